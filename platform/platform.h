@@ -1,0 +1,171 @@
+// The system services the plug-in and our host use, with one meaning on every
+// platform: files, the run heap, the current user's registry key, the console,
+// path helpers, OEM/ANSI conversion, time, and a fault seam for tests.
+// win32/ implements them with the Win32 calls; posix/ gives them the same
+// meaning on Linux. Every path and every text given here is in the OEM code
+// page, as the host hands them over; the POSIX layer converts paths to the file
+// system's encoding itself. No function throws; failures are answered as
+// false, null or the invalid file value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------- files ----
+
+// An open file; kNoFile (-1) when none, like INVALID_HANDLE_VALUE.
+using PlatFile = intptr_t;
+inline constexpr PlatFile kNoFile = -1;
+
+// Open flags: the access, share, disposition and hint words of CreateFileA.
+enum PlatOpenFlag : uint32_t {
+  kFileRead = 0x01,        // GENERIC_READ
+  kFileWrite = 0x02,       // GENERIC_WRITE
+  kShareRead = 0x04,       // FILE_SHARE_READ
+  kShareWrite = 0x08,      // FILE_SHARE_WRITE
+  kCreateAlways = 0x10,    // CREATE_ALWAYS; without it OPEN_EXISTING
+  kRandomAccess = 0x20,    // FILE_FLAG_RANDOM_ACCESS
+  kSequentialScan = 0x40,  // FILE_FLAG_SEQUENTIAL_SCAN
+  kHiddenFile = 0x80,      // FILE_ATTRIBUTE_HIDDEN (on POSIX: no effect)
+};
+
+enum PlatSeekFrom : int { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
+
+PlatFile PlatFileOpen(const char* path, uint32_t flags);
+void PlatFileClose(PlatFile file);
+// 64-bit seek; *newPosition (may be null) receives the resulting offset.
+bool PlatFileSeek(PlatFile file, int64_t offset, int from, int64_t* newPosition);
+// Read and write answer false on failure; a short count is reported in *done
+// with true, exactly like ReadFile/WriteFile.
+bool PlatFileRead(PlatFile file, void* buffer, uint32_t size, uint32_t* done);
+bool PlatFileWrite(PlatFile file, const void* buffer, uint32_t size, uint32_t* done);
+bool PlatFileFlush(PlatFile file);
+bool PlatFileSize(PlatFile file, int64_t* size);
+bool PlatFileDelete(const char* path);
+bool PlatFileRename(const char* from, const char* to);
+// Replaces target by replacement atomically: afterwards either the old target
+// or the complete replacement stands under the target's name, never neither.
+bool PlatFileReplace(const char* replacement, const char* target);
+bool PlatFileExists(const char* path);
+
+// ------------------------------------------------------------- run heap ----
+
+// A private heap: every block is zero-filled; destroying the heap frees every
+// block still allocated (HeapCreate/HeapAlloc(HEAP_ZERO_MEMORY)/HeapDestroy).
+struct PlatHeapState;
+using PlatHeap = PlatHeapState*;
+
+PlatHeap PlatHeapCreate(size_t initialSize);
+void* PlatHeapAlloc(PlatHeap heap, size_t size);
+void PlatHeapFree(PlatHeap heap, void* block);
+void PlatHeapDestroy(PlatHeap heap);
+
+// ------------------------------------------------------------- registry ----
+
+// One key below HKEY_CURRENT_USER. Values are byte strings (REG_SZ, stored
+// with their terminator as given) or 32-bit numbers (REG_DWORD).
+struct PlatRegKeyState;
+using PlatRegKey = PlatRegKeyState*;
+
+enum PlatRegType : uint32_t { kRegSz = 1, kRegDword = 4 };
+
+// Opens or creates the key; *created (may be null) tells whether it is new.
+PlatRegKey PlatRegOpenKey(const char* subKey, bool* created);
+// *size is the buffer size on entry and the stored size on return; a value
+// larger than the buffer fails (as ERROR_MORE_DATA) with *size the full size.
+bool PlatRegQueryValue(PlatRegKey key, const char* name, uint32_t* type,
+                       void* data, uint32_t* size);
+bool PlatRegSetValue(PlatRegKey key, const char* name, uint32_t type,
+                     const void* data, uint32_t size);
+bool PlatRegDeleteValue(PlatRegKey key, const char* name);
+void PlatRegCloseKey(PlatRegKey key);
+
+// -------------------------------------------------------------- console ----
+
+// An input event as the plug-in sees it (a reduced INPUT_RECORD).
+struct PlatInputEvent {
+  uint16_t eventType;      // kKeyEvent, kMouseEvent, kResizeEvent, other
+  uint16_t keyDown;        // key events: nonzero for a press
+  uint16_t virtualKey;     // key events: the Windows VK_ code (27 = VK_ESCAPE)
+  uint16_t character;      // key events: the OEM character, 0 for none
+  uint32_t controlState;   // key and mouse events: modifier state
+};
+enum PlatInputEventType : uint16_t { kKeyEvent = 1, kMouseEvent = 2, kResizeEvent = 4 };
+
+// The console of the process: on Windows the real one; on POSIX whatever the
+// running host installed (the terminal, or the test host's virtual console).
+struct PlatConsoleProvider {
+  void* context;
+  bool (*size)(void* context, int* width, int* height);
+  int (*pendingEvents)(void* context);
+  int (*readEvents)(void* context, PlatInputEvent* events, int count);
+};
+// POSIX only: the host installs its console (null removes it).
+void PlatInstallConsole(const PlatConsoleProvider* provider);
+
+// Screen-buffer size (GetConsoleScreenBufferInfo's dwSize).
+bool PlatConsoleSize(int* width, int* height);
+// Number of pending input events (GetNumberOfConsoleInputEvents).
+int PlatConsolePendingEvents();
+// Reads (and consumes) up to count events; answers how many were read.
+int PlatConsoleReadEvents(PlatInputEvent* events, int count);
+
+// ---------------------------------------------------------------- paths ----
+
+// PathRemoveFileSpecA, PathAppendA and PathRenameExtensionA; on POSIX the same
+// operations on '/' paths. Buffers hold at least 260 characters.
+bool PlatPathRemoveFileSpec(char* path);
+bool PlatPathAppend(char* path, const char* more);
+bool PlatPathRenameExtension(char* path, const char* extension);
+
+// --------------------------------------------------- OEM and ANSI text -----
+
+// CharToOemA / OemToCharA: convert a NUL-terminated text; source and
+// destination may be the same buffer (the length never changes).
+void PlatAnsiToOem(const char* source, char* destination);
+void PlatOemToAnsi(const char* source, char* destination);
+// The two code pages (numbers such as 866, 1251, 437, 1252). On POSIX they are
+// settings of the host, defaulting from the locale; on Windows GetOEMCP/GetACP.
+int PlatOemCodePage();
+int PlatAnsiCodePage();
+void PlatSetCodePages(int oemCodePage, int ansiCodePage);
+// OEM bytes to UTF-8 and back (for file names and the terminal); the output
+// is always terminated; characters that cannot be converted become '?'.
+// Answers the number of characters that could not be converted.
+int PlatOemToUtf8(const char* source, char* destination, size_t destinationSize);
+int PlatUtf8ToOem(const char* source, char* destination, size_t destinationSize);
+
+// ----------------------------------------------------------------- time ----
+
+struct PlatSystemTime {
+  uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+};
+uint32_t PlatTickCount();                  // GetTickCount
+void PlatUtcNow(PlatSystemTime* now);      // GetSystemTime
+void PlatYield();                          // Sleep(0)
+// 64-bit local-time conversions (localtime/mktime with 64-bit time values);
+// false when the C library refuses the value.
+struct PlatLocalTime {
+  int year, month, day, hour, minute, second;  // year as written, month 1-12
+};
+bool PlatLocalTimeFromSeconds(int64_t seconds, PlatLocalTime* out);
+bool PlatSecondsFromLocalTime(const PlatLocalTime* in, int64_t* seconds);
+
+// ---------------------------------------------------------- fault seam -----
+
+// Tests make the k-th call of one kind (counted from the arming) fail or come
+// up short, once or from then on. Unarmed, every check is one load and branch.
+enum PlatFaultKind : int {
+  kFaultRead, kFaultWrite, kFaultSeek, kFaultFlush, kFaultRename, kFaultAlloc,
+  kFaultKindCount
+};
+enum PlatFaultMode : int {
+  kFaultFailOnce,     // the k-th call fails
+  kFaultFailAfter,    // the k-th call and every later one fail
+  kFaultShortOnce,    // the k-th read or write transfers half its bytes
+  kFaultShortAfter,   // from the k-th call on, reads and writes come up short
+};
+void PlatArmFault(int kind, uint32_t k, int mode);
+void PlatDisarmFaults();
+// Calls of that kind since the last arming or disarming (for tests).
+uint32_t PlatFaultCalls(int kind);
