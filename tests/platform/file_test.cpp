@@ -155,14 +155,21 @@ TEST_F(FileTest, OpenModes) {
     EXPECT_EQ(done, 0u);
   }
   {
-    Opened writeOnly(PlatFileOpen(path.c_str(), kFileWrite | kCreateAlways | kHiddenFile));
+    // A reader whose window holds the old bytes, while another handle empties the file.
+    Opened reader(PlatFileOpen(path.c_str(), kFileRead | kShareRead | kShareWrite));
+    char first[4];
+    uint32_t done = 0;
+    ASSERT_TRUE(PlatFileRead(reader.file, first, 2, &done));
+    Opened writeOnly(PlatFileOpen(path.c_str(),
+                                  kFileWrite | kShareRead | kCreateAlways | kHiddenFile));
     ASSERT_NE(writeOnly.file, kNoFile);
     char byte;
-    uint32_t done = 1;
     EXPECT_FALSE(PlatFileRead(writeOnly.file, &byte, 1, &done));
     int64_t size = -1;
     EXPECT_TRUE(PlatFileSize(writeOnly.file, &size));
     EXPECT_EQ(size, 0) << "create-always empties the file";
+    EXPECT_TRUE(PlatFileRead(reader.file, first, 2, &done));
+    EXPECT_EQ(done, 0u) << "and no window remembers the old bytes";
   }
   EXPECT_TRUE(PlatFileExists(path.c_str())) << "the hidden flag changes nothing else";
   EXPECT_EQ(PlatFileOpen(folder_.string().c_str(), kFileRead), kNoFile) << "a folder";
