@@ -13,7 +13,7 @@
 namespace {
 
 constexpr uint32_t kTextLimit = kFieldTextSize - 1;
-// The last second the 64-bit local-time conversion accepts (3000-12-31 23:59:59 UTC).
+// The last second the 64-bit local-time conversion accepts (3001-01-19 21:59:59 UTC).
 constexpr double kLastTime = 32536850399.0;
 constexpr char kInvalidTime[] = "#INVALID TIME#";
 constexpr char kTooLong[] = "TOO LONG TO EDIT!";

@@ -2,7 +2,9 @@
 // reading through a mask, validity and day numbers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/date_text.h"
