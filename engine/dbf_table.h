@@ -137,6 +137,11 @@ int AppendRecord(DbfTable& table);
 // Frees every node of the list that node belongs to (null is ignored).
 void FreeFields(FieldDesc* node);
 
+// The record block of OpenTable and CreateTable: the record buffer first,
+// the header tail copy at *tailOffset. Answers the block size.
+uint32_t RecordBlockLayout(uint32_t fieldBytes, uint32_t recordLength, uint32_t tailLength,
+                           uint32_t* tailOffset);
+
 // The field at 0-based index in the list, or null.
 FieldDesc* FieldAt(const DbfTable& table, uint32_t index);
 
