@@ -97,6 +97,15 @@ void CompileMasks(PlatRegKey key, bool firstUse) {
   }
 }
 
+// The fixed-edit template of a compiled mask, cut to the template slot.
+void BuildEditTemplate(const uint8_t* compiled, char slot[kMaskSize]) {
+  char text[kMaskTextSize];
+  MaskEditTemplate(compiled, text);
+  const size_t length = strnlen(text, kMaskSize - 1);
+  std::memcpy(slot, text, length);
+  slot[length] = 0;
+}
+
 void OpenMemoWith(Browser& b, const char* list) { OpenMemo(b.table, b.fileName, list); }
 
 void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
@@ -206,11 +215,8 @@ void LoadSettings(Browser& b, int reReadAll) {
     LoadExistingValues(b, key, reReadAll);
   }
   if (key) PlatRegCloseKey(key);
-  char editTemplate[kMaskTextSize];
-  MaskEditTemplate(compiledMasks[kMaskDate], editTemplate);
-  std::snprintf(dateEditTemplate, sizeof dateEditTemplate, "%s", editTemplate);
-  MaskEditTemplate(compiledMasks[kMaskDateTime], editTemplate);
-  std::snprintf(dateTimeEditTemplate, sizeof dateTimeEditTemplate, "%s", editTemplate);
+  BuildEditTemplate(compiledMasks[kMaskDate], dateEditTemplate);
+  BuildEditTemplate(compiledMasks[kMaskDateTime], dateTimeEditTemplate);
   b.table.dateMask = compiledMasks[kMaskDateView];
   b.table.dateTimeMask = compiledMasks[kMaskDateTimeView];
 }
