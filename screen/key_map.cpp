@@ -53,7 +53,9 @@ void DefaultView(HANDLE dialog, Browser& b) {
   LoadSettings(b, 0);
   b.rowMap[0] = 1;
   DrawGrid(b);
-  DrawTitle(b, kTitleHidden);
+  // The start flags may bring another code page or search state back: the
+  // whole title follows them, the hidden count with it.
+  DrawTitle(b, kTitleAll);
   Repaint(dialog);
 }
 
