@@ -4,6 +4,8 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/platform.h"
+
 void ScreenTest::SetUp() {
   folder = std::filesystem::temp_directory_path() /
            ("tabulor-screen-" + std::to_string(::getpid()) + "-" +
@@ -26,6 +28,14 @@ std::string ScreenTest::Put(const std::string& name, const TableSpec& spec) {
 
 Script& ScreenTest::Start(int width, int height) {
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
+  // The host's code pages are fixed for the tests: OEM 437, ANSI 1252.
+  ::setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+  if (PlatRegKey key = PlatRegOpenKey("Software\\Tabulor\\Host", nullptr)) {
+    const uint32_t oem = 437, ansi = 1252;
+    PlatRegSetValue(key, "OemCodePage", kRegDword, &oem, sizeof oem);
+    PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansi, sizeof ansi);
+    PlatRegCloseKey(key);
+  }
   s.width = width;
   s.height = height;
   return s;
