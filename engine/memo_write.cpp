@@ -20,7 +20,8 @@
 //      2 write the text first and the block header last; kind 0 writes the
 //      new 0x1A before the text, so an old or a new 0x1A ends it in its span.
 //  W6. When the record cannot be written, the buffer gets its old block
-//      number back, so buffer and file agree.
+//      number back and the record is written once more with it, so that a
+//      passing failure leaves buffer and file agreeing on the old memo.
 #include <cstring>
 
 #include "engine/checked_io.h"
@@ -143,7 +144,9 @@ int StoreAppended(const MemoStore& s, uint64_t footprint, uint64_t blocks) {
   int64_t oldBlock = MemoBlockNumber(t);
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
   if (WriteRecord(t) != kRecordOk) {
+    // A short write may have put part of the new number into the file.
     SetMemoBlockNumber(t, oldBlock);
+    WriteRecord(t);
     return kMemoBad;
   }
   return kMemoDone;

@@ -88,7 +88,7 @@ bool FillWindow(OpenFile& file, uint32_t minimum) {
                    file.position <= window.start + window.length;
   if (!continues) {
     window.nextFill = window.baseFill;
-  } else if (window.nextFill < kMaxFill && window.baseFill != kRandomFill) {
+  } else if (window.nextFill < kMaxFill) {
     window.nextFill *= 2;
   }
   uint32_t fill = window.nextFill > minimum ? window.nextFill : minimum;
