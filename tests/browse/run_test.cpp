@@ -224,7 +224,7 @@ TEST_F(ScreenTest, StoredSettingShowsNoRecordNumbersUnlessNIsGiven) {
   Start();
   const int numbered = Look(s);
   Run("/N t.dbf");
-  EXPECT_EQ(GridLine(first, 0).substr(0, 4), " │Na") << ScreenText(first);
+  EXPECT_EQ(GridLine(first, 0).substr(0, 6), " │Na") << ScreenText(first);
   EXPECT_EQ(RowNumber(Shot(s, numbered), 0), 1);
   EXPECT_EQ(StoredDword(s, "ShowRecNum"), 0u) << "/N is for one run";
 }
