@@ -72,6 +72,12 @@ uint32_t TopAt(const BenchScreen& s, int64_t where) {
   return where == 0 ? 1 : where == 1 ? s.Records() / 2 : s.Records() - 49;
 }
 
+// What the key map does with a movement's redraw level.
+void Redraw(Browser& b, int level) {
+  if (level == 2) DrawGrid(b);
+  else if (level == 1) HighlightCursor(b);
+}
+
 void Label(benchmark::State& state, int64_t where) {
   state.SetLabel(where == 0 ? "start" : where == 1 ? "middle" : "end");
 }
@@ -100,9 +106,7 @@ void BM_PageDown(benchmark::State& state) {
     s.b->rowMap[0] = top;
     s.b->rowMap[49] = top + 49;  // the window as the last redraw left it
     s.b->cursorRow = s.b->lastRow = 49;
-    const int level = MoveDown(*s.b, static_cast<uint16_t>(s.b->bottomRow - 3));
-    if (level == 2) DrawGrid(*s.b);
-    else if (level == 1) HighlightCursor(*s.b);
+    Redraw(*s.b, MoveDown(*s.b, static_cast<uint16_t>(s.b->bottomRow - 3)));
   }
   Label(state, state.range(0));
 }
@@ -117,9 +121,7 @@ void BM_LastRecord(benchmark::State& state) {
     s.b->rowMap[0] = top;
     s.b->cursorRow = 0;
     s.b->lastRow = 49;
-    const int level = GoLastRecord(*s.b);
-    if (level == 2) DrawGrid(*s.b);
-    else if (level == 1) HighlightCursor(*s.b);
+    Redraw(*s.b, GoLastRecord(*s.b));
   }
   Label(state, state.range(0));
 }
@@ -133,7 +135,7 @@ void BM_CursorDownInsideWindow(benchmark::State& state) {
   DrawGrid(*s.b);
   for (auto _ : state) {
     s.b->cursorRow = 10;
-    if (MoveDown(*s.b, 1) == 1) HighlightCursor(*s.b);
+    Redraw(*s.b, MoveDown(*s.b, 1));
   }
 }
 BENCHMARK(BM_CursorDownInsideWindow)->Unit(benchmark::kNanosecond);
