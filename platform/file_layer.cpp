@@ -82,6 +82,31 @@ void PatchWindow(ReadWindow& window, int64_t offset, const unsigned char* bytes,
               static_cast<size_t>(to - from));
 }
 
+// Reads until size bytes or the end of the file; false on a system error.
+bool ReadFully(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
+               uint32_t* done) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  uint32_t total = 0, got = 1;
+  while (total < size && got != 0) {
+    if (!SysReadAt(file, offset + total, bytes + total, size - total, &got)) return false;
+    total += got;
+  }
+  *done = total;
+  return true;
+}
+
+// Writes until size bytes or the system refuses the rest; a refusal after
+// some bytes is a short count (true), before any is a failure.
+bool WriteFully(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
+                uint32_t* done) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  uint32_t total = 0, put = 0;
+  while (total < size && SysWriteAt(file, offset + total, bytes + total, size - total, &put))
+    total += put;
+  *done = total;
+  return total != 0;
+}
+
 bool FillWindow(OpenFile& file, uint32_t minimum) {
   ReadWindow& window = file.window;
   bool continues = window.length != 0 && file.position >= window.start &&
@@ -100,7 +125,7 @@ bool FillWindow(OpenFile& file, uint32_t minimum) {
   }
   window.length = 0;
   uint32_t got = 0;
-  if (!SysReadAt(file.sys, file.position, window.bytes, fill, &got)) return false;
+  if (!ReadFully(file.sys, file.position, window.bytes, fill, &got)) return false;
   window.start = file.position;
   window.length = got;
   return true;
@@ -168,7 +193,7 @@ bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) 
 
   uint32_t got = 0;
   if (size >= kBypassSize) {
-    if (!SysReadAt(file->sys, file->position, buffer, size, &got)) return false;
+    if (!ReadFully(file->sys, file->position, buffer, size, &got)) return false;
   } else {
     ReadWindow& window = file->window;
     bool inside = window.length != 0 && file->position >= window.start &&
@@ -194,7 +219,7 @@ bool PlatFileWrite(PlatFile handle, const void* buffer, uint32_t size, uint32_t*
   if (size == 0) return true;
 
   uint32_t written = 0;
-  bool ok = SysWriteAt(file->sys, file->position, buffer, size, &written);
+  bool ok = WriteFully(file->sys, file->position, buffer, size, &written);
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   for (OpenFile* other : g_files)
     if (other != nullptr && SameFile(other->sys.id, file->sys.id))

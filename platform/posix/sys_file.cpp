@@ -27,23 +27,24 @@ constexpr off_t kMarkWrite = kMarkRead + 1;
 constexpr off_t kMarkDenyRead = kMarkRead + 2;
 constexpr off_t kMarkDenyWrite = kMarkRead + 3;
 
+struct flock MarkerLock(short type, off_t marker) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = marker;
+  lock.l_len = 1;
+  return lock;
+}
+
 // True when another open file description holds a shared lock on the marker.
 bool MarkerHeld(int fd, off_t marker) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = marker;
-  probe.l_len = 1;
+  struct flock probe = MarkerLock(F_WRLCK, marker);
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;  // no lock support here
   return probe.l_type != F_UNLCK;
 }
 
 void HoldMarker(int fd, off_t marker) {
-  struct flock hold {};
-  hold.l_type = F_RDLCK;
-  hold.l_whence = SEEK_SET;
-  hold.l_start = marker;
-  hold.l_len = 1;
+  struct flock hold = MarkerLock(F_RDLCK, marker);
   fcntl(fd, F_OFD_SETLK, &hold);  // without lock support the emulation is off
 }
 
@@ -113,31 +114,22 @@ void SysClose(const SysFile& file) { close(Descriptor(file)); }
 
 bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  uint32_t total = 0;
-  while (total < size) {
-    ssize_t got = pread(Descriptor(file), bytes + total, size - total, offset + total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    total += static_cast<uint32_t>(got);
-  }
-  *done = total;
-  return true;
+  ssize_t got;
+  do {
+    got = pread(Descriptor(file), buffer, size, offset);
+  } while (got < 0 && errno == EINTR);
+  *done = got > 0 ? static_cast<uint32_t>(got) : 0;
+  return got >= 0;
 }
 
 bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
                 uint32_t* done) {
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  uint32_t total = 0;
-  while (total < size) {
-    ssize_t put = pwrite(Descriptor(file), bytes + total, size - total, offset + total);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    total += static_cast<uint32_t>(put);
-  }
-  *done = total;
-  return total != 0 || size == 0;
+  ssize_t put;
+  do {
+    put = pwrite(Descriptor(file), buffer, size, offset);
+  } while (put < 0 && errno == EINTR);
+  *done = put > 0 ? static_cast<uint32_t>(put) : 0;
+  return put > 0;
 }
 
 bool SysFlush(const SysFile& file) { return fsync(Descriptor(file)) == 0; }
