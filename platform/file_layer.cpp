@@ -5,7 +5,9 @@
 // The window: small reads are served from a block read ahead from the file.
 // A miss that continues where the window ended doubles the next fill (up to
 // kMaxFill), any other miss falls back to the base fill, so sequential passes
-// cost one system call per large block and random reads stay cheap. Reads of
+// cost one system call per large block and random reads stay cheap. The open
+// hints only choose the base fill: the table file is opened for random access
+// and still read from end to end by exports and pack. Reads of
 // kBypassSize or more go straight to the system. Every write through any
 // handle of the same file is copied into the windows it overlaps, so reads
 // after writes see the new bytes. Positions are kept here; the system calls
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kRandomFill = 4 * 1024;
+constexpr uint32_t kRandomFill = 1024;
 constexpr uint32_t kBaseFill = 16 * 1024;
 constexpr uint32_t kSequentialFill = 64 * 1024;
 constexpr uint32_t kMaxFill = 1024 * 1024;
@@ -113,7 +115,7 @@ bool FillWindow(OpenFile& file, uint32_t minimum) {
                    file.position <= window.start + window.length;
   if (!continues) {
     window.nextFill = window.baseFill;
-  } else if (window.nextFill < kMaxFill && window.baseFill != kRandomFill) {
+  } else if (window.nextFill < kMaxFill) {
     window.nextFill *= 2;
   }
   uint32_t fill = window.nextFill > minimum ? window.nextFill : minimum;

@@ -11,6 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// On Linux the library is shared and keeps everything but this API hidden.
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility push(default)
+#endif
+
 // ---------------------------------------------------------------- files ----
 
 // An open file; kNoFile (-1) when none, like INVALID_HANDLE_VALUE.
@@ -174,3 +179,7 @@ void PlatArmFault(int kind, uint32_t k, int mode);
 void PlatDisarmFaults();
 // Calls of that kind since it was last armed, or since the last disarming.
 uint32_t PlatFaultCalls(int kind);
+
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility pop
+#endif
