@@ -18,7 +18,12 @@
 
 // ---------------------------------------------------------------- files ----
 
-// An open file; kNoFile (-1) when none, like INVALID_HANDLE_VALUE.
+// An open file; kNoFile (-1) when none, like INVALID_HANDLE_VALUE. 0 never
+// names an open file either, so a zero-filled record holds no file.
+// Share modes follow the Win32 rule on both platforms: a new handle's access
+// must be shared by every handle open on the file, and theirs by it (on POSIX
+// between our own opens, in any process, through open-file-description
+// locks; deleting or renaming an open file is not refused there).
 using PlatFile = intptr_t;
 inline constexpr PlatFile kNoFile = -1;
 
@@ -105,14 +110,17 @@ struct PlatConsoleProvider {
   int (*pendingEvents)(void* context);
   int (*readEvents)(void* context, PlatInputEvent* events, int count);
 };
-// POSIX only: the host installs its console (null removes it).
+// POSIX: the host installs its console (null removes it); the provider is
+// copied. Windows: does nothing, the process's console answers.
 void PlatInstallConsole(const PlatConsoleProvider* provider);
 
 // Screen-buffer size (GetConsoleScreenBufferInfo's dwSize).
 bool PlatConsoleSize(int* width, int* height);
 // Number of pending input events (GetNumberOfConsoleInputEvents).
 int PlatConsolePendingEvents();
-// Reads (and consumes) up to count events; answers how many were read.
+// Reads (and consumes) up to count events; answers how many were read. Like
+// ReadConsoleInputA it waits when none is pending: ask PlatConsolePendingEvents
+// first.
 int PlatConsoleReadEvents(PlatInputEvent* events, int count);
 
 // ---------------------------------------------------------------- paths ----
