@@ -39,6 +39,7 @@ struct ReadWindow {
 
 struct OpenFile {
   SysFile sys;
+  uint32_t access;  // kFileRead and kFileWrite as opened
   int64_t position;
   ReadWindow window;
 };
@@ -150,6 +151,7 @@ PlatFile PlatFileOpen(const char* path, uint32_t flags) {
   }
   if (flags & kCreateAlways) ForgetWindows(sys.id);  // the file was just emptied
   file->sys = sys;
+  file->access = flags & (kFileRead | kFileWrite);
   file->window.baseFill = (flags & kRandomAccess)     ? kRandomFill
                           : (flags & kSequentialScan) ? kSequentialFill
                                                       : kBaseFill;
@@ -187,7 +189,8 @@ bool PlatFileSeek(PlatFile handle, int64_t offset, int from, int64_t* newPositio
 bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) {
   SetDone(done, 0);
   OpenFile* file = Lookup(handle);
-  if (file == nullptr || (buffer == nullptr && size != 0)) return false;
+  if (file == nullptr || !(file->access & kFileRead) || (buffer == nullptr && size != 0))
+    return false;
   FaultAction fault = PlatFaultCheck(kFaultRead);
   if (fault == FaultAction::kFail) return false;
   if (fault == FaultAction::kShort) size /= 2;
@@ -214,7 +217,8 @@ bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) 
 bool PlatFileWrite(PlatFile handle, const void* buffer, uint32_t size, uint32_t* done) {
   SetDone(done, 0);
   OpenFile* file = Lookup(handle);
-  if (file == nullptr || (buffer == nullptr && size != 0)) return false;
+  if (file == nullptr || !(file->access & kFileWrite) || (buffer == nullptr && size != 0))
+    return false;
   FaultAction fault = PlatFaultCheck(kFaultWrite);
   if (fault == FaultAction::kFail) return false;
   if (fault == FaultAction::kShort) size /= 2;

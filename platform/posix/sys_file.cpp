@@ -88,10 +88,15 @@ void SyncFolderOf(const char* utf8Path) {
 bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
   char name[kSystemPathMax];
   if (!SystemPath(path, name)) return false;
-  int mode = (flags & kFileWrite) ? ((flags & kFileRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (!(flags & (kFileRead | kFileWrite))) return false;
-  // Truncation waits until the share check has passed.
-  int fd = open(name, mode | O_CLOEXEC | ((flags & kCreateAlways) ? O_CREAT : 0), 0666);
+  // Truncation waits until the share check has passed. A write-only handle
+  // is opened for reading too where allowed, because holding its share
+  // markers takes a read lock; the file layer refuses it reads all the same.
+  int create = (flags & kCreateAlways) ? O_CREAT : 0;
+  int mode = (flags & kFileWrite) ? O_RDWR : O_RDONLY;
+  int fd = open(name, mode | O_CLOEXEC | create, 0666);
+  if (fd < 0 && errno == EACCES && !(flags & kFileRead))
+    fd = open(name, O_WRONLY | O_CLOEXEC | create, 0666);
   if (fd < 0) return false;
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !ShareAllows(fd, flags)) {
