@@ -116,8 +116,8 @@ bool FillWindow(OpenFile& file, uint32_t minimum) {
                    file.position <= window.start + window.length;
   if (!continues) {
     window.nextFill = window.baseFill;
-  } else if (window.nextFill < kMaxFill) {
-    window.nextFill *= 2;
+  } else if (window.nextFill < kMaxFill && window.length == window.nextFill) {
+    window.nextFill *= 2;  // (a window cut short by the end of the file stays)
   }
   uint32_t fill = window.nextFill > minimum ? window.nextFill : minimum;
   if (fill > window.capacity) {
