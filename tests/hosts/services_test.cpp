@@ -166,6 +166,7 @@ TEST(Language, MessagesComeFromTheFileOfTheChosenLanguage) {
   static std::vector<std::string> english;
   static std::string russian, missing;
   Script s = ProbeScript();
+  SetHostText(s, "Language", "English");  // the Windows registry outlives a script
   RunScenario(s, [](const PluginStartupInfo& info) {
     for (int i = 0; i < 4; ++i) english.push_back(info.GetMsg(info.ModuleNumber, i));
     missing = info.GetMsg(info.ModuleNumber, 99);
@@ -181,6 +182,9 @@ TEST(Language, MessagesComeFromTheFileOfTheChosenLanguage) {
 }
 
 TEST(Console, TextDrawsFlushShowsAndEscPollingReadsTheSameQueue) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the plug-in polls the real console, not the host's queue";
+#endif
   static int pending, read;
   static PlatInputEvent events[4];
   static int width, height;
