@@ -128,7 +128,9 @@ void PlatOemToAnsi(const char* source, char* destination);
 // settings of the host, defaulting from the locale; on Windows GetOEMCP/GetACP.
 int PlatOemCodePage();
 int PlatAnsiCodePage();
-void PlatSetCodePages(int oemCodePage, int ansiCodePage);
+// Answers false (and keeps the setting) for a code page the system lacks;
+// on Windows the system's pages stand and this answers false.
+bool PlatSetCodePages(int oemCodePage, int ansiCodePage);
 // OEM bytes to UTF-8 and back (for file names and the terminal); the output
 // is always terminated; characters that cannot be converted become '?'.
 // Answers the number of characters that could not be converted.
@@ -154,7 +156,10 @@ bool PlatSecondsFromLocalTime(const PlatLocalTime* in, int64_t* seconds);
 // ---------------------------------------------------------- fault seam -----
 
 // Tests make the k-th call of one kind (counted from the arming) fail or come
-// up short, once or from then on. Unarmed, every check is one load and branch.
+// up short, once or from then on; k = 0 disarms the kind. Short applies to
+// reads and writes (half the bytes move); for the other kinds it fails the
+// call. A replace counts as one flush and one rename; creating a heap counts
+// as an allocation. Unarmed, a check costs a count and one branch.
 enum PlatFaultKind : int {
   kFaultRead, kFaultWrite, kFaultSeek, kFaultFlush, kFaultRename, kFaultAlloc,
   kFaultKindCount
@@ -167,5 +172,5 @@ enum PlatFaultMode : int {
 };
 void PlatArmFault(int kind, uint32_t k, int mode);
 void PlatDisarmFaults();
-// Calls of that kind since the last arming or disarming (for tests).
+// Calls of that kind since it was last armed, or since the last disarming.
 uint32_t PlatFaultCalls(int kind);

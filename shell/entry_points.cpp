@@ -1,2 +1,54 @@
-// The five entry points the host looks up by name.
+// The five entry points the host looks up by name, and the module-wide copies
+// of the host's tables they keep. A null record from the host is ignored.
+// OpenPlugin and Configure answer "nothing opened" and "nothing changed".
 #include "shell/host_api.h"
+#include "shell/host_copy.h"
+
+#if defined(_WIN32)
+#define TABULOR_EXPORT  // exported by name through Tabulor.def
+#else
+#define TABULOR_EXPORT __attribute__((visibility("default")))
+#endif
+
+PluginStartupInfo hostInfo;
+FarStandardFunctions hostFunctions;
+
+namespace {
+
+// The one string for the plug-ins menu, the configuration menu and the
+// command-line prefix.
+const char* const kMenuStrings[] = {"Tabulor"};
+
+}  // namespace
+
+extern "C" {
+
+TABULOR_EXPORT int HOST_API GetMinFarVersion() { return kMinHostVersion; }
+
+// The host hands over records on its stack: keep copies, and point the
+// copy's FSF at our own copy of the standard functions.
+TABULOR_EXPORT void HOST_API SetStartupInfo(const PluginStartupInfo* info) {
+  if (info == nullptr) return;
+  hostInfo = *info;
+  if (info->FSF != nullptr) hostFunctions = *info->FSF;
+  hostInfo.FSF = &hostFunctions;
+}
+
+// Writes only what we announce; Flags and the disk menu stay as the host set them.
+TABULOR_EXPORT void HOST_API GetPluginInfo(PluginInfo* info) {
+  if (info == nullptr) return;
+  info->StructSize = sizeof(PluginInfo);
+  info->PluginMenuStrings = kMenuStrings;
+  info->PluginMenuStringsNumber = 1;
+  info->PluginConfigStrings = kMenuStrings;
+  info->PluginConfigStringsNumber = 1;
+  info->CommandPrefix = kMenuStrings[0];
+}
+
+TABULOR_EXPORT HANDLE HOST_API OpenPlugin(int /*openFrom*/, intptr_t /*item*/) {
+  return INVALID_HANDLE_VALUE;
+}
+
+TABULOR_EXPORT int HOST_API Configure(int /*itemNumber*/) { return 0; }
+
+}  // extern "C"

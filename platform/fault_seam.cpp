@@ -1,0 +1,49 @@
+// The fault seam: tests arm one kind of call (read, write, seek, flush, rename,
+// heap allocation) to fail or come up short at its k-th call, once or from then
+// on. Bad kinds or modes are ignored. Process-wide, single-threaded state.
+#include "platform/fault_seam.h"
+
+namespace {
+
+struct FaultArm {
+  bool armed;
+  uint32_t target;  // the call number (1-based) that trips
+  int mode;
+};
+
+FaultArm g_arms[kFaultKindCount];
+uint32_t g_calls[kFaultKindCount];
+bool g_anyArmed = false;
+
+bool ValidKind(int kind) { return kind >= 0 && kind < kFaultKindCount; }
+
+}  // namespace
+
+FaultAction PlatFaultCheck(int kind) {
+  uint32_t call = ++g_calls[kind];
+  if (!g_anyArmed) return FaultAction::kNone;
+  const FaultArm& arm = g_arms[kind];
+  if (!arm.armed || call < arm.target) return FaultAction::kNone;
+  bool once = arm.mode == kFaultFailOnce || arm.mode == kFaultShortOnce;
+  if (once && call != arm.target) return FaultAction::kNone;
+  bool shorten = arm.mode == kFaultShortOnce || arm.mode == kFaultShortAfter;
+  return shorten ? FaultAction::kShort : FaultAction::kFail;
+}
+
+void PlatArmFault(int kind, uint32_t k, int mode) {
+  if (!ValidKind(kind) || mode < kFaultFailOnce || mode > kFaultShortAfter) return;
+  g_arms[kind] = FaultArm{k != 0, k, mode};
+  g_calls[kind] = 0;
+  g_anyArmed = false;
+  for (const FaultArm& arm : g_arms) g_anyArmed = g_anyArmed || arm.armed;
+}
+
+void PlatDisarmFaults() {
+  for (int kind = 0; kind < kFaultKindCount; ++kind) {
+    g_arms[kind] = FaultArm{};
+    g_calls[kind] = 0;
+  }
+  g_anyArmed = false;
+}
+
+uint32_t PlatFaultCalls(int kind) { return ValidKind(kind) ? g_calls[kind] : 0; }

@@ -1,0 +1,235 @@
+// Files above the system calls: the handle table, the fault seam and a
+// per-handle read-ahead window. Unknown handles and null buffers are answered
+// with false; results are byte for byte what unbuffered calls would give.
+//
+// The window: small reads are served from a block read ahead from the file.
+// A miss that continues where the window ended doubles the next fill (up to
+// kMaxFill), any other miss falls back to the base fill, so sequential passes
+// cost one system call per large block and random reads stay cheap. Reads of
+// kBypassSize or more go straight to the system. Every write through any
+// handle of the same file is copied into the windows it overlaps, so reads
+// after writes see the new bytes. Positions are kept here; the system calls
+// are positional, so a seek is free.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/fault_seam.h"
+#include "platform/platform.h"
+#include "platform/sys_file.h"
+
+namespace {
+
+constexpr uint32_t kRandomFill = 4 * 1024;
+constexpr uint32_t kBaseFill = 16 * 1024;
+constexpr uint32_t kSequentialFill = 64 * 1024;
+constexpr uint32_t kMaxFill = 1024 * 1024;
+constexpr uint32_t kBypassSize = 64 * 1024;
+
+struct ReadWindow {
+  unsigned char* bytes;
+  uint32_t capacity;
+  uint32_t length;  // valid bytes from start
+  int64_t start;
+  uint32_t baseFill;
+  uint32_t nextFill;
+};
+
+struct OpenFile {
+  SysFile sys;
+  int64_t position;
+  ReadWindow window;
+};
+
+// Slot i holds the file of handle i + 1, so that neither 0 (a zero-filled
+// record) nor kNoFile ever names an open file.
+std::vector<OpenFile*> g_files;
+
+OpenFile* Lookup(PlatFile handle) {
+  if (handle <= 0 || static_cast<size_t>(handle) > g_files.size()) return nullptr;
+  return g_files[static_cast<size_t>(handle) - 1];
+}
+
+PlatFile Register(OpenFile* file) {
+  for (size_t i = 0; i < g_files.size(); ++i) {
+    if (g_files[i] == nullptr) {
+      g_files[i] = file;
+      return static_cast<PlatFile>(i + 1);
+    }
+  }
+  g_files.push_back(file);
+  return static_cast<PlatFile>(g_files.size());
+}
+
+bool SameFile(const SysFileId& a, const SysFileId& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
+void ForgetWindows(const SysFileId& id) {
+  for (OpenFile* other : g_files)
+    if (other != nullptr && SameFile(other->sys.id, id)) other->window.length = 0;
+}
+
+// Copies bytes just written at [offset, offset + size) into the part of the
+// window they overlap.
+void PatchWindow(ReadWindow& window, int64_t offset, const unsigned char* bytes,
+                 uint32_t size) {
+  int64_t windowEnd = window.start + window.length;
+  int64_t from = offset > window.start ? offset : window.start;
+  int64_t to = offset + size < windowEnd ? offset + size : windowEnd;
+  if (from >= to) return;
+  std::memcpy(window.bytes + (from - window.start), bytes + (from - offset),
+              static_cast<size_t>(to - from));
+}
+
+bool FillWindow(OpenFile& file, uint32_t minimum) {
+  ReadWindow& window = file.window;
+  bool continues = window.length != 0 && file.position >= window.start &&
+                   file.position <= window.start + window.length;
+  if (!continues) {
+    window.nextFill = window.baseFill;
+  } else if (window.nextFill < kMaxFill && window.baseFill != kRandomFill) {
+    window.nextFill *= 2;
+  }
+  uint32_t fill = window.nextFill > minimum ? window.nextFill : minimum;
+  if (fill > window.capacity) {
+    auto* grown = static_cast<unsigned char*>(std::realloc(window.bytes, fill));
+    if (grown == nullptr) return false;
+    window.bytes = grown;
+    window.capacity = fill;
+  }
+  window.length = 0;
+  uint32_t got = 0;
+  if (!SysReadAt(file.sys, file.position, window.bytes, fill, &got)) return false;
+  window.start = file.position;
+  window.length = got;
+  return true;
+}
+
+void SetDone(uint32_t* done, uint32_t value) {
+  if (done != nullptr) *done = value;
+}
+
+}  // namespace
+
+PlatFile PlatFileOpen(const char* path, uint32_t flags) {
+  if (path == nullptr) return kNoFile;
+  SysFile sys{};
+  if (!SysOpen(path, flags, &sys)) return kNoFile;
+  auto* file = static_cast<OpenFile*>(std::calloc(1, sizeof(OpenFile)));
+  if (file == nullptr) {
+    SysClose(sys);
+    return kNoFile;
+  }
+  if (flags & kCreateAlways) ForgetWindows(sys.id);  // the file was just emptied
+  file->sys = sys;
+  file->window.baseFill = (flags & kRandomAccess)     ? kRandomFill
+                          : (flags & kSequentialScan) ? kSequentialFill
+                                                      : kBaseFill;
+  file->window.nextFill = file->window.baseFill;
+  return Register(file);
+}
+
+void PlatFileClose(PlatFile handle) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr) return;
+  g_files[static_cast<size_t>(handle) - 1] = nullptr;
+  SysClose(file->sys);
+  std::free(file->window.bytes);
+  std::free(file);
+}
+
+bool PlatFileSeek(PlatFile handle, int64_t offset, int from, int64_t* newPosition) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr) return false;
+  if (PlatFaultCheck(kFaultSeek) != FaultAction::kNone) return false;
+  int64_t base = 0;
+  if (from == kSeekCurrent) {
+    base = file->position;
+  } else if (from == kSeekEnd) {
+    if (!SysSize(file->sys, &base)) return false;
+  } else if (from != kSeekBegin) {
+    return false;
+  }
+  if (offset > 0 ? base > INT64_MAX - offset : base + offset < 0) return false;
+  file->position = base + offset;
+  if (newPosition != nullptr) *newPosition = file->position;
+  return true;
+}
+
+bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) {
+  SetDone(done, 0);
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || (buffer == nullptr && size != 0)) return false;
+  FaultAction fault = PlatFaultCheck(kFaultRead);
+  if (fault == FaultAction::kFail) return false;
+  if (fault == FaultAction::kShort) size /= 2;
+  if (size == 0) return true;
+
+  uint32_t got = 0;
+  if (size >= kBypassSize) {
+    if (!SysReadAt(file->sys, file->position, buffer, size, &got)) return false;
+  } else {
+    ReadWindow& window = file->window;
+    bool inside = window.length != 0 && file->position >= window.start &&
+                  file->position + size <= window.start + window.length;
+    if (!inside && !FillWindow(*file, size)) return false;
+    int64_t skip = file->position - window.start;
+    uint32_t available = window.length - static_cast<uint32_t>(skip);
+    got = size < available ? size : available;
+    std::memcpy(buffer, window.bytes + skip, got);
+  }
+  file->position += got;
+  SetDone(done, got);
+  return true;
+}
+
+bool PlatFileWrite(PlatFile handle, const void* buffer, uint32_t size, uint32_t* done) {
+  SetDone(done, 0);
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || (buffer == nullptr && size != 0)) return false;
+  FaultAction fault = PlatFaultCheck(kFaultWrite);
+  if (fault == FaultAction::kFail) return false;
+  if (fault == FaultAction::kShort) size /= 2;
+  if (size == 0) return true;
+
+  uint32_t written = 0;
+  bool ok = SysWriteAt(file->sys, file->position, buffer, size, &written);
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  for (OpenFile* other : g_files)
+    if (other != nullptr && SameFile(other->sys.id, file->sys.id))
+      PatchWindow(other->window, file->position, bytes, written);
+  file->position += written;
+  SetDone(done, written);
+  return ok;
+}
+
+bool PlatFileFlush(PlatFile handle) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr) return false;
+  if (PlatFaultCheck(kFaultFlush) != FaultAction::kNone) return false;
+  return SysFlush(file->sys);
+}
+
+bool PlatFileSize(PlatFile handle, int64_t* size) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || size == nullptr) return false;
+  return SysSize(file->sys, size);
+}
+
+bool PlatFileDelete(const char* path) { return path != nullptr && SysDelete(path); }
+
+bool PlatFileRename(const char* from, const char* to) {
+  if (from == nullptr || to == nullptr) return false;
+  if (PlatFaultCheck(kFaultRename) != FaultAction::kNone) return false;
+  return SysRename(from, to);
+}
+
+bool PlatFileReplace(const char* replacement, const char* target) {
+  if (replacement == nullptr || target == nullptr) return false;
+  if (PlatFaultCheck(kFaultFlush) != FaultAction::kNone) return false;
+  if (PlatFaultCheck(kFaultRename) != FaultAction::kNone) return false;
+  return SysReplace(replacement, target);
+}
+
+bool PlatFileExists(const char* path) { return path != nullptr && SysExists(path); }

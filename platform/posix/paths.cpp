@@ -1,0 +1,61 @@
+// The three path helpers on '/' paths, with the rules of their Win32 models
+// (PathRemoveFileSpecA, PathAppendA, PathRenameExtensionA): buffers of at
+// least 260 characters; a result that would not fit leaves the path as it
+// was and answers false, as does a null path.
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kPathMax = 260;
+
+char* LastSlash(char* path) { return std::strrchr(path, '/'); }
+
+}  // namespace
+
+bool PlatPathRemoveFileSpec(char* path) {
+  if (path == nullptr || *path == '\0') return false;
+  char* slash = LastSlash(path);
+  if (slash == nullptr) {
+    *path = '\0';  // a bare name: nothing of it is a folder
+    return true;
+  }
+  if (slash == path) {  // the root stays the root
+    if (path[1] == '\0') return false;
+    path[1] = '\0';
+    return true;
+  }
+  *slash = '\0';
+  return true;
+}
+
+// An absolute name appended stays whole; otherwise one '/' joins the parts.
+bool PlatPathAppend(char* path, const char* more) {
+  if (path == nullptr || more == nullptr) return false;
+  if (*more == '/') {
+    if (std::strlen(more) >= kPathMax) return false;
+    std::memmove(path, more, std::strlen(more) + 1);
+    return true;
+  }
+  if (*more == '\0') return true;
+  size_t length = std::strlen(path);
+  bool joiner = length != 0 && path[length - 1] != '/';
+  if (length + joiner + std::strlen(more) >= kPathMax) return false;
+  if (joiner) path[length++] = '/';
+  std::strcpy(path + length, more);
+  return true;
+}
+
+// The extension is the last '.' of the last name and all after it; a name
+// without one gets the extension appended.
+bool PlatPathRenameExtension(char* path, const char* extension) {
+  if (path == nullptr || extension == nullptr) return false;
+  char* name = LastSlash(path);
+  name = name == nullptr ? path : name + 1;
+  char* dot = std::strrchr(name, '.');
+  char* at = dot != nullptr ? dot : name + std::strlen(name);
+  if (static_cast<size_t>(at - path) + std::strlen(extension) >= kPathMax) return false;
+  std::strcpy(at, extension);
+  return true;
+}

@@ -1,0 +1,183 @@
+// The current user's registry on POSIX: one REGEDIT4-style text file, at
+// $TABULOR_REGISTRY if set, else $XDG_CONFIG_HOME/tabulor/registry.reg, else
+// ~/.config/tabulor/registry.reg. A key holds a snapshot of its values; a key
+// that did not exist is written at once (so it exists, as RegCreateKeyEx
+// leaves it), and a key closed after changes merges exactly its changed
+// values into the file as it then stands and writes it atomically (temporary
+// file, fsync, rename). A missing or damaged file reads as missing values.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/registry_text.h"
+
+struct PlatRegKeyState {
+  std::string file;
+  std::string path;  // as written in the file: HKEY_CURRENT_USER\<subkey>
+  RegKeyText values;
+  std::vector<std::string> changed;  // names set or deleted since opening
+};
+
+namespace {
+
+std::string RegistryFile() {
+  if (const char* explicitPath = std::getenv("TABULOR_REGISTRY"); explicitPath && *explicitPath)
+    return explicitPath;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    return std::string(config) + "/tabulor/registry.reg";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.config/tabulor/registry.reg";
+  return std::string();
+}
+
+RegDocument Load(const std::string& file) {
+  std::string text;
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buffer[8192];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+    close(fd);
+  }
+  return ParseRegistryText(text);
+}
+
+void MakeFolders(const std::string& file) {
+  for (size_t slash = file.find('/', 1); slash != std::string::npos;
+       slash = file.find('/', slash + 1))
+    mkdir(file.substr(0, slash).c_str(), 0700);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t put = write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// The old file stays until the new one is complete on disk.
+bool Save(const std::string& file, const RegDocument& document) {
+  MakeFolders(file);
+  std::string temp = file + ".tmp" + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, FormatRegistryText(document)) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temp.c_str(), file.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  std::string folder = file.substr(0, file.rfind('/') == std::string::npos ? 0 : file.rfind('/'));
+  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+void NoteChange(PlatRegKey key, const char* name) {
+  for (const std::string& seen : key->changed)
+    if (RegNamesEqual(seen, name)) return;
+  key->changed.emplace_back(name);
+}
+
+}  // namespace
+
+PlatRegKey PlatRegOpenKey(const char* subKey, bool* created) {
+  if (created != nullptr) *created = false;
+  std::string file = RegistryFile();
+  if (subKey == nullptr || file.empty()) return nullptr;
+  auto* key = new (std::nothrow) PlatRegKeyState;
+  if (key == nullptr) return nullptr;
+  key->file = file;
+  key->path = std::string("HKEY_CURRENT_USER\\") + subKey;
+  RegDocument document = Load(file);
+  if (RegKeyText* existing = FindRegKey(document, key->path)) {
+    key->values = *existing;
+  } else {
+    key->values.path = key->path;
+    document.keys.push_back(key->values);
+    if (!Save(file, document)) {
+      delete key;
+      return nullptr;
+    }
+    if (created != nullptr) *created = true;
+  }
+  return key;
+}
+
+bool PlatRegQueryValue(PlatRegKey key, const char* name, uint32_t* type, void* data,
+                       uint32_t* size) {
+  if (key == nullptr || name == nullptr) return false;
+  const RegValue* value = FindRegValue(key->values, name);
+  if (value == nullptr) return false;
+  if (type != nullptr) *type = value->type;
+  uint32_t stored = static_cast<uint32_t>(value->bytes.size());
+  if (data == nullptr) {
+    if (size != nullptr) *size = stored;
+    return size != nullptr;
+  }
+  if (size == nullptr) return false;
+  bool fits = *size >= stored;
+  *size = stored;
+  if (fits) std::memcpy(data, value->bytes.data(), stored);
+  return fits;
+}
+
+bool PlatRegSetValue(PlatRegKey key, const char* name, uint32_t type, const void* data,
+                     uint32_t size) {
+  if (key == nullptr || name == nullptr || (data == nullptr && size != 0)) return false;
+  if (type != kRegSz && type != kRegDword) return false;
+  if (type == kRegDword && size != 4) return false;
+  RegValue fresh{name, type, std::string(static_cast<const char*>(data), size)};
+  if (RegValue* value = FindRegValue(key->values, name)) *value = fresh;
+  else key->values.values.push_back(fresh);
+  NoteChange(key, name);
+  return true;
+}
+
+bool PlatRegDeleteValue(PlatRegKey key, const char* name) {
+  if (key == nullptr || name == nullptr) return false;
+  auto& values = key->values.values;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (RegNamesEqual(it->name, name)) {
+      values.erase(it);
+      NoteChange(key, name);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PlatRegCloseKey(PlatRegKey key) {
+  if (key == nullptr) return;
+  if (!key->changed.empty()) {
+    RegDocument document = Load(key->file);
+    RegKeyText* target = FindRegKey(document, key->path);
+    if (target == nullptr) {
+      document.keys.push_back(RegKeyText{key->path, {}});
+      target = &document.keys.back();
+    }
+    for (const std::string& name : key->changed) {
+      const RegValue* ours = FindRegValue(key->values, name);
+      RegValue* theirs = FindRegValue(*target, name);
+      if (ours != nullptr && theirs != nullptr) *theirs = *ours;
+      else if (ours != nullptr) target->values.push_back(*ours);
+      else if (theirs != nullptr) target->values.erase(target->values.begin() + (theirs - target->values.data()));
+    }
+    Save(key->file, document);
+  }
+  delete key;
+}

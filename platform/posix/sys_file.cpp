@@ -1,0 +1,185 @@
+// POSIX system calls under the file layer: open with Win32-like access and
+// share rules, positional read and write, flush, size, delete, rename without
+// overwrite, and a durable replace (fsync, rename, fsync of the folder).
+//
+// Share modes are emulated with open-file-description locks on four marker
+// bytes far beyond any real data: every handle holds a shared lock on "I can
+// read", "I can write", "I deny reading", "I deny writing" as they apply, and
+// an open first tests whether a conflicting marker is held by another handle
+// (in this or another process). Locks vanish when the descriptor closes.
+// Only our own opens take part; delete and rename ignore share modes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/posix/system_path.h"
+#include "platform/sys_file.h"
+
+namespace {
+
+constexpr off_t kMarkRead = 0x7FFFFFFFFFFF0000;
+constexpr off_t kMarkWrite = kMarkRead + 1;
+constexpr off_t kMarkDenyRead = kMarkRead + 2;
+constexpr off_t kMarkDenyWrite = kMarkRead + 3;
+
+// True when another open file description holds a shared lock on the marker.
+bool MarkerHeld(int fd, off_t marker) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = marker;
+  probe.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;  // no lock support here
+  return probe.l_type != F_UNLCK;
+}
+
+void HoldMarker(int fd, off_t marker) {
+  struct flock hold {};
+  hold.l_type = F_RDLCK;
+  hold.l_whence = SEEK_SET;
+  hold.l_start = marker;
+  hold.l_len = 1;
+  fcntl(fd, F_OFD_SETLK, &hold);  // without lock support the emulation is off
+}
+
+// The Win32 rule: a new handle's access must be shared by every open handle,
+// and every open handle's access must be shared by the new one.
+bool ShareAllows(int fd, uint32_t flags) {
+  if ((flags & kFileRead) && MarkerHeld(fd, kMarkDenyRead)) return false;
+  if ((flags & kFileWrite) && MarkerHeld(fd, kMarkDenyWrite)) return false;
+  if (!(flags & kShareRead) && MarkerHeld(fd, kMarkRead)) return false;
+  if (!(flags & kShareWrite) && MarkerHeld(fd, kMarkWrite)) return false;
+  return true;
+}
+
+void HoldMarkers(int fd, uint32_t flags) {
+  if (flags & kFileRead) HoldMarker(fd, kMarkRead);
+  if (flags & kFileWrite) HoldMarker(fd, kMarkWrite);
+  if (!(flags & kShareRead)) HoldMarker(fd, kMarkDenyRead);
+  if (!(flags & kShareWrite)) HoldMarker(fd, kMarkDenyWrite);
+}
+
+int Descriptor(const SysFile& file) { return static_cast<int>(file.native); }
+
+// fsync of the folder that holds path, so a rename in it is durable.
+void SyncFolderOf(const char* utf8Path) {
+  char folder[kSystemPathMax];
+  std::snprintf(folder, sizeof folder, "%s", utf8Path);
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) {
+    std::strcpy(folder, ".");
+  } else {
+    slash[slash == folder ? 1 : 0] = '\0';
+  }
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
+  char name[kSystemPathMax];
+  if (!SystemPath(path, name)) return false;
+  int mode = (flags & kFileWrite) ? ((flags & kFileRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (!(flags & (kFileRead | kFileWrite))) return false;
+  // Truncation waits until the share check has passed.
+  int fd = open(name, mode | O_CLOEXEC | ((flags & kCreateAlways) ? O_CREAT : 0), 0666);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !ShareAllows(fd, flags)) {
+    close(fd);
+    return false;
+  }
+  if ((flags & kCreateAlways) && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  HoldMarkers(fd, flags);
+  if (flags & kSequentialScan) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (flags & kRandomAccess) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  file->native = fd;
+  file->id = SysFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}
+
+void SysClose(const SysFile& file) { close(Descriptor(file)); }
+
+bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
+               uint32_t* done) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  uint32_t total = 0;
+  while (total < size) {
+    ssize_t got = pread(Descriptor(file), bytes + total, size - total, offset + total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    total += static_cast<uint32_t>(got);
+  }
+  *done = total;
+  return true;
+}
+
+bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
+                uint32_t* done) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  uint32_t total = 0;
+  while (total < size) {
+    ssize_t put = pwrite(Descriptor(file), bytes + total, size - total, offset + total);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    total += static_cast<uint32_t>(put);
+  }
+  *done = total;
+  return total != 0 || size == 0;
+}
+
+bool SysFlush(const SysFile& file) { return fsync(Descriptor(file)) == 0; }
+
+bool SysSize(const SysFile& file, int64_t* size) {
+  struct stat info {};
+  if (fstat(Descriptor(file), &info) != 0) return false;
+  *size = info.st_size;
+  return true;
+}
+
+bool SysDelete(const char* path) {
+  char name[kSystemPathMax];
+  return SystemPath(path, name) && unlink(name) == 0;
+}
+
+bool SysRename(const char* from, const char* to) {
+  char source[kSystemPathMax], target[kSystemPathMax];
+  if (!SystemPath(from, source) || !SystemPath(to, target)) return false;
+  if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without RENAME_NOREPLACE: check, then rename.
+  struct stat info {};
+  if (lstat(target, &info) == 0) return false;
+  return rename(source, target) == 0;
+}
+
+bool SysReplace(const char* replacement, const char* target) {
+  char source[kSystemPathMax], destination[kSystemPathMax];
+  if (!SystemPath(replacement, source) || !SystemPath(target, destination)) return false;
+  int fd = open(source, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool durable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fsync(fd) == 0;
+  close(fd);
+  if (!durable || rename(source, destination) != 0) return false;
+  SyncFolderOf(destination);
+  return true;
+}
+
+bool SysExists(const char* path) {
+  char name[kSystemPathMax];
+  struct stat info {};
+  return SystemPath(path, name) && stat(name, &info) == 0;
+}
