@@ -1,0 +1,91 @@
+# Drives a terminal program in a detached tmux session on a private tmux
+# server, for end-to-end tests: start it at a given size, send keys, text or
+# raw bytes, read the screen, wait for a text to appear (never longer than a
+# timeout), and read the program's exit status. Source it from bash.
+#
+#   start_session WIDTH HEIGHT COMMAND [ARG...]
+#   send KEY...            tmux key names: Up C-Up S-F7 M-a Enter KP+ ...
+#   send_text TEXT         typed as it stands
+#   send_bytes HEX...      raw bytes, e.g. 1b 5b 3c ... (mouse reports)
+#   screen                 the pane's text; screen_colours: with SGR colours
+#   wait_for TEXT [SECS]   until the screen shows TEXT; fails with the screen
+#   wait_exit [SECS]       until the program ended; prints its exit status
+#   resize WIDTH HEIGHT    the window changes size (the program gets SIGWINCH)
+#   stop_session           ends the tmux server and everything in it
+
+E2E_SOCKET="tabulor-e2e-$$"
+E2E_CONFIG=""
+
+tm() { tmux -L "$E2E_SOCKET" -f "$E2E_CONFIG" "$@"; }
+
+# The terminal type inside the session: one with 16 colours or more when the
+# machine knows it.
+e2e_terminal_type() {
+  for t in tmux-256color screen-256color screen; do
+    if infocmp "$t" >/dev/null 2>&1; then echo "$t"; return; fi
+  done
+  echo screen
+}
+
+start_session() {
+  local width=$1 height=$2
+  shift 2
+  stop_session
+  E2E_CONFIG=$(mktemp "${TMPDIR:-/tmp}/tabulor-tmux-XXXXXX")
+  cat >"$E2E_CONFIG" <<EOF
+set -g default-terminal "$(e2e_terminal_type)"
+set -g remain-on-exit on
+set -g set-clipboard on
+set -s extended-keys on
+set -s escape-time 0
+set -g status off
+EOF
+  tm new-session -d -s e2e -x "$width" -y "$height" -- "$@"
+}
+
+send() { tm send-keys -t e2e "$@"; }
+send_text() { tm send-keys -t e2e -l -- "$1"; }
+send_bytes() { tm send-keys -t e2e -H "$@"; }
+screen() { tm capture-pane -p -t e2e; }
+screen_colours() { tm capture-pane -p -e -t e2e; }
+resize() { tm resize-window -t e2e -x "$1" -y "$2"; }
+
+wait_for() {
+  local text=$1 limit=${2:-5} waited=0
+  while ! screen | grep -qF -- "$text"; do
+    if [ "$(tm display -p -t e2e '#{pane_dead}')" = 1 ] && ! screen | grep -qF -- "$text"; then
+      echo "FAIL: the program ended before showing: $text" >&2
+      screen >&2
+      return 1
+    fi
+    sleep 0.05
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((limit * 20)) ]; then
+      echo "FAIL: not shown within ${limit}s: $text" >&2
+      screen >&2
+      return 1
+    fi
+  done
+}
+
+wait_exit() {
+  local limit=${1:-5} waited=0
+  while [ "$(tm display -p -t e2e '#{pane_dead}')" != 1 ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((limit * 20)) ]; then
+      echo "FAIL: the program did not end within ${limit}s" >&2
+      screen >&2
+      return 1
+    fi
+  done
+  tm display -p -t e2e '#{pane_dead_status}'
+}
+
+stop_session() {
+  if [ -n "$E2E_CONFIG" ]; then
+    tm kill-server 2>/dev/null
+    rm -f "$E2E_CONFIG"
+    E2E_CONFIG=""
+  fi
+}
