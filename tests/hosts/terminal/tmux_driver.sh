@@ -50,35 +50,34 @@ screen() { tm capture-pane -p -t e2e; }
 screen_colours() { tm capture-pane -p -e -t e2e; }
 resize() { tm resize-window -t e2e -x "$1" -y "$2"; }
 
-wait_for() {
-  local text=$1 limit=${2:-5} waited=0
-  while ! screen | grep -qF -- "$text"; do
-    if [ "$(tm display -p -t e2e '#{pane_dead}')" = 1 ] && ! screen | grep -qF -- "$text"; then
-      echo "FAIL: the program ended before showing: $text" >&2
-      screen >&2
-      return 1
-    fi
+# Runs the command until it succeeds, for at most SECS seconds.
+poll_until() {
+  local tries=$(($1 * 20))
+  shift
+  until "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
     sleep 0.05
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((limit * 20)) ]; then
-      echo "FAIL: not shown within ${limit}s: $text" >&2
-      screen >&2
-      return 1
-    fi
   done
+}
+shows() { screen | grep -qF -- "$1"; }
+pane_dead() { [ "$(tm display -p -t e2e '#{pane_dead}')" = 1 ]; }
+shows_or_ended() { shows "$1" || pane_dead; }
+
+wait_for() {
+  poll_until "${2:-5}" shows_or_ended "$1"
+  shows "$1" && return 0
+  echo "FAIL: not shown: $1" >&2
+  screen >&2
+  return 1
 }
 
 wait_exit() {
-  local limit=${1:-5} waited=0
-  while [ "$(tm display -p -t e2e '#{pane_dead}')" != 1 ]; do
-    sleep 0.05
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((limit * 20)) ]; then
-      echo "FAIL: the program did not end within ${limit}s" >&2
-      screen >&2
-      return 1
-    fi
-  done
+  if ! poll_until "${1:-5}" pane_dead; then
+    echo "FAIL: the program did not end" >&2
+    screen >&2
+    return 1
+  fi
   tm display -p -t e2e '#{pane_dead_status}'
 }
 
