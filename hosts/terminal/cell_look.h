@@ -1,8 +1,8 @@
 // How one console cell looks on the terminal: the OEM byte as the Unicode
-// character the console shows for it (control bytes as the PC character set's
-// pictures, the rest through the OEM code page, '?' where the code page has
-// none), and the attribute byte as curses colours for terminals with 16 or 8
-// colours (bright foregrounds as bold on 8; bright backgrounds then dim).
+// character the console shows for it (the host's OEM code page, with control
+// bytes as the console's pictures and 0 as an empty cell), and the attribute
+// byte as curses colours for terminals with 16 or 8 colours (bright
+// foregrounds as bold on 8; bright backgrounds then dim).
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,6 @@ struct GlyphTable {
 
 // Builds the table from the host's OEM code page (HostOemToUnicode).
 void BuildGlyphTable(GlyphTable* table);
-// The picture the console shows for a control byte (0x00-0x1F, 0x7F);
-// 0 for other bytes.
-uint32_t ControlPicture(uint8_t oem);
 
 struct CellColour {
   short foreground;  // curses colour number

@@ -178,17 +178,18 @@ void WriteToTerminal(TerminalScreen* screen, const char* bytes, size_t length) {
   std::fflush(screen->output);
 }
 
-bool ScreenCellAt(const TerminalScreen* screen, int x, int y, uint32_t* character, short* pair,
-                  bool* bold) {
+bool ScreenCellAt(const TerminalScreen* screen, int x, int y, uint32_t* character,
+                  CellColour* colour) {
   if (screen->curses == nullptr) return false;
   cchar_t c;
   if (mvin_wch(y, x, &c) == ERR) return false;
   wchar_t text[CCHARW_MAX + 1];
   attr_t attributes = 0;
-  short colourPair = 0;
-  getcchar(&c, text, &attributes, &colourPair, nullptr);
+  short pair = 0;
+  getcchar(&c, text, &attributes, &pair, nullptr);
   *character = static_cast<uint32_t>(text[0]);
-  *pair = colourPair;
-  *bold = (attributes & A_BOLD) != 0;
+  *colour = CellColour{};
+  pair_content(pair, &colour->foreground, &colour->background);
+  colour->bold = (attributes & A_BOLD) != 0;
   return true;
 }

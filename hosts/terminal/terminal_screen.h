@@ -54,6 +54,6 @@ void WriteToTerminal(TerminalScreen* screen, const char* bytes, size_t length);
 // A string capability of the terminal's terminfo entry, or null.
 const char* TerminalCapability(const char* name);
 
-// What curses holds for cell (x, y): its character and colour pair (tests).
+// What curses holds for cell (x, y): its character and colours (tests).
 bool ScreenCellAt(const TerminalScreen* screen, int x, int y, uint32_t* character,
-                  short* pair, bool* bold);
+                  CellColour* colour);
