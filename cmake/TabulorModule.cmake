@@ -6,7 +6,7 @@
 # beside it.
 if(WIN32)
   add_library(tabulor_module MODULE ${PROJECT_SOURCE_DIR}/shell/Tabulor.def)
-  target_link_options(tabulor_module PRIVATE -Wl,--kill-at
+  target_link_options(tabulor_module PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup
     -static -static-libgcc -static-libstdc++)
   set_target_properties(tabulor_module PROPERTIES SUFFIX ".dll")
 else()

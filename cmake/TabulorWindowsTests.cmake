@@ -8,6 +8,14 @@
 # and the private prefix ${CMAKE_BINARY_DIR}/wineprefix (made once by
 # scripts/test-all.sh, or by the first wine-run.sh). On a native build the
 # call does nothing, so folders may call it unconditionally.
+#
+# The target `windows_tests` builds every registered program and the DLL; the
+# Windows leg of scripts/test-all.sh builds that target and runs
+# `ctest -L windows`, so targets that do not build for Windows stay out of it.
+if(WIN32)
+  add_custom_target(windows_tests)
+endif()
+
 function(tabulor_add_windows_test target)
   if(NOT WIN32)
     return()
@@ -17,4 +25,5 @@ function(tabulor_add_windows_test target)
   set_tests_properties(${target} PROPERTIES
     LABELS windows
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  add_dependencies(windows_tests ${target})
 endfunction()

@@ -1,7 +1,8 @@
 // The three path helpers on '/' paths, with the rules of their Win32 models
 // (PathRemoveFileSpecA, PathAppendA, PathRenameExtensionA): buffers of at
-// least 260 characters; a result that would not fit leaves the path as it
-// was and answers false, as does a null path.
+// least 260 characters; a result that would not fit answers false, and (as
+// there) an append then leaves the path empty while a renamed extension
+// leaves it as it was. A null path answers false.
 #include <cstring>
 
 #include "platform/platform.h"
@@ -11,6 +12,11 @@ namespace {
 constexpr size_t kPathMax = 260;
 
 char* LastSlash(char* path) { return std::strrchr(path, '/'); }
+
+bool Overflow(char* path) {
+  *path = '\0';
+  return false;
+}
 
 }  // namespace
 
@@ -34,14 +40,14 @@ bool PlatPathRemoveFileSpec(char* path) {
 bool PlatPathAppend(char* path, const char* more) {
   if (path == nullptr || more == nullptr) return false;
   if (*more == '/') {
-    if (std::strlen(more) >= kPathMax) return false;
+    if (std::strlen(more) >= kPathMax) return Overflow(path);
     std::memmove(path, more, std::strlen(more) + 1);
     return true;
   }
   if (*more == '\0') return true;
   size_t length = std::strlen(path);
   bool joiner = length != 0 && path[length - 1] != '/';
-  if (length + joiner + std::strlen(more) >= kPathMax) return false;
+  if (length + joiner + std::strlen(more) >= kPathMax) return Overflow(path);
   if (joiner) path[length++] = '/';
   std::strcpy(path + length, more);
   return true;

@@ -59,7 +59,7 @@ TEST(PathsTest, Append) {
       {"/plug", "data/t.dbf", "/plug/data/t.dbf", true, false},
       {"", "t.dbf", "t.dbf", true, false},
       {"/plug", "/data/t.dbf", "/data/t.dbf", true, true},  // absolute stays whole
-      {"/plug/abcdefghij", longName.c_str(), "/plug/abcdefghij", false, false},
+      {"/plug/abcdefghij", longName.c_str(), "", false, false},  // too long: emptied
   };
   for (const Case& c : cases) Check(PlatPathAppend, c);
 }

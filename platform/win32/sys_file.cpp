@@ -1,0 +1,98 @@
+// Win32 system calls under the file layer: CreateFileA with the caller's
+// access, share, disposition and hint words; positional ReadFile/WriteFile
+// through an OVERLAPPED offset; MoveFileA, and MoveFileExA with replace and
+// write-through for the atomic replace. Paths go to the system as given (the
+// host has set the file functions to OEM).
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/sys_file.h"
+
+namespace {
+
+HANDLE Native(const SysFile& file) { return reinterpret_cast<HANDLE>(file.native); }
+
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset);
+  where.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return where;
+}
+
+}  // namespace
+
+bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
+  DWORD access = ((flags & kFileRead) ? GENERIC_READ : 0) | ((flags & kFileWrite) ? GENERIC_WRITE : 0);
+  DWORD share = ((flags & kShareRead) ? FILE_SHARE_READ : 0) |
+                ((flags & kShareWrite) ? FILE_SHARE_WRITE : 0);
+  DWORD attributes = ((flags & kHiddenFile) ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL) |
+                     ((flags & kRandomAccess) ? FILE_FLAG_RANDOM_ACCESS : 0) |
+                     ((flags & kSequentialScan) ? FILE_FLAG_SEQUENTIAL_SCAN : 0);
+  if (access == 0) return false;
+  HANDLE handle = CreateFileA(path, access, share, nullptr,
+                              (flags & kCreateAlways) ? CREATE_ALWAYS : OPEN_EXISTING,
+                              attributes, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) {
+    CloseHandle(handle);
+    return false;
+  }
+  file->native = reinterpret_cast<intptr_t>(handle);
+  file->id = SysFileId{info.dwVolumeSerialNumber,
+                       (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
+void SysClose(const SysFile& file) { CloseHandle(Native(file)); }
+
+bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
+               uint32_t* done) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  uint32_t total = 0;
+  while (total < size) {
+    OVERLAPPED where = At(offset + total);
+    DWORD got = 0;
+    if (!ReadFile(Native(file), bytes + total, size - total, &got, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return false;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  *done = total;
+  return true;
+}
+
+bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
+                uint32_t* done) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  uint32_t total = 0;
+  while (total < size) {
+    OVERLAPPED where = At(offset + total);
+    DWORD put = 0;
+    if (!WriteFile(Native(file), bytes + total, size - total, &put, &where) || put == 0) break;
+    total += put;
+  }
+  *done = total;
+  return total != 0 || size == 0;
+}
+
+bool SysFlush(const SysFile& file) { return FlushFileBuffers(Native(file)) != 0; }
+
+bool SysSize(const SysFile& file, int64_t* size) {
+  LARGE_INTEGER value{};
+  if (!GetFileSizeEx(Native(file), &value)) return false;
+  *size = value.QuadPart;
+  return true;
+}
+
+bool SysDelete(const char* path) { return DeleteFileA(path) != 0; }
+
+bool SysRename(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
+
+bool SysReplace(const char* replacement, const char* target) {
+  return MoveFileExA(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool SysExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
