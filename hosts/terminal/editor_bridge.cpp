@@ -173,7 +173,7 @@ LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
   for (size_t i = 0; i < converted.firstBad; ++i) line += utf8.data[i] == '\n';
   for (;;) {
     std::fprintf(bridge->promptOut,
-                 "\ntabulor: %zu character(s) of the edited text are not in code page %d "
+                 "\ntabulor: %zu character(s) of the edited text are not in code page %d\n"
                  "(the first on line %d).\n"
                  "[E]dit again, [S]tore them as '?', or [D]iscard the changes? ",
                  converted.unconvertible, PlatOemCodePage(), line);

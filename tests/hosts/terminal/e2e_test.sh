@@ -7,8 +7,8 @@
 #   e2e_test.sh TABULOR_PROGRAM PLUGIN_MODULE
 # Exits 77 (skipped) without tmux.
 set -u
-TABULOR=$1
-PLUGIN=$2
+TABULOR=$(realpath "$1")
+PLUGIN=$(realpath "$2")
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 . "$(dirname "$0")/tmux_driver.sh"
 
@@ -18,7 +18,7 @@ PASSED=0
 FAILED=0
 pass() { PASSED=$((PASSED + 1)); }
 fail() { echo "FAIL: $*" >&2; FAILED=$((FAILED + 1)); }
-check() { if "$@"; then pass; else fail "$*"; fi; }
+check() { if "$@"; then pass; else fail "line ${BASH_LINENO[0]}: $*"; fi; }
 
 # Every run gets its own registry file and temporary folder, and a UTF-8
 # locale whose OEM code page is 437.
@@ -43,9 +43,12 @@ out=$("$TABULOR" --plugin "$WORK/none.so" t.dbf 2>&1); status=$?
 check [ "$status" = 1 ]
 check grep -q "no plug-in module at $WORK/none.so" <<<"$out"
 
-run_tabulor 70 20 t.dbf
+# (The message goes to a file: tmux can lose the last screen of a program
+# that ends at once.)
+start_session 70 20 sh -c 'exec "$0" --plugin "$1" t.dbf 2>"$2"' "$TABULOR" "$PLUGIN" \
+  "$WORK/small.txt"
 check [ "$(wait_exit)" = 1 ]
-check wait_for "the terminal has 70 x 20 cells; Tabulor needs at least 80 x 25"
+check grep -qF "the terminal has 70 x 20 cells; Tabulor needs at least 80 x 25" "$WORK/small.txt"
 
 # --- the command line reaches the plug-in, keys reach its dialog ---------
 run_tabulor 80 25 /E "my table.dbf"
@@ -142,7 +145,8 @@ check wait_for "editor 2: alpha"
 E2E_VISUAL="sed -i s/alpha/日本/" run_tabulor 80 25 t.dbf
 send F4
 check wait_for "[E]dit again, [S]tore them as '?', or [D]iscard the changes?"
-check wait_for "2 character(s) of the edited text are not in code page 437 (the first on line 1)"
+check wait_for "2 character(s) of the edited text are not in code page 437"
+check wait_for "(the first on line 1)."
 send_text "d"
 send Enter
 check wait_for "editor 2: alpha"

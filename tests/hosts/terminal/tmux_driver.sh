@@ -15,6 +15,7 @@
 
 E2E_SOCKET="tabulor-e2e-$$"
 E2E_CONFIG=""
+E2E_STATUS=""
 
 tm() { tmux -L "$E2E_SOCKET" -f "$E2E_CONFIG" "$@"; }
 
@@ -40,7 +41,10 @@ set -s extended-keys on
 set -s escape-time 0
 set -g status off
 EOF
-  tm new-session -d -s e2e -x "$width" -y "$height" -- "$@"
+  # The program's exit status goes to a file: tmux may be slow to collect it.
+  E2E_STATUS=$E2E_CONFIG.status
+  tm new-session -d -s e2e -x "$width" -y "$height" -- \
+    sh -c '"$@"; echo $? >"$0"' "$E2E_STATUS" "$@"
 }
 
 send() { tm send-keys -t e2e "$@"; }
@@ -61,8 +65,8 @@ poll_until() {
   done
 }
 shows() { screen | grep -qF -- "$1"; }
-pane_dead() { [ "$(tm display -p -t e2e '#{pane_dead}')" = 1 ]; }
-shows_or_ended() { shows "$1" || pane_dead; }
+status_known() { [ -s "$E2E_STATUS" ]; }
+shows_or_ended() { shows "$1" || status_known; }
 
 wait_for() {
   poll_until "${2:-5}" shows_or_ended "$1"
@@ -73,18 +77,17 @@ wait_for() {
 }
 
 wait_exit() {
-  if ! poll_until "${1:-5}" pane_dead; then
+  if ! poll_until "${1:-5}" status_known; then
     echo "FAIL: the program did not end" >&2
     screen >&2
     return 1
   fi
-  tm display -p -t e2e '#{pane_dead_status}'
+  cat "$E2E_STATUS"
 }
 
 stop_session() {
-  if [ -n "$E2E_CONFIG" ]; then
-    tm kill-server 2>/dev/null
-    rm -f "$E2E_CONFIG"
-    E2E_CONFIG=""
-  fi
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null
+  [ -n "$E2E_CONFIG" ] && rm -f "$E2E_CONFIG" "$E2E_STATUS"
+  E2E_CONFIG=""
+  E2E_STATUS=""
 }
