@@ -13,7 +13,10 @@
 #   name order; its test `fuzz_replay.<name>` replays CORPUS, so the ordinary
 #   test run (and the sanitizer build) re-checks every seed and every past
 #   finding in seconds. Keep findings in the corpus folder as named files.
+# The target `fuzzers` builds every fuzz program; their tests carry the label
+# `fuzz` (the fuzz leg of scripts/test-all.sh builds and runs just those).
 set(TABULOR_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
+add_custom_target(fuzzers)
 
 function(tabulor_add_fuzzer name)
   cmake_parse_arguments(PARSE_ARGV 1 FUZZ "" "CORPUS" "SOURCES;LIBRARIES")
@@ -26,7 +29,9 @@ function(tabulor_add_fuzzer name)
     set(replay_args)
   endif()
   target_link_libraries(${name} PRIVATE ${FUZZ_LIBRARIES})
+  add_dependencies(fuzzers ${name})
   if(FUZZ_CORPUS)
     add_test(NAME fuzz_replay.${name} COMMAND ${name} ${replay_args} ${FUZZ_CORPUS})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
   endif()
 endfunction()

@@ -12,16 +12,15 @@ struct FaultArm {
 };
 
 FaultArm g_arms[kFaultKindCount];
-uint32_t g_calls[kFaultKindCount];
-bool g_anyArmed = false;
 
 bool ValidKind(int kind) { return kind >= 0 && kind < kFaultKindCount; }
 
 }  // namespace
 
-FaultAction PlatFaultCheck(int kind) {
-  uint32_t call = ++g_calls[kind];
-  if (!g_anyArmed) return FaultAction::kNone;
+bool g_faultArmed = false;
+uint32_t g_faultCalls[kFaultKindCount];
+
+FaultAction PlatFaultTrip(int kind, uint32_t call) {
   const FaultArm& arm = g_arms[kind];
   if (!arm.armed || call < arm.target) return FaultAction::kNone;
   bool once = arm.mode == kFaultFailOnce || arm.mode == kFaultShortOnce;
@@ -33,17 +32,17 @@ FaultAction PlatFaultCheck(int kind) {
 void PlatArmFault(int kind, uint32_t k, int mode) {
   if (!ValidKind(kind) || mode < kFaultFailOnce || mode > kFaultShortAfter) return;
   g_arms[kind] = FaultArm{k != 0, k, mode};
-  g_calls[kind] = 0;
-  g_anyArmed = false;
-  for (const FaultArm& arm : g_arms) g_anyArmed = g_anyArmed || arm.armed;
+  g_faultCalls[kind] = 0;
+  g_faultArmed = false;
+  for (const FaultArm& arm : g_arms) g_faultArmed = g_faultArmed || arm.armed;
 }
 
 void PlatDisarmFaults() {
   for (int kind = 0; kind < kFaultKindCount; ++kind) {
     g_arms[kind] = FaultArm{};
-    g_calls[kind] = 0;
+    g_faultCalls[kind] = 0;
   }
-  g_anyArmed = false;
+  g_faultArmed = false;
 }
 
-uint32_t PlatFaultCalls(int kind) { return ValidKind(kind) ? g_calls[kind] : 0; }
+uint32_t PlatFaultCalls(int kind) { return ValidKind(kind) ? g_faultCalls[kind] : 0; }

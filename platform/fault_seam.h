@@ -7,4 +7,12 @@
 
 enum class FaultAction { kNone, kFail, kShort };
 
-FaultAction PlatFaultCheck(int kind);
+// The state behind the check; only fault_seam.cpp changes it.
+extern bool g_faultArmed;
+extern uint32_t g_faultCalls[kFaultKindCount];
+FaultAction PlatFaultTrip(int kind, uint32_t call);
+
+inline FaultAction PlatFaultCheck(int kind) {
+  uint32_t call = ++g_faultCalls[kind];
+  return g_faultArmed ? PlatFaultTrip(kind, call) : FaultAction::kNone;
+}

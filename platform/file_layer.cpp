@@ -5,7 +5,9 @@
 // The window: small reads are served from a block read ahead from the file.
 // A miss that continues where the window ended doubles the next fill (up to
 // kMaxFill), any other miss falls back to the base fill, so sequential passes
-// cost one system call per large block and random reads stay cheap. Reads of
+// cost one system call per large block and random reads stay cheap. The open
+// hints only choose the base fill: the table file is opened for random access
+// and still read from end to end by exports and pack. Reads of
 // kBypassSize or more go straight to the system. Every write through any
 // handle of the same file is copied into the windows it overlaps, so reads
 // after writes see the new bytes. Positions are kept here; the system calls
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kRandomFill = 4 * 1024;
+constexpr uint32_t kRandomFill = 1024;
 constexpr uint32_t kBaseFill = 16 * 1024;
 constexpr uint32_t kSequentialFill = 64 * 1024;
 constexpr uint32_t kMaxFill = 1024 * 1024;
@@ -37,6 +39,7 @@ struct ReadWindow {
 
 struct OpenFile {
   SysFile sys;
+  uint32_t access;  // kFileRead and kFileWrite as opened
   int64_t position;
   ReadWindow window;
 };
@@ -82,14 +85,39 @@ void PatchWindow(ReadWindow& window, int64_t offset, const unsigned char* bytes,
               static_cast<size_t>(to - from));
 }
 
+// Reads until size bytes or the end of the file; false on a system error.
+bool ReadFully(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
+               uint32_t* done) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  uint32_t total = 0, got = 1;
+  while (total < size && got != 0) {
+    if (!SysReadAt(file, offset + total, bytes + total, size - total, &got)) return false;
+    total += got;
+  }
+  *done = total;
+  return true;
+}
+
+// Writes until size bytes or the system refuses the rest; a refusal after
+// some bytes is a short count (true), before any is a failure.
+bool WriteFully(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
+                uint32_t* done) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  uint32_t total = 0, put = 0;
+  while (total < size && SysWriteAt(file, offset + total, bytes + total, size - total, &put))
+    total += put;
+  *done = total;
+  return total != 0;
+}
+
 bool FillWindow(OpenFile& file, uint32_t minimum) {
   ReadWindow& window = file.window;
   bool continues = window.length != 0 && file.position >= window.start &&
                    file.position <= window.start + window.length;
   if (!continues) {
     window.nextFill = window.baseFill;
-  } else if (window.nextFill < kMaxFill && window.baseFill != kRandomFill) {
-    window.nextFill *= 2;
+  } else if (window.nextFill < kMaxFill && window.length == window.nextFill) {
+    window.nextFill *= 2;  // (a window cut short by the end of the file stays)
   }
   uint32_t fill = window.nextFill > minimum ? window.nextFill : minimum;
   if (fill > window.capacity) {
@@ -100,7 +128,7 @@ bool FillWindow(OpenFile& file, uint32_t minimum) {
   }
   window.length = 0;
   uint32_t got = 0;
-  if (!SysReadAt(file.sys, file.position, window.bytes, fill, &got)) return false;
+  if (!ReadFully(file.sys, file.position, window.bytes, fill, &got)) return false;
   window.start = file.position;
   window.length = got;
   return true;
@@ -123,6 +151,7 @@ PlatFile PlatFileOpen(const char* path, uint32_t flags) {
   }
   if (flags & kCreateAlways) ForgetWindows(sys.id);  // the file was just emptied
   file->sys = sys;
+  file->access = flags & (kFileRead | kFileWrite);
   file->window.baseFill = (flags & kRandomAccess)     ? kRandomFill
                           : (flags & kSequentialScan) ? kSequentialFill
                                                       : kBaseFill;
@@ -160,7 +189,8 @@ bool PlatFileSeek(PlatFile handle, int64_t offset, int from, int64_t* newPositio
 bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) {
   SetDone(done, 0);
   OpenFile* file = Lookup(handle);
-  if (file == nullptr || (buffer == nullptr && size != 0)) return false;
+  if (file == nullptr || !(file->access & kFileRead) || (buffer == nullptr && size != 0))
+    return false;
   FaultAction fault = PlatFaultCheck(kFaultRead);
   if (fault == FaultAction::kFail) return false;
   if (fault == FaultAction::kShort) size /= 2;
@@ -168,7 +198,7 @@ bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) 
 
   uint32_t got = 0;
   if (size >= kBypassSize) {
-    if (!SysReadAt(file->sys, file->position, buffer, size, &got)) return false;
+    if (!ReadFully(file->sys, file->position, buffer, size, &got)) return false;
   } else {
     ReadWindow& window = file->window;
     bool inside = window.length != 0 && file->position >= window.start &&
@@ -187,14 +217,15 @@ bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) 
 bool PlatFileWrite(PlatFile handle, const void* buffer, uint32_t size, uint32_t* done) {
   SetDone(done, 0);
   OpenFile* file = Lookup(handle);
-  if (file == nullptr || (buffer == nullptr && size != 0)) return false;
+  if (file == nullptr || !(file->access & kFileWrite) || (buffer == nullptr && size != 0))
+    return false;
   FaultAction fault = PlatFaultCheck(kFaultWrite);
   if (fault == FaultAction::kFail) return false;
   if (fault == FaultAction::kShort) size /= 2;
   if (size == 0) return true;
 
   uint32_t written = 0;
-  bool ok = SysWriteAt(file->sys, file->position, buffer, size, &written);
+  bool ok = WriteFully(file->sys, file->position, buffer, size, &written);
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   for (OpenFile* other : g_files)
     if (other != nullptr && SameFile(other->sys.id, file->sys.id))

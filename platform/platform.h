@@ -11,9 +11,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// On Linux the library is shared and keeps everything but this API hidden.
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility push(default)
+#endif
+
 // ---------------------------------------------------------------- files ----
 
-// An open file; kNoFile (-1) when none, like INVALID_HANDLE_VALUE.
+// An open file; kNoFile (-1) when none, like INVALID_HANDLE_VALUE. 0 never
+// names an open file either, so a zero-filled record holds no file.
+// Share modes follow the Win32 rule on both platforms: a new handle's access
+// must be shared by every handle open on the file, and theirs by it (on POSIX
+// between our own opens, in any process, through open-file-description
+// locks; deleting or renaming an open file is not refused there).
 using PlatFile = intptr_t;
 inline constexpr PlatFile kNoFile = -1;
 
@@ -100,14 +110,17 @@ struct PlatConsoleProvider {
   int (*pendingEvents)(void* context);
   int (*readEvents)(void* context, PlatInputEvent* events, int count);
 };
-// POSIX only: the host installs its console (null removes it).
+// POSIX: the host installs its console (null removes it); the provider is
+// copied. Windows: does nothing, the process's console answers.
 void PlatInstallConsole(const PlatConsoleProvider* provider);
 
 // Screen-buffer size (GetConsoleScreenBufferInfo's dwSize).
 bool PlatConsoleSize(int* width, int* height);
 // Number of pending input events (GetNumberOfConsoleInputEvents).
 int PlatConsolePendingEvents();
-// Reads (and consumes) up to count events; answers how many were read.
+// Reads (and consumes) up to count events; answers how many were read. Like
+// ReadConsoleInputA it waits when none is pending: ask PlatConsolePendingEvents
+// first.
 int PlatConsoleReadEvents(PlatInputEvent* events, int count);
 
 // ---------------------------------------------------------------- paths ----
@@ -174,3 +187,7 @@ void PlatArmFault(int kind, uint32_t k, int mode);
 void PlatDisarmFaults();
 // Calls of that kind since it was last armed, or since the last disarming.
 uint32_t PlatFaultCalls(int kind);
+
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility pop
+#endif

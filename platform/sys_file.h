@@ -20,9 +20,9 @@ struct SysFile {
 // Opens with the access, share, disposition and hint words of PlatOpenFlag.
 bool SysOpen(const char* path, uint32_t flags, SysFile* file);
 void SysClose(const SysFile& file);
-// Positional transfers that leave no file pointer behind. A read stops short
-// only at the end of the file; a write stops short only when the system
-// refused the rest (both then answer true with *done below size).
+// One positional transfer that leaves no file pointer behind; it may move
+// fewer bytes than asked (a read moves 0 at the end of the file). The file
+// layer repeats it until the whole count has moved.
 bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done);
 bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,

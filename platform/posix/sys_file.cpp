@@ -27,23 +27,24 @@ constexpr off_t kMarkWrite = kMarkRead + 1;
 constexpr off_t kMarkDenyRead = kMarkRead + 2;
 constexpr off_t kMarkDenyWrite = kMarkRead + 3;
 
+struct flock MarkerLock(short type, off_t marker) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = marker;
+  lock.l_len = 1;
+  return lock;
+}
+
 // True when another open file description holds a shared lock on the marker.
 bool MarkerHeld(int fd, off_t marker) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = marker;
-  probe.l_len = 1;
+  struct flock probe = MarkerLock(F_WRLCK, marker);
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;  // no lock support here
   return probe.l_type != F_UNLCK;
 }
 
 void HoldMarker(int fd, off_t marker) {
-  struct flock hold {};
-  hold.l_type = F_RDLCK;
-  hold.l_whence = SEEK_SET;
-  hold.l_start = marker;
-  hold.l_len = 1;
+  struct flock hold = MarkerLock(F_RDLCK, marker);
   fcntl(fd, F_OFD_SETLK, &hold);  // without lock support the emulation is off
 }
 
@@ -87,10 +88,15 @@ void SyncFolderOf(const char* utf8Path) {
 bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
   char name[kSystemPathMax];
   if (!SystemPath(path, name)) return false;
-  int mode = (flags & kFileWrite) ? ((flags & kFileRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (!(flags & (kFileRead | kFileWrite))) return false;
-  // Truncation waits until the share check has passed.
-  int fd = open(name, mode | O_CLOEXEC | ((flags & kCreateAlways) ? O_CREAT : 0), 0666);
+  // Truncation waits until the share check has passed. A write-only handle
+  // is opened for reading too where allowed, because holding its share
+  // markers takes a read lock; the file layer refuses it reads all the same.
+  int create = (flags & kCreateAlways) ? O_CREAT : 0;
+  int mode = (flags & kFileWrite) ? O_RDWR : O_RDONLY;
+  int fd = open(name, mode | O_CLOEXEC | create, 0666);
+  if (fd < 0 && errno == EACCES && !(flags & kFileRead))
+    fd = open(name, O_WRONLY | O_CLOEXEC | create, 0666);
   if (fd < 0) return false;
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !ShareAllows(fd, flags)) {
@@ -113,31 +119,22 @@ void SysClose(const SysFile& file) { close(Descriptor(file)); }
 
 bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  uint32_t total = 0;
-  while (total < size) {
-    ssize_t got = pread(Descriptor(file), bytes + total, size - total, offset + total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    total += static_cast<uint32_t>(got);
-  }
-  *done = total;
-  return true;
+  ssize_t got;
+  do {
+    got = pread(Descriptor(file), buffer, size, offset);
+  } while (got < 0 && errno == EINTR);
+  *done = got > 0 ? static_cast<uint32_t>(got) : 0;
+  return got >= 0;
 }
 
 bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
                 uint32_t* done) {
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  uint32_t total = 0;
-  while (total < size) {
-    ssize_t put = pwrite(Descriptor(file), bytes + total, size - total, offset + total);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    total += static_cast<uint32_t>(put);
-  }
-  *done = total;
-  return total != 0 || size == 0;
+  ssize_t put;
+  do {
+    put = pwrite(Descriptor(file), buffer, size, offset);
+  } while (put < 0 && errno == EINTR);
+  *done = put > 0 ? static_cast<uint32_t>(put) : 0;
+  return put > 0;
 }
 
 bool SysFlush(const SysFile& file) { return fsync(Descriptor(file)) == 0; }

@@ -48,34 +48,20 @@ void SysClose(const SysFile& file) { CloseHandle(Native(file)); }
 
 bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  uint32_t total = 0;
-  while (total < size) {
-    OVERLAPPED where = At(offset + total);
-    DWORD got = 0;
-    if (!ReadFile(Native(file), bytes + total, size - total, &got, &where)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return false;
-    }
-    if (got == 0) break;
-    total += got;
-  }
-  *done = total;
-  return true;
+  OVERLAPPED where = At(offset);
+  DWORD got = 0;
+  bool ok = ReadFile(Native(file), buffer, size, &got, &where) || GetLastError() == ERROR_HANDLE_EOF;
+  *done = ok ? got : 0;
+  return ok;
 }
 
 bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
                 uint32_t* done) {
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  uint32_t total = 0;
-  while (total < size) {
-    OVERLAPPED where = At(offset + total);
-    DWORD put = 0;
-    if (!WriteFile(Native(file), bytes + total, size - total, &put, &where) || put == 0) break;
-    total += put;
-  }
-  *done = total;
-  return total != 0 || size == 0;
+  OVERLAPPED where = At(offset);
+  DWORD put = 0;
+  bool ok = WriteFile(Native(file), buffer, size, &put, &where) && put > 0;
+  *done = ok ? put : 0;
+  return ok;
 }
 
 bool SysFlush(const SysFile& file) { return FlushFileBuffers(Native(file)) != 0; }

@@ -194,6 +194,8 @@ TEST_F(FileTest, ShareModesFollowTheWin32Rule) {
       {kReadOnlySharingReads, kReadWriteSharingReads, false},
       {kReadOnlySharingReads, kReadOnlySharingReads, true},
       {kFileRead | kFileWrite, kReadOnlySharingAll, false},    // shares nothing
+      {kFileWrite | kShareRead, kReadWriteSharingReads, false}, // a write-only holder
+      {kFileWrite | kShareRead, kReadOnlySharingAll, true},
   };
   const std::string path = Path("t.dbf");
   Put(path, Pattern(10));

@@ -19,7 +19,7 @@ class RegistryTest : public TempFolder {
 #if defined(_WIN32)
     // The real registry (wine's, in the test prefix): a key of its own per run.
     subKey_ = "Software\\TabulorTests\\" + std::to_string(PlatTickCount()) + "-" +
-              std::to_string(reinterpret_cast<uintptr_t>(this));
+              std::to_string(ProcessId());
 #else
     file_ = Path("registry.reg");
     setenv("TABULOR_REGISTRY", file_.c_str(), 1);

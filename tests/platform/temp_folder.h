@@ -11,13 +11,22 @@
 
 #include "platform/platform.h"
 
+#if defined(_WIN32)
+#include <process.h>
+inline int ProcessId() { return _getpid(); }
+#else
+#include <unistd.h>
+inline int ProcessId() { return getpid(); }
+#endif
+
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::filesystem::path base = std::filesystem::temp_directory_path();
-    folder_ = base / ("tabulor-" + std::string(test->test_suite_name()) + "-" +
-                      std::to_string(reinterpret_cast<uintptr_t>(this)));
+    // Unique per test and process: ctest runs the tests side by side.
+    folder_ = base / ("tabulor-" + std::string(test->test_suite_name()) + "." + test->name() +
+                      "-" + std::to_string(ProcessId()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
