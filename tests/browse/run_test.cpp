@@ -184,7 +184,7 @@ TEST_F(ScreenTest, PluginsMenuOpensForWritingWithTheStoredCodePage) {
 
 // The values of the settings key after a run.
 uint32_t StoredDword(const Script& s, const char* name) {
-  ::setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+  SetEnv("TABULOR_REGISTRY", s.registry);
   uint32_t value = 0xFFFFFFFF, type = 0, size = sizeof value;
   if (PlatRegKey key = PlatRegOpenKey("Software\\Far\\Plugins\\Tabulor", nullptr)) {
     PlatRegQueryValue(key, name, &type, &value, &size);
@@ -212,7 +212,7 @@ TEST_F(ScreenTest, FirstRunStoresTheSwitchesOfTheCommandLine) {
 
 TEST_F(ScreenTest, StoredSettingShowsNoRecordNumbersUnlessNIsGiven) {
   Put("t.dbf", PeopleTable(5));
-  ::setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+  SetEnv("TABULOR_REGISTRY", s.registry);
   if (PlatRegKey key = PlatRegOpenKey("Software\\Far\\Plugins\\Tabulor", nullptr)) {
     const uint32_t off = 0;
     PlatRegSetValue(key, "ShowRecNum", kRegDword, &off, sizeof off);

@@ -1,15 +1,24 @@
 // The screen-test fixture.
 #include "screen_test.h"
 
+#include <cstdlib>
+#include <random>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/platform.h"
 
+void SetEnv(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+
 void ScreenTest::SetUp() {
+  static const std::string run = std::to_string(std::random_device{}());
   folder = std::filesystem::temp_directory_path() /
-           ("tabulor-screen-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("tabulor-screen-" + run + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   Start();
@@ -29,7 +38,7 @@ std::string ScreenTest::Put(const std::string& name, const TableSpec& spec) {
 Script& ScreenTest::Start(int width, int height) {
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
   // The host's code pages are fixed for the tests: OEM 437, ANSI 1252.
-  ::setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+  SetEnv("TABULOR_REGISTRY", s.registry);
   if (PlatRegKey key = PlatRegOpenKey("Software\\Tabulor\\Host", nullptr)) {
     const uint32_t oem = 437, ansi = 1252;
     PlatRegSetValue(key, "OemCodePage", kRegDword, &oem, sizeof oem);
