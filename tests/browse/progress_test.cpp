@@ -1,73 +1,26 @@
 // The progress meter on the host's console, called directly: the plug-in's
 // code gets the host core's startup record, the meter draws with the host's
 // Text, and the Esc test reads the host's pending input.
-#include <cstring>
-#include <deque>
-#include <filesystem>
 #include <string>
 
-#include "browse_unit.h"
-#include "hosts/core/front_end.h"
-#include "hosts/core/language.h"
-#include "hosts/core/startup_info.h"
+#include "host_unit.h"
 #include "screen/progress_meter.h"
-#include "screen/screen_buffer.h"
-
-extern "C" void HOST_API SetStartupInfo(const PluginStartupInfo* info);
 
 namespace {
 
-std::deque<HostEvent> pending;
-
-void Present(void*, const HostConsole*) {}
-bool NextEvent(void*, HostEvent* event) {
-  if (pending.empty()) return false;
-  *event = pending.front();
-  pending.pop_front();
-  return true;
-}
-int Pending(void*) { return static_cast<int>(pending.size()); }
-
-class ProgressTest : public BrowseUnit {
+class ProgressTest : public HostUnit {
  protected:
-  void SetUp() override {
-    BrowseUnit::SetUp();
-    pending.clear();
-    HostFrontEnd frontEnd{};
-    frontEnd.present = Present;
-    frontEnd.nextEvent = NextEvent;
-    frontEnd.pendingEvents = Pending;
-    HostInstallFrontEnd(&frontEnd, 80, 25);
-    StartupInfoFill(&info, &functions, TABULOR_PLUGIN_MODULE);
-    SetStartupInfo(&info);
-    LanguageLoad(TABULOR_PLUGIN_MODULE, "English");
-    b->screenWidth = 80;
-    b->bottomRow = 24;
-    std::memcpy(b->colours, kDefaultColours, sizeof b->colours);
-  }
-  void TearDown() override {
-    HostShutdown();
-    BrowseUnit::TearDown();
-  }
-
   // The bottom row: '.' for an empty bar cell, '#' for a full one, the
   // characters as they are elsewhere.
   std::string Bottom() const {
-    const HostConsole* c = HostGetConsole();
-    std::string row;
-    for (int x = 0; x < c->width; ++x) {
-      const auto ch = static_cast<uint8_t>(c->cells[(c->height - 1) * c->width + x].Char);
-      row += ch == 0xB2 ? '.' : ch == 0xDB ? '#' : static_cast<char>(ch);
-    }
+    std::string row = Row(24);
+    for (char& c : row) c = c == '\xB2' ? '.' : c == '\xDB' ? '#' : c;
     return row;
   }
   uint8_t BottomAttr(int x) const {
     const HostConsole* c = HostGetConsole();
     return static_cast<uint8_t>(c->cells[(c->height - 1) * c->width + x].Attributes);
   }
-
-  PluginStartupInfo info{};
-  FarStandardFunctions functions{};
 };
 
 const std::string kEnd = " Esc cancels ";  // message 82

@@ -1,0 +1,62 @@
+// The host-core fixture for direct calls.
+#include "host_unit.h"
+
+#include <cstring>
+
+#include "hosts/core/language.h"
+#include "hosts/core/startup_info.h"
+#include "screen/screen_buffer.h"
+
+extern "C" void HOST_API SetStartupInfo(const PluginStartupInfo* info);
+
+std::deque<HostEvent> HostUnit::pending;
+std::vector<std::string> HostUnit::waits;
+
+namespace {
+
+void Present(void*, const HostConsole* console) {
+  std::string text;
+  for (int y = 0; y < console->height; ++y) text += HostUnit::ConsoleRowOf(*console, y) + "\n";
+  HostUnit::waits.push_back(text);
+}
+
+bool NextEvent(void*, HostEvent* event) {
+  if (HostUnit::pending.empty()) return false;
+  *event = HostUnit::pending.front();
+  HostUnit::pending.pop_front();
+  return true;
+}
+
+int Pending(void*) { return static_cast<int>(HostUnit::pending.size()); }
+
+}  // namespace
+
+std::string HostUnit::ConsoleRowOf(const HostConsole& console, int y) {
+  std::string row;
+  for (int x = 0; x < console.width; ++x) row += static_cast<char>(console.cells[y * console.width + x].Char);
+  return row;
+}
+
+void HostUnit::SetUp() {
+  BrowseUnit::SetUp();
+  pending.clear();
+  waits.clear();
+  HostFrontEnd frontEnd{};
+  frontEnd.present = Present;
+  frontEnd.nextEvent = NextEvent;
+  frontEnd.pendingEvents = Pending;
+  HostInstallFrontEnd(&frontEnd, 80, 25);
+  StartupInfoFill(&info, &functions, TABULOR_PLUGIN_MODULE);
+  SetStartupInfo(&info);
+  LanguageLoad(TABULOR_PLUGIN_MODULE, "English");
+  b->screenWidth = 80;
+  b->bottomRow = 24;
+  std::memcpy(b->colours, kDefaultColours, sizeof b->colours);
+}
+
+void HostUnit::TearDown() {
+  HostShutdown();
+  BrowseUnit::TearDown();
+}
+
+std::string HostUnit::Row(int y) const { return ConsoleRowOf(*HostGetConsole(), y); }

@@ -1,0 +1,30 @@
+// The fixture of tests that call the plug-in's routines directly inside the
+// host core: the core gets a small front end (queued input, the console kept
+// at every wait), the plug-in code linked into the test gets the core's
+// startup record, and the built language file is loaded.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "browse_unit.h"
+#include "hosts/core/front_end.h"
+
+class HostUnit : public BrowseUnit {
+ public:
+  static std::deque<HostEvent> pending;   // input the host will read
+  static std::vector<std::string> waits;  // the console at every wait
+  // Row y of the console as bytes (OEM), now or of a given console.
+  static std::string ConsoleRowOf(const HostConsole& console, int y);
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string Row(int y) const;
+
+ private:
+  PluginStartupInfo info{};
+  FarStandardFunctions functions{};
+};
