@@ -1,0 +1,71 @@
+// Every key of the key map on a table opened for writing: each is taken by
+// the screen (the browse screen stays, or the dialog the key opens shows),
+// none changes the table file, and the host's own keys still work: F1 opens
+// the help of the screen, Esc and F10 leave.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "screen_read.h"
+#include "screen_test.h"
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class EveryKey : public ScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryKey, IsTakenAndWritesNothing) {
+  Put("t.dbf", PeopleTable(40));
+  const std::string before = FileBytes(Path("t.dbf"));
+  // Two hidden columns and a mark first, so that the column and mark keys
+  // meet their fuller cases.
+  Press(s, "Space Shift+Del Shift+Del");
+  Press(s, GetParam());
+  const int shot = Look(s);
+  const int result = RunCommandLine(s, "/E t.dbf");
+  EXPECT_EQ(result, 0) << s.error;
+  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+  // The browse screen is still under whatever the key opened.
+  EXPECT_NE(TitleLine(Shot(s, shot)).find("t.dbf"), std::string::npos) << ScreenText(Shot(s, shot));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyMap, EveryKey, ::testing::Values(
+    "Up", "Down", "PgUp", "PgDn", "MsWheelUp", "MsWheelDown", "Ctrl+PgUp", "Ctrl+PgDn", "Home", "End",
+    "Left", "Right", "Ctrl+Home", "Ctrl+End", "Tab", "Shift+Tab", "Ctrl+Up", "Ctrl+Down", "Space", "Ins",
+    "Shift+Up", "Shift+Down", "Gray+", "Gray-", "Gray*", "Ctrl+Gray*", "F5", "Ctrl+Left", "Ctrl+Right",
+    "Shift+Left", "Shift+Right", "Alt+Left", "Alt+Right", "Alt+Home", "Alt+End", "Shift+Enter",
+    "Shift+Del", "Shift+Ins", "Enter", "Ctrl+Del", "F4", "F3", "Del", "Ctrl+D", "Ctrl+I", "Ctrl+C",
+    "Ctrl+Ins", "Shift+F2", "F2", "F6", "F7", "Ctrl+F", "Shift+F7", "Alt+F7", "Ctrl+F7", "F8", "Shift+F8",
+    "Alt+F8", "F9", "Shift+F9", "Ctrl+F2", "Alt+F1", "Shift+F6", "Alt+F6", "Ctrl+F6"));
+
+TEST_F(ScreenTest, F1ShowsTheHelpOfTheScreenAndSlotOneToo) {
+  Put("t.dbf", PeopleTable(5));
+  Press(s, "F1");
+  const int help = Look(s);
+  Press(s, "Esc");
+  Click(s, 3, 24);
+  const int slot = Look(s);
+  Press(s, "Esc");
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, help), "The browse screen")) << ScreenText(Shot(s, help));
+  EXPECT_TRUE(HasText(Shot(s, slot), "The browse screen")) << ScreenText(Shot(s, slot));
+}
+
+TEST_F(ScreenTest, LeavingWithEscF10OrShiftF10EndsTheRun) {
+  for (const char* key : {"Esc", "F10", "Shift+F10"}) {
+    Put("t.dbf", PeopleTable(5));
+    Start();
+    Press(s, key);
+    Press(s, "Down");  // after the dialog closed, nothing takes it
+    const int after = Look(s);
+    Run("t.dbf");
+    EXPECT_FALSE(HasText(Shot(s, after), "1Help")) << key << "\n" << ScreenText(Shot(s, after));
+    EXPECT_EQ(s.eventsTaken, 1) << key << ": the dialog closed on it, Down was never read";
+  }
+}
+
+}  // namespace
