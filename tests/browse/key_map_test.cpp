@@ -69,3 +69,23 @@ TEST_F(ScreenTest, LeavingWithEscF10OrShiftF10EndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, TableWithoutFieldsShowsItsRecordsAndTakesEveryKey) {
+  TableSpec spec;
+  spec.tail = Bytes(40, 0);  // the terminator in the first slot, a header of 72 bytes
+  spec.tail[0] = 0x0D;
+  for (int i = 0; i < 3; ++i) spec.records.push_back(RecordBytes());
+  Put("n.dbf", spec);
+  const int start = Look(s);
+  Press(s, "Right End Tab Shift+Tab Shift+Del Shift+Ins Ctrl+Right Shift+Right Alt+End F3 F4 F2 Esc");
+  Press(s, "Down Space Ctrl+Gray* F5 Shift+Enter Alt+F6 Ctrl+Down");
+  const int end = Look(s);
+  Run("/N /E n.dbf");
+  EXPECT_EQ(HeaderLine(Shot(s, start)), "***│") << ScreenText(Shot(s, start));
+  EXPECT_EQ(FilledRows(Shot(s, start)), 3);
+  EXPECT_TRUE(HasText(Shot(s, end), "1Help")) << ScreenText(Shot(s, end));
+}
+
+}  // namespace

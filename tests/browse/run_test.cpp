@@ -160,15 +160,17 @@ TEST_F(ScreenTest, WritableTableTakesWritingKeysWithoutError) {
   EXPECT_TRUE(HasText(Shot(s, shot), "1Help"));
 }
 
-TEST_F(ScreenTest, FileThatCanOnlyBeReadIsReadOnlyEvenWithE) {
+TEST_F(ScreenTest, TableHeldForWritingElsewhereOpensReadOnlyEvenWithE) {
   Put("t.dbf", PeopleTable(5));
-  std::filesystem::permissions(Path("t.dbf"), std::filesystem::perms::owner_read);
-  Press(s, "Del");
+  // Another holder writes the file and shares it for reading only.
+  const PlatFile holder = PlatFileOpen(Path("t.dbf").c_str(), kFileRead | kFileWrite | kShareRead);
+  ASSERT_NE(holder, kNoFile);
+  Press(s, "Down Del");
   const int box = Look(s);
   Run("/E t.dbf");
-  std::filesystem::permissions(Path("t.dbf"), std::filesystem::perms::owner_all);
-  if (::geteuid() == 0) GTEST_SKIP() << "root can write any file";
+  PlatFileClose(holder);
   EXPECT_TRUE(HasText(Shot(s, box), kReadOnlyText)) << ScreenText(Shot(s, box));
+  EXPECT_TRUE(HasText(Shot(s, box), "Name 2")) << "the table is browsable";
 }
 
 TEST_F(ScreenTest, PluginsMenuOpensForWritingWithTheStoredCodePage) {
