@@ -120,6 +120,12 @@ struct FarListPos {
   int TopPos;
 };
 
+// DM_GETTEXT / DM_SETTEXT.
+struct FarDialogItemData {
+  int PtrLength;
+  char* PtrData;
+};
+
 // ----------------------------------------------------- panels and files ---
 
 struct HostFileTime {

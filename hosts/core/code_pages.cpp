@@ -1,0 +1,169 @@
+// The OEM code page's table, OEM <-> UTF-8 conversion and case mapping.
+// Bytes below 0x20 and 0x7F are shown as the console's glyphs, as the
+// console of the real host does, so that arrows and marks render.
+#include "hosts/core/code_pages.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<uint32_t, 32> kGlyphs = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+struct OemState {
+  uint32_t table[256];
+  int codePage = 0;
+};
+
+OemState& Oem() {
+  static OemState state = [] {
+    OemState s;
+    for (int b = 0; b < 256; ++b) s.table[b] = b < 0x80 ? b : kNoChar;
+    return s;
+  }();
+  return state;
+}
+
+void AppendUtf8(std::string* out, uint32_t c) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 character at *i; a malformed byte answers kNoChar.
+uint32_t NextUtf8(std::string_view s, size_t* i) {
+  const unsigned char b = static_cast<unsigned char>(s[(*i)++]);
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+  if (extra < 0) return kNoChar;
+  uint32_t c = b & (0x3F >> extra);
+  while (extra-- > 0) {
+    if (*i >= s.size() || (static_cast<unsigned char>(s[*i]) & 0xC0) != 0x80) return kNoChar;
+    c = (c << 6) | (static_cast<unsigned char>(s[(*i)++]) & 0x3F);
+  }
+  return c;
+}
+
+// Latin Extended-A pairs upper at even code points, except these ranges.
+bool OddUpperLatinA(uint32_t c) { return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E); }
+bool PairedLatinA(uint32_t c) {
+  return c >= 0x100 && c <= 0x17E && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+         c != 0x178;
+}
+
+}  // namespace
+
+std::string CharsetOfCodePage(int codePage) { return "CP" + std::to_string(codePage); }
+
+void CodePagesSetOem(int codePage) {
+  OemState& s = Oem();
+  if (s.codePage == codePage) return;
+  uint32_t table[256];
+  if (!CharsetToUnicode(CharsetOfCodePage(codePage).c_str(), table)) return;
+  for (int b = 0; b < 256; ++b) s.table[b] = table[b];
+  s.codePage = codePage;
+}
+
+const uint32_t* OemTable() { return Oem().table; }
+
+uint32_t HostOemToUnicode(unsigned char oem) {
+  if (oem < 0x20) return kGlyphs[oem];
+  if (oem == 0x7F) return 0x2302;
+  const uint32_t c = Oem().table[oem];
+  return c == kNoChar ? '?' : c;
+}
+
+bool HostUnicodeToOem(uint32_t unicode, unsigned char* oem) {
+  for (int b = 0x20; b < 256; ++b)
+    if (b != 0x7F && Oem().table[b] == unicode) {
+      *oem = static_cast<unsigned char>(b);
+      return true;
+    }
+  for (int b = 1; b < 0x20; ++b)
+    if (kGlyphs[b] == unicode || static_cast<uint32_t>(b) == unicode) {
+      *oem = static_cast<unsigned char>(b);
+      return true;
+    }
+  return false;
+}
+
+std::string OemToUtf8(std::string_view oem) {
+  std::string out;
+  for (char ch : oem) AppendUtf8(&out, HostOemToUnicode(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string Utf8ToOem(std::string_view utf8, int* missing) {
+  std::string out;
+  int misses = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t c = NextUtf8(utf8, &i);
+    unsigned char b = '?';
+    if (c == '\t' || c == '\n' || c == '\r') {
+      b = static_cast<unsigned char>(c);
+    } else if (c == kNoChar || !HostUnicodeToOem(c, &b)) {
+      b = '?';
+      ++misses;
+    }
+    out.push_back(static_cast<char>(b));
+  }
+  if (missing) *missing = misses;
+  return out;
+}
+
+uint32_t UnicodeUpper(uint32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 0x20;
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (PairedLatinA(c)) return OddUpperLatinA(c) ? ((c & 1) ? c : c - 1) : (c & ~1u);
+  if (c == 0x3C2) return 0x3A3;
+  if (c >= 0x3B1 && c <= 0x3C9) return c - 0x20;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  if (c >= 0x490 && c <= 0x4BF) return c & ~1u;
+  return c;
+}
+
+uint32_t UnicodeLower(uint32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 0x20;
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  if (c == 0x178) return 0xFF;
+  if (PairedLatinA(c)) return OddUpperLatinA(c) ? ((c & 1) ? c + 1 : c) : (c | 1u);
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (c >= 0x490 && c <= 0x4BF) return c | 1u;
+  return c;
+}
+
+namespace {
+
+unsigned char MapOem(unsigned char c, uint32_t (*map)(uint32_t)) {
+  const uint32_t u = Oem().table[c];
+  if (u == kNoChar) return c;
+  const uint32_t m = map(u);
+  if (m == u) return c;
+  for (int b = 0; b < 256; ++b)
+    if (Oem().table[b] == m) return static_cast<unsigned char>(b);
+  return c;
+}
+
+}  // namespace
+
+unsigned char OemUpper(unsigned char c) { return MapOem(c, UnicodeUpper); }
+unsigned char OemLower(unsigned char c) { return MapOem(c, UnicodeLower); }
+bool OemIsAlpha(unsigned char c) { return OemUpper(c) != c || OemLower(c) != c; }

@@ -1,0 +1,38 @@
+// The host's knowledge of 8-bit code pages: the OEM code page's characters
+// as Unicode, conversion between OEM text and UTF-8, and the upper and lower
+// case of OEM and table characters. A character a code page lacks is
+// reported (kNoChar, or a count of misses), never dropped in silence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr uint32_t kNoChar = 0xFFFFFFFF;
+
+// Fills table[b] with the Unicode character of byte b in the named charset
+// ("CP866", "KOI8-R", "ISO-8859-5" ...), kNoChar where it has none. False
+// when the charset is unknown. One implementation per operating system.
+bool CharsetToUnicode(const char* charset, uint32_t table[256]);
+
+// The charset name of a code page number ("CP866").
+std::string CharsetOfCodePage(int codePage);
+
+// Makes codePage the OEM code page of the console and of every OEM text.
+void CodePagesSetOem(int codePage);
+const uint32_t* OemTable();
+
+// OEM text to UTF-8 (every byte has a character: control bytes show as the
+// console's glyphs); UTF-8 to OEM, '?' for a character the code page lacks,
+// *missing (may be null) counting them.
+std::string OemToUtf8(std::string_view oem);
+std::string Utf8ToOem(std::string_view utf8, int* missing);
+
+// Simple case mapping of Unicode characters (Latin, Greek, Cyrillic).
+uint32_t UnicodeUpper(uint32_t c);
+uint32_t UnicodeLower(uint32_t c);
+
+// Case of OEM bytes through the OEM code page.
+unsigned char OemUpper(unsigned char c);
+unsigned char OemLower(unsigned char c);
+bool OemIsAlpha(unsigned char c);

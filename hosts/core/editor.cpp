@@ -1,0 +1,20 @@
+// The editor bridge: no front end editor or no file name answers
+// EEC_OPEN_ERROR; otherwise the front end's answer (1 saved changed, 2 not).
+#include "hosts/core/editor.h"
+
+#include "hosts/core/host_state.h"
+#include "platform/platform.h"
+
+int HOST_API HostEditor(const char* file, const char* title, int, int, int, int, uint32_t flags,
+                        int, int) {
+  HostState& host = Host();
+  if (!file || !*file || !host.installed || !host.frontEnd.runEditor) return EEC_OPEN_ERROR;
+  const int result = host.frontEnd.runEditor(host.frontEnd.context, file, title ? title : "", flags);
+  if (flags & (EF_DELETEONCLOSE | EF_DELETEONLYFILEONCLOSE)) host.pendingDeletes.push_back(file);
+  return result;
+}
+
+void EditorRemoveClosedFiles() {
+  for (const std::string& path : Host().pendingDeletes) PlatFileDelete(path.c_str());
+  Host().pendingDeletes.clear();
+}

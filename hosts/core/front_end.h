@@ -1,0 +1,117 @@
+// The record a front end (the terminal program, the scripted test host) fills
+// in to plug into the host core, the console the core draws into, the input
+// events the front end hands over, and the core entries that start a plug-in.
+// The core keeps one host state per process; every call runs on its thread.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/host_api.h"
+
+// The virtual console: width x height cells, row after row; cell (x, y) is
+// cells[y * width + x]. The low byte of Char is the OEM character and the low
+// byte of Attributes the colour (high nibble background, low nibble
+// foreground, the console's 16 colours). The core owns the cells.
+struct HostConsole {
+  int width;
+  int height;
+  HostCell* cells;
+  int cursorX;
+  int cursorY;
+  bool cursorVisible;
+};
+
+enum HostEventKind : int {
+  kHostEventKey = 1,     // key: a KEY_* code with its modifier bits
+  kHostEventMouse = 2,   // mouse: absolute cell coordinates
+  kHostEventResize = 3,  // the console now has width x height cells
+};
+
+// One input event. For the mouse: dwMousePosition is the absolute cell,
+// dwButtonState holds kMouseLeftButton / kMouseRightButton (0 on release),
+// dwEventFlags kMouseDoubleClick or kMouseWheeled; a wheel turn carries the
+// signed step in the high 16 bits of dwButtonState (positive = away from the
+// user, as the console gives it), which the core turns into
+// KEY_MSWHEEL_UP / KEY_MSWHEEL_DOWN.
+struct HostEvent {
+  int kind;
+  int key;
+  HostMouseEvent mouse;
+  int width;
+  int height;
+};
+
+// What the front end answers from runEditor.
+enum HostEditorResult : int {
+  kEditorOpenError = 0,   // the file could not be edited (EEC_OPEN_ERROR)
+  kEditorSaved = 1,       // the text was changed and saved (EEC_MODIFIED)
+  kEditorNotSaved = 2,    // closed without a changed save (EEC_NOT_MODIFIED)
+};
+
+struct HostFrontEnd {
+  void* context;
+  // Show the console's current cells. Called whenever a modal loop is about
+  // to wait for input, and when the plug-in flushes its Text output.
+  void (*present)(void* context, const HostConsole* console);
+  // Wait for the next input event and fill *event. False means no input will
+  // ever come again: the core then closes every open modal loop as if Esc
+  // had been pressed, and no later call waits.
+  bool (*nextEvent)(void* context, HostEvent* event);
+  // How many events nextEvent would hand over without waiting.
+  int (*pendingEvents)(void* context);
+  // Let the user edit the OEM text file at oemPath (title in OEM, flags the
+  // plug-in's EF_* word; the core itself honours the delete-on-close flags).
+  // Answers a HostEditorResult.
+  int (*runEditor)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags);
+  // The plug-in copied text to the clipboard (OEM). The core keeps the text
+  // as well (HostClipboardText); a front end may also pass it on (OSC 52).
+  void (*setClipboard)(void* context, const char* oemText);
+};
+
+// Installs the front end (copied) and the console provider of the platform
+// layer, reads the host settings from the registry key "Software\Tabulor\Host"
+// and sets the code pages. Call once before any run; again to replace it.
+void HostInstallFrontEnd(const HostFrontEnd* frontEnd, int width, int height);
+// Removes the front end and the console provider; forgets histories, the
+// clipboard and the console (a fresh host for the next install).
+void HostShutdown();
+
+// The console the core draws into (valid after HostInstallFrontEnd).
+const HostConsole* HostGetConsole();
+
+// Results of the run entries.
+enum HostRunResult : int {
+  kRunOk = 0,
+  kRunLoadFailed = 1,     // the module could not be loaded
+  kRunNoEntry = 2,        // the module lacks the entry point the run needs
+  kRunVersionRefused = 3, // GetMinFarVersion asks for a newer host
+};
+
+// Loads the plug-in module (a path in the file system's encoding), hands it
+// the startup record, and calls OpenPlugin(OPEN_COMMANDLINE) with the OEM
+// text after the prefix (switches and the file name). The module is unloaded
+// afterwards. HostLastError() tells what failed.
+int HostRunCommandLine(const char* modulePath, const char* oemText);
+// Shows the panel of the current folder; Enter on a file calls
+// OpenPlugin(OPEN_PLUGINSMENU) with that file under the panel cursor, Enter on
+// a folder enters it, Esc or F10 leaves. initialName (may be null) puts the
+// cursor on that entry first.
+int HostRunPluginsMenu(const char* modulePath, const char* initialName);
+// Calls Configure(0), as the host's configuration menu does.
+int HostRunConfigure(const char* modulePath);
+
+// A message of the last failed run entry ("" when none), in UTF-8.
+const char* HostLastError();
+
+// The text the plug-in last copied to the clipboard (OEM; "" when none).
+const char* HostClipboardText();
+
+// Shows a message box of the host itself (for example a front end reporting
+// characters its code page lacks): OEM lines separated by '\n', the first the
+// title, the last one the button. Answers the button index or -1.
+int HostShowNotice(const char* oemText, bool warning);
+
+// The OEM code page's characters as Unicode (for rendering), and back: a
+// character the code page lacks answers false.
+uint32_t HostOemToUnicode(unsigned char oem);
+bool HostUnicodeToOem(uint32_t unicode, unsigned char* oem);

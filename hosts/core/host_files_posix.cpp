@@ -1,0 +1,54 @@
+// Folder calls of the POSIX host: names cross in OEM and are converted to
+// and from the file system's UTF-8.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "hosts/core/code_pages.h"
+#include "hosts/core/host_files.h"
+
+namespace {
+
+std::string Native(const std::string& oem) { return OemToUtf8(oem); }
+std::string Oem(const std::string& native) { return Utf8ToOem(native, nullptr); }
+
+}  // namespace
+
+bool ListFolder(const std::string& oemFolder, std::vector<FolderEntry>* entries) {
+  entries->clear();
+  const std::string folder = Native(oemFolder);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == ".") continue;
+    struct stat st {};
+    if (stat((folder + "/" + name).c_str(), &st) != 0) continue;
+    FolderEntry entry;
+    entry.name = Oem(name);
+    entry.folder = S_ISDIR(st.st_mode);
+    entry.size = entry.folder ? 0 : static_cast<uint64_t>(st.st_size);
+    entry.writeTime = (static_cast<uint64_t>(st.st_mtime) + 11644473600ULL) * 10000000ULL;
+    entry.attributes = entry.folder ? 0x10 : 0x20;
+    if (name[0] == '.' && name != "..") entry.attributes |= 0x2;
+    entries->push_back(entry);
+  }
+  closedir(dir);
+  return true;
+}
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) ? Oem(buffer) : std::string(".");
+}
+
+bool ChangeFolder(const std::string& oemFolder) { return chdir(Native(oemFolder).c_str()) == 0; }
+
+std::string TempFolder() {
+  const char* t = std::getenv("TMPDIR");
+  return Oem(t && *t ? t : "/tmp");
+}
+
+char PathSeparator() { return '/'; }

@@ -1,0 +1,48 @@
+// The process-wide host state and the front-end installation: the console
+// provider handed to the platform layer, the settings and the code pages.
+#include "hosts/core/host_state.h"
+
+#include "hosts/core/code_pages.h"
+#include "hosts/core/console.h"
+#include "hosts/core/history.h"
+#include "hosts/core/input.h"
+#include "hosts/core/settings.h"
+#include "platform/platform.h"
+
+HostState& Host() {
+  static HostState state;
+  return state;
+}
+
+int HostFail(int code, const std::string& message) {
+  Host().lastError = message;
+  return code;
+}
+
+void HostInstallFrontEnd(const HostFrontEnd* frontEnd, int width, int height) {
+  HostState& host = Host();
+  host.frontEnd = *frontEnd;
+  host.installed = true;
+  host.inputEnded = false;
+  host.lastError.clear();
+  HostLoadSettings(&host.settings);
+  PlatSetCodePages(host.settings.oemCodePage, host.settings.ansiCodePage);
+  CodePagesSetOem(host.settings.oemCodePage);
+  ConResize(width, height);
+  InputInstallConsoleProvider();
+}
+
+void HostShutdown() {
+  HostState& host = Host();
+  PlatInstallConsole(nullptr);
+  host.frontEnd = HostFrontEnd{};
+  host.installed = false;
+  host.inputEnded = false;
+  host.clipboard.clear();
+  host.layers.clear();
+  HistoryClearAll();
+}
+
+const HostConsole* HostGetConsole() { return &Host().console; }
+const char* HostLastError() { return Host().lastError.c_str(); }
+const char* HostClipboardText() { return Host().clipboard.c_str(); }

@@ -1,0 +1,46 @@
+// The one host state of the process: the installed front end, the console
+// and the layers drawn on it, the host settings, the clipboard text, the
+// files to delete after the plug-in's call, and the last run error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hosts/core/front_end.h"
+
+// What a modal object (dialog, menu, list, help window) covered: the console
+// as it was when the object opened, and the cells the object last drew over,
+// so that a move, a redraw or the close restores exactly what lay beneath.
+struct HostLayer {
+  std::vector<HostCell> saved;
+  int savedWidth = 0;
+  int savedHeight = 0;
+  HostSmallRect drawn{0, 0, -1, -1};
+};
+
+struct HostSettings {
+  std::string language = "English";
+  std::string helpLanguage = "English";
+  int oemCodePage = 437;
+  int ansiCodePage = 1252;
+  std::vector<std::string> codeTables;  // charset names, in menu order
+};
+
+struct HostState {
+  HostFrontEnd frontEnd{};
+  bool installed = false;
+  HostConsole console{};
+  std::vector<HostCell> cells;
+  bool inputEnded = false;
+  HostSettings settings;
+  std::string clipboard;
+  std::string lastError;
+  std::string moduleOemPath;              // ModuleName of the loaded plug-in
+  std::vector<std::string> pendingDeletes;  // OEM paths, removed after the call
+  std::vector<HostLayer*> layers;         // open modal objects, bottom first
+};
+
+HostState& Host();
+
+// Sets HostLastError's text (UTF-8) and answers code.
+int HostFail(int code, const std::string& message);

@@ -1,0 +1,55 @@
+// Reads the host settings; defaults: English, the platform's code pages
+// (from the locale), and the code-table list kDefaultCodeTables.
+#include "hosts/core/settings.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+bool ReadText(PlatRegKey key, const char* name, std::string* out) {
+  char buffer[1024];
+  uint32_t type = 0, size = sizeof buffer - 1;
+  if (!PlatRegQueryValue(key, name, &type, buffer, &size) || type != kRegSz) return false;
+  buffer[size] = 0;
+  *out = buffer;
+  return !out->empty();
+}
+
+void ReadNumber(PlatRegKey key, const char* name, int* out) {
+  uint32_t type = 0, value = 0, size = sizeof value;
+  if (PlatRegQueryValue(key, name, &type, &value, &size) && type == kRegDword && value > 0)
+    *out = static_cast<int>(value);
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : text + ";") {
+    if (c == ';' || c == ',') {
+      if (!name.empty()) names.push_back(name);
+      name.clear();
+    } else if (c != ' ') {
+      name.push_back(c);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+void HostLoadSettings(HostSettings* settings) {
+  *settings = HostSettings{};
+  settings->oemCodePage = PlatOemCodePage();
+  settings->ansiCodePage = PlatAnsiCodePage();
+  std::string tables = kDefaultCodeTables;
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    ReadText(key, "Language", &settings->language);
+    settings->helpLanguage = settings->language;
+    ReadText(key, "HelpLanguage", &settings->helpLanguage);
+    ReadNumber(key, "OemCodePage", &settings->oemCodePage);
+    ReadNumber(key, "AnsiCodePage", &settings->ansiCodePage);
+    ReadText(key, "CodeTables", &tables);
+    PlatRegCloseKey(key);
+  }
+  settings->codeTables = SplitList(tables);
+}

@@ -1,0 +1,346 @@
+// The scripted front end: the queue of steps feeds nextEvent, Look marks
+// are filled when the host waits there, the editor applies queued edits,
+// and the clipboard and the last screen are kept for the test.
+#include "hosts/script/script_host.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#if defined(_WIN32)
+#include <direct.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "hosts/core/code_pages.h"
+#include "hosts/core/host_files.h"
+#include "hosts/core/key_names.h"
+#include "platform/platform.h"
+
+namespace {
+
+ScriptScreen Capture() {
+  const HostConsole* c = HostGetConsole();
+  ScriptScreen s;
+  s.width = c->width;
+  s.height = c->height;
+  s.cells.assign(c->cells, c->cells + static_cast<size_t>(c->width) * c->height);
+  s.cursorX = c->cursorX;
+  s.cursorY = c->cursorY;
+  s.cursorVisible = c->cursorVisible;
+  return s;
+}
+
+HostEvent KeyEvent(int key) {
+  HostEvent ev{};
+  ev.kind = kHostEventKey;
+  ev.key = key;
+  return ev;
+}
+
+HostEvent MouseEvent(int x, int y, uint32_t buttons, uint32_t flags) {
+  HostEvent ev{};
+  ev.kind = kHostEventMouse;
+  ev.mouse.dwMousePosition = HostCoord{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+  ev.mouse.dwButtonState = buttons;
+  ev.mouse.dwEventFlags = flags;
+  return ev;
+}
+
+void Queue(Script& s, const HostEvent& ev) {
+  ScriptStep step;
+  step.event = ev;
+  s.steps.push_back(step);
+}
+
+// Fills the Look marks at the front of the queue.
+void TakeLooks(Script& s) {
+  while (!s.steps.empty() && s.steps.front().kind == ScriptStep::kLook) {
+    s.shots[s.steps.front().look] = Capture();
+    s.steps.pop_front();
+  }
+}
+
+bool NextEvent(void* context, HostEvent* ev) {
+  Script& s = *static_cast<Script*>(context);
+  TakeLooks(s);
+  if (s.recordWaits) s.waits.push_back(Capture());
+  if (s.steps.empty()) {
+    s.last = Capture();
+    return false;
+  }
+  ScriptStep& step = s.steps.front();
+  if (step.kind == ScriptStep::kText) {
+    // One character at a time, as the OEM character key it types.
+    size_t len = 1;
+    const unsigned char lead = static_cast<unsigned char>(step.text[0]);
+    if (lead >= 0xC0) len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const std::string oem = Utf8ToOem(step.text.substr(0, len), nullptr);
+    step.text.erase(0, len);
+    *ev = KeyEvent(static_cast<unsigned char>(oem.empty() ? '?' : oem[0]));
+    if (step.text.empty()) s.steps.pop_front();
+  } else {
+    *ev = step.event;
+    s.steps.pop_front();
+  }
+  ++s.eventsTaken;
+  return true;
+}
+
+// Events before the next Look mark: what the plug-in's polling may read.
+int PendingEvents(void* context) {
+  const Script& s = *static_cast<const Script*>(context);
+  int n = 0;
+  for (const ScriptStep& step : s.steps) {
+    if (step.kind == ScriptStep::kLook) break;
+    n += step.kind == ScriptStep::kText ? static_cast<int>(step.text.size()) : 1;
+  }
+  return n;
+}
+
+void Present(void*, const HostConsole*) {}
+
+bool WriteOemFile(const char* oemPath, const std::string& bytes) {
+  const PlatFile f = PlatFileOpen(oemPath, kFileWrite | kCreateAlways);
+  if (f == kNoFile) return false;
+  uint32_t done = 0;
+  const bool ok = PlatFileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size()), &done) &&
+                  done == bytes.size();
+  PlatFileClose(f);
+  return ok;
+}
+
+int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t flags) {
+  Script& s = *static_cast<Script*>(context);
+  ScriptEditorCall call;
+  call.path = oemPath;
+  call.title = OemToUtf8(oemTitle);
+  call.flags = flags;
+  std::string before;
+  if (!ReadWholeFile(oemPath, &before)) {
+    call.answer = kEditorOpenError;
+    s.editorCalls.push_back(call);
+    return call.answer;
+  }
+  call.original = OemToUtf8(before);
+  call.answer = kEditorNotSaved;
+  if (!s.edits.empty()) {
+    const ScriptEdit edit = s.edits.front();
+    s.edits.pop_front();
+    const std::string after = Utf8ToOem(edit.text, &call.missing);
+    if (edit.save && after != before)
+      call.answer = WriteOemFile(oemPath, after) ? kEditorSaved : kEditorOpenError;
+  }
+  s.editorCalls.push_back(call);
+  return call.answer;
+}
+
+void SetClipboard(void* context, const char* oemText) {
+  static_cast<Script*>(context)->clipboard = OemToUtf8(oemText);
+}
+
+void SetEnvironment(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+int ChangeDir(const std::string& dir) {
+#if defined(_WIN32)
+  return _chdir(dir.c_str());
+#else
+  return chdir(dir.c_str());
+#endif
+}
+
+std::string CurrentDir() {
+  char buffer[4096];
+#if defined(_WIN32)
+  return _getcwd(buffer, sizeof buffer) ? buffer : ".";
+#else
+  return getcwd(buffer, sizeof buffer) ? buffer : ".";
+#endif
+}
+
+// Runs one entry with the script's front end installed, in its folder.
+template <typename Entry>
+int Run(Script& s, Entry entry) {
+  const std::string before = CurrentDir();
+  if (!s.folder.empty() && ChangeDir(s.folder) != 0) {
+    s.error = "cannot enter " + s.folder;
+    return s.result = kRunLoadFailed;
+  }
+  if (!s.registry.empty()) SetEnvironment("TABULOR_REGISTRY", s.registry);
+  HostFrontEnd fe{};
+  fe.context = &s;
+  fe.present = Present;
+  fe.nextEvent = NextEvent;
+  fe.pendingEvents = PendingEvents;
+  fe.runEditor = RunEditor;
+  fe.setClipboard = SetClipboard;
+  HostInstallFrontEnd(&fe, s.width, s.height);
+  s.result = entry();
+  s.error = HostLastError();
+  TakeLooks(s);
+  if (s.last.cells.empty()) s.last = Capture();
+  HostShutdown();
+  ChangeDir(before);
+  return s.result;
+}
+
+std::string PluginPathFromHere(const std::string& plugin) {
+  // The run enters the folder, so a relative module path is taken from here.
+  if (plugin.empty() || plugin[0] == '/' || (plugin.size() > 1 && plugin[1] == ':')) return plugin;
+  return JoinPath(CurrentDir(), plugin);
+}
+
+}  // namespace
+
+std::string ScreenLine(const ScriptScreen& screen, int y) {
+  if (y < 0 || y >= screen.height) return "";
+  std::string oem;
+  for (int x = 0; x < screen.width; ++x) oem.push_back(static_cast<char>(ScreenChar(screen, x, y)));
+  while (!oem.empty() && oem.back() == ' ') oem.pop_back();
+  return OemToUtf8(oem);
+}
+
+std::string ScreenText(const ScriptScreen& screen) {
+  std::string text;
+  for (int y = 0; y < screen.height; ++y) text += ScreenLine(screen, y) + "\n";
+  return text;
+}
+
+unsigned char ScreenChar(const ScriptScreen& screen, int x, int y) {
+  if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0;
+  return static_cast<unsigned char>(screen.cells[static_cast<size_t>(y) * screen.width + x].Char);
+}
+
+uint8_t ScreenAttr(const ScriptScreen& screen, int x, int y) {
+  if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0;
+  return static_cast<uint8_t>(screen.cells[static_cast<size_t>(y) * screen.width + x].Attributes);
+}
+
+bool ScreenFind(const ScriptScreen& screen, std::string_view text, int* x, int* y) {
+  const std::string oem = Utf8ToOem(text, nullptr);
+  if (oem.empty()) return false;
+  for (int row = 0; row < screen.height; ++row)
+    for (int col = 0; col + static_cast<int>(oem.size()) <= screen.width; ++col) {
+      bool match = true;
+      for (size_t i = 0; i < oem.size() && match; ++i)
+        match = ScreenChar(screen, col + static_cast<int>(i), row) == static_cast<unsigned char>(oem[i]);
+      if (match) {
+        *x = col;
+        *y = row;
+        return true;
+      }
+    }
+  return false;
+}
+
+int ScreenAttrOf(const ScriptScreen& screen, std::string_view text) {
+  int x = 0, y = 0;
+  return ScreenFind(screen, text, &x, &y) ? ScreenAttr(screen, x, y) : -1;
+}
+
+Script ScriptFor(std::string_view plugin, std::string_view folder) {
+  Script s;
+  s.plugin = PluginPathFromHere(std::string(plugin));
+  s.folder = folder;
+  if (!s.folder.empty()) s.registry = JoinPath(s.folder, "registry.reg");
+  return s;
+}
+
+void Press(Script& s, std::string_view keys) {
+  std::istringstream in{std::string(keys)};
+  std::string name;
+  while (in >> name) {
+    const int key = KeyFromName(name);
+    if (key < 0) {
+      s.error = "unknown key name " + name;
+      continue;
+    }
+    PressKey(s, key);
+  }
+}
+
+void PressKey(Script& s, int key) { Queue(s, KeyEvent(key)); }
+
+void Type(Script& s, std::string_view utf8) {
+  if (utf8.empty()) return;
+  ScriptStep step;
+  step.kind = ScriptStep::kText;
+  step.text = utf8;
+  s.steps.push_back(step);
+}
+
+void Click(Script& s, int x, int y) { Queue(s, MouseEvent(x, y, kMouseLeftButton, 0)); }
+void RightClick(Script& s, int x, int y) { Queue(s, MouseEvent(x, y, kMouseRightButton, 0)); }
+
+void DoubleClick(Script& s, int x, int y) {
+  Click(s, x, y);
+  Queue(s, MouseEvent(x, y, kMouseLeftButton, kMouseDoubleClick));
+}
+
+void Wheel(Script& s, int x, int y, int steps) {
+  for (int i = 0; i < (steps < 0 ? -steps : steps); ++i) {
+    const uint32_t delta = static_cast<uint16_t>(static_cast<int16_t>(steps > 0 ? 120 : -120));
+    Queue(s, MouseEvent(x, y, delta << 16, kMouseWheeled));
+  }
+}
+
+void Resize(Script& s, int width, int height) {
+  HostEvent ev{};
+  ev.kind = kHostEventResize;
+  ev.width = width;
+  ev.height = height;
+  Queue(s, ev);
+}
+
+int Look(Script& s) {
+  ScriptStep step;
+  step.kind = ScriptStep::kLook;
+  step.look = static_cast<int>(s.shots.size());
+  s.shots.emplace_back();
+  s.steps.push_back(step);
+  return step.look;
+}
+
+const ScriptScreen& Shot(const Script& s, int index) { return s.shots.at(index); }
+
+void QueueEdit(Script& s, std::string_view utf8Text, bool save) {
+  s.edits.push_back(ScriptEdit{std::string(utf8Text), save});
+}
+
+int RunCommandLine(Script& s, std::string_view utf8Text) {
+  const std::string text(utf8Text);
+  return Run(s, [&] { return HostRunCommandLine(s.plugin.c_str(), Utf8ToOem(text, nullptr).c_str()); });
+}
+
+int RunPanel(Script& s, std::string_view fileName) {
+  const std::string name(fileName);
+  return Run(s, [&] {
+    const std::string oem = Utf8ToOem(name, nullptr);
+    return HostRunPluginsMenu(s.plugin.c_str(), oem.empty() ? nullptr : oem.c_str());
+  });
+}
+
+int RunPluginsMenu(Script& s, std::string_view fileName) {
+  ScriptStep enter;
+  enter.event = KeyEvent(KEY_ENTER);
+  s.steps.push_front(enter);
+  return RunPanel(s, fileName);
+}
+
+int RunConfigure(Script& s) {
+  return Run(s, [&] { return HostRunConfigure(s.plugin.c_str()); });
+}
+
+std::string ReadFolderFile(const Script& s, std::string_view name) {
+  std::ifstream in(JoinPath(s.folder, std::string(name)), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}

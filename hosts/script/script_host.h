@@ -1,0 +1,128 @@
+// The scripted host: the host core driven by a queue of user actions, for
+// tests that read like a user at the keyboard:
+//
+//   Script s = ScriptFor(pluginPath, folder);
+//   Press(s, "F7");  Type(s, "Smith");  Press(s, "Enter");
+//   const int found = Look(s);          // the screen when the host next waits
+//   Press(s, "Esc");
+//   RunCommandLine(s, "/E people.dbf");
+//   EXPECT_THAT(ScreenText(Shot(s, found)), HasSubstr("Smith"));
+//
+// Keys go by name ("F7", "Ctrl+PgDn", "Shift+Tab", "Alt+F8", "Esc",
+// "Enter"; several separated by blanks), text is typed character by
+// character, and mouse clicks, wheel turns, console resizes and editor
+// actions are queued the same way. When the queue runs out the core
+// closes every open box as if Esc were pressed, so a run always ends.
+// Texts given and read back are UTF-8; the plug-in sees OEM.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/core/front_end.h"
+
+// A copy of the console at one moment.
+struct ScriptScreen {
+  int width = 0;
+  int height = 0;
+  std::vector<HostCell> cells;
+  int cursorX = 0;
+  int cursorY = 0;
+  bool cursorVisible = false;
+};
+
+// Row y as UTF-8, trailing blanks removed ("" outside the screen).
+std::string ScreenLine(const ScriptScreen& screen, int y);
+// Every row, each ended by '\n'.
+std::string ScreenText(const ScriptScreen& screen);
+// The OEM byte and the attribute of a cell (0 outside the screen).
+unsigned char ScreenChar(const ScriptScreen& screen, int x, int y);
+uint8_t ScreenAttr(const ScriptScreen& screen, int x, int y);
+// The first cell where text (UTF-8) starts, row by row; false when absent.
+bool ScreenFind(const ScriptScreen& screen, std::string_view text, int* x, int* y);
+// The attribute of the first cell of text, or -1 when it is not on screen.
+int ScreenAttrOf(const ScriptScreen& screen, std::string_view text);
+
+// One queued action.
+struct ScriptStep {
+  enum Kind { kEvent, kText, kLook } kind = kEvent;
+  HostEvent event{};
+  std::string text;  // kText: UTF-8 still to type
+  int look = -1;     // kLook: the shot it fills
+};
+
+// What the plug-in's editor call should do: replace the file's text (UTF-8,
+// written in OEM) and save, or close without saving.
+struct ScriptEdit {
+  std::string text;
+  bool save = false;
+};
+
+// One call of the host's editor, as the test reads it afterwards.
+struct ScriptEditorCall {
+  std::string path;      // OEM, as the plug-in gave it
+  std::string title;     // UTF-8
+  std::string original;  // the file's text when the editor opened (UTF-8)
+  uint32_t flags = 0;
+  int answer = 0;        // what Editor answered (1 saved changed, 2 not)
+  int missing = 0;       // characters of the edit the OEM code page lacks
+};
+
+struct Script {
+  std::string plugin;    // module path
+  std::string folder;    // working folder of the run ("" keeps the current one)
+  std::string registry;  // registry file of the run ("" keeps the environment's)
+  int width = 80;
+  int height = 25;
+  bool recordWaits = false;  // keep a shot of every wait in `waits`
+
+  std::deque<ScriptStep> steps;
+  std::deque<ScriptEdit> edits;
+
+  std::vector<ScriptScreen> shots;  // by Look
+  std::vector<ScriptScreen> waits;  // every wait for input, when recordWaits
+  ScriptScreen last;                // the screen when the queue ran out
+  std::vector<ScriptEditorCall> editorCalls;
+  std::string clipboard;            // UTF-8
+  int eventsTaken = 0;
+  int result = 0;                   // the run entry's HostRunResult
+  std::string error;                // HostLastError of the run
+};
+
+// A script for a plug-in module, run in folder with its own registry file
+// (folder/registry.reg).
+Script ScriptFor(std::string_view plugin, std::string_view folder);
+
+// Keys by name, separated by blanks; an unknown name fails the run (the
+// event is not queued and the name is kept in `error`).
+void Press(Script& s, std::string_view keys);
+void PressKey(Script& s, int key);
+void Type(Script& s, std::string_view utf8);
+void Click(Script& s, int x, int y);
+void RightClick(Script& s, int x, int y);
+void DoubleClick(Script& s, int x, int y);
+// steps > 0 turns the wheel away from the user (up), < 0 towards.
+void Wheel(Script& s, int x, int y, int steps);
+void Resize(Script& s, int width, int height);
+// Marks this point of the queue; the screen is copied when the host waits
+// for input there. Answers the index for Shot.
+int Look(Script& s);
+const ScriptScreen& Shot(const Script& s, int index);
+// The next editor call replaces the text and saves it, or (save false)
+// leaves it unchanged; with no queued edit an editor closes unsaved.
+void QueueEdit(Script& s, std::string_view utf8Text, bool save = true);
+
+// Runs the plug-in; each answers the run entry's HostRunResult.
+int RunCommandLine(Script& s, std::string_view utf8Text);
+// The panel with its cursor on fileName, Enter pressed on it first.
+int RunPluginsMenu(Script& s, std::string_view fileName);
+// The panel with its cursor on fileName (or the first entry), nothing pressed.
+int RunPanel(Script& s, std::string_view fileName);
+int RunConfigure(Script& s);
+
+// A file of the run's folder (name relative to it, UTF-8), its bytes; ""
+// when it cannot be read.
+std::string ReadFolderFile(const Script& s, std::string_view name);

@@ -1,0 +1,73 @@
+// The probe script helpers: folders under the system's temporary folder,
+// one per script, and the scenario call through the probe's command line.
+#include "tests/hosts/probe_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::string NewFolder() {
+  static int counter = 0;
+  namespace fs = std::filesystem;
+  for (;;) {
+    const fs::path p = fs::temp_directory_path() /
+                       ("tabulor-host-" + std::to_string(std::rand()) + "-" + std::to_string(++counter));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) return p.string();
+  }
+}
+
+void WithRegistry(const Script& s, PlatRegKey* key) {
+#if defined(_WIN32)
+  _putenv_s("TABULOR_REGISTRY", s.registry.c_str());
+#else
+  setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+#endif
+  *key = PlatRegOpenKey("Software\\Tabulor\\Host", nullptr);
+}
+
+}  // namespace
+
+Script ProbeScript() { return ScriptFor(TABULOR_PROBE_MODULE, NewFolder()); }
+
+int RunScenario(Script& s, Scenario scenario) {
+  char text[64];
+  std::snprintf(text, sizeof text, "call %p", reinterpret_cast<void*>(scenario));
+  return RunCommandLine(s, text);
+}
+
+void SetHostNumber(const Script& s, const char* name, uint32_t value) {
+  PlatRegKey key = nullptr;
+  WithRegistry(s, &key);
+  PlatRegSetValue(key, name, kRegDword, &value, sizeof value);
+  PlatRegCloseKey(key);
+}
+
+void SetHostText(const Script& s, const char* name, const char* value) {
+  PlatRegKey key = nullptr;
+  WithRegistry(s, &key);
+  PlatRegSetValue(key, name, kRegSz, value, static_cast<uint32_t>(std::strlen(value) + 1));
+  PlatRegCloseKey(key);
+}
+
+void WriteFolderFile(const Script& s, const std::string& name, const std::string& bytes) {
+  std::ofstream(std::filesystem::path(s.folder) / name, std::ios::binary) << bytes;
+}
+
+FarDialogItem Item(int type, int x1, int y1, int x2, int y2, const char* data, uint32_t flags) {
+  FarDialogItem it{};
+  it.Type = type;
+  it.X1 = x1;
+  it.Y1 = y1;
+  it.X2 = x2;
+  it.Y2 = y2;
+  it.Flags = flags;
+  std::snprintf(it.Data, sizeof it.Data, "%s", data);
+  return it;
+}
