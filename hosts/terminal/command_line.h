@@ -1,0 +1,33 @@
+// The `tabulor` program's arguments: its own options (--help, --version,
+// --config, --plugin PATH, and -- to end them), then the plug-in's command
+// text: the remaining arguments joined with blanks, each one that holds a
+// blank put in double quotes, as the host's command line would read
+// "Tabulor:/E "my table.dbf"". Wrong options answer a usage error with a
+// message rather than a guess.
+#pragma once
+
+#include <cstddef>
+
+enum ProgramMode : int {
+  kModeOpenFile,    // OpenPlugin from the command line with `text`
+  kModePanel,       // no file: the panel of the current folder
+  kModeConfigure,   // --config
+  kModeHelp,        // --help
+  kModeVersion,     // --version
+  kModeUsageError,  // `error` says what is wrong
+};
+
+struct ProgramArguments {
+  int mode;
+  const char* pluginPath;  // --plugin's value, or null
+  char text[1024];         // the command text in UTF-8 (kModeOpenFile)
+  char error[256];
+};
+
+void ParseArguments(int argc, char** argv, ProgramArguments* arguments);
+
+// Finds the plug-in module: --plugin, else $TABULOR_PLUGIN, else
+// plugins/Tabulor/Tabulor.so beside the program (exePath); a folder names the
+// module inside it. False, with out holding the path tried, when no such file
+// can be read.
+bool ResolvePluginPath(const char* option, const char* exePath, char* out, size_t capacity);

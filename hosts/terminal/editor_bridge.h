@@ -1,0 +1,28 @@
+// The host's editor on a terminal: the user's own editor ($VISUAL, $EDITOR,
+// else the first of sensible-editor, editor and vi on PATH) runs on a UTF-8
+// copy of the OEM text file, in a private temporary folder, with the terminal
+// handed over to it. Afterwards the copy is converted back and written over
+// the file only when its text really changed and the editor ended well.
+// Characters the OEM code page lacks are never dropped in silence: the user
+// edits again, stores them as '?', or discards the change. A text that cannot
+// be written back stays in the copy, and the user is told where.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "hosts/terminal/terminal_screen.h"
+#include "platform/platform.h"
+
+struct EditorBridge {
+  TerminalScreen* screen;  // handed over while the editor runs
+  PlatHeap heap;
+  FILE* promptIn;          // the questions after the editor: answers
+  FILE* promptOut;         // and the questions themselves
+};
+
+// Lets the user edit the OEM file; answers a HostEditorResult.
+int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle);
+
+// The shell command that starts the user's editor; false when there is none.
+bool ChooseEditor(char* out, size_t capacity);

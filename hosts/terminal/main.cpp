@@ -1,0 +1,152 @@
+// The `tabulor` program: runs the Tabulor plug-in in this terminal through the
+// host core, from the command line (`tabulor [switches] FILE`), from the panel
+// of the current folder (`tabulor`), or in its configuration (`tabulor
+// --config`). It needs a terminal of at least 80 x 25 cells; without one it
+// says so on stderr and exits with 1 (2 for wrong arguments).
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "hosts/core/front_end.h"
+#include "hosts/terminal/command_line.h"
+#include "hosts/terminal/terminal_front_end.h"
+#include "hosts/terminal/terminfo_keys.h"
+#include "hosts/terminal/text_codec.h"
+
+namespace {
+
+// The smallest console the plug-in's screens are laid out for.
+constexpr int kMinimumWidth = 80;
+constexpr int kMinimumHeight = 25;
+// The plug-in keeps at most this many characters of its command text.
+constexpr size_t kLongestCommandText = kHostPathMax - 1;
+
+constexpr char kUsage[] =
+    "Usage: tabulor [OPTIONS] [SWITCHES] FILE\n"
+    "       tabulor [OPTIONS]\n"
+    "       tabulor --config\n"
+    "\n"
+    "Browses and edits a DBF table in this terminal. Without a FILE, the files\n"
+    "of the current folder are listed and Enter opens the one chosen.\n"
+    "\n"
+    "Switches (before FILE):\n"
+    "  /E   open the table for editing (it is read-only otherwise)\n"
+    "  /D   show the text as stored, without code-page conversion\n"
+    "  /N   show record numbers\n"
+    "  /M   edit memo texts on the whole screen\n"
+    "\n"
+    "Options:\n"
+    "  --config        open the configuration dialog\n"
+    "  --plugin PATH   the plug-in module (or its folder) to run; default\n"
+    "                  $TABULOR_PLUGIN, else plugins/Tabulor/ beside tabulor\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Memo texts open in $VISUAL or $EDITOR (else sensible-editor, editor, vi).\n"
+    "The terminal needs at least 80 x 25 cells.\n";
+
+int Fail(int code, const char* message, const char* detail) {
+  std::fprintf(stderr, "tabulor: ");
+  std::fprintf(stderr, message, detail);
+  std::fputc('\n', stderr);
+  return code;
+}
+
+// The command text in OEM, or a message why it cannot be passed.
+bool CommandTextToOem(const char* utf8, char* oem, size_t capacity, char* why, size_t whySize) {
+  const size_t length = std::strlen(utf8);
+  const Utf8ToOemResult converted =
+      Utf8ToOemText(utf8, length, reinterpret_cast<uint8_t*>(oem), capacity - 1);
+  oem[converted.length] = 0;
+  if (converted.unconvertible > 0) {
+    std::snprintf(why, whySize, "code page %d has no character for '%.4s' in: %s",
+                  PlatOemCodePage(), utf8 + converted.firstBad, utf8);
+    return false;
+  }
+  if (converted.length > kLongestCommandText) {
+    std::snprintf(why, whySize, "the command text is longer than %zu characters",
+                  kLongestCommandText);
+    return false;
+  }
+  return true;
+}
+
+int RunPlugin(const ProgramArguments& arguments, const char* modulePath, const char* oemText) {
+  switch (arguments.mode) {
+    case kModeOpenFile: return HostRunCommandLine(modulePath, oemText);
+    case kModeConfigure: return HostRunConfigure(modulePath);
+    default: return HostRunPluginsMenu(modulePath, nullptr);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  ProgramArguments arguments;
+  ParseArguments(argc, argv, &arguments);
+  switch (arguments.mode) {
+    case kModeHelp: std::fputs(kUsage, stdout); return 0;
+    case kModeVersion: std::printf("tabulor %s\n", TABULOR_VERSION); return 0;
+    case kModeUsageError:
+      std::fprintf(stderr, "tabulor: %s\nTry 'tabulor --help'.\n", arguments.error);
+      return 2;
+    default: break;
+  }
+
+  char exePath[1024] = {};
+  if (readlink("/proc/self/exe", exePath, sizeof exePath - 1) < 0) {
+    std::snprintf(exePath, sizeof exePath, "%s", argv[0]);
+  }
+  char modulePath[1024];
+  if (!ResolvePluginPath(arguments.pluginPath, exePath, modulePath, sizeof modulePath)) {
+    return Fail(1, "no plug-in module at %s (name one with --plugin PATH or TABULOR_PLUGIN)",
+                modulePath);
+  }
+  int width = 0, height = 0;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+      !TerminalSize(STDOUT_FILENO, &width, &height)) {
+    return Fail(1, "%s", "needs a terminal: standard input and output must be one");
+  }
+  if (width < kMinimumWidth || height < kMinimumHeight) {
+    char size[64];
+    std::snprintf(size, sizeof size, "%d x %d", width, height);
+    return Fail(1, "the terminal has %s cells; Tabulor needs at least 80 x 25", size);
+  }
+
+  static TerminalProgram program;
+  program.heap = PlatHeapCreate(0x10000);
+  program.editor = EditorBridge{&program.screen, program.heap, stdin, stderr};
+  const HostFrontEnd frontEnd = TerminalFrontEnd(&program);
+  HostInstallFrontEnd(&frontEnd, width, height);  // also sets the code pages
+
+  char oemText[sizeof arguments.text] = {};
+  char why[1400];
+  if (arguments.mode == kModeOpenFile &&
+      !CommandTextToOem(arguments.text, oemText, sizeof oemText, why, sizeof why)) {
+    HostShutdown();
+    return Fail(2, "%s", why);
+  }
+  if (!OpenScreen(&program.screen, stdout, stdin, nullptr, program.heap, why, sizeof why)) {
+    HostShutdown();
+    return Fail(1, "%s", why);
+  }
+  if (!OpenTerminalInput(&program.input, STDIN_FILENO, STDOUT_FILENO)) {
+    CloseScreen(&program.screen);
+    HostShutdown();
+    return Fail(1, "%s", "cannot watch the terminal's input");
+  }
+  LoadTerminfoKeys(&program.input.decoder);
+  program.input.decoder.unicodeToOem = DecoderUnicodeToOem;
+
+  const int result = RunPlugin(arguments, modulePath, oemText);
+
+  CloseTerminalInput(&program.input);
+  CloseScreen(&program.screen);
+  const int code = result == kRunOk ? 0 : Fail(1, "%s", HostLastError());
+  HostShutdown();
+  PlatHeapDestroy(program.heap);
+  return code;
+}

@@ -1,0 +1,176 @@
+#!/bin/bash
+# The `tabulor` program end to end: started in a pseudo-terminal under tmux
+# with the echo plug-in, it is driven with keys, text, mouse reports and a
+# window resize, and the screen is read back. Also: the editor bridge with a
+# scripted $VISUAL, the clipboard through OSC 52 into tmux, the configuration
+# and panel starts, and the refusals without a terminal or with a small one.
+#   e2e_test.sh TABULOR_PROGRAM PLUGIN_MODULE
+# Exits 77 (skipped) without tmux.
+set -u
+TABULOR=$(realpath "$1")
+PLUGIN=$(realpath "$2")
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+. "$(dirname "$0")/tmux_driver.sh"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tabulor-e2e-XXXXXX")
+trap 'stop_session; rm -rf "$WORK"' EXIT
+PASSED=0
+FAILED=0
+pass() { PASSED=$((PASSED + 1)); }
+fail() { echo "FAIL: $*" >&2; FAILED=$((FAILED + 1)); }
+check() { if "$@"; then pass; else fail "line ${BASH_LINENO[0]}: $*"; fi; }
+
+# Every run gets its own registry file and temporary folder, and a UTF-8
+# locale whose OEM code page is 437.
+run_tabulor() {
+  local width=$1 height=$2
+  shift 2
+  start_session "$width" "$height" env -C "$WORK" LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+    TABULOR_REGISTRY="$WORK/registry.reg" TMPDIR="$WORK" ESCDELAY=25 \
+    VISUAL="${E2E_VISUAL:-false}" "$TABULOR" --plugin "$PLUGIN" "$@"
+}
+
+# --- refusals ------------------------------------------------------------
+out=$("$TABULOR" --plugin "$PLUGIN" t.dbf </dev/null 2>&1); status=$?
+check [ "$status" = 1 ]
+check grep -q "needs a terminal" <<<"$out"
+out=$("$TABULOR" --bogus 2>&1); status=$?
+check [ "$status" = 2 ]
+check grep -q "unknown option '--bogus'" <<<"$out"
+check grep -q "^tabulor [0-9]" <<<"$("$TABULOR" --version)"
+check grep -q "Usage: tabulor" <<<"$("$TABULOR" --help)"
+out=$("$TABULOR" --plugin "$WORK/none.so" t.dbf 2>&1); status=$?
+check [ "$status" = 1 ]
+check grep -q "no plug-in module at $WORK/none.so" <<<"$out"
+
+# (The message goes to a file: tmux can lose the last screen of a program
+# that ends at once.)
+start_session 70 20 sh -c 'exec "$0" --plugin "$1" t.dbf 2>"$2"' "$TABULOR" "$PLUGIN" \
+  "$WORK/small.txt"
+check [ "$(wait_exit)" = 1 ]
+check grep -qF "the terminal has 70 x 20 cells; Tabulor needs at least 80 x 25" "$WORK/small.txt"
+
+# --- the command line reaches the plug-in, keys reach its dialog ---------
+run_tabulor 80 25 /E "my table.dbf"
+check wait_for 'Echo: /E "my table.dbf"'
+
+# tmux key names and the host key codes they must arrive as.
+while read -r name code; do
+  send "$name"
+  wait_for "key $code" || fail "key $name should arrive as $code"
+done <<'EOF'
+Up 0x00000126
+C-Up 0x01000126
+S-Up 0x04000126
+M-Left 0x02000125
+Home 0x00000124
+C-Home 0x01000124
+End 0x00000123
+PPage 0x00000121
+C-NPage 0x01000122
+IC 0x0000012D
+S-DC 0x0400012E
+C-IC 0x0100012D
+F2 0x00000171
+F5 0x00000174
+S-F7 0x04000176
+M-F8 0x02000177
+C-F2 0x01000171
+S-F10 0x04000179
+F12 0x0000017B
+KP+ 0x0000016B
+KP- 0x0000016D
+KP* 0x0000016A
+C-d 0x01000044
+S-Enter 0x0400000D
+M-a 0x02000041
+M-A 0x06000041
+BTab 0x04000009
+EOF
+
+# The colour grid: '#' in each of the 16 foreground colours, box drawing.
+check wait_for "################"
+check wait_for "─│┌┐└┘┼═║╔╗╚╝░▒█"
+colours=$(screen_colours)
+check grep -q $'\e\\[31m#' <<<"$colours"    # attribute 0x04: red
+check grep -q $'\e\\[9[0-7]m#' <<<"$colours"  # bright foregrounds
+
+# Mouse: a left click inside the colour grid (relative to it), then on the
+# frame; the wheel arrives as a key.
+send_bytes 1b 5b 3c 30 3b 35 3b 39 4d 1b 5b 3c 30 3b 35 3b 39 6d
+check wait_for "mouse 5 at 2,1 buttons 1 flags 0"
+send_bytes 1b 5b 3c 32 3b 36 3b 39 4d 1b 5b 3c 32 3b 36 3b 39 6d
+check wait_for "mouse 5 at 3,1 buttons 2 flags 0"
+send_bytes 1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d
+send_bytes 1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d
+check wait_for "mouse 5 at 3,1 buttons 1 flags 2"
+send_bytes 1b 5b 3c 36 35 3b 31 30 3b 31 30 4d
+check wait_for "key 0x00000204"
+
+# The window grows: the dialog hears of the new console size.
+resize 100 30
+check wait_for "console 100x30"
+
+# Ctrl+C copies; the text reaches tmux's buffer through OSC 52.
+send C-c
+check wait_for "clipboard set"
+sleep 0.2
+check [ "$(tm show-buffer 2>/dev/null)" = "echo ─ clip" ]
+
+# A message box: its buttons and Esc.
+send F9
+check wait_for "Pick one"
+send Escape
+check wait_for "message -1"
+
+# Typing into the edit field, then Enter ends the dialog with its text.
+send_text "héllo wörld"
+send Enter
+check wait_for "exit 6 text [héllo wörld]"
+send Enter
+check [ "$(wait_exit)" = 0 ]
+
+# --- the external editor -------------------------------------------------
+E2E_VISUAL="sed -i s/alpha/gamma/" run_tabulor 80 25 t.dbf
+check wait_for "Echo: t.dbf"
+send F4
+check wait_for "editor 1: gamma"
+E2E_VISUAL="true" run_tabulor 80 25 t.dbf
+send F4
+check wait_for "editor 2: alpha"
+E2E_VISUAL="exit 1; :" run_tabulor 80 25 t.dbf
+send F4
+check wait_for "editor 2: alpha"
+# Characters the code page lacks: the user is asked before they are lost.
+E2E_VISUAL="sed -i s/alpha/日本/" run_tabulor 80 25 t.dbf
+send F4
+check wait_for "[E]dit again, [S]tore them as '?', or [D]iscard the changes?"
+check wait_for "2 character(s) of the edited text are not in code page 437"
+check wait_for "(the first on line 1)."
+send_text "d"
+send Enter
+check wait_for "editor 2: alpha"
+send F4
+check wait_for "[E]dit again"
+send_text "s"
+send Enter
+check wait_for "editor 1: ??"
+
+# --- the configuration and the panel -------------------------------------
+run_tabulor 80 25 --config
+check wait_for "Echo configuration"
+check wait_for "item 0"
+send Enter
+check [ "$(wait_exit)" = 0 ]
+
+mkdir -p "$WORK/panel"
+: >"$WORK/panel/people.dbf"
+start_session 80 25 env -C "$WORK/panel" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/registry.reg" \
+  "$TABULOR" --plugin "$PLUGIN"
+check wait_for "people.dbf"
+send End Enter
+check wait_for "Echo: panel people.dbf"
+
+stop_session
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" = 0 ]
