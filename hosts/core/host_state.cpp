@@ -40,6 +40,8 @@ void HostShutdown() {
   host.inputEnded = false;
   host.clipboard.clear();
   host.layers.clear();
+  host.cells.clear();
+  host.console = HostConsole{};
   HistoryClearAll();
 }
 

@@ -16,28 +16,35 @@ struct Catalogue {
   std::vector<std::string> messages;
 };
 
+// Calls fn with each line of bytes (without its '\n'); stops when fn answers false.
+template <typename Fn>
+void ForEachLine(const std::string& bytes, Fn fn) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    const bool more = fn(bytes.substr(at, end - at));
+    at = end + 1;
+    if (!more) return;
+  }
+}
+
 Catalogue& Loaded() {
   static Catalogue catalogue;
   return catalogue;
 }
 
 std::string HeaderLanguage(const std::string& bytes) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(at, end - at);
-    at = end + 1;
+  std::string name;
+  ForEachLine(bytes, [&](std::string line) {
     const size_t start = line.find_first_not_of(" \t\xEF\xBB\xBF");
-    if (start == std::string::npos) continue;
+    if (start == std::string::npos) return true;
     line.erase(0, start);
-    if (strncasecmp(line.c_str(), ".Language=", 10) == 0) {
-      line.erase(0, 10);
-      const size_t comma = line.find_first_of(",\r");
-      return line.substr(0, comma);
-    }
-  }
-  return "";
+    if (strncasecmp(line.c_str(), ".Language=", 10) != 0) return true;
+    name = line.substr(10, line.find_first_of(",\r", 10) - 10);
+    return false;
+  });
+  return name;
 }
 
 std::string Unescape(const std::string& body) {
@@ -85,21 +92,17 @@ std::string ChooseLanguageFile(const std::string& oemFolder, const char* extensi
 
 std::vector<std::string> LanguageParse(const std::string& bytes) {
   std::vector<std::string> messages;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(at, end - at);
-    at = end + 1;
+  ForEachLine(bytes, [&](std::string line) {
     const size_t first = line.find_first_not_of(" \t\r");
     const size_t last = line.find_last_not_of(" \t\r");
-    if (first == std::string::npos || line[first] != '"') continue;
+    if (first == std::string::npos || line[first] != '"') return true;
     line = line.substr(first + 1, last - first);
     if (!line.empty() && line.back() == '"' &&
         (line.size() < 2 || line[line.size() - 2] != '\\'))
       line.pop_back();
     messages.push_back(Unescape(line));
-  }
+    return true;
+  });
   return messages;
 }
 

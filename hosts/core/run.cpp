@@ -11,59 +11,53 @@
 
 namespace {
 
-void AfterCall() { EditorRemoveClosedFiles(); }
+// Loads the plug-in, checks that it has the entry point the start needs,
+// runs start with it, removes the files of closed delete-on-close editors
+// and unloads it.
+template <typename Start>
+int WithPlugin(const char* modulePath, bool needsConfigure, Start start) {
+  Host().lastError.clear();
+  PluginModule plugin;
+  if (const int r = PluginLoad(&plugin, modulePath)) return r;
+  const bool present = needsConfigure ? plugin.configure != nullptr : plugin.openPlugin != nullptr;
+  int result = kRunOk;
+  if (present) {
+    start(plugin);
+    EditorRemoveClosedFiles();
+  } else {
+    result = HostFail(kRunNoEntry, needsConfigure ? "the plug-in has no Configure"
+                                                  : "the plug-in has no OpenPlugin");
+  }
+  PluginUnload(&plugin);
+  return result;
+}
 
 }  // namespace
 
 int HostRunCommandLine(const char* modulePath, const char* oemText) {
-  Host().lastError.clear();
   PanelLoad(nullptr);
-  PluginModule plugin;
-  if (const int r = PluginLoad(&plugin, modulePath)) return r;
-  if (!plugin.openPlugin) {
-    PluginUnload(&plugin);
-    return HostFail(kRunNoEntry, "the plug-in has no OpenPlugin");
-  }
-  // The text after the prefix, trailing blanks removed, in a buffer of the
-  // host's own (the plug-in may keep the pointer for the call).
-  char text[1024];
-  std::snprintf(text, sizeof text, "%s", oemText ? oemText : "");
-  for (size_t n = std::strlen(text); n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t');)
-    text[--n] = 0;
-  plugin.openPlugin(OPEN_COMMANDLINE, reinterpret_cast<intptr_t>(text));
-  AfterCall();
-  PluginUnload(&plugin);
-  return kRunOk;
+  return WithPlugin(modulePath, false, [&](PluginModule& plugin) {
+    // The text after the prefix, trailing blanks removed, in a buffer of the
+    // host's own (the plug-in may keep the pointer for the call).
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s", oemText ? oemText : "");
+    for (size_t n = std::strlen(text); n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t');)
+      text[--n] = 0;
+    plugin.openPlugin(OPEN_COMMANDLINE, reinterpret_cast<intptr_t>(text));
+  });
 }
 
 int HostRunPluginsMenu(const char* modulePath, const char* initialName) {
-  Host().lastError.clear();
-  PluginModule plugin;
-  if (const int r = PluginLoad(&plugin, modulePath)) return r;
-  if (!plugin.openPlugin) {
-    PluginUnload(&plugin);
-    return HostFail(kRunNoEntry, "the plug-in has no OpenPlugin");
-  }
-  PanelLoad(initialName);
-  PanelRun([&] {
-    plugin.openPlugin(OPEN_PLUGINSMENU, 0);
-    AfterCall();
+  return WithPlugin(modulePath, false, [&](PluginModule& plugin) {
+    PanelLoad(initialName);
+    PanelRun([&] {
+      plugin.openPlugin(OPEN_PLUGINSMENU, 0);
+      EditorRemoveClosedFiles();
+    });
   });
-  PluginUnload(&plugin);
-  return kRunOk;
 }
 
 int HostRunConfigure(const char* modulePath) {
-  Host().lastError.clear();
   PanelLoad(nullptr);
-  PluginModule plugin;
-  if (const int r = PluginLoad(&plugin, modulePath)) return r;
-  if (!plugin.configure) {
-    PluginUnload(&plugin);
-    return HostFail(kRunNoEntry, "the plug-in has no Configure");
-  }
-  plugin.configure(0);
-  AfterCall();
-  PluginUnload(&plugin);
-  return kRunOk;
+  return WithPlugin(modulePath, true, [](PluginModule& plugin) { plugin.configure(0); });
 }

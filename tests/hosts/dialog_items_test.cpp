@@ -154,7 +154,7 @@ TEST(DialogItems, ListChangeAnsweredFalseKeepsTheOldEntry) {
 TEST(DialogItems, ListBoxScrollsInItsFrameAndEnterClosesOnIt) {
   static FarListItem entries[8];
   const char* names[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
-  for (int i = 0; i < 8; ++i) entries[i] = Entry(names[i], i == 0 ? LIF_SELECTED : 0);
+  for (int i = 0; i < 8; ++i) entries[i] = Entry(names[i], i == 0 ? uint32_t{LIF_SELECTED} : 0u);
   static FarList list{8, entries};
   FarDialogItem box = Item(DI_LISTBOX, 4, 2, 20, 6, "");  // three rows inside the frame
   box.ListItems = &list;
