@@ -5,6 +5,7 @@
 // and zeros, and storing into it never spills into the next field.
 #include "engine/field_values.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,10 @@ uint64_t LoadLE(const DbfTable& t, uint32_t width) {
   uint32_t n = width < t.currentField->length ? width : t.currentField->length;
   const uint8_t* p = Bytes(t);
   uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, n);  // the host order is the file order
+    return v;
+  }
   for (uint32_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
   return v;
 }
@@ -42,6 +47,14 @@ double LoadDouble(const DbfTable& t) {
   double d;
   std::memcpy(&d, &bits, sizeof d);
   return d;
+}
+
+// Copies n bytes and a terminator; answers the length up to the first NUL.
+uint32_t CopyToNul(char* out, const uint8_t* bytes, uint32_t n) {
+  std::memcpy(out, bytes, n);
+  out[n] = '\0';
+  const void* nul = std::memchr(bytes, 0, n);
+  return nul != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes) : n;
 }
 
 bool IsNumber8(const FieldDesc& f) { return f.type == 'N' && f.length == 8; }
@@ -183,19 +196,18 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
         n = static_cast<uint32_t>(bytes[0]) << 8 | bytes[1];
         if (n > f.length - 2u) n = f.length - 2u;
         if (n > kTextLimit) n = kTextLimit;
-        std::memcpy(out, bytes + 2, n);
       }
-      out[n] = '\0';
-      return static_cast<uint32_t>(std::strlen(out));
+      return CopyToNul(out, bytes + 2, n);
     }
     case 'N':
       if (f.length == 8) return FormatInt64(out, LoadI64(table), 19);
+      return CopyToNul(out, bytes, w);
+    default:
       std::memcpy(out, bytes, w);
       out[w] = '\0';
-      return static_cast<uint32_t>(std::strlen(out));
-    default:
-      for (uint32_t i = 0; i < w; ++i) out[i] = bytes[i] == 0 ? ' ' : static_cast<char>(bytes[i]);
-      out[w] = '\0';
+      if (std::memchr(bytes, 0, w) != nullptr)
+        for (uint32_t i = 0; i < w; ++i)
+          if (out[i] == '\0') out[i] = ' ';
       return w;
   }
 }

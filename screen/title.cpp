@@ -57,7 +57,7 @@ void BuildIndicator(Browser& b, char* out, size_t size) {
   char* key = b.search.searchKey;
   std::memcpy(key, text.data(), text.size());
   key[text.size() < kTextMax ? text.size() : kTextMax - 1] = 0;
-  if (!(b.flags & SearchCaseSensitive) && Fsf().LStrupr) Fsf().LStrupr(key);
+  if (!(b.flags & SearchCaseSensitive) && hostFunctions.LStrupr) hostFunctions.LStrupr(key);
   if (b.flags & TableCodePage) FromDisplay(b, key, nullptr);
   std::snprintf(out, size, "%c%c<%.*s>", (b.flags & SearchCaseSensitive) ? 'a' : 'A',
                 (b.flags & SearchAllColumns) ? 0x13 : '!', static_cast<int>(text.size()), text.data());
@@ -89,7 +89,8 @@ void DrawFrame(Browser& b) {
   FillBlanks(b, 0, 0, w, 1);
   SetRowAttributes(b, 0, w, 1, ColourOf(b, kColTitle));
   const std::string_view name = Bounded(b.fileName);
-  PutText(b, name, 1, 0, kNoColour, 0);
+  // A name too long for the line stops short of its last cell.
+  PutText(b, name.substr(0, w > 2 ? static_cast<size_t>(w - 2) : 0), 1, 0, kNoColour, 0);
   b.codeLabelX = static_cast<uint16_t>(name.size() + 2);
   DrawCodeLabel(b);
 
