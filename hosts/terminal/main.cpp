@@ -14,6 +14,7 @@
 #include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminfo_keys.h"
 #include "hosts/terminal/text_codec.h"
+#include "hosts/terminal/utf8.h"
 
 namespace {
 
@@ -61,8 +62,10 @@ bool CommandTextToOem(const char* utf8, char* oem, size_t capacity, char* why, s
       Utf8ToOemText(utf8, length, reinterpret_cast<uint8_t*>(oem), capacity - 1);
   oem[converted.length] = 0;
   if (converted.unconvertible > 0) {
-    std::snprintf(why, whySize, "code page %d has no character for '%.4s' in: %s",
-                  PlatOemCodePage(), utf8 + converted.firstBad, utf8);
+    const char* bad = utf8 + converted.firstBad;
+    const Utf8Char c = ReadUtf8(reinterpret_cast<const uint8_t*>(bad), std::strlen(bad));
+    std::snprintf(why, whySize, "code page %d has no character for '%.*s' in: %s",
+                  PlatOemCodePage(), static_cast<int>(c.length), bad, utf8);
     return false;
   }
   if (converted.length > kLongestCommandText) {

@@ -81,6 +81,7 @@ void DecodeBytes(TerminalInput* input) {
 }
 
 void ReadBytes(TerminalInput* input) {
+  if (input->byteCount == sizeof input->bytes) return;  // decoded first, read later
   const ssize_t n = read(input->inputFd, input->bytes + input->byteCount,
                          sizeof input->bytes - input->byteCount);
   if (n > 0) {

@@ -123,12 +123,30 @@ check wait_for "Pick one"
 send Escape
 check wait_for "message -1"
 
-# Typing into the edit field, then Enter ends the dialog with its text.
+# The plug-in polls the console for Esc while it works, as a progress meter does.
+send F7
+check wait_for "polling"
+send Escape
+check wait_for "esc seen"
+
+# Typing into the edit field, with the cursor after the text; then Enter
+# ends the dialog with its text.
 send_text "héllo wörld"
+check wait_for "héllo wörld"
+# (the resize above centred the 60 x 14 dialog: it now starts at 20,8)
+check [ "$(tm display -p -t e2e '#{cursor_x},#{cursor_y}')" = "33,18" ]
 send Enter
 check wait_for "exit 6 text [héllo wörld]"
 send Enter
 check [ "$(wait_exit)" = 0 ]
+
+# A name in the code page reaches the plug-in in it; one outside is refused.
+run_tabulor 80 25 "café.dbf"
+check wait_for "Echo: café.dbf"
+start_session 80 25 sh -c 'exec "$0" --plugin "$1" 日本.dbf 2>"$2"' "$TABULOR" "$PLUGIN" \
+  "$WORK/name.txt"
+check [ "$(wait_exit)" = 2 ]
+check grep -qF "code page 437 has no character for '日' in: 日本.dbf" "$WORK/name.txt"
 
 # --- the external editor -------------------------------------------------
 E2E_VISUAL="sed -i s/alpha/gamma/" run_tabulor 80 25 t.dbf
@@ -155,6 +173,12 @@ check wait_for "[E]dit again"
 send_text "s"
 send Enter
 check wait_for "editor 1: ??"
+# The edited files go when the run ends (the plug-in asked for that).
+send Escape
+check wait_for "Echo closed"
+send Enter
+check [ "$(wait_exit)" = 0 ]
+check [ -z "$(find "$WORK" -maxdepth 1 -name 'echo*' -print)" ]
 
 # --- the configuration and the panel -------------------------------------
 run_tabulor 80 25 --config

@@ -3,10 +3,13 @@
 // was opened with, the last key code, mouse click and console size the host
 // delivered, and the results of the editor, the clipboard and a message box.
 // A cell grid of all 16 colours and some box-drawing characters shows the
-// rendering. It reaches the host only through the startup record.
+// rendering. It reaches the host only through the startup record, and the
+// console's input events through the platform layer (as a progress meter's
+// Esc check does).
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "shell/host_api.h"
 
 #define ECHO_EXPORT __attribute__((visibility("default")))
@@ -58,6 +61,25 @@ void EditFile(HANDLE dialog) {
   SetItemText(dialog, kResultLine, text);
 }
 
+// Polls the console's input for Esc, as a long-running command does, for at
+// most five seconds.
+void PollForEsc(HANDLE dialog) {
+  SetItemText(dialog, kResultLine, "polling");
+  info.Text(0, 0, 0, nullptr);  // show it now: no dialog loop runs meanwhile
+  const uint32_t start = PlatTickCount();
+  while (PlatTickCount() - start < 5000) {
+    PlatInputEvent events[8];
+    const int n = PlatConsolePendingEvents() > 0 ? PlatConsoleReadEvents(events, 8) : 0;
+    for (int i = 0; i < n; ++i) {
+      if (events[i].eventType == kKeyEvent && events[i].keyDown && events[i].virtualKey == 27) {
+        return SetItemText(dialog, kResultLine, "esc seen");
+      }
+    }
+    PlatYield();
+  }
+  SetItemText(dialog, kResultLine, "no esc");
+}
+
 HostLong HOST_API EchoProc(HANDLE dialog, int message, int param1, HostLong param2) {
   char text[200];
   switch (message) {
@@ -74,6 +96,10 @@ HostLong HOST_API EchoProc(HANDLE dialog, int message, int param1, HostLong para
       if (key == (KEY_CTRL | 'C')) {
         functions.CopyToClipboard("echo \xC4 clip");
         SetItemText(dialog, kResultLine, "clipboard set");
+        return 1;
+      }
+      if (key == KEY_F7) {
+        PollForEsc(dialog);
         return 1;
       }
       if (key == KEY_F9) {

@@ -50,6 +50,15 @@ TEST_F(TerminalInputTest, KeysComeInOrder) {
   EXPECT_EQ(NextKey(), KEY_ENTER);
 }
 
+TEST_F(TerminalInputTest, ALongPasteArrivesWhole) {
+  std::string paste;
+  for (int i = 0; i < 3000; ++i) paste += static_cast<char>('a' + i % 26);
+  Type(paste + "\x1b[B");  // more than the read buffer and the event queue hold
+  for (int i = 0; i < 5; ++i) PendingTerminalEvents(&input);  // as Esc polling does
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(NextKey(), 'a' + i % 26) << i;
+  EXPECT_EQ(NextKey(), KEY_DOWN);
+}
+
 TEST_F(TerminalInputTest, ASequenceSplitAcrossReadsIsOneKey) {
   input.escDelay = 500;
   std::thread typist([this] {
