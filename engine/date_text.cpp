@@ -117,46 +117,42 @@ uint8_t* CompileMask(const char* text, uint8_t* out) {
   return out;
 }
 
-char* MaskText(const uint8_t* compiled, char* out) {
+namespace {
+
+// Renders a compiled mask: literals as they are, each token through token().
+template <typename TokenText>
+char* RenderMask(const uint8_t* compiled, char* out, TokenText token) {
   TextOut text{out};
   MaskWalk walk{compiled};
   MaskItem item;
   while (walk.Next(&item)) {
-    if (!item.token) {
-      text.Put(static_cast<char>(item.literal));
-      continue;
-    }
-    if (item.kind > kMaskFraction) continue;
-    const char* keyword = kKindKeyword[item.kind];
-    for (uint32_t i = 0; i < item.digits && keyword[i] != '\0'; ++i) text.Put(keyword[i]);
+    if (item.token) token(item, text);
+    else text.Put(static_cast<char>(item.literal));
   }
   return text.Finish();
+}
+
+}  // namespace
+
+char* MaskText(const uint8_t* compiled, char* out) {
+  return RenderMask(compiled, out, [](const MaskItem& item, TextOut& text) {
+    if (item.kind > kMaskFraction) return;
+    const char* keyword = kKindKeyword[item.kind];
+    for (uint32_t i = 0; i < item.digits && keyword[i] != '\0'; ++i) text.Put(keyword[i]);
+  });
 }
 
 char* MaskEditTemplate(const uint8_t* compiled, char* out) {
-  TextOut text{out};
-  MaskWalk walk{compiled};
-  MaskItem item;
-  while (walk.Next(&item)) {
-    if (!item.token) text.Put(static_cast<char>(item.literal));
-    else
-      for (uint32_t i = 0; i < item.digits; ++i) text.Put('9');
-  }
-  return text.Finish();
+  return RenderMask(compiled, out, [](const MaskItem& item, TextOut& text) {
+    for (uint32_t i = 0; i < item.digits; ++i) text.Put('9');
+  });
 }
 
 char* FormatDateTime(char* out, const DateTimeParts& st, const uint8_t* compiled) {
-  TextOut text{out};
-  MaskWalk walk{compiled};
-  MaskItem item;
-  while (walk.Next(&item)) {
-    if (!item.token) {
-      text.Put(static_cast<char>(item.literal));
-      continue;
-    }
-    if (st.day == 0) {
+  return RenderMask(compiled, out, [&st](const MaskItem& item, TextOut& text) {
+    if (st.day == 0) {  // no date: blanks in place of the numbers
       for (uint32_t i = 0; i < item.digits; ++i) text.Put(' ');
-      continue;
+      return;
     }
     // The last `digits` decimal digits of the value, zero-padded.
     char digits[16];
@@ -166,8 +162,7 @@ char* FormatDateTime(char* out, const DateTimeParts& st, const uint8_t* compiled
       value /= 10;
     }
     for (uint32_t i = 0; i < item.digits; ++i) text.Put(digits[i]);
-  }
-  return text.Finish();
+  });
 }
 
 int ParseDateTime(const char* text, const uint8_t* compiled, DateTimeParts* st) {

@@ -57,6 +57,12 @@ uint32_t CopyToNul(char* out, const uint8_t* bytes, uint32_t n) {
   return nul != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes) : n;
 }
 
+// The bytes of an N or F field read as number text, or null.
+const uint8_t* NumberTextBytes(const DbfTable& t) {
+  if (!HasField(t) || (t.currentField->type != 'N' && t.currentField->type != 'F')) return nullptr;
+  return Bytes(t);
+}
+
 bool IsNumber8(const FieldDesc& f) { return f.type == 'N' && f.length == 8; }
 
 void SetFlagBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
@@ -344,10 +350,9 @@ void StoreText(DbfTable& table, const char* text) {
 }
 
 int64_t FieldScaledNumber(const DbfTable& table) {
-  if (!HasField(table)) return 0;
+  const uint8_t* bytes = NumberTextBytes(table);
+  if (bytes == nullptr) return 0;
   const FieldDesc& f = *table.currentField;
-  if (f.type != 'N' && f.type != 'F') return 0;
-  const uint8_t* bytes = Bytes(table);
   bool negative = false;
   int32_t scale = 0;
   uint64_t value = 0;
@@ -364,10 +369,9 @@ int64_t FieldScaledNumber(const DbfTable& table) {
 }
 
 double FieldRealNumber(const DbfTable& table) {
-  if (!HasField(table)) return 0.0;
+  const uint8_t* bytes = NumberTextBytes(table);
+  if (bytes == nullptr) return 0.0;
   const FieldDesc& f = *table.currentField;
-  if (f.type != 'N' && f.type != 'F') return 0.0;
-  const uint8_t* bytes = Bytes(table);
   bool negative = false;
   bool fraction = false;
   double value = 0.0;

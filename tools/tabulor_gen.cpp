@@ -333,8 +333,6 @@ bool WriteBig(const std::string& path, uint32_t records) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // B values are written as seconds, but keep any local-time step fixed.
-  setenv("TZ", "UTC0", 1);
   PlatHeap heap = PlatHeapCreate(0x20000);
   SetEngineHeap(heap);
   bool ok;
