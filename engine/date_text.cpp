@@ -170,9 +170,11 @@ int ParseDateTime(const char* text, const uint8_t* compiled, DateTimeParts* st) 
   // Characters past the end of the text count as '0' and the position stays
   // at the terminator, so a short text never reads beyond itself.
   uint32_t pos = 0;
-  auto take = [&]() -> int {
+  // Digits are not checked: a character contributes c - '0'. The sum wraps
+  // in 32 bits (a token may have up to 15 digits); each part keeps 16 bits.
+  auto take = [&]() -> uint32_t {
     if (text[pos] == '\0') return 0;
-    return static_cast<unsigned char>(text[pos++]) - '0';
+    return static_cast<uint32_t>(static_cast<unsigned char>(text[pos++]) - '0');
   };
   bool twoDigitYear = false;
   MaskWalk walk{compiled};
@@ -182,7 +184,7 @@ int ParseDateTime(const char* text, const uint8_t* compiled, DateTimeParts* st) 
       take();
       continue;
     }
-    int value = 0;
+    uint32_t value = 0;
     for (uint32_t i = 0; i < item.digits; ++i) value = value * 10 + take();
     uint16_t part = static_cast<uint16_t>(value);
     switch (item.kind) {
@@ -193,7 +195,7 @@ int ParseDateTime(const char* text, const uint8_t* compiled, DateTimeParts* st) 
       case kMaskMinute: st->minute = part; break;
       case kMaskSecond: st->second = part; break;
       case kMaskFraction: {
-        int scale = item.digits == 1 ? 100 : item.digits == 2 ? 10 : 1;
+        uint32_t scale = item.digits == 1 ? 100 : item.digits == 2 ? 10 : 1;
         st->milliseconds = static_cast<uint16_t>(value * scale);
         break;
       }

@@ -167,3 +167,20 @@ TEST(DayNumber, DaysAndMilliseconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fuzz finding (text_parse_fuzz): a compiled image from a file may hold a
+// token of 15 digits; reading 15 digits overflowed a signed int.
+TEST(ParseDateTime, FuzzFindingFifteenDigitToken) {
+  const uint8_t image[kCompiledMaskSize] = {kMaskToken, 0x0F};  // day, 15 digits
+  DateTimeParts st;
+  EXPECT_NE(ParseDateTime("999999999999999", image, &st), 0);  // day 32767: invalid
+  EXPECT_EQ(st.day, 0);
+  const uint8_t year[kCompiledMaskSize] = {kMaskToken, 0x2F, '/', kMaskToken, 0x12};
+  EXPECT_EQ(ParseDateTime("000000000002024/07", year, &st), 0);
+  EXPECT_EQ(st.year, 2024);
+  EXPECT_EQ(st.month, 7);
+}
+
+}  // namespace
