@@ -192,27 +192,29 @@ LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
 enum Outcome { kUnchanged, kStored, kEditAgain, kKept };
 
 // Takes the copy back after the editor ended well: stores it in the OEM file
-// when its text changed (asking first about characters the code page lacks).
+// when its text differs from the original OEM text (asking first about
+// characters the code page lacks). A byte-order mark is not text.
 Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath,
-                 const Bytes& original) {
+                 const Bytes& originalOem) {
   Bytes edited;
   if (!ReadNativeFile(bridge->heap, copyPath, &edited)) return kUnchanged;  // removed by the user
-  Outcome outcome = kUnchanged;
-  const bool changed = edited.size != original.size ||
-                       std::memcmp(edited.data, original.data, original.size) != 0;
-  uint8_t* oem = changed ? static_cast<uint8_t*>(PlatHeapAlloc(bridge->heap, edited.size + 1))
-                         : nullptr;
-  if (changed && oem == nullptr) outcome = kKept;
+  Outcome outcome = kKept;  // when there is no memory to convert it in
+  uint8_t* oem = static_cast<uint8_t*>(PlatHeapAlloc(bridge->heap, edited.size + 1));
   if (oem != nullptr) {
     const size_t bom =
         edited.size >= 3 && std::memcmp(edited.data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
     const Utf8ToOemResult converted = Utf8ToOemText(
         reinterpret_cast<const char*>(edited.data) + bom, edited.size - bom, oem, edited.size);
+    const bool same = converted.unconvertible == 0 && converted.length == originalOem.size &&
+                      std::memcmp(oem, originalOem.data, originalOem.size) == 0;
     const LostChoice choice = converted.unconvertible == 0
                                   ? kChooseStore
                                   : AskAboutLostCharacters(bridge, edited, converted);
-    if (choice == kChooseEditAgain) outcome = kEditAgain;
-    if (choice == kChooseStore) {
+    if (same || choice == kChooseDiscard) {
+      outcome = kUnchanged;
+    } else if (choice == kChooseEditAgain) {
+      outcome = kEditAgain;
+    } else {
       outcome = WriteOemFile(oemPath, oem, converted.length) ? kStored : kKept;
     }
     PlatHeapFree(bridge->heap, oem);
@@ -229,7 +231,7 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
 // Runs the editor on the prepared copy until the user settles; answers a
 // HostEditorResult and whether the copy must be kept.
 int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
-             const char* copyPath, const Bytes& original, bool* keepCopy) {
+             const char* copyPath, const Bytes& originalOem, bool* keepCopy) {
   SuspendScreen(bridge->screen);
   int result = kEditorNotSaved;
   for (;;) {
@@ -244,7 +246,7 @@ int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
     }
     // Any other failing exit status: the editor was left without saving (as
     // vi's :cq does).
-    const Outcome outcome = status == 0 ? TakeBack(bridge, oemPath, copyPath, original) : kUnchanged;
+    const Outcome outcome = status == 0 ? TakeBack(bridge, oemPath, copyPath, originalOem) : kUnchanged;
     if (outcome == kEditAgain) continue;
     if (outcome == kStored) result = kEditorSaved;
     *keepCopy = outcome == kKept;
@@ -298,7 +300,7 @@ int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oem
     std::snprintf(copyPath, sizeof copyPath, "%s/%s", folder, name);
     bool keepCopy = false;
     if (WriteNativeFile(copyPath, reinterpret_cast<const char*>(utf8.data), utf8.size)) {
-      result = EditCopy(bridge, command, oemPath, copyPath, utf8, &keepCopy);
+      result = EditCopy(bridge, command, oemPath, copyPath, oem, &keepCopy);
     }
     if (!keepCopy) {
       unlink(copyPath);

@@ -2,7 +2,9 @@
 // host core, from the command line (`tabulor [switches] FILE`), from the panel
 // of the current folder (`tabulor`), or in its configuration (`tabulor
 // --config`). It needs a terminal of at least 80 x 25 cells; without one it
-// says so on stderr and exits with 1 (2 for wrong arguments).
+// says so on stderr and exits with 1 (2 for wrong arguments). SIGTERM and
+// SIGHUP close the plug-in's dialogs as Esc would; the exit status is then
+// 128 + the signal.
 #include <unistd.h>
 
 #include <clocale>
@@ -148,7 +150,9 @@ int main(int argc, char** argv) {
 
   CloseTerminalInput(&program.input);
   CloseScreen(&program.screen);
-  const int code = result == kRunOk ? 0 : Fail(1, "%s", HostLastError());
+  // Ended by a signal: the plug-in was closed in order, and the status says why.
+  int code = program.input.endSignal != 0 ? 128 + program.input.endSignal : 0;
+  if (result != kRunOk) code = Fail(1, "%s", HostLastError());
   HostShutdown();
   PlatHeapDestroy(program.heap);
   return code;

@@ -19,13 +19,16 @@
 namespace {
 
 constexpr char kWakeResize = 'W';
-constexpr char kWakeQuit = 'Q';
+constexpr char kWakeTerminate = 'T';
+constexpr char kWakeHangUp = 'H';
 
 int gWakeFd = -1;
 
 void OnSignal(int signal) {
   const int saved = errno;
-  const char code = signal == SIGWINCH ? kWakeResize : kWakeQuit;
+  const char code = signal == SIGWINCH ? kWakeResize
+                    : signal == SIGTERM ? kWakeTerminate
+                                        : kWakeHangUp;
   if (gWakeFd >= 0) {
     [[maybe_unused]] const ssize_t written = write(gWakeFd, &code, 1);
   }
@@ -109,7 +112,10 @@ void ReadWakes(TerminalInput* input) {
   char codes[32];
   const ssize_t n = read(input->wakeRead, codes, sizeof codes);
   for (ssize_t i = 0; i < n; ++i) {
-    if (codes[i] == kWakeQuit) input->ended = true;
+    if (codes[i] == kWakeTerminate || codes[i] == kWakeHangUp) {
+      input->ended = true;
+      input->endSignal = codes[i] == kWakeTerminate ? SIGTERM : SIGHUP;
+    }
     if (codes[i] == kWakeResize) CheckSize(input);
   }
 }

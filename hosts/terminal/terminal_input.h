@@ -32,6 +32,7 @@ struct TerminalInput {
   int queueStart, queueCount;
   int width, height;    // the window size last reported
   bool ended;
+  int endSignal;        // SIGTERM or SIGHUP when one ended input, else 0
 };
 
 // Starts reading inputFd (sizeFd: the terminal whose size is watched, -1 for

@@ -36,9 +36,6 @@ constexpr int kSuffixModifiers[] = {
     0, 0, 0, KEY_ALT, KEY_ALT | KEY_SHIFT, KEY_CTRL, KEY_CTRL | KEY_SHIFT, KEY_CTRL | KEY_ALT,
 };
 
-// kf1-kf12 plain, then by twelves Shift, Ctrl, Ctrl+Shift, Alt (xterm's order).
-constexpr int kFunctionModifiers[] = {0, KEY_SHIFT, KEY_CTRL, KEY_CTRL | KEY_SHIFT, KEY_ALT};
-
 void Add(KeyDecoder* decoder, const char* name, int key) {
   const char* value = TerminalCapability(name);
   if (value != nullptr) AddKeySequence(decoder, value, key);
@@ -55,12 +52,13 @@ void LoadTerminfoKeys(KeyDecoder* decoder) {
       Add(decoder, name, c.key | kSuffixModifiers[digit]);
     }
   }
-  for (int group = 0; group < 5; ++group) {
-    for (int n = 1; n <= 12; ++n) {
-      char name[16];
-      std::snprintf(name, sizeof name, "kf%d", group * 12 + n);
-      Add(decoder, name, (KEY_F1 + n - 1) | kFunctionModifiers[group]);
-    }
+  // Only kf1-kf12: past them terminals number their modified function keys in
+  // ways of their own (rxvt's kf23 is Ctrl+F1, xterm's Ctrl+F11), while the
+  // decoder's rules read the modifiers from the sequences themselves.
+  for (int n = 1; n <= 12; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "kf%d", n);
+    Add(decoder, name, KEY_F1 + n - 1);
   }
   const char* backspace = TerminalCapability("kbs");
   decoder->backspaceIsDel = backspace == nullptr || std::strcmp(backspace, "\x7f") == 0;

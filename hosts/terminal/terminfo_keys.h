@@ -1,5 +1,5 @@
 // The key sequences the terminal's terminfo entry names (cursor, editing and
-// function keys, and the extended names such as kUP5 for modified keys) added
+// F1-F12 keys, and the extended names such as kUP5 for modified keys) added
 // to a key decoder, and whether its Backspace sends DEL. Needs curses to have
 // read the entry (after OpenScreen); capabilities the entry lacks are skipped.
 #pragma once

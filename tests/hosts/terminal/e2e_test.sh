@@ -180,6 +180,18 @@ send Enter
 check [ "$(wait_exit)" = 0 ]
 check [ -z "$(find "$WORK" -maxdepth 1 -name 'echo*' -print)" ]
 
+# SIGTERM closes the dialogs in order; the status says it was the signal.
+run_tabulor 80 25 t.dbf
+check wait_for "Echo: t.dbf"
+kill -TERM "$(pgrep -P "$(tm display -p -t e2e '#{pane_pid}')")"
+check [ "$(wait_exit)" = 143 ]
+
+# A module that is no plug-in: the core's reason, and status 1.
+start_session 80 25 sh -c 'exec "$0" --plugin /etc/hostname t.dbf 2>"$1"' "$TABULOR" \
+  "$WORK/module.txt"
+check [ "$(wait_exit)" = 1 ]
+check grep -q "^tabulor: ." "$WORK/module.txt"
+
 # --- the configuration and the panel -------------------------------------
 run_tabulor 80 25 --config
 check wait_for "Echo configuration"

@@ -91,6 +91,8 @@ TEST_F(EditorBridgeTest, NoSavedChangeLeavesTheFileAlone) {
       {"sh -c 'sed -i s/alpha/gamma/ \"$0\"; exit 1'", "the editor failed (as vi's :cq)"},
       {"sh -c 'sed -i s/alpha/gamma/ \"$0\"; sed -i s/gamma/alpha/ \"$0\"'", "saved the same"},
       {"rm", "the copy was removed"},
+      {"sh -c 'printf \"\\357\\273\\277\" | cat - \"$0\" > \"$0.b\"; mv \"$0.b\" \"$0\"'",
+       "only a byte-order mark was added"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Edit(c.editor), kEditorNotSaved) << c.why;

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hosts/core/code_pages.h"
+#include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_screen.h"
+#include "hosts/terminal/terminfo_keys.h"
 #include "hosts/terminal/text_codec.h"
 #include "platform/platform.h"
+#include "shell/host_api.h"
 
 namespace {
 
@@ -176,3 +180,43 @@ TEST(TextCodec, CharactersTheCodePageLacksAreCountedAsQuestionMarks) {
 }
 
 }  // namespace
+
+// The terminfo entries of the xterm family name the same keys that the
+// decoder's own rules give for their sequences: the rules are checked against
+// an independent description of each terminal.
+TEST_F(ScreenTest, TerminfoKeysAgreeWithTheBuiltInRules) {
+  for (const char* type : {"xterm-256color", "tmux-256color", "screen"}) {
+    ASSERT_TRUE(Open(type)) << type;
+    KeyDecoder fromTerminfo;
+    InitKeyDecoder(&fromTerminfo);
+    LoadTerminfoKeys(&fromTerminfo);
+    EXPECT_GT(fromTerminfo.extraCount, 10) << type;
+    EXPECT_TRUE(fromTerminfo.backspaceIsDel) << type;
+    KeyDecoder builtIn;
+    InitKeyDecoder(&builtIn);
+    for (int i = 0; i < fromTerminfo.extraCount; ++i) {
+      const KeySequence& s = fromTerminfo.extra[i];
+      const DecodedInput d = DecodeInput(&builtIn, reinterpret_cast<const uint8_t*>(s.bytes),
+                                         std::strlen(s.bytes), false);
+      if (s.key == KEY_NUMPAD5) continue;  // xterm's keypad 5 is \EOu, a '5' otherwise
+      EXPECT_EQ(d.key, s.key) << type << " " << testing::PrintToString(std::string(s.bytes));
+    }
+    CloseScreen(&screen);
+  }
+  // Where a terminal gives a sequence a meaning of its own, its entry wins.
+  ASSERT_TRUE(Open("rxvt"));
+  KeyDecoder decoder;
+  InitKeyDecoder(&decoder);
+  LoadTerminfoKeys(&decoder);
+  const auto decode = [&decoder](const char* bytes) {
+    return DecodeInput(&decoder, reinterpret_cast<const uint8_t*>(bytes), std::strlen(bytes),
+                       false).key;
+  };
+  EXPECT_EQ(decode("\x1bOA"), KEY_CTRL | KEY_SHIFT | KEY_UP);  // rxvt's kUP6
+  EXPECT_EQ(decode("\x1b[13^"), KEY_CTRL | KEY_F3);          // the rules still serve
+  CloseScreen(&screen);
+  ASSERT_TRUE(Open("vt100"));
+  InitKeyDecoder(&decoder);
+  LoadTerminfoKeys(&decoder);
+  EXPECT_FALSE(decoder.backspaceIsDel);  // its Backspace sends ^H
+}

@@ -110,8 +110,12 @@ TEST_F(TerminalInputTest, EndOfInputDeliversWhatCameThenStops) {
   EXPECT_EQ(NextKey(), -1);
 }
 
-TEST_F(TerminalInputTest, TerminationSignalEndsInput) {
+TEST_F(TerminalInputTest, TerminationSignalsEndInput) {
+  raise(SIGHUP);
+  EXPECT_EQ(NextKey(), -1);
+  EXPECT_EQ(input.endSignal, SIGHUP);
   raise(SIGTERM);
+  PendingTerminalEvents(&input);
   EXPECT_EQ(NextKey(), -1);
 }
 
