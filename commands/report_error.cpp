@@ -87,6 +87,6 @@ int ReportError(const Browser& b, int code) {
   }
   Append(text, tail);
   const char* items = text;
-  return Host().Message(Host().ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Functions",
+  return hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Functions",
                         reinterpret_cast<const char* const*>(items), 7, 1);
 }

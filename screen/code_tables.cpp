@@ -20,8 +20,8 @@ void Translate(const unsigned char* table, char* text, char* destination) {
 }
 
 bool ReadHostTable(int index, CharTableSet* set) {
-  return Host().CharTable &&
-         Host().CharTable(index, reinterpret_cast<char*>(set), kCharTableSize) >= 0;
+  return hostInfo.CharTable &&
+         hostInfo.CharTable(index, reinterpret_cast<char*>(set), kCharTableSize) >= 0;
 }
 
 void UseWindowsTable(Browser& b) {
@@ -80,7 +80,7 @@ int CodeTableMenu(Browser& b) {
   }
   const int current = b.codeTableNumber >= 0 && b.codeTableNumber <= count ? b.codeTableNumber : 0;
   items[current].Selected = 1;
-  const int chosen = Host().Menu(Host().ModuleNumber, -1, -1, 0, FMENU_WRAPMODE, Msg(MCodeTableTitle),
+  const int chosen = hostInfo.Menu(hostInfo.ModuleNumber, -1, -1, 0, FMENU_WRAPMODE, Msg(MCodeTableTitle),
                                  nullptr, "Functions", nullptr, nullptr, items, count + 1);
   RunFree(items);
   if (chosen < 0 || SelectCodeTable(b, chosen) != 0) return 1;

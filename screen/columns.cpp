@@ -85,7 +85,7 @@ ColumnDesc* ChooseHidden(Browser& b) {
     if (b.flags & TableCodePage) ToDisplay(b, items[count].Text, nullptr);
   }
   items[0].Selected = 1;
-  const int chosen = Host().Menu(Host().ModuleNumber, -1, -1, b.bottomRow - 6, FMENU_WRAPMODE,
+  const int chosen = hostInfo.Menu(hostInfo.ModuleNumber, -1, -1, b.bottomRow - 6, FMENU_WRAPMODE,
                                  Msg(MHiddenColumns), nullptr, "Functions", nullptr, nullptr, items, count);
   RunFree(items);
   if (chosen < 0 || chosen >= count) return nullptr;
@@ -393,7 +393,7 @@ int EditColumnTitle(Browser& b) {
     std::snprintf(items[i].Data, sizeof items[i].Data, "%s", Msg(i == 3 ? MOk : MCancel));
   }
   items[3].DefaultButton = 1;
-  if (Host().Dialog(Host().ModuleNumber, -1, -1, 35, 7, "Functions", items, 5) != 3) return 1;
+  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 35, 7, "Functions", items, 5) != 3) return 1;
   items[1].Data[kColumnTitleMax] = 0;
   if (b.flags & TableCodePage) FromDisplay(b, items[1].Data, nullptr);
   std::memset(c->title, 0, sizeof c->title);

@@ -37,7 +37,7 @@ void RefreshMarks(HANDLE dialog, Browser& b) {
 
 void RunCommand(HANDLE dialog, Browser& b, int command) {
   switch (command) {
-    case 1: Host().ShowHelp(Host().ModuleName, "Functions", 0); break;
+    case 1: hostInfo.ShowHelp(hostInfo.ModuleName, "Functions", 0); break;
     case 2: TableInfoDialog(b); break;
     case 3:
       if (b.search.searchLength != 0 && ShowMatch(b, kSearchAll) == 0) Repaint(dialog);
@@ -59,7 +59,7 @@ void RunCommand(HANDLE dialog, Browser& b, int command) {
 HostLong HOST_API DialogProc(HANDLE dialog, int message, int param1, HostLong param2) {
   auto* items = reinterpret_cast<FarDialogItem*>(SendDlg(dialog, DM_GETDLGDATA, 0, 0));
   Browser* b = gBrowser;
-  if (!b) return Host().DefDlgProc(dialog, message, param1, param2);
+  if (!b) return hostInfo.DefDlgProc(dialog, message, param1, param2);
   switch (message) {
     case DN_INITDIALOG:
       SendDlg(dialog, DM_SETDLGDATA, 0, param2);
@@ -78,6 +78,6 @@ HostLong HOST_API DialogProc(HANDLE dialog, int message, int param1, HostLong pa
       RunCommand(dialog, *b, param1);
       return 1;
     default:
-      return Host().DefDlgProc(dialog, message, param1, param2);
+      return hostInfo.DefDlgProc(dialog, message, param1, param2);
   }
 }

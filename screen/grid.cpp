@@ -138,7 +138,8 @@ void DrawGrid(Browser& b) {
     b.lastRow = static_cast<int16_t>(row);
     b.rowMap[row] = record;
     if (b.markedOnly || IsMarked(b, record)) SetRowAttributes(b, row + 2, w, 1, ColourOf(b, kColMarkedRow));
-    record = AdvanceRecord(b, record, &readFailed);
+    // The next record is read only when a row is left for it.
+    record = row + 3 < b.bottomRow ? AdvanceRecord(b, record, &readFailed) : 0;
   }
   // After a failed read the buffer holds part of another record: it must be
   // read again before anything shows it under a record number.

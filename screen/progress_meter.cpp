@@ -16,7 +16,7 @@ constexpr uint16_t kEscapeKey = 27;
 
 void DrawCells(const Browser& b, int from, int to, const char* cell) {
   const int colour = ColourOf(b, kColKeyBar);
-  for (int i = from; i < to; ++i) Host().Text(b.progress.barX + i, b.bottomRow, colour, cell);
+  for (int i = from; i < to; ++i) hostInfo.Text(b.progress.barX + i, b.bottomRow, colour, cell);
 }
 
 }  // namespace
@@ -30,13 +30,13 @@ void StartProgress(Browser& b, const char* label, uint32_t total) {
   const char* end = Msg(MProgressEnd);
   const int labelLength = static_cast<int>(std::strlen(label));
   const int endLength = static_cast<int>(std::strlen(end));
-  Host().Text(0, b.bottomRow, colour, label);
-  Host().Text(b.screenWidth - endLength, b.bottomRow, colour, end);
+  hostInfo.Text(0, b.bottomRow, colour, label);
+  hostInfo.Text(b.screenWidth - endLength, b.bottomRow, colour, end);
   const int width = b.screenWidth - endLength - labelLength;
   p.barX = static_cast<uint16_t>(labelLength);
   p.barWidth = static_cast<uint16_t>(width > 0 ? width : 0);
   DrawCells(b, 0, p.barWidth, kEmptyCell);
-  Host().Text(0, 0, 0, nullptr);
+  hostInfo.Text(0, 0, 0, nullptr);
 }
 
 int StepProgress(Browser& b, uint32_t units) {
@@ -52,7 +52,7 @@ int StepProgress(Browser& b, uint32_t units) {
   if (p.filled < target) {
     DrawCells(b, p.filled, static_cast<int>(target), kFullCell);
     p.filled = static_cast<uint16_t>(target);
-    Host().Text(0, 0, 0, nullptr);
+    hostInfo.Text(0, 0, 0, nullptr);
   }
   return 0;
 }

@@ -166,7 +166,7 @@ int GoToRecord(Browser& b) {
   items[2].DefaultButton = 1;
   items[2].Flags = DIF_MASKEDIT;
   items[2].Mask = mask;
-  if (Host().Dialog(Host().ModuleNumber, -1, -1, r + l + 9, 5, "Contents", items, 3) != 2) return 1;
+  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, r + l + 9, 5, "Contents", items, 3) != 2) return 1;
 
   const char* text = items[2].Data;
   const int64_t n = RecordCount(b);

@@ -34,7 +34,7 @@ void CopyPath(char* to, const char* from) { std::snprintf(to, kPathMax, "%s", fr
 // with items.
 bool PanelFile(Browser& b) {
   PanelInfo info{};
-  if (!Host().Control || !Host().Control(INVALID_HANDLE_VALUE, FCTL_GETPANELINFO, &info)) return false;
+  if (!hostInfo.Control || !hostInfo.Control(INVALID_HANDLE_VALUE, FCTL_GETPANELINFO, &info)) return false;
   if (info.Plugin != 0 || info.ItemsNumber == 0 || !info.PanelItems) return false;
   if (info.CurrentItem < 0 || info.CurrentItem >= info.ItemsNumber) return false;
   char name[sizeof info.PanelItems[0].FindData.cFileName + 1] = {};
@@ -71,7 +71,7 @@ void ShowScreen(Browser& b) {
   DrawKeyBar(b);
   FarDialogItem items[kScreenItemCount];
   BuildScreenItems(b, items);
-  Host().DialogEx(Host().ModuleNumber, 0, 0, b.screenWidth - 1, b.bottomRow, "Functions", items,
+  hostInfo.DialogEx(hostInfo.ModuleNumber, 0, 0, b.screenWidth - 1, b.bottomRow, "Functions", items,
                   kScreenItemCount, 0, FDLG_SMALLDIALOG | FDLG_NODRAWPANEL, DialogProc,
                   reinterpret_cast<HostLong>(items));
 }
@@ -81,7 +81,7 @@ void ShowScreen(Browser& b) {
 void ParseCommandLine(Browser& b, const char* text) {
   char line[kPathMax];
   CopyPath(line, text);
-  if (Fsf().Unquote) Fsf().Unquote(line);
+  if (hostFunctions.Unquote) hostFunctions.Unquote(line);
   b.flags |= TableCodePage;
   b.readOnly = 1;
   const char* p = line;

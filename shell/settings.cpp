@@ -151,7 +151,7 @@ void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
 
   char memoList[kLongValue + 1];
   if (ReadLongText(key, "MemExt", memoList)) {
-    if (Fsf().LUpperBuf) Fsf().LUpperBuf(memoList, static_cast<int>(std::strlen(memoList)));
+    if (hostFunctions.LUpperBuf) hostFunctions.LUpperBuf(memoList, static_cast<int>(std::strlen(memoList)));
   } else {
     std::strcpy(memoList, kDefaultMemoList);
     WriteText(key, "MemExt", memoList, 4);

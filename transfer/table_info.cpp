@@ -108,7 +108,7 @@ int TableInfoDialog(Browser& b) {
     std::snprintf(items[kItemAddRecord].Data, sizeof items[kItemAddRecord].Data, "%s", Msg(MInfoAddRecord));
     count = 11;
   }
-  const int closedOn = Host().Dialog(Host().ModuleNumber, -1, -1, 44, rows + (addButton ? 15 : 13), "Functions",
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 15 : 13), "Functions",
                                      items, count);
   int answer = -1;
   if (closedOn == kItemList && n > 0) answer = ChosenEntry(items[kItemList], fields);

@@ -7,6 +7,13 @@
 
 namespace {
 
+// Alt+F8, the number, Enter.
+void GoToRecordKeys(Script& s, const char* number) {
+  Press(s, "Alt+F8");
+  Type(s, number);
+  Press(s, "Enter");
+}
+
 struct MoveCase {
   const char* what;
   int records;
@@ -105,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, GoTo, ::testing::Values(
 TEST_F(ScreenTest, MarkedOnlyViewMovesOverMarkedRecordsOnly) {
   Put("t.dbf", PeopleTable(60));
   // Mark records 3, 10 and 40 (Space marks and moves down).
-  Press(s, "Down Down Space Alt+F8");
-  Type(s, "10");
-  Press(s, "Enter Space Alt+F8");
-  Type(s, "40");
-  Press(s, "Enter Space Ctrl+PgUp F5");
+  Press(s, "Down Down Space");
+  GoToRecordKeys(s, "10");
+  Press(s, "Space");
+  GoToRecordKeys(s, "40");
+  Press(s, "Space Ctrl+PgUp F5");
   const int view = Look(s);
   Press(s, "Ctrl+PgDn");
   const int last = Look(s);
@@ -117,9 +124,8 @@ TEST_F(ScreenTest, MarkedOnlyViewMovesOverMarkedRecordsOnly) {
   const int up = Look(s);
   Press(s, "Ctrl+PgUp F5");
   const int all = Look(s);
-  Press(s, "Alt+F8");
-  Type(s, "50");
-  Press(s, "Enter F5");
+  GoToRecordKeys(s, "50");
+  Press(s, "F5");
   const int placed = Look(s);
   Run("/N t.dbf");
   const ScriptScreen& v = Shot(s, view);
@@ -139,9 +145,8 @@ TEST_F(ScreenTest, MarkedOnlyViewMovesOverMarkedRecordsOnly) {
 
 TEST_F(ScreenTest, GoToAnUnmarkedRecordLeavesTheMarkedOnlyView) {
   Put("t.dbf", PeopleTable(60));
-  Press(s, "Space Space F5 Alt+F8");
-  Type(s, "30");
-  Press(s, "Enter");
+  Press(s, "Space Space F5");
+  GoToRecordKeys(s, "30");
   const int shot = Look(s);
   Run("/N t.dbf");
   const ScriptScreen& screen = Shot(s, shot);
