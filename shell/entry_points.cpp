@@ -1,6 +1,10 @@
 // The five entry points the host looks up by name, and the module-wide copies
 // of the host's tables they keep. A null record from the host is ignored.
-// OpenPlugin and Configure answer "nothing opened" and "nothing changed".
+// OpenPlugin runs one browse run and never opens a panel; Configure answers
+// "nothing changed" until the configuration dialog comes.
+#include "shell/entry_points.h"
+
+#include "shell/browse_run.h"
 #include "shell/host_api.h"
 #include "shell/host_copy.h"
 
@@ -45,8 +49,8 @@ TABULOR_EXPORT void HOST_API GetPluginInfo(PluginInfo* info) {
   info->CommandPrefix = kMenuStrings[0];
 }
 
-TABULOR_EXPORT HANDLE HOST_API OpenPlugin(int /*openFrom*/, intptr_t /*item*/) {
-  return INVALID_HANDLE_VALUE;
+TABULOR_EXPORT HANDLE HOST_API OpenPlugin(int openFrom, intptr_t item) {
+  return RunPlugin(openFrom, item);
 }
 
 TABULOR_EXPORT int HOST_API Configure(int /*itemNumber*/) { return 0; }

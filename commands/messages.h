@@ -1,0 +1,110 @@
+// The numbers of the texts in the language file (TabulorEng.lng) and their
+// roles, and the error codes that ReportError turns into one warning box.
+// Every text the user reads is fetched by one of these numbers.
+#pragma once
+
+enum MessageNumber : int {
+  MConfigColours = 0,       // configuration label of the colour text
+  MErrorTitle = 1,          // first line of error boxes for codes 4 and above
+  MCannotOpen = 2,          // main lines of error codes 1 … 12 are messages 2 … 13
+  MRecordIo = 3,
+  MCannotWrite = 4,
+  MNoMemory = 5,
+  MNoneMarked = 6,
+  MNoNumericColumn = 7,
+  MExportIsTable = 8,
+  MReadOnly = 9,
+  MNoMemoFile = 10,
+  MMemoCopy = 11,
+  MDateLength = 12,
+  MTemplateWrite = 13,
+  MOk = 14,                 // the one button of report boxes; confirming button
+  MSave = 16,
+  MAppend = 17,
+  MCancel = 18,
+  MKeyHelp = 19,            // key-bar labels
+  MKeyInfo = 20,
+  MKeyEdit = 21,
+  MKeyTotals = 22,
+  MKeySearch = 23,
+  MKeyExport = 24,
+  MKeyQuit = 25,
+  MKeyNext = 26,
+  MKeyMarkedView = 27,      // F5 while all records are shown
+  MKeyAllView = 28,         // F5 in the marked-only view
+  MConfigCodeDefault = 29,
+  MConfigShowRecNum = 30,
+  MConfigMemoFull = 31,
+  MConfigSeparator = 32,
+  MConfigAutoSave = 33,
+  MCodeTableTitle = 36,     // code-table menu title, configuration label
+  MConfigMemoExt = 37,
+  MInfoTitle = 38,
+  MInfoEmptyTitle = 39,
+  MInfoVersion = 40,        // also the header editor's and the DBF export's version label
+  MInfoUpdate = 41,
+  MInfoFlags = 42,
+  MInfoHeaderLength = 43,
+  MInfoRecordLength = 44,
+  MInfoFieldCount = 45,
+  MInfoFieldList = 46,
+  MInfoAddRecord = 47,
+  MReplaceTitle = 48,
+  MReplaceSearchLabel = 49,
+  MReplaceWithLabel = 50,
+  MWholeField = 51,
+  MConfirmEach = 52,
+  MWildcards = 53,
+  MReplaceMarked = 54,
+  MReplaceUnmarked = 55,
+  MReplaceAll = 56,
+  MReplaceQuestion = 57,
+  MReplaceCount = 58,
+  MSearchTitle = 59,
+  MAllColumns = 60,
+  MCaseSensitive = 61,
+  MFind = 62,
+  MMarkAll = 63,
+  MUnmarkAll = 64,
+  MSearchInvert = 65,
+  MNothingFound = 66,
+  MMarkedReport = 67,
+  MPackTitle = 68,
+  MPackDone = 69,
+  MExportTitle = 70,        // 70 … 81: export dialog and completion
+  MExportDone = 79,         // format with two integers: records, milliseconds
+  MProgressEnd = 82,        // right end of the progress meter's line
+  MImportTitle = 83,
+  MImportPrompt = 84,
+  MYes = 85,
+  MNo = 86,
+  MAll = 87,
+  MHiddenColumns = 88,
+  MTotalsTitle = 89,
+  MColumnTitle = 90,
+  MEditTitle = 91,
+  MMemoTempFile = 92,
+  MGoToPrompt = 93,
+  MTemplateSaved = 94,
+  MHtmlFirst = 95,          // 95 … 101: mark-up of the HTML export
+};
+
+// Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
+// export name, above 40 the memo temporary file.
+enum ErrorCode : int {
+  kErrOpen = 1,
+  kErrRecord = 2,
+  kErrWrite = 3,
+  kErrMemory = 4,
+  kErrNoMarks = 5,
+  kErrNoNumeric = 6,
+  kErrExportIsTable = 7,
+  kErrReadOnly = 8,
+  kErrNoMemo = 9,
+  kErrMemoCopy = 10,
+  kErrDateLength = 11,
+  kErrTemplate = 12,
+  kErrExportCreate = 21,
+  kErrExportWrite = 23,
+  kErrMemoTemp = 43,
+};

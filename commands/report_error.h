@@ -1,0 +1,16 @@
+// The one way failures reach the user: a warning box with one button whose
+// lines are chosen by the error code (the table's path for codes below 4, the
+// export name for 21 … 40, the memo temporary file above 40). A path too long
+// for the box is shortened in the middle with "...".
+#pragma once
+
+#include <cstddef>
+
+#include "shell/browser.h"
+
+// Shows the box and returns when it is closed; the answer is the host's.
+int ReportError(const Browser& b, int code);
+
+// Copies text into out (size bytes, terminated), keeping its start and its end
+// around "..." when it has more than limit characters (limit < size).
+void ShortenMiddle(const char* text, size_t limit, char* out, size_t size);

@@ -1,0 +1,36 @@
+// Offset-checked reads and writes over the platform file layer.
+#include "engine/checked_io.h"
+
+namespace {
+constexpr uint64_t kMaxOffset = (uint64_t{1} << 63) - 1;
+}
+
+bool SpanFits(uint64_t offset, uint64_t length, uint64_t limit) {
+  return offset <= limit && length <= limit - offset;
+}
+
+bool ReadAt(PlatFile file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  if (!SpanFits(offset, size, kMaxOffset)) return false;
+  if (!PlatFileSeek(file, static_cast<int64_t>(offset), kSeekBegin, nullptr)) return false;
+  return PlatFileRead(file, buffer, size, done);
+}
+
+bool ReadAllAt(PlatFile file, uint64_t offset, void* buffer, uint32_t size) {
+  uint32_t done;
+  return ReadAt(file, offset, buffer, size, &done) && done == size;
+}
+
+bool WriteAllAt(PlatFile file, uint64_t offset, const void* buffer, uint32_t size) {
+  if (!SpanFits(offset, size, kMaxOffset)) return false;
+  if (!PlatFileSeek(file, static_cast<int64_t>(offset), kSeekBegin, nullptr)) return false;
+  uint32_t done = 0;
+  return PlatFileWrite(file, buffer, size, &done) && done == size;
+}
+
+bool FileLength(PlatFile file, uint64_t* size) {
+  int64_t length = 0;
+  if (!PlatFileSize(file, &length) || length < 0) return false;
+  *size = static_cast<uint64_t>(length);
+  return true;
+}

@@ -1,0 +1,291 @@
+// The table file: open, close, header write-back and the one-record buffer.
+// Offsets and lengths of descriptors are summed in 32 bits, so a field list
+// whose lengths pass 65535 cannot wrap around and slip under the record
+// length; record positions are computed in 64 bits.
+#include "engine/dbf_table.h"
+
+#include <cstring>
+
+#include "engine/checked_io.h"
+#include "engine/date_text.h"
+#include "engine/engine_heap.h"
+
+namespace {
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Flag bits live in at most 255 bytes: the index is one byte wide.
+constexpr uint32_t kMaxFlagBits = 255 * 8;
+
+}  // namespace
+
+void DecodeHeader(const uint8_t bytes[kHeaderSize], DbfHeader* h) {
+  h->version = bytes[0];
+  h->updateYear = bytes[1];
+  h->updateMonth = bytes[2];
+  h->updateDay = bytes[3];
+  h->recordCount = Get32(bytes + 4);
+  h->headerLength = Get16(bytes + 8);
+  h->recordLength = Get16(bytes + 10);
+  std::memcpy(h->reserved, bytes + 12, sizeof h->reserved);
+  h->tableFlags = bytes[28];
+  std::memcpy(h->reservedEnd, bytes + 29, sizeof h->reservedEnd);
+}
+
+void EncodeHeader(const DbfHeader& h, uint8_t bytes[kHeaderSize]) {
+  bytes[0] = h.version;
+  bytes[1] = h.updateYear;
+  bytes[2] = h.updateMonth;
+  bytes[3] = h.updateDay;
+  Put32(bytes + 4, h.recordCount);
+  Put16(bytes + 8, h.headerLength);
+  Put16(bytes + 10, h.recordLength);
+  std::memcpy(bytes + 12, h.reserved, sizeof h.reserved);
+  bytes[28] = h.tableFlags;
+  std::memcpy(bytes + 29, h.reservedEnd, sizeof h.reservedEnd);
+}
+
+void DecodeDescriptor(const uint8_t bytes[kDescriptorSize], FieldDesc* f) {
+  std::memcpy(f->name, bytes, sizeof f->name);
+  f->type = bytes[11];
+  f->offset = Get32(bytes + 12);
+  f->length = Get16(bytes + 16);
+  f->decimals = bytes[18];
+  f->fieldFlags = bytes[19];
+  std::memcpy(f->kept, bytes + 20, sizeof f->kept);
+}
+
+void EncodeDescriptor(const FieldDesc& f, uint8_t bytes[kDescriptorSize]) {
+  std::memcpy(bytes, f.name, sizeof f.name);
+  bytes[11] = f.type;
+  Put32(bytes + 12, f.offset);
+  Put16(bytes + 16, f.length);
+  bytes[18] = f.decimals;
+  bytes[19] = f.fieldFlags;
+  std::memcpy(bytes + 20, f.kept, sizeof f.kept);
+}
+
+bool IsNullFlagsField(const FieldDesc& f) {
+  char name[sizeof f.name + 1] = {};
+  std::memcpy(name, f.name, sizeof f.name);
+  return (f.fieldFlags & (kFieldSystem | kFieldBinary)) == (kFieldSystem | kFieldBinary) &&
+         MatchKeyword(name, "_NullFlags") == 10;
+}
+
+void ResetTable(DbfTable& table) { table = DbfTable{}; }
+
+uint32_t AssignFlagBits(FieldDesc* first) {
+  uint32_t bits = 0;
+  auto take = [&bits](uint8_t* mask, uint8_t* byte) {
+    *mask = 0;
+    *byte = 0;
+    if (bits >= kMaxFlagBits) return;
+    *mask = static_cast<uint8_t>(1u << (bits % 8));
+    *byte = static_cast<uint8_t>(bits / 8);
+    ++bits;
+  };
+  for (FieldDesc* f = first; f != nullptr; f = f->next) {
+    f->varMask = f->varByte = f->nullMask = f->nullByte = 0;
+    if (IsNullFlagsField(*f)) continue;
+    if (f->type == 'V' || f->type == 'Q') take(&f->varMask, &f->varByte);
+    if (f->fieldFlags & kFieldNullable) take(&f->nullMask, &f->nullByte);
+  }
+  return bits;
+}
+
+uint32_t RecordBlockLayout(uint32_t fieldBytes, uint32_t recordLength, uint32_t tailLength,
+                           uint32_t* tailOffset) {
+  uint32_t size = (tailLength + 1 + fieldBytes + 25) & ~7u;
+  if (size < recordLength) size = recordLength;
+  if (recordLength > 1 + fieldBytes) {
+    // Reading a record must never overwrite the tail copy.
+    *tailOffset = recordLength;
+    return size + tailLength;
+  }
+  *tailOffset = (1 + fieldBytes + 2 + 7) & ~7u;
+  return size;
+}
+
+namespace {
+
+// Drops flag bits that would lie outside the _NullFlags field (a table whose
+// descriptors promise more flags than the field holds).
+void DropBitsOutside(FieldDesc* first, uint32_t nullFlagsLength) {
+  for (FieldDesc* f = first; f != nullptr; f = f->next) {
+    if (f->varByte >= nullFlagsLength) f->varMask = f->varByte = 0;
+    if (f->nullByte >= nullFlagsLength) f->nullMask = f->nullByte = 0;
+  }
+}
+
+// Reads the descriptor slots; answers 0 or an open code, with the terminator
+// offset and the sum of the field lengths.
+int ReadDescriptors(DbfTable& t, uint32_t* terminator, uint32_t* fieldBytes) {
+  uint32_t running = 1;
+  FieldDesc* last = nullptr;
+  bool found = false;
+  for (uint32_t slot = kHeaderSize; slot + 1 <= t.header.headerLength; slot += kDescriptorSize) {
+    uint8_t image[kDescriptorSize] = {};
+    uint32_t done = 0;
+    if (!ReadAt(t.file, slot, image, kDescriptorSize, &done)) return kOpenBadTable;
+    if (done >= 1 && image[0] == kHeaderTerminator) {
+      *terminator = slot;
+      found = true;
+      break;
+    }
+    if (done < kDescriptorSize) return kOpenBadTable;
+    auto* node = static_cast<FieldDesc*>(EngineAlloc(sizeof(FieldDesc)));
+    if (node == nullptr) return kOpenNoMemory;
+    *node = FieldDesc{};
+    DecodeDescriptor(image, node);
+    node->offset = running;
+    running += node->length;
+    node->prev = last;
+    if (last != nullptr) last->next = node;
+    else t.firstField = node;
+    last = node;
+    ++t.fieldCount;
+  }
+  t.currentField = t.firstField;
+  if (running > t.header.recordLength || !found) return kOpenBadTable;
+  *fieldBytes = running - 1;
+  return 0;
+}
+
+// Finds _NullFlags (the last one wins) and gives the fields their bits.
+void FindNullFlags(DbfTable& t) {
+  t.nullFlags = nullptr;
+  const FieldDesc* flags = nullptr;
+  for (const FieldDesc* f = t.firstField; f != nullptr; f = f->next)
+    if (IsNullFlagsField(*f)) flags = f;
+  if (flags == nullptr) return;
+  t.nullFlags = t.recordBuffer + flags->offset;
+  AssignFlagBits(t.firstField);
+  DropBitsOutside(t.firstField, flags->length);
+}
+
+}  // namespace
+
+int OpenTable(DbfTable& t, const char* path, uint8_t readOnly) {
+  if (t.file != kNoFile) return kOpenAlreadyOpen;
+  int result = kOpenReadWrite;
+  if (readOnly == 0) t.file = PlatFileOpen(path, kFileRead | kFileWrite | kShareRead | kRandomAccess);
+  if (t.file == kNoFile) {
+    t.file = PlatFileOpen(path, kFileRead | kShareRead | kShareWrite | kRandomAccess);
+    if (t.file == kNoFile) return kOpenNoFile;
+    result = kOpenReadOnly;
+  }
+
+  uint8_t image[kHeaderSize];
+  if (!ReadAllAt(t.file, 0, image, kHeaderSize)) return kOpenBadTable;
+  DecodeHeader(image, &t.header);
+  if (t.header.recordLength == 0 || t.header.headerLength <= 64) return kOpenBadTable;
+
+  t.fieldCount = 0;
+  uint32_t terminator = 0;
+  uint32_t fieldBytes = 0;
+  if (int code = ReadDescriptors(t, &terminator, &fieldBytes); code != 0) {
+    t.fieldCount = 0;
+    return code;
+  }
+
+  t.tailLength = static_cast<uint16_t>(t.header.headerLength - terminator);
+  uint32_t tailOffset = 0;
+  uint32_t size = RecordBlockLayout(fieldBytes, t.header.recordLength, t.tailLength, &tailOffset);
+  t.recordBuffer = static_cast<uint8_t*>(EngineAlloc(size));
+  if (t.recordBuffer == nullptr) return kOpenNoMemory;
+  t.headerTail = t.recordBuffer + tailOffset;
+
+  if (!ReadAllAt(t.file, terminator, t.headerTail, t.tailLength)) return kOpenBadTable;
+  t.headerTail[0] = kHeaderTerminator;
+
+  FindNullFlags(t);
+
+  t.filePosition = t.header.headerLength;
+  if (t.header.recordCount == 0) return result;
+  if (!ReadAllAt(t.file, t.header.headerLength, t.recordBuffer, t.header.recordLength))
+    return kOpenBadTable;
+  t.bufferedRecord = 1;
+  t.filePosition += t.header.recordLength;
+  return result;
+}
+
+void FlushHeader(DbfTable& t) {
+  if (t.file == kNoFile || t.headerChanged == 0) return;
+  uint8_t image[kHeaderSize];
+  EncodeHeader(t.header, image);
+  if (WriteAllAt(t.file, 0, image, kHeaderSize)) t.headerChanged = 0;
+}
+
+void CloseTable(DbfTable& t) {
+  if (t.file != kNoFile) {
+    FlushHeader(t);
+    PlatFileClose(t.file);
+  }
+  if (t.memoFile != kNoFile) PlatFileClose(t.memoFile);
+  FreeFields(t.firstField);
+  EngineFree(t.recordBuffer);
+  ResetTable(t);
+}
+
+int ReadRecord(DbfTable& t, uint32_t n) {
+  // Record 0 does not exist; answering it from the buffer would hide that.
+  if (n == 0 || n > t.header.recordCount) return kRecordNone;
+  if (n == t.bufferedRecord) return kRecordOk;
+  t.filePosition = t.header.headerLength + static_cast<int64_t>(n - 1) * t.header.recordLength;
+  if (!ReadAllAt(t.file, static_cast<uint64_t>(t.filePosition), t.recordBuffer, t.header.recordLength)) {
+    // The buffer now holds no record: a later WriteRecord must not put it
+    // over the record read before.
+    t.bufferedRecord = 0;
+    return kRecordIoError;
+  }
+  t.filePosition += t.header.recordLength;
+  t.bufferedRecord = n;
+  return kRecordOk;
+}
+
+int WriteRecord(DbfTable& t) {
+  if (t.bufferedRecord == 0) return kRecordNone;
+  uint64_t start = static_cast<uint64_t>(t.filePosition - t.header.recordLength);
+  return WriteAllAt(t.file, start, t.recordBuffer, t.header.recordLength) ? kRecordOk : kRecordIoError;
+}
+
+int AppendRecord(DbfTable& t) {
+  if (t.header.recordCount == UINT32_MAX) return kRecordIoError;
+  int64_t start = t.header.headerLength + static_cast<int64_t>(t.header.recordCount) * t.header.recordLength;
+  if (!WriteAllAt(t.file, static_cast<uint64_t>(start), t.recordBuffer, t.header.recordLength)) {
+    // The buffer holds the unwritten record, not the one bufferedRecord named.
+    t.bufferedRecord = 0;
+    return kRecordIoError;
+  }
+  t.filePosition = start + t.header.recordLength;
+  ++t.header.recordCount;
+  t.headerChanged |= kHeaderCountChanged;
+  t.bufferedRecord = t.header.recordCount;
+  return kRecordOk;
+}
+
+void FreeFields(FieldDesc* node) {
+  if (node == nullptr) return;
+  while (node->prev != nullptr) node = node->prev;
+  while (node != nullptr) {
+    FieldDesc* next = node->next;
+    EngineFree(node);
+    node = next;
+  }
+}
+
+FieldDesc* FieldAt(const DbfTable& table, uint32_t index) {
+  FieldDesc* f = table.firstField;
+  for (; f != nullptr && index > 0; --index) f = f->next;
+  return f;
+}

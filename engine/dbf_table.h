@@ -1,0 +1,151 @@
+// One open DBF table: the 32-byte header image, the list of field descriptors,
+// the one-record buffer with the header tail copy after it, the memo state and
+// the position bookkeeping. Header and descriptors are decoded and encoded byte
+// by byte. Bad input (short header, record length 0, fields past the record,
+// no terminator inside the header) opens with code 2; nothing reads or
+// allocates more than the header's own 16-bit lengths allow.
+//
+// Memory comes from the current engine heap (engine_heap.h); files go through
+// the platform file layer. A DbfTable must be in the closed state (ResetTable,
+// or a value-initialised DbfTable) before OpenTable or CreateTable.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// ------------------------------------------------------------ header ------
+
+inline constexpr uint32_t kHeaderSize = 32;
+inline constexpr uint32_t kDescriptorSize = 32;
+inline constexpr uint8_t kHeaderTerminator = 0x0D;
+
+// The 32-byte table header (file offsets in the comments, little-endian).
+struct DbfHeader {
+  uint8_t version = 0;         // 0: version byte (selects the memo kind)
+  uint8_t updateYear = 0;      // 1: year of the last update minus 1900
+  uint8_t updateMonth = 0;     // 2: month of the last update, 1-12
+  uint8_t updateDay = 0;       // 3: day of the last update
+  uint32_t recordCount = 0;    // 4: number of records
+  uint16_t headerLength = 0;   // 8: bytes before the first record
+  uint16_t recordLength = 0;   // 10: bytes per record, deletion flag included
+  uint8_t reserved[16] = {};   // 12-27: kept as read, copied into new tables
+  uint8_t tableFlags = 0;      // 28: table flags byte
+  uint8_t reservedEnd[3] = {}; // 29-31: kept as read
+};
+
+void DecodeHeader(const uint8_t bytes[kHeaderSize], DbfHeader* header);
+void EncodeHeader(const DbfHeader& header, uint8_t bytes[kHeaderSize]);
+
+// ------------------------------------------------------- descriptors ------
+
+// fieldFlags bits.
+inline constexpr uint8_t kFieldSystem = 0x01;
+inline constexpr uint8_t kFieldNullable = 0x02;
+inline constexpr uint8_t kFieldBinary = 0x04;
+
+// One field: its 32-byte descriptor decoded into named parts (encoded again
+// byte for byte when written), the list links and the flag bit positions.
+struct FieldDesc {
+  FieldDesc* prev = nullptr;
+  FieldDesc* next = nullptr;
+  // The descriptor image.
+  char name[11] = {};          // 0: NUL-padded name
+  uint8_t type = 0;            // 11: type letter
+  uint32_t offset = 0;         // 12: offset within the record (computed on open)
+  uint16_t length = 0;         // 16-17: length in bytes, little-endian
+  uint8_t decimals = 0;        // 18: decimal places
+  uint8_t fieldFlags = 0;      // 19: kFieldSystem | kFieldNullable | kFieldBinary
+  uint8_t kept[12] = {};       // 20-31: kept as read
+  // Bookkeeping, not part of the image.
+  uint8_t matchIndex = 0;      // import only: 1-based source field, 0 = none
+  uint8_t nullMask = 0;        // bit of the null flag in _NullFlags, 0 = none
+  uint8_t nullByte = 0;        // byte of _NullFlags holding nullMask
+  uint8_t varMask = 0;         // bit of the length flag (V, Q), 0 = none
+  uint8_t varByte = 0;         // byte of _NullFlags holding varMask
+};
+
+void DecodeDescriptor(const uint8_t bytes[kDescriptorSize], FieldDesc* field);
+void EncodeDescriptor(const FieldDesc& field, uint8_t bytes[kDescriptorSize]);
+
+// True for the null-flags field: flags 0x01 and 0x04 and the name _NullFlags
+// (upper-case letters in the name match too).
+bool IsNullFlagsField(const FieldDesc& field);
+
+// ------------------------------------------------------------- table ------
+
+// headerChanged bits.
+inline constexpr uint16_t kHeaderCountChanged = 0x01;
+
+struct DbfTable {
+  PlatFile file = kNoFile;             // the table file, kNoFile when closed
+  PlatFile memoFile = kNoFile;         // the memo file, kNoFile when none
+  const uint8_t* dateMask = nullptr;   // compiled D mask of the caller's choice
+  const uint8_t* dateTimeMask = nullptr;  // compiled T mask likewise
+  DbfHeader header;                    // the header image
+  FieldDesc* firstField = nullptr;     // null when the table has no fields
+  FieldDesc* currentField = nullptr;   // field the value operations act on
+  int64_t filePosition = 0;            // offset just after the buffered record
+  uint32_t bufferedRecord = 0;         // 1-based record in recordBuffer, 0 = none
+  uint8_t* recordBuffer = nullptr;     // the one-record buffer
+  uint16_t fieldCount = 0;
+  uint16_t memoKind = 0;               // memo_file.h
+  uint16_t memoBlockSize = 0;          // memo_file.h
+  uint8_t* nullFlags = nullptr;        // the _NullFlags bytes in recordBuffer
+  uint8_t* headerTail = nullptr;       // copy of the header tail (0x0D first)
+  uint16_t tailLength = 0;
+  uint16_t headerChanged = 0;          // kHeaderCountChanged, header edits
+};
+
+// Puts a table into the closed state without touching files or memory: for
+// records that were zero-filled rather than constructed.
+void ResetTable(DbfTable& table);
+
+// OpenTable codes. A code whose low four bits are nonzero is a failure.
+enum OpenCode : int {
+  kOpenReadWrite = 0,    // open for reading and writing
+  kOpenReadOnly = 16,    // open for reading only
+  kOpenNoFile = 1,       // cannot be opened at all; file stays kNoFile
+  kOpenBadTable = 2,     // read error or invalid header/descriptors/tail/record 1
+  kOpenAlreadyOpen = 3,  // the table already holds a file; unchanged
+  kOpenNoMemory = 4,     // no memory for the fields or the record buffer
+};
+inline bool OpenFailed(int code) { return (code & 0x0F) != 0; }
+
+// Record operation codes.
+enum RecordCode : int {
+  kRecordOk = 0,
+  kRecordNone = 1,     // ReadRecord: no such record; WriteRecord: none buffered
+  kRecordIoError = 2,  // failed or short seek, read or write
+};
+
+// Opens path (read-only when readOnly is nonzero, or when the read/write open
+// fails) and buffers record 1. After codes 2 and 4 only CloseTable may follow.
+int OpenTable(DbfTable& table, const char* path, uint8_t readOnly);
+// Writes the header back when it changed, closes both files, frees everything
+// and leaves the table closed. Harmless on a closed table.
+void CloseTable(DbfTable& table);
+// Writes the 32-byte header image when headerChanged is set; clears it on a
+// complete write.
+void FlushHeader(DbfTable& table);
+// Buffers record n (1-based); n == bufferedRecord costs nothing.
+int ReadRecord(DbfTable& table, uint32_t n);
+// Writes the buffered record back to its place.
+int WriteRecord(DbfTable& table);
+// Writes the record buffer as a new last record and buffers it.
+int AppendRecord(DbfTable& table);
+// Frees every node of the list that node belongs to (null is ignored).
+void FreeFields(FieldDesc* node);
+
+// The record block of OpenTable and CreateTable: the record buffer first,
+// the header tail copy at *tailOffset. Answers the block size.
+uint32_t RecordBlockLayout(uint32_t fieldBytes, uint32_t recordLength, uint32_t tailLength,
+                           uint32_t* tailOffset);
+
+// The field at 0-based index in the list, or null.
+FieldDesc* FieldAt(const DbfTable& table, uint32_t index);
+
+// Gives every field of the list its length bit (V and Q fields) and null bit
+// (fields with kFieldNullable), in list order from bit 0x01 of byte 0; the
+// null-flags field itself gets none. Answers the number of bits assigned.
+uint32_t AssignFlagBits(FieldDesc* first);

@@ -1,0 +1,18 @@
+// The engine's memory: every block the engine allocates comes from the current
+// run heap, which the owner of a run sets (the shell at the start of a browse
+// run, a tool or a test before it opens tables) and clears when the run ends.
+// Without a current heap every allocation fails, which callers see as "no memory".
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+// Makes heap the one the engine allocates from (null: none).
+void SetEngineHeap(PlatHeap heap);
+PlatHeap EngineHeap();
+
+// A zero-filled block of size bytes rounded up to a multiple of 8, or null.
+void* EngineAlloc(size_t size);
+// Frees a block from EngineAlloc; null is ignored.
+void EngineFree(void* block);

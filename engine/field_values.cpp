@@ -1,0 +1,430 @@
+// Field values: text, edit text, stored text and numbers of the current field.
+// Binary forms (I, M, B, Y, N of length 8) are little-endian and are loaded
+// and stored through LoadLE/StoreLE, which touch only the field's own bytes:
+// a descriptor that makes an I field two bytes long reads as the two bytes
+// and zeros, and storing into it never spills into the next field.
+#include "engine/field_values.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/number_text.h"
+
+namespace {
+
+constexpr uint32_t kTextLimit = kFieldTextSize - 1;
+// The last second the 64-bit local-time conversion accepts (3001-01-19 21:59:59 UTC).
+constexpr double kLastTime = 32536850399.0;
+constexpr char kInvalidTime[] = "#INVALID TIME#";
+constexpr char kTooLong[] = "TOO LONG TO EDIT!";
+
+bool HasField(const DbfTable& t) { return t.currentField != nullptr && t.recordBuffer != nullptr; }
+uint8_t* Bytes(const DbfTable& t) { return t.recordBuffer + t.currentField->offset; }
+
+uint64_t LoadLE(const DbfTable& t, uint32_t width) {
+  uint32_t n = width < t.currentField->length ? width : t.currentField->length;
+  const uint8_t* p = Bytes(t);
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, n);  // the host order is the file order
+    return v;
+  }
+  for (uint32_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+  return v;
+}
+
+void StoreLE(DbfTable& t, uint64_t v, uint32_t width) {
+  uint32_t n = width < t.currentField->length ? width : t.currentField->length;
+  uint8_t* p = Bytes(t);
+  for (uint32_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int32_t LoadI32(const DbfTable& t) { return static_cast<int32_t>(static_cast<uint32_t>(LoadLE(t, 4))); }
+int64_t LoadI64(const DbfTable& t) { return static_cast<int64_t>(LoadLE(t, 8)); }
+double LoadDouble(const DbfTable& t) {
+  uint64_t bits = LoadLE(t, 8);
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// Copies n bytes and a terminator; answers the length up to the first NUL.
+uint32_t CopyToNul(char* out, const uint8_t* bytes, uint32_t n) {
+  std::memcpy(out, bytes, n);
+  out[n] = '\0';
+  const void* nul = std::memchr(bytes, 0, n);
+  return nul != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes) : n;
+}
+
+// The bytes of an N or F field read as number text, or null.
+const uint8_t* NumberTextBytes(const DbfTable& t) {
+  if (!HasField(t) || (t.currentField->type != 'N' && t.currentField->type != 'F')) return nullptr;
+  return Bytes(t);
+}
+
+bool IsNumber8(const FieldDesc& f) { return f.type == 'N' && f.length == 8; }
+
+void SetFlagBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
+  if (t.nullFlags == nullptr || mask == 0) return;
+  if (on) t.nullFlags[byte] |= mask;
+  else t.nullFlags[byte] &= static_cast<uint8_t>(~mask);
+}
+
+char* PutTwoDigits(char* p, int v) {
+  p[0] = static_cast<char>('0' + (v / 10) % 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
+}
+
+// "%Y-%m-%d %H:%M:%S" of the local time of a B value, or the invalid text.
+uint32_t TimeText(double seconds, char* out) {
+  PlatLocalTime lt;
+  // NaN fails both comparisons; values in (-1, 0) truncate to 0 and are valid.
+  if (!(seconds > -1.0) || !(seconds < kLastTime + 1.0) ||
+      !PlatLocalTimeFromSeconds(static_cast<int64_t>(seconds), &lt) ||
+      lt.year < 0 || lt.year > 9999) {
+    std::memcpy(out, kInvalidTime, sizeof kInvalidTime);
+    return sizeof kInvalidTime - 1;
+  }
+  char* p = PutTwoDigits(PutTwoDigits(out, lt.year / 100), lt.year % 100);
+  *p++ = '-';
+  p = PutTwoDigits(p, lt.month);
+  *p++ = '-';
+  p = PutTwoDigits(p, lt.day);
+  *p++ = ' ';
+  p = PutTwoDigits(p, lt.hour);
+  *p++ = ':';
+  p = PutTwoDigits(p, lt.minute);
+  *p++ = ':';
+  p = PutTwoDigits(p, lt.second);
+  *p = '\0';
+  return static_cast<uint32_t>(p - out);
+}
+
+// Reads "%d-%d-%d %d:%d:%d" as scanf would; false unless all six are read.
+bool ScanDateTime(const char* p, int32_t v[6]) {
+  static constexpr char kSeparators[5] = {'-', '-', ' ', ':', ':'};
+  for (int k = 0; k < 6; ++k) {
+    if (k > 0 && kSeparators[k - 1] != ' ') {
+      if (*p != kSeparators[k - 1]) return false;
+      ++p;
+    }
+    p = ScanInt32(p, &v[k]);  // skips white space, as the blank of the format does
+    if (p == nullptr) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* TypeName(uint8_t letter) {
+  switch (letter) {
+    case 'C': return "Character";
+    case 'N': return "Number";
+    case 'D': return "Date";
+    case 'L': return "Logical";
+    case 'M': return "Memo";
+    case 'T': return "DateTime";
+    case 'I': return "Integer";
+    case 'F': return "Float";
+    case 'B': return "Double";
+    case 'Y': return "Currency";
+    case '0': return "System";
+    case 'G': return "General";
+    case 'P': return "Picture";
+    case 'V': return "VarChar";
+    case 'Q': return "VarBinary";
+    case '#': return "Dummy";
+    default: return "Unknown";
+  }
+}
+
+char* FieldTypeText(const DbfTable& table, char* out) {
+  out[0] = '\0';
+  const FieldDesc* f = table.currentField;
+  if (f == nullptr) return out;
+  std::snprintf(out, kTypeTextSize, "%c%4u.%u  %s%s", f->type, static_cast<unsigned>(f->length),
+                static_cast<unsigned>(f->decimals), TypeName(f->type), f->nullMask != 0 ? " Null" : "");
+  return out;
+}
+
+bool IsTextField(const DbfTable& table) {
+  if (table.currentField == nullptr) return false;
+  uint8_t type = table.currentField->type;
+  return type == 'C' || type == 'V' || type == 'Q';
+}
+
+uint16_t FieldDisplayWidth(const DbfTable& table) {
+  const FieldDesc* f = table.currentField;
+  if (f == nullptr) return 0;
+  uint16_t width;
+  switch (f->type) {
+    case 'C': width = f->length < 2 ? 0 : static_cast<uint16_t>(f->length - 2); break;
+    case 'I': width = 11; break;
+    case 'M': width = 10; break;
+    case 'B': width = 19; break;
+    case 'N': width = f->length == 8 ? 19 : f->length; break;
+    default: width = f->length; break;
+  }
+  if (f->nullMask != 0 && width < 4) width = 4;
+  return width;
+}
+
+bool IsFieldNull(const DbfTable& table) {
+  const FieldDesc* f = table.currentField;
+  return f != nullptr && f->nullMask != 0 && table.nullFlags != nullptr &&
+         (table.nullFlags[f->nullByte] & f->nullMask) != 0;
+}
+
+uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
+  out[0] = '\0';
+  if (!HasField(table)) return 0;
+  if (checkNull && IsFieldNull(table)) {
+    std::memcpy(out, "Null", 5);
+    return 4;
+  }
+  const FieldDesc& f = *table.currentField;
+  const uint8_t* bytes = Bytes(table);
+  uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
+  switch (f.type) {
+    case 'I': return FormatInt64(out, LoadI32(table), 11);
+    case 'B': return TimeText(LoadDouble(table), out);
+    case 'M': {
+      int32_t block = static_cast<int32_t>(static_cast<uint32_t>(MemoBlockNumber(table)));
+      if (block == 0) return 0;
+      out[0] = '#';
+      return 1 + FormatInt64(out + 1, block, 0);
+    }
+    case 'C': {
+      uint32_t n = 0;
+      if (f.length >= 2) {
+        n = static_cast<uint32_t>(bytes[0]) << 8 | bytes[1];
+        if (n > f.length - 2u) n = f.length - 2u;
+        if (n > kTextLimit) n = kTextLimit;
+      }
+      return CopyToNul(out, bytes + 2, n);
+    }
+    case 'N':
+      if (f.length == 8) return FormatInt64(out, LoadI64(table), 19);
+      return CopyToNul(out, bytes, w);
+    default:
+      std::memcpy(out, bytes, w);
+      out[w] = '\0';
+      if (std::memchr(bytes, 0, w) != nullptr)
+        for (uint32_t i = 0; i < w; ++i)
+          if (out[i] == '\0') out[i] = ' ';
+      return w;
+  }
+}
+
+uint32_t FieldEditText(const DbfTable& table, char* out) {
+  out[0] = '\0';
+  if (!HasField(table)) return 0;
+  char text[kFieldTextSize];
+  uint32_t n = FieldText(table, text, false);
+  if (n >= kEditTextSize) {
+    std::memcpy(out, kTooLong, sizeof kTooLong);
+    return sizeof kTooLong - 1;
+  }
+  const char* start = text;
+  uint8_t type = table.currentField->type;
+  if (type == 'C' || type == '#') {
+    while (n > 0 && text[n - 1] == ' ') --n;
+  } else if (type == 'I' || type == 'B' || type == 'N') {
+    while (*start == ' ') ++start, --n;
+  }
+  std::memcpy(out, start, n);
+  out[n] = '\0';
+  return n;
+}
+
+void SetFieldText(DbfTable& table, const char* text) {
+  if (!HasField(table)) return;
+  FieldDesc& f = *table.currentField;
+  SetFlagBit(table, f.nullByte, f.nullMask, false);
+
+  uint32_t width = FieldDisplayWidth(table);
+  uint32_t skip = 0;
+  while (skip < width && text[skip] == ' ') ++skip;
+  if (skip == width || text[skip] == '\0') {
+    ClearField(table);
+    return;
+  }
+  const char* p = text + skip;
+  switch (f.type) {
+    case 'B': {
+      int32_t v[6];
+      if (!ScanDateTime(p, v)) return;
+      PlatLocalTime lt{v[0], v[1], v[2], v[3], v[4], v[5]};
+      int64_t seconds;
+      if (!PlatSecondsFromLocalTime(&lt, &seconds)) return;
+      double d = static_cast<double>(seconds);
+      uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      StoreLE(table, bits, 8);
+      return;
+    }
+    case 'C': {
+      // The null bit can widen the display beyond the stored characters.
+      if (f.length < 2) return;
+      uint32_t room = f.length - 2u < width ? f.length - 2u : width;
+      uint32_t n = static_cast<uint32_t>(std::strlen(text));
+      if (n > room) n = room;
+      uint8_t* bytes = Bytes(table);
+      bytes[0] = static_cast<uint8_t>(n >> 8);
+      bytes[1] = static_cast<uint8_t>(n);
+      std::memcpy(bytes + 2, text, n);
+      std::memset(bytes + 2 + n, ' ', f.length - 2u - n);
+      return;
+    }
+    case 'I': {
+      int32_t v;
+      if (ScanInt32(p, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
+      return;
+    }
+    case 'M': {
+      int32_t v;
+      if (*p == '#' && ScanInt32(p + 1, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
+      return;
+    }
+    default:
+      if (IsNumber8(f)) {
+        int64_t v = 0;
+        ScanInt64(p, &v);
+        StoreLE(table, static_cast<uint64_t>(v), 8);
+        return;
+      }
+      ClearField(table);
+      StoreText(table, text);
+      return;
+  }
+}
+
+uint8_t FieldFillByte(const FieldDesc& field) {
+  switch (field.type) {
+    case '0': case 'B': case 'G': case 'I': case 'M': case 'Y': return 0x00;
+    case 'T': return field.length == 8 ? 0x00 : ' ';
+    default: return ' ';
+  }
+}
+
+void ClearField(DbfTable& table) {
+  if (!HasField(table)) return;
+  FieldDesc& f = *table.currentField;
+  uint8_t* bytes = Bytes(table);
+  std::memset(bytes, FieldFillByte(f), f.length);
+  if (f.type == 'C' && f.length >= 2) bytes[0] = bytes[1] = 0;
+  if (f.varMask != 0 && f.length > 0) {
+    bytes[f.length - 1] = 0;
+    SetFlagBit(table, f.varByte, f.varMask, true);
+  }
+}
+
+bool IsFieldBlank(const DbfTable& table) {
+  if (!HasField(table)) return true;
+  const FieldDesc& f = *table.currentField;
+  const uint8_t* bytes = Bytes(table);
+  uint8_t fill = FieldFillByte(f);
+  for (uint32_t i = 0; i < f.length; ++i)
+    if (bytes[i] != fill) return false;
+  return true;
+}
+
+void StoreText(DbfTable& table, const char* text) {
+  if (!HasField(table)) return;
+  FieldDesc& f = *table.currentField;
+  uint8_t* bytes = Bytes(table);
+  uint32_t n = 0;
+  while (n < f.length && text[n] != '\0') {
+    bytes[n] = static_cast<uint8_t>(text[n]);
+    ++n;
+  }
+  if (f.varMask == 0) return;
+  if (n < f.length) {
+    bytes[f.length - 1] = static_cast<uint8_t>(n);
+    SetFlagBit(table, f.varByte, f.varMask, true);
+  } else {
+    SetFlagBit(table, f.varByte, f.varMask, false);
+  }
+}
+
+int64_t FieldScaledNumber(const DbfTable& table) {
+  const uint8_t* bytes = NumberTextBytes(table);
+  if (bytes == nullptr) return 0;
+  const FieldDesc& f = *table.currentField;
+  bool negative = false;
+  int32_t scale = 0;
+  uint64_t value = 0;
+  for (uint32_t i = 0; i < f.length; ++i) {
+    uint8_t c = bytes[i];
+    if (c == ' ' || c == '+') continue;
+    if (c == '-') { negative = true; continue; }
+    if (c == '.') { scale = f.decimals - static_cast<int32_t>(f.length - i - 1); continue; }
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  for (; scale > 0; --scale) value *= 10;
+  return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+double FieldRealNumber(const DbfTable& table) {
+  const uint8_t* bytes = NumberTextBytes(table);
+  if (bytes == nullptr) return 0.0;
+  const FieldDesc& f = *table.currentField;
+  bool negative = false;
+  bool fraction = false;
+  double value = 0.0;
+  double place = 1.0;
+  for (uint32_t i = 0; i < f.length; ++i) {
+    uint8_t c = bytes[i];
+    if (c == ' ' || c == '+' || c == '-' || c == '.') {
+      if (fraction) break;
+      if (c == '-') negative = true;
+      if (c == '.') fraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (fraction) {
+      place *= 10.0;
+      value += (c - '0') / place;
+    } else {
+      value = value * 10.0 + (c - '0');
+    }
+  }
+  return negative ? -value : value;
+}
+
+bool TotalIsReal(const FieldDesc& field) {
+  return field.type == 'B' || ((field.type == 'N' || field.type == 'F') && field.length >= 21);
+}
+
+void AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
+  if (!HasField(table)) return;
+  const FieldDesc& f = *table.currentField;
+  auto addInteger = [total](int64_t v) {
+    total->integer = static_cast<int64_t>(static_cast<uint64_t>(total->integer) + static_cast<uint64_t>(v));
+  };
+  switch (f.type) {
+    case 'I': addInteger(LoadI32(table)); return;
+    case 'Y': addInteger(LoadI64(table)); return;
+    case 'B': total->real += LoadDouble(table); return;
+    case 'N':
+    case 'F':
+      if (TotalIsReal(f)) total->real += FieldRealNumber(table);
+      else addInteger(FieldScaledNumber(table));
+      return;
+    default: return;
+  }
+}
+
+int64_t MemoBlockNumber(const DbfTable& table) {
+  if (!HasField(table)) return 0;
+  if (table.currentField->length > 7) return LoadI64(table);
+  return LoadI32(table);
+}
+
+void SetMemoBlockNumber(DbfTable& table, int64_t block) {
+  if (!HasField(table)) return;
+  StoreLE(table, static_cast<uint64_t>(block), table.currentField->length > 7 ? 8 : 4);
+}

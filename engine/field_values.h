@@ -1,0 +1,69 @@
+// The value of the current field of the buffered record as text and back, and
+// as a number for the totals. Every operation acts on table.currentField inside
+// table.recordBuffer and does nothing (answers 0) when there is no current
+// field. No operation fails: unreadable input leaves a field as the rules say,
+// out-of-range times show "#INVALID TIME#", and binary values never reach
+// beyond the field's own bytes, whatever length the descriptor gives.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dbf_table.h"
+
+// FieldText writes at most 1032 characters and a terminator; FieldEditText at
+// most 511 and a terminator; FieldTypeText at most 32 and a terminator.
+inline constexpr uint32_t kFieldTextSize = 1033;
+inline constexpr uint32_t kEditTextSize = 512;
+inline constexpr uint32_t kTypeTextSize = 33;
+
+// "%c%4u.%u  %s": letter, length, decimals, type name; " Null" when nullable.
+char* FieldTypeText(const DbfTable& table, char* out);
+// The name of a type letter ("Character", …, "Unknown").
+const char* TypeName(uint8_t letter);
+// True for C, V and Q (text that code-page conversion applies to).
+bool IsTextField(const DbfTable& table);
+// Width on screen: C length-2, I 11, M 10, B and N of length 8 19, else the
+// length; at least 4 for a field with a null bit.
+uint16_t FieldDisplayWidth(const DbfTable& table);
+// True when the field has a null bit and it is set.
+bool IsFieldNull(const DbfTable& table);
+
+// The field's text (kFieldTextSize buffer); "Null" when checkNull is set and
+// the field is null. Answers the length written.
+uint32_t FieldText(const DbfTable& table, char* out, bool checkNull);
+// The text for editing (kEditTextSize buffer): trimmed as the type wants, or
+// "TOO LONG TO EDIT!" for a text of 512 characters or more.
+uint32_t FieldEditText(const DbfTable& table, char* out);
+// Stores typed text into the field (clears its null bit first).
+void SetFieldText(DbfTable& table, const char* text);
+// Fills the field with its fill byte (C: count 0; V/Q: length byte 0, bit set).
+void ClearField(DbfTable& table);
+// True when every byte equals the fill byte (also without a field or length 0).
+bool IsFieldBlank(const DbfTable& table);
+// Copies text into the field's first bytes (no padding); sets or clears the
+// length bit of V and Q fields.
+void StoreText(DbfTable& table, const char* text);
+// The byte an empty field is made of.
+uint8_t FieldFillByte(const FieldDesc& field);
+
+// N and F text read as an integer in units of 10^-decimals (0 for others).
+int64_t FieldScaledNumber(const DbfTable& table);
+// N and F text read as a double (0.0 for others).
+double FieldRealNumber(const DbfTable& table);
+
+// A column total: an integer or a double, as TotalIsReal says for the field.
+union FieldTotal {
+  int64_t integer;
+  double real;
+};
+// True when the field's total is kept as a double (B; N and F of length 21+).
+bool TotalIsReal(const FieldDesc& field);
+// Adds the field's value to total (I, B, Y, F, N; others leave it unchanged).
+void AddFieldToTotal(const DbfTable& table, FieldTotal* total);
+
+// The block number of an M field: 64-bit when the length is above 7, else
+// 32-bit sign-extended.
+int64_t MemoBlockNumber(const DbfTable& table);
+// Stores a block number into the current M field in the form MemoBlockNumber
+// reads (the memo writer uses it).
+void SetMemoBlockNumber(DbfTable& table, int64_t block);

@@ -1,0 +1,188 @@
+// Finding and opening the memo file, and copying a memo's text out. The span
+// of every memo is checked against the memo file's size before the first
+// byte is copied: a block number past the file, a length field near 4 GiB or
+// a block size that cannot hold a block header answer 14 at once.
+#include "engine/memo_file.h"
+
+#include <cstring>
+
+#include "engine/checked_io.h"
+#include "engine/engine_heap.h"
+#include "engine/field_values.h"
+#include "engine/memo_layout.h"
+
+namespace {
+
+constexpr uint32_t kMemoHeaderRead = 512;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// A list character matches a name character when equal, or when it plus 32
+// equals it (the list is upper-cased, names may be either).
+bool ListCharMatches(char list, char name) { return list == name || list + 32 == name; }
+
+// One TABLEEXT:MEMOEXT entry of the list.
+struct ExtEntry {
+  const char* tableExt;
+  uint32_t tableLength;
+  const char* memoExt;
+  uint32_t memoLength;
+  bool last;  // no comma follows
+};
+
+// Parses the entry at p; answers the start of the next one.
+const char* ParseEntry(const char* p, ExtEntry* e) {
+  const char* end = p;
+  while (*end != '\0' && *end != ',') ++end;
+  const char* colon = p;
+  while (colon < end && *colon != ':') ++colon;
+  e->tableExt = p;
+  e->tableLength = static_cast<uint32_t>(colon - p);
+  e->memoExt = colon < end ? colon + 1 : end;
+  e->memoLength = static_cast<uint32_t>(end - e->memoExt);
+  e->last = *end == '\0';
+  return *end == ',' ? end + 1 : end;
+}
+
+}  // namespace
+
+int MemoKindOfVersion(uint8_t version) {
+  switch (version) {
+    case 0x83: return kMemoDbase3;
+    case 0x8B: return kMemoDbase4;
+    case 0x30: case 0x31: case 0x32: case 0x43: case 0xF5: case 0xFB: return kMemoFoxPro;
+    default: return -1;
+  }
+}
+
+int MemoFileName(char* name, const char* list) {
+  int dot = -1;
+  uint32_t length = 0;
+  for (; length < kMemoNameSize - 1 && name[length] != '\0'; ++length) {
+    if (name[length] == '.') dot = static_cast<int>(length);
+    else if (IsSeparator(name[length])) dot = -1;
+  }
+  name[length] = '\0';
+  if (list == nullptr) return dot >= 0 ? dot : static_cast<int>(length);
+
+  ExtEntry e;
+  if (dot >= 0) {
+    const char* ext = name + dot + 1;
+    for (const char* p = list; *p != '\0';) {
+      p = ParseEntry(p, &e);
+      if (e.tableLength == 0) continue;
+      uint32_t i = 0;
+      while (i < e.tableLength && ListCharMatches(e.tableExt[i], ext[i])) ++i;
+      if (i < e.tableLength) continue;
+      if (e.memoLength == 0) {
+        name[dot] = '\0';
+        return dot;
+      }
+      uint32_t at = static_cast<uint32_t>(dot) + 1;
+      for (uint32_t k = 0; k < e.memoLength && at < kMemoNameSize - 1; ++k) name[at++] = e.memoExt[k];
+      // Before a comma the name ends after MEMOEXT; the list's last entry
+      // keeps the old extension's characters beyond it.
+      if (!e.last || at > length) name[at] = '\0';
+      return kMemoNameComplete;
+    }
+    return dot;
+  }
+  for (const char* p = list; *p != '\0';) {
+    p = ParseEntry(p, &e);
+    if (e.tableLength != 0 || e.tableExt[0] != ':') continue;
+    if (e.memoLength == 0) break;
+    uint32_t at = length;
+    if (at < kMemoNameSize - 1) name[at++] = '.';
+    for (uint32_t k = 0; k < e.memoLength && at < kMemoNameSize - 1; ++k) name[at++] = e.memoExt[k];
+    name[at] = '\0';
+    return kMemoNameComplete;
+  }
+  return static_cast<int>(length);
+}
+
+void OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
+  if (table.memoFile != kNoFile) return;
+  int kind = MemoKindOfVersion(table.header.version);
+  if (kind < 0) return;
+  char name[kMemoNameSize];
+  std::strncpy(name, tablePath, kMemoNameSize - 1);
+  name[kMemoNameSize - 1] = '\0';
+  int at = MemoFileName(name, list);
+  if (at != kMemoNameComplete && static_cast<uint32_t>(at) + 5 <= kMemoNameSize)
+    std::memcpy(name + at, kind == kMemoFoxPro ? ".FPT" : ".DBT", 5);
+
+  PlatFile file = PlatFileOpen(name, kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess);
+  if (file == kNoFile) return;
+  uint8_t header[kMemoHeaderRead];
+  if (!ReadAllAt(file, 0, header, kMemoHeaderRead)) {
+    PlatFileClose(file);
+    return;
+  }
+  table.memoFile = file;
+  table.memoKind = static_cast<uint16_t>(kind);
+  table.memoBlockSize = MemoBlockSizeFromHeader(static_cast<uint16_t>(kind), header);
+}
+
+namespace {
+
+// Copies the memo at block into out; answers a MemoCode.
+int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
+  uint64_t memoSize;
+  if (!FileLength(t.memoFile, &memoSize)) return kMemoBad;
+  uint32_t blockSize = t.memoBlockSize;
+  uint64_t start = uint64_t{block} * blockSize;
+  if (!SpanFits(start, 1, memoSize)) return kMemoBad;
+
+  uint32_t got = 0;
+  if (!ReadAt(t.memoFile, start, buffer, blockSize, &got)) return kMemoBad;
+  uint32_t unused = 0;
+  if (t.memoKind == kMemoDbase3) {
+    for (uint64_t at = start;;) {
+      const void* end = std::memchr(buffer, kDbase3End, got);
+      uint32_t n = end != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - buffer) : got;
+      if (!PlatFileWrite(out, buffer, n, &unused) || unused != n) return kMemoBad;
+      if (end != nullptr) return kMemoDone;
+      at += blockSize;
+      if (!ReadAllAt(t.memoFile, at, buffer, blockSize)) return kMemoBad;
+      got = blockSize;
+    }
+  }
+
+  uint32_t length = 0;
+  if (got < kBlockHeaderSize || !DecodeBlockHeader(t.memoKind, buffer, &length)) return kMemoBad;
+  // The whole text must lie inside the memo file before anything is copied.
+  if (!SpanFits(start + kBlockHeaderSize, length, memoSize)) return kMemoBad;
+  uint32_t n = got - kBlockHeaderSize < length ? got - kBlockHeaderSize : length;
+  if (!PlatFileWrite(out, buffer + kBlockHeaderSize, n, &unused) || unused != n) return kMemoBad;
+  length -= n;
+  for (uint64_t at = start + blockSize; length > 0; at += blockSize) {
+    n = length < blockSize ? length : blockSize;
+    if (!ReadAllAt(t.memoFile, at, buffer, n)) return kMemoBad;
+    if (!PlatFileWrite(out, buffer, n, &unused) || unused != n) return kMemoBad;
+    length -= n;
+  }
+  return kMemoDone;
+}
+
+}  // namespace
+
+int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock) {
+  if (table.currentField == nullptr || table.currentField->type != 'M') return kMemoNotMemoField;
+  if (table.memoFile == kNoFile) return kMemoNoFile;
+  uint32_t block = static_cast<uint32_t>(MemoBlockNumber(table));
+  if (outBlock != nullptr) *outBlock = block;
+  if (block == 0) return kMemoNoBlock;
+  if (!MemoBlockSizeUsable(table.memoKind, table.memoBlockSize)) return kMemoBad;
+
+  auto* buffer = static_cast<uint8_t*>(EngineAlloc(table.memoBlockSize));
+  if (buffer == nullptr) return kMemoNoMemory;
+  PlatFile out = PlatFileOpen(outPath, kFileWrite | kCreateAlways | kSequentialScan);
+  if (out == kNoFile) {
+    EngineFree(buffer);
+    return kMemoCannotCreate;
+  }
+  int code = CopyMemo(table, block, out, buffer);
+  PlatFileClose(out);
+  if (code != kMemoDone) PlatFileDelete(outPath);
+  EngineFree(buffer);
+  return code;
+}

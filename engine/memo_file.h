@@ -1,0 +1,56 @@
+// Memo files: locating the memo file of a table (the "MemExt" list), learning
+// its kind and block size, copying one memo's text out to a file, and storing
+// edited text back. Block numbers, lengths and the next-free counter taken
+// from the file pass the checked reader: a block beyond the memo file, a
+// length running past it, a dBase III memo without 0x1A or an unusable block
+// size answer 14, never an unbounded read.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dbf_table.h"
+
+enum MemoKind : uint16_t {
+  kMemoDbase3 = 0,   // .DBT, 512-byte blocks, text ended by 0x1A
+  kMemoDbase4 = 1,   // .DBT, FF FF 08 00, u32 LE length + 8, text
+  kMemoFoxPro = 2,   // .FPT, u32 BE type, u32 BE length, text
+};
+
+// Memo kind for a table version byte, or -1 when the version has no memo.
+int MemoKindOfVersion(uint8_t version);
+
+// Size of the name buffer OpenMemo builds the memo path in.
+inline constexpr uint32_t kMemoNameSize = 512;
+// MemoFileName's answer when the name in the buffer is complete.
+inline constexpr int kMemoNameComplete = -1;
+
+// Opens the memo file once per table (nothing when memoFile is open already,
+// the version has no memo, or the file is missing, unwritable or shorter
+// than 512 bytes). list is the upper-cased "MemExt" text, or null.
+void OpenMemo(DbfTable& table, const char* tablePath, const char* list);
+// Turns the table path in name (kMemoNameSize buffer) into the memo path as
+// far as the list says; answers where the kind's default extension (".DBT",
+// ".FPT") must be written, or kMemoNameComplete.
+int MemoFileName(char* name, const char* list);
+
+// Codes of ExportMemo and ImportMemo.
+enum MemoCode : int {
+  kMemoDone = 0,
+  kMemoNotMemoField = 1,   // current field is not of type M
+  kMemoNoBlock = 2,        // block number 0: the record has no memo
+  kMemoNoFile = 11,        // the table has no memo file
+  kMemoNoMemory = 12,      // no memory for the block buffer
+  kMemoCannotCreate = 13,  // output file cannot be created / input not opened
+  kMemoBad = 14,           // read error, bad block, text past the file, write error
+};
+
+// Copies the current field's memo text into a new file at outPath. The block
+// number is stored through outBlock when given. On 14 the output is deleted.
+int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock);
+// Stores the text of the file at inPath as the current field's memo, whose
+// block number was block (0: none yet). See memo_write.cpp for the layout and
+// the guarantees. Callers may ignore the code (the old memo stays readable on
+// every failure).
+int ImportMemo(DbfTable& table, const char* inPath, uint32_t block);
+// The same for text in memory (the import and the sample generator use it).
+int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t block);

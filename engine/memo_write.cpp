@@ -1,0 +1,194 @@
+// Storing edited text as a memo, in the layout of the memo file's own kind:
+//   kind 0: the text, then 0x1A;
+//   kind 1: FF FF 08 00, the text length + 8 (u32 little-endian), the text;
+//   kind 2: type 1 and the text length (u32 big-endian each), the text.
+// The text goes back into the blocks the old memo occupied when it fits
+// there, else to fresh blocks at the end of the memo file.
+//
+// Invariants of this writer (the fault-injection tests cite them):
+//  W1. Nothing is written before the text is known to fit its layout: a
+//      kind 0 text holding 0x1A, a length or block span beyond 32 bits, or an
+//      unusable block size is refused with the memo file untouched.
+//  W2. Of block 0 (the memo file header) only the 4-byte next-free counter is
+//      ever written, and the counter never moves backwards.
+//  W3. Fresh blocks start at or past both the counter and the end of the
+//      file, so an appended memo overwrites no other memo.
+//  W4. The field gets the new block number only after the fresh blocks and
+//      the advanced counter are completely written; any failure before that
+//      leaves the record, the field and the old memo as they were.
+//  W5. A memo rewritten in place stays readable at every moment: kinds 1 and
+//      2 write the text first and the block header last; kind 0 writes the
+//      new 0x1A before the text, so an old or a new 0x1A ends it in its span.
+//  W6. When the record cannot be written, the buffer gets its old block
+//      number back and the record is written once more with it, so that a
+//      passing failure leaves buffer and file agreeing on the old memo.
+#include <cstring>
+
+#include "engine/checked_io.h"
+#include "engine/engine_heap.h"
+#include "engine/field_values.h"
+#include "engine/memo_file.h"
+#include "engine/memo_layout.h"
+
+namespace {
+
+// Where the text comes from: a file or memory, read by offset.
+struct MemoSource {
+  void* context;
+  bool (*read)(void* context, uint64_t offset, uint8_t* buffer, uint32_t size);
+  uint64_t length;
+};
+
+bool ReadFileSource(void* context, uint64_t offset, uint8_t* buffer, uint32_t size) {
+  return ReadAllAt(*static_cast<PlatFile*>(context), offset, buffer, size);
+}
+
+bool ReadMemorySource(void* context, uint64_t offset, uint8_t* buffer, uint32_t size) {
+  std::memcpy(buffer, static_cast<const uint8_t*>(context) + offset, size);
+  return true;
+}
+
+uint32_t Min(uint64_t a, uint32_t b) { return a < b ? static_cast<uint32_t>(a) : b; }
+
+// Everything one store needs.
+struct MemoStore {
+  DbfTable& table;
+  const MemoSource& source;
+  uint8_t* buffer;      // one block
+  uint32_t blockSize;
+  uint64_t memoSize;    // size of the memo file before the store
+};
+
+bool SourceHoldsByte(const MemoStore& s, uint8_t byte) {
+  for (uint64_t at = 0; at < s.source.length;) {
+    uint32_t n = Min(s.source.length - at, s.blockSize);
+    if (!s.source.read(s.source.context, at, s.buffer, n)) return true;
+    if (std::memchr(s.buffer, byte, n) != nullptr) return true;
+    at += n;
+  }
+  return false;
+}
+
+// Blocks the memo at block occupies, or 0 when there is none or it cannot be
+// read (then it is left alone and the text goes to fresh blocks).
+uint64_t OldMemoBlocks(const MemoStore& s, uint32_t block) {
+  if (block == 0) return 0;
+  uint64_t start = uint64_t{block} * s.blockSize;
+  if (!SpanFits(start, 1, s.memoSize)) return 0;
+  uint64_t footprint = 0;
+  if (s.table.memoKind == kMemoDbase3) {
+    for (uint64_t at = start; at < s.memoSize && footprint == 0; at += s.blockSize) {
+      uint32_t n = Min(s.memoSize - at, s.blockSize);
+      if (!ReadAllAt(s.table.memoFile, at, s.buffer, n)) return 0;
+      if (const void* end = std::memchr(s.buffer, kDbase3End, n))
+        footprint = at - start + static_cast<uint64_t>(static_cast<const uint8_t*>(end) - s.buffer) + 1;
+    }
+  } else {
+    uint8_t header[kBlockHeaderSize];
+    uint32_t length = 0;
+    if (!ReadAllAt(s.table.memoFile, start, header, kBlockHeaderSize) ||
+        !DecodeBlockHeader(s.table.memoKind, header, &length) ||
+        !SpanFits(start, uint64_t{length} + kBlockHeaderSize, s.memoSize))
+      return 0;
+    footprint = uint64_t{length} + kBlockHeaderSize;
+  }
+  return (footprint + s.blockSize - 1) / s.blockSize;
+}
+
+bool WriteText(const MemoStore& s, uint64_t at) {
+  for (uint64_t done = 0; done < s.source.length;) {
+    uint32_t n = Min(s.source.length - done, s.blockSize);
+    if (!s.source.read(s.source.context, done, s.buffer, n) ||
+        !WriteAllAt(s.table.memoFile, at + done, s.buffer, n))
+      return false;
+    done += n;
+  }
+  return true;
+}
+
+// Writes the memo at start in the order W5 asks for.
+bool WriteBody(const MemoStore& s, uint64_t start) {
+  uint16_t kind = s.table.memoKind;
+  if (kind == kMemoDbase3) {
+    uint8_t end = kDbase3End;
+    return WriteAllAt(s.table.memoFile, start + s.source.length, &end, 1) && WriteText(s, start);
+  }
+  uint8_t header[kBlockHeaderSize];
+  EncodeBlockHeader(kind, static_cast<uint32_t>(s.source.length), header);
+  return WriteText(s, start + kBlockHeaderSize) &&
+         WriteAllAt(s.table.memoFile, start, header, kBlockHeaderSize);
+}
+
+int StoreInPlace(const MemoStore& s, uint32_t block) {
+  return WriteBody(s, uint64_t{block} * s.blockSize) ? kMemoDone : kMemoBad;
+}
+
+int StoreAppended(const MemoStore& s, uint64_t footprint, uint64_t blocks) {
+  DbfTable& t = s.table;
+  uint8_t counter[4];
+  if (!ReadAllAt(t.memoFile, 0, counter, sizeof counter)) return kMemoBad;
+  uint64_t next = DecodeNextFree(t.memoKind, counter);
+  uint64_t fileBlocks = (s.memoSize + s.blockSize - 1) / s.blockSize;
+  if (next < fileBlocks) next = fileBlocks;
+  if (next == 0) next = 1;
+  if (next + blocks > INT32_MAX) return kMemoBad;
+
+  uint64_t start = next * s.blockSize;
+  if (!WriteBody(s, start)) return kMemoBad;
+  uint32_t pad = static_cast<uint32_t>(blocks * s.blockSize - footprint);
+  std::memset(s.buffer, 0, s.blockSize);
+  if (pad > 0 && !WriteAllAt(t.memoFile, start + footprint, s.buffer, pad)) return kMemoBad;
+  EncodeNextFree(t.memoKind, static_cast<uint32_t>(next + blocks), counter);
+  if (!WriteAllAt(t.memoFile, 0, counter, sizeof counter)) return kMemoBad;
+
+  int64_t oldBlock = MemoBlockNumber(t);
+  SetMemoBlockNumber(t, static_cast<int64_t>(next));
+  if (WriteRecord(t) != kRecordOk) {
+    // A short write may have put part of the new number into the file.
+    SetMemoBlockNumber(t, oldBlock);
+    WriteRecord(t);
+    return kMemoBad;
+  }
+  return kMemoDone;
+}
+
+int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t block) {
+  if (t.currentField == nullptr || t.currentField->type != 'M') return kMemoNotMemoField;
+  if (t.memoFile == kNoFile) return kMemoNoFile;
+  if (!MemoBlockSizeUsable(t.memoKind, t.memoBlockSize)) return kMemoBad;
+  uint64_t footprint = source.length + (t.memoKind == kMemoDbase3 ? 1 : kBlockHeaderSize);
+  if (footprint > UINT32_MAX) return kMemoBad;
+  uint64_t memoSize;
+  if (!FileLength(t.memoFile, &memoSize)) return kMemoBad;
+
+  auto* buffer = static_cast<uint8_t*>(EngineAlloc(t.memoBlockSize));
+  if (buffer == nullptr) return kMemoNoMemory;
+  MemoStore s{t, source, buffer, t.memoBlockSize, memoSize};
+  int code;
+  uint64_t blocks = (footprint + s.blockSize - 1) / s.blockSize;
+  if (t.memoKind == kMemoDbase3 && SourceHoldsByte(s, kDbase3End)) code = kMemoBad;
+  else if (OldMemoBlocks(s, block) >= blocks) code = StoreInPlace(s, block);
+  else code = StoreAppended(s, footprint, blocks);
+  EngineFree(buffer);
+  return code;
+}
+
+}  // namespace
+
+int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t block) {
+  MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
+  return StoreFrom(table, source, block);
+}
+
+int ImportMemo(DbfTable& table, const char* inPath, uint32_t block) {
+  PlatFile in = PlatFileOpen(inPath, kFileRead | kShareRead | kSequentialScan);
+  if (in == kNoFile) return kMemoCannotCreate;
+  uint64_t length = 0;
+  int code = kMemoBad;
+  if (FileLength(in, &length)) {
+    MemoSource source{&in, ReadFileSource, length};
+    code = StoreFrom(table, source, block);
+  }
+  PlatFileClose(in);
+  return code;
+}

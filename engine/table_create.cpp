@@ -1,0 +1,121 @@
+// Creating tables. The record and header lengths are summed in 32 bits and a
+// field list that does not fit the 16-bit header fields is refused before
+// anything is written.
+#include "engine/table_create.h"
+
+#include <cstring>
+
+#include "engine/checked_io.h"
+#include "engine/engine_heap.h"
+
+namespace {
+
+constexpr uint16_t kFoxTailLength = 264;  // terminator and a 263-byte back-link area
+
+bool AppendField(DbfTable& table, FieldDesc* node) {
+  FieldDesc* last = table.firstField;
+  while (last != nullptr && last->next != nullptr) last = last->next;
+  node->prev = last;
+  if (last != nullptr) last->next = node;
+  else table.firstField = node;
+  ++table.fieldCount;
+  return true;
+}
+
+FieldDesc* NewField() {
+  auto* node = static_cast<FieldDesc*>(EngineAlloc(sizeof(FieldDesc)));
+  if (node != nullptr) *node = FieldDesc{};
+  return node;
+}
+
+}  // namespace
+
+bool AddFieldCopy(DbfTable& table, const FieldDesc& source, const char* newName) {
+  FieldDesc* node = NewField();
+  if (node == nullptr) return false;
+  const char* name = newName != nullptr ? newName : source.name;
+  for (size_t i = 0; i < sizeof node->name - 1 && name[i] != '\0'; ++i) node->name[i] = name[i];
+  node->type = source.type;
+  node->length = source.length;
+  node->decimals = source.decimals;
+  node->fieldFlags = source.fieldFlags;
+  std::memcpy(node->kept, source.kept, sizeof node->kept);
+  return AppendField(table, node);
+}
+
+uint16_t AddNullFlagsField(DbfTable& table) {
+  if (table.firstField == nullptr) return 0;
+  uint32_t bits = AssignFlagBits(table.firstField);
+  if (bits == 0) return 0;
+  FieldDesc* node = NewField();
+  if (node == nullptr) return 0;
+  std::memcpy(node->name, "_NullFlags", 11);
+  node->type = '0';
+  node->length = static_cast<uint16_t>((bits + 7) / 8);
+  node->fieldFlags = kFieldSystem | kFieldBinary;
+  AppendField(table, node);
+  return node->length;
+}
+
+int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* model) {
+  if (t.file != kNoFile) return kCreateAlreadyOpen;
+  DbfHeader& h = t.header;
+  h.version = version;
+  h.recordCount = 0;
+  h.tableFlags = 0;
+  PlatSystemTime now;
+  PlatUtcNow(&now);
+  h.updateYear = static_cast<uint8_t>(now.year - 1900);
+  h.updateMonth = static_cast<uint8_t>(now.month);
+  h.updateDay = static_cast<uint8_t>(now.day);
+
+  uint32_t recordLength = 1;
+  uint32_t headerLength = kHeaderSize;
+  const FieldDesc* nullFlagsField = nullptr;
+  for (FieldDesc* f = t.firstField; f != nullptr; f = f->next) {
+    f->offset = recordLength;
+    if ((f->fieldFlags & (kFieldSystem | kFieldBinary)) == (kFieldSystem | kFieldBinary)) nullFlagsField = f;
+    recordLength += f->length;
+    headerLength += kDescriptorSize;
+  }
+  if (recordLength == 1) return kCreateBadFields;
+  uint32_t tailLength = model != nullptr ? model->tailLength : (version & 0x30) == 0x30 ? kFoxTailLength : 1;
+  if (tailLength == 0) tailLength = 1;
+  headerLength += tailLength;
+  if (recordLength > UINT16_MAX || headerLength > UINT16_MAX) return kCreateBadFields;
+  h.recordLength = static_cast<uint16_t>(recordLength);
+  h.headerLength = static_cast<uint16_t>(headerLength);
+  t.tailLength = static_cast<uint16_t>(tailLength);
+
+  uint32_t tailOffset = 0;
+  uint32_t size = RecordBlockLayout(recordLength - 1, recordLength, tailLength, &tailOffset);
+  t.recordBuffer = static_cast<uint8_t*>(EngineAlloc(size));
+  if (t.recordBuffer == nullptr) return kCreateNoMemory;
+  t.headerTail = t.recordBuffer + tailOffset;
+  if (model != nullptr) {
+    std::memcpy(h.reserved, model->header.reserved, sizeof h.reserved);
+    if (model->headerTail != nullptr) std::memcpy(t.headerTail, model->headerTail, model->tailLength);
+  }
+  t.headerTail[0] = kHeaderTerminator;
+  if (nullFlagsField != nullptr) t.nullFlags = t.recordBuffer + nullFlagsField->offset;
+
+  t.file = PlatFileOpen(path, kFileWrite | kShareRead | kCreateAlways | kRandomAccess);
+  if (t.file == kNoFile) return kCreateWriteError;
+  uint8_t image[kHeaderSize];
+  EncodeHeader(h, image);
+  bool ok = WriteAllAt(t.file, 0, image, kHeaderSize);
+  uint64_t at = kHeaderSize;
+  for (const FieldDesc* f = t.firstField; ok && f != nullptr; f = f->next, at += kDescriptorSize) {
+    EncodeDescriptor(*f, image);
+    ok = WriteAllAt(t.file, at, image, kDescriptorSize);
+  }
+  if (!ok || !WriteAllAt(t.file, at, t.headerTail, t.tailLength)) {
+    PlatFileClose(t.file);
+    t.file = kNoFile;
+    return kCreateWriteError;
+  }
+  t.recordBuffer[0] = ' ';
+  t.filePosition = h.headerLength;
+  t.bufferedRecord = 0;
+  return kCreateDone;
+}

@@ -1,0 +1,29 @@
+// Creating a new table: building its field list from existing descriptors,
+// adding the _NullFlags field the list needs, and writing the header, the
+// descriptors and the header tail. The table is then open and empty, ready
+// for AppendRecord; CloseTable writes the final record count.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dbf_table.h"
+
+// CreateTable codes.
+enum CreateCode : int {
+  kCreateDone = 0,
+  kCreateAlreadyOpen = 1,
+  kCreateWriteError = 2,   // the file cannot be created or written
+  kCreateBadFields = 3,    // no bytes in the record, or record/header beyond 65535
+  kCreateNoMemory = 4,
+};
+
+// Appends a copy of source's type, length, decimals, flags and kept bytes
+// under newName (null: the source's name), at most 10 characters. Answers
+// false when no memory is left (nothing is appended).
+bool AddFieldCopy(DbfTable& table, const FieldDesc& source, const char* newName);
+// Assigns the flag bits and appends a _NullFlags field when any bit was
+// needed; answers its length (0: none added or no memory).
+uint16_t AddNullFlagsField(DbfTable& table);
+// Writes a new table at path (replacing any file) with the version byte; with
+// a model, its header bytes 12-27 and header tail are copied.
+int CreateTable(DbfTable& table, const char* path, uint8_t version, const DbfTable* model);

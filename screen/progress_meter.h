@@ -1,0 +1,22 @@
+// The progress meter of long operations: a bar on the key-bar row drawn
+// straight onto the console with the host's Text, and the Esc test that reads
+// (and drops) every pending console input event. A total of 0 fills the bar at
+// once; a label and end text wider than the console leave no bar at all.
+#pragma once
+
+#include <cstdint>
+
+struct Browser;
+
+struct ProgressMeter {
+  uint32_t total;     // units of the whole operation
+  uint32_t done;      // units reported so far
+  uint16_t barWidth;  // cells of the bar
+  uint16_t filled;    // cells already drawn full
+  uint16_t barX;      // screen x of the first bar cell
+};
+
+void StartProgress(Browser& b, const char* label, uint32_t total);
+// 1 when Esc was pressed (the caller stops), else 0.
+int StepProgress(Browser& b, uint32_t units);
+bool EscPressed();

@@ -1,0 +1,64 @@
+// The console resize: a new ScreenBuffer for the new size, the cursor kept on
+// its record and the current column kept on screen, everything redrawn and
+// the four items handed back to the host. When the new block cannot be had,
+// error 4 is shown and the old buffer and size stay.
+#include "commands/messages.h"
+#include "commands/report_error.h"
+#include "screen/dialog_proc.h"
+#include "screen/grid.h"
+#include "screen/marks.h"
+#include "screen/screen_buffer.h"
+#include "screen/title.h"
+#include "shell/host_calls.h"
+
+void ResizeScreen(HANDLE dialog, Browser& b, FarDialogItem* items, int width, int height) {
+  if (height < kMinScreenHeight) height = kMinScreenHeight;
+  if (width < 1) width = 1;
+  const int newBottom = height - 1;
+  if (newBottom == b.bottomRow && width == b.screenWidth) return;
+
+  const ScreenBlock block = NewScreenBlock(width, height);
+  if (!block.screen) {
+    ReportError(b, kErrMemory);
+    return;
+  }
+
+  // The cursor keeps its record: the window scrolls by the rows the grid lost
+  // below the cursor, but never by more than the rows above the cursor, so
+  // the cursor stays on a record the window showed.
+  uint32_t top = b.rowMap[0];
+  const int lost = b.bottomRow - newBottom;
+  if (lost > 0 && b.cursorRow > newBottom - 3) {
+    const int shift = lost < b.cursorRow ? lost : b.cursorRow;
+    top = b.rowMap[shift];
+    b.cursorRow = static_cast<int16_t>(b.cursorRow - shift);
+  }
+
+  // The current column stays in the window.
+  if (b.currentColumn) {
+    int end = b.currentX + b.currentColumn->width;
+    while (end > width && b.currentColumn != b.firstVisible) {
+      end -= b.firstVisible->width;
+      --b.currentPos;
+      b.firstVisible = b.firstVisible->next;
+    }
+  }
+
+  FreeScreenBuffer(b);
+  UseScreenBlock(b, block, width, height);
+  b.rowMap[0] = top;
+
+  BuildScreenItems(b, items);
+  DrawTitle(b, kTitleAll);
+  SetRowAttributes(b, 1, width, 1, ColourOf(b, kColHeader));
+  DrawGrid(b);
+  DrawKeyBar(b);
+
+  for (int i = 0; i < kScreenItemCount; ++i)
+    SendDlg(dialog, DM_SETDLGITEM, i, reinterpret_cast<HostLong>(&items[i]));
+  HostCoord origin{0, 0};
+  SendDlg(dialog, DM_MOVEDIALOG, 1, reinterpret_cast<HostLong>(&origin));
+  HostCoord size{static_cast<int16_t>(width), static_cast<int16_t>(height)};
+  SendDlg(dialog, DM_RESIZEDIALOG, 0, reinterpret_cast<HostLong>(&size));
+  Repaint(dialog);
+}

@@ -1,0 +1,101 @@
+// Commands shared by keys and key-bar slots: search results, search again,
+// the replace loop, the export run and the F5 switch.
+#include "screen/search_commands.h"
+
+#include <cstring>
+
+#include "commands/later_commands.h"
+#include "commands/messages.h"
+#include "commands/report_error.h"
+#include "engine/field_values.h"
+#include "screen/dialog_proc.h"
+#include "screen/grid.h"
+#include "screen/marks.h"
+#include "screen/rows.h"
+
+void ActOnSearchResult(HANDLE dialog, Browser& b, int result) {
+  switch (result) {
+    case 0: return;
+    case 1:
+      if (ShowMatch(b, kSearchAll) == 0) Repaint(dialog);
+      return;
+    case 2:
+    case 3:
+      if (MarkMatches(b, result == 2) != 0) MarksRefresh(b);
+      Repaint(dialog);
+      return;
+    default:
+      Repaint(dialog);
+      return;
+  }
+}
+
+void SearchAgain(HANDLE dialog, Browser& b) {
+  if (b.search.searchLength == 0 && !(b.flags & (ConditionSearch | SearchWholeField))) return;
+  if (ShowMatch(b, kSearchAll) == 0) Repaint(dialog);
+}
+
+void ReplaceCommand(HANDLE dialog, Browser& b) {
+  if (b.readOnly) {
+    ReportError(b, kErrReadOnly);
+    return;
+  }
+  const uint16_t mode = ReplaceDialog(b);
+  if (mode == 0) return;
+  uint32_t count = 0;
+  if (b.flags & ReplaceConfirm) {
+    if (GoFirstRecord(b) != 0) DrawGrid(b);
+    for (;;) {
+      if (ShowMatch(b, mode) != 0) {
+        ReplaceReport(b, count);
+        break;
+      }
+      Repaint(dialog);
+      const int answer = ConfirmReplace(b);
+      if (answer == 1) {
+        char text[kEditTextSize];
+        const int length = BuildReplacement(b, text);
+        SetFieldText(b.table, text);
+        if (WriteRecord(b.table) != kRecordOk) {
+          ReportError(b, kErrRecord);
+          break;
+        }
+        b.search.continueOffset = static_cast<int16_t>(length);
+        DrawGrid(b);
+        ++count;
+      } else if (answer == 2) {
+        b.search.continueOffset = static_cast<int16_t>(strnlen(b.search.searchKey, kTextMax));
+      } else {
+        if (answer == 3) ReplaceAll(b, mode, count);
+        break;
+      }
+    }
+  } else {
+    ReplaceAll(b, mode, 0);
+  }
+  DrawGrid(b);
+  b.flags &= ~ReplaceRunning;
+  b.search.matchStart = 0;
+  b.search.continueOffset = 0;
+  Repaint(dialog);
+}
+
+void ExportCommand(Browser& b) {
+  if (ExportDialog(b) != 0) return;
+  const uint32_t start = PlatTickCount();
+  int result = 0;
+  switch (b.exportFormat) {
+    case 0: result = ExportText(b); break;
+    case 1: result = ExportHtml(b); break;
+    case 2: result = ExportDbf(b); break;
+    default: break;
+  }
+  if (result == 0) ExportCompletion(b, PlatTickCount() - start);
+}
+
+void SwitchMarkedView(HANDLE dialog, Browser& b) {
+  if (b.markedCount == 0) return;
+  b.markedOnly = static_cast<int16_t>(1 - b.markedOnly);
+  PlaceWindowOnMarks(b);
+  RefreshMarks(dialog, b);
+}

@@ -1,0 +1,167 @@
+// The title line. Positions come from the frame: the record position takes
+// the right end, the field position sits before it, the indicator fills the
+// middle. A piece that does not fit the console is cut or left out; the
+// indicator is built in a buffer large enough for two full conditions.
+#include "screen/title.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "screen/code_tables.h"
+#include "screen/columns.h"
+#include "screen/screen_buffer.h"
+#include "shell/host_calls.h"
+
+namespace {
+
+constexpr int kF8LabelX = 58;
+constexpr int kKeyLabelWidth = 6;
+
+constexpr const char* kOperatorText[] = {"  =", " <>", "  >", " >=", "  <", " <="};
+constexpr const char* kCombinatorText[] = {" N/A", " AND", " OR", " XOR", " NXO"};
+
+template <size_t N>
+const char* TextOf(const char* const (&table)[N], unsigned index) {
+  return index < N ? table[index] : "";
+}
+
+// A text field of the stored areas, which need not hold a terminator.
+std::string_view Bounded(const char* text) { return {text, strnlen(text, kTextMax)}; }
+
+// Appends "(title operator text)" for one condition.
+void AppendCondition(Browser& b, int which, char* out, size_t size) {
+  const ColumnDesc* column = FindColumn(b, b.condition.conditionField[which]);
+  char title[kColumnTitleMax + 1] = "";
+  if (column) std::snprintf(title, sizeof title, "%s", column->title);
+  const std::string_view value = Bounded(b.condition.conditionText[which]);
+  const size_t used = std::strlen(out);
+  std::snprintf(out + used, size - used, "(%s%s %.*s)", title,
+                TextOf(kOperatorText, b.condition.conditionOperator[which]),
+                static_cast<int>(value.size()), value.data());
+}
+
+void BuildIndicator(Browser& b, char* out, size_t size) {
+  out[0] = 0;
+  if (b.flags & ConditionSearch) {
+    AppendCondition(b, 0, out, size);
+    if (b.condition.combinator != 0) {
+      const size_t used = std::strlen(out);
+      std::snprintf(out + used, size - used, "%s ", TextOf(kCombinatorText, b.condition.combinator));
+      AppendCondition(b, 1, out, size);
+    }
+    return;
+  }
+  // The prepared search key follows the search text and its options.
+  const std::string_view text = Bounded(b.search.searchText);
+  char* key = b.search.searchKey;
+  std::memcpy(key, text.data(), text.size());
+  key[text.size() < kTextMax ? text.size() : kTextMax - 1] = 0;
+  if (!(b.flags & SearchCaseSensitive) && hostFunctions.LStrupr) hostFunctions.LStrupr(key);
+  if (b.flags & TableCodePage) FromDisplay(b, key, nullptr);
+  std::snprintf(out, size, "%c%c<%.*s>", (b.flags & SearchCaseSensitive) ? 'a' : 'A',
+                (b.flags & SearchAllColumns) ? 0x13 : '!', static_cast<int>(text.size()), text.data());
+}
+
+void DrawIndicator(Browser& b) {
+  const int width = b.middleWidth;
+  if (width <= 0) return;
+  FillBlanks(b, b.middleX, 0, width, 1);
+  char text[1200];
+  BuildIndicator(b, text, sizeof text);
+  int length = static_cast<int>(std::strlen(text));
+  if (length > width) {
+    length = width;
+    for (int i = length - (width < 3 ? width : 3); i < length; ++i) text[i] = '.';
+    text[length] = 0;
+  }
+  PutText(b, text, b.middleX + (width - length) / 2, 0, kColIndicator, 0);
+}
+
+void PutNumber(Browser& b, uint32_t value, int width, int x, int colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%*u", width, value);
+  PutText(b, text, x, 0, colour, width);
+}
+
+void DrawFrame(Browser& b) {
+  const int w = b.screenWidth;
+  FillBlanks(b, 0, 0, w, 1);
+  SetRowAttributes(b, 0, w, 1, ColourOf(b, kColTitle));
+  const std::string_view name = Bounded(b.fileName);
+  // A name too long for the line stops short of its last cell.
+  PutText(b, name.substr(0, w > 2 ? static_cast<size_t>(w - 2) : 0), 1, 0, kNoColour, 0);
+  b.codeLabelX = static_cast<uint16_t>(name.size() + 2);
+  DrawCodeLabel(b);
+
+  char text[32];
+  const int recordText = std::snprintf(text, sizeof text, "1/%u", RecordCount(b));
+  const int r = recordText - 1;
+  b.recNumWidth = static_cast<uint16_t>(r);
+  const int recNumX = w - 2 * r - 1;
+  b.recNumX = static_cast<uint16_t>(recNumX);
+  PutText(b, text, recNumX + r - 1, 0, kColRecordPos, 0);
+
+  const int fieldText = std::snprintf(text, sizeof text, "1/%u", b.table.fieldCount);
+  const int f = fieldText - 2;
+  b.fieldNumWidth = static_cast<int16_t>(f);
+  const int fieldNumX = recNumX - 2 * f - 1;
+  b.fieldNumX = static_cast<uint16_t>(fieldNumX);
+  PutText(b, text, fieldNumX + f - 1, 0, kColFieldPos, 0);
+
+  const int middleX = b.codeLabelX + 4 + f + r;
+  b.middleX = static_cast<uint16_t>(middleX);
+  b.middleWidth = static_cast<int16_t>(fieldNumX - middleX - 1);
+}
+
+// Positions are kept in unsigned fields; one that does not fit the console
+// (a negative value) is left out rather than written at a wrapped place.
+bool Fits(int x) { return x >= 0 && x < 0x8000; }
+
+void DrawPiece(Browser& b, int piece) {
+  const int r = b.recNumWidth;
+  const int f = b.fieldNumWidth;
+  switch (piece) {
+    case kTitleRecord:
+      if (Fits(b.recNumX)) PutNumber(b, b.rowMap[b.cursorRow], r, b.recNumX, kColRecordPos);
+      break;
+    case kTitleField:
+      if (Fits(b.fieldNumX) && b.currentColumn)
+        PutNumber(b, static_cast<uint32_t>(b.currentColumn->fieldIndex + 1), f, b.fieldNumX, kColFieldPos);
+      break;
+    case kTitleMarked:
+      FillBlanks(b, b.codeLabelX + 3, 0, r, 1);
+      if (b.markedCount != 0) PutNumber(b, b.markedCount, r, b.codeLabelX + 3, kColMarkedCount);
+      break;
+    case kTitleHidden:
+      FillBlanks(b, b.codeLabelX + 3 + r, 0, f, 1);
+      if (b.hiddenCount != 0) PutNumber(b, b.hiddenCount, f, b.codeLabelX + 3 + r, kColHiddenCount);
+      break;
+    case kTitleIndicator:
+      DrawIndicator(b);
+      break;
+    default: {
+      char text[16];
+      std::snprintf(text, sizeof text, "%u", RecordCount(b));
+      PutText(b, text, b.screenWidth - r, 0, kColRecordPos, 0);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void DrawCodeLabel(Browser& b) {
+  const bool tableCodePage = (b.flags & TableCodePage) != 0;
+  PutText(b, tableCodePage ? codeLabel + 1 : "Dos", b.codeLabelX, 0, kColCodeLabel, 3);
+  PutText(b, tableCodePage ? " Dos" : codeLabel, kF8LabelX, b.bottomRow, kNoColour, kKeyLabelWidth);
+}
+
+void DrawTitle(Browser& b, int part) {
+  if (part <= kTitleFrame) {
+    DrawFrame(b);
+    if (part == kTitleFrame) return;
+  }
+  for (int piece = kTitleRecord; piece <= kTitleCount; ++piece)
+    if (part < 0 || part == piece || (piece == kTitleCount && part > kTitleCount)) DrawPiece(b, piece);
+}

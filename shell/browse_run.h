@@ -1,0 +1,20 @@
+// One browse run from start to close: the run heap and the Browser, the table
+// path from the command line (with its switches) or from the panel, opening
+// the table, settings, columns and screen, the main dialog, and the tear-down
+// that destroys the heap with everything in it.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/browser.h"
+
+// The whole run for OpenPlugin; always answers INVALID_HANDLE_VALUE.
+HANDLE RunPlugin(int openFrom, intptr_t item);
+
+// Switches /D /E /N /M and the file name of a command text (after the prefix).
+// Sets readOnly (unless /E) and the TableCodePage bit (unless /D).
+void ParseCommandLine(Browser& b, const char* text);
+// exportName: fileName without its extension.
+void ExportBaseName(Browser& b);
+// From opening the table to closing it.
+void RunBrowser(Browser& b);

@@ -1,0 +1,154 @@
+// The Browser: the one record of a browse run (table, screen geometry, column
+// window, cursor, marks, search, replace and condition state, export and sort
+// state, code table, progress meter), and the module-wide state that outlives
+// a run. Fields keep their order and widths; the search and the condition
+// areas are byte images that view templates store, so their layout is fixed.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/dbf_table.h"
+#include "platform/platform.h"
+#include "screen/column_desc.h"
+#include "screen/progress_meter.h"
+#include "shell/host_api.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the stored areas are little-endian byte images");
+
+// Bits of Browser::flags.
+enum BrowserFlag : uint32_t {
+  TableCodePage = 0x1,
+  SearchAllColumns = 0x2,
+  SearchCaseSensitive = 0x4,
+  ExportHeader = 0x8,
+  ExportSkipDeleted = 0x10,
+  ExportFixedWidth = 0x20,
+  ExportSeparator = 0x40,
+  ExportVersion = 0x80,
+  ConditionSearch = 0x100,
+  ShowRecNum = 0x200,
+  SearchInvert = 0x400,
+  ShowMemoFull = 0x800,
+  SearchWholeField = 0x1000,
+  ReplaceRunning = 0x2000,
+  ReplaceConfirm = 0x4000,
+  AutoSave = 0x8000,
+  ExportStructureOnly = 0x10000,
+};
+
+inline constexpr int kTextMax = 256;   // search, replace and condition texts
+inline constexpr int kPathMax = 260;
+
+// matchStart … replaceText: 782 bytes without gaps.
+struct SearchArea {
+  int16_t matchStart;       // where the last match began in the field text
+  int16_t continueOffset;   // characters after matchStart where a continued search resumes
+  int16_t searchLength;     // length of searchText; 0 = no search yet
+  int16_t matchLength;      // length of the last match
+  int16_t searchRunCount;   // anyRunMask characters in searchText
+  int16_t replaceRunCount;  // anyRunMask characters in replaceText
+  char maskChars[2];        // anyCharMask ('?'), anyRunMask ('%')
+  char searchText[kTextMax];
+  char searchKey[kTextMax];    // searchText prepared for matching
+  char replaceText[kTextMax];  // in the table's code page
+};
+
+// combinator … conditionValue: 1034 bytes without gaps.
+struct ConditionArea {
+  uint16_t combinator;  // 0 none, 1 AND, 2 OR, 3 XOR, 4 NXO
+  uint16_t conditionField[2];
+  uint16_t conditionOperator[2];
+  char conditionText[2][kTextMax];
+  uint8_t conditionValue[2][kTextMax];
+};
+
+static_assert(sizeof(SearchArea) == 782 && offsetof(SearchArea, maskChars) == 12 &&
+              offsetof(SearchArea, searchText) == 14 && offsetof(SearchArea, replaceText) == 526);
+static_assert(sizeof(ConditionArea) == 1034 && offsetof(ConditionArea, conditionText) == 10 &&
+              offsetof(ConditionArea, conditionValue) == 522);
+
+struct Browser {
+  ColumnDesc* columns;         // one ColumnDesc per field
+  HostCell* screen;            // first ScreenBuffer cell; the row map shares its block
+  uint32_t* rowMap;            // record number (1-based) of each grid row; [0] = top record
+  uint16_t* marks;             // MarkSet words, allocated on first use
+  uint16_t* exportSelection;   // candidates of a sorted export (MarkSet layout)
+  DbfTable table;              // the open table
+  uint16_t readOnly;           // nonzero: every writing command answers error 8
+  int16_t markedOnly;          // 1: only marked records are shown
+  uint32_t markedCount;
+  uint32_t markCapacity;       // bits in the MarkSet
+  int16_t screenWidth;         // console width in cells
+  int16_t bottomRow;           // console height - 1: the key-bar row
+  uint8_t colours[19];         // attributes a … s
+  uint16_t recNumWidth;        // width of the record-number field
+  int16_t fieldNumWidth;       // digits of the field count
+  int16_t middleWidth;         // width of the title's indicator area
+  uint16_t codeLabelX;
+  uint16_t middleX;
+  uint16_t fieldNumX;
+  uint16_t recNumX;
+  uint16_t hiddenCount;
+  ColumnDesc* hiddenTail;      // newest hidden column
+  ColumnDesc* firstVisible;
+  ColumnDesc* currentColumn;
+  ColumnDesc* lastVisible;     // last column drawn, possibly cut at the right edge
+  int16_t rightOverflow;       // cells of lastVisible beyond the right edge
+  uint16_t currentX;           // screen x of currentColumn
+  int16_t currentPos;          // position of currentColumn counted from firstVisible
+  int16_t cursorRow;           // grid row of the cursor, 0-based
+  int16_t lastRow;             // last grid row that holds a record
+  char fileName[kPathMax];
+  uint32_t flags;
+  uint32_t startFlags;         // flags after start-up, before the view template
+  SearchArea search;
+  ConditionArea condition;
+  char exportName[kPathMax];   // export target without extension
+  char exportSeparator[2];
+  char exportVersion[2];       // two hexadecimal digits
+  uint8_t exportConversion;    // 0 none, 1 to the Windows or host table, 2 to DOS
+  uint8_t exportStatus;        // extra sort keys during a sorted export; 11 after a read failure
+  uint16_t exportFormat;       // 0 text, 1 HTML, 2 DBF
+  uint16_t exportCodeChoice;
+  int16_t sortField1, sortField2, sortField3;  // -1 = none
+  uint16_t sortOrder1, sortOrder2, sortOrder3;  // 0 ascending, 1 descending
+  uint32_t exportPosition;
+  uint32_t exportedCount;
+  int16_t sortBufferSize;
+  int16_t sortBatchCount;
+  int16_t sortBatchIndex;
+  uint32_t* sortRecords;
+  uint8_t* sortKeys1;
+  uint8_t* sortKeys2;
+  uint8_t* sortKeys3;
+  int32_t codeTableNumber;     // chosen host code table, 1-based; 0 = Windows conversion
+  CharTableSet* charTable;     // null with the Windows conversion
+  int (*nextExportRecord)(Browser& b);
+  ProgressMeter progress;
+};
+
+// The six compiled date masks, in the order of their settings.
+enum MaskSlot : int { kMaskDate, kMaskDateExport, kMaskDateView,
+                      kMaskDateTime, kMaskDateTimeExport, kMaskDateTimeView, kMaskSlotCount };
+inline constexpr int kMaskSize = 32;
+
+// ----------------------------------------------------------- module-wide ---
+extern Browser* gBrowser;        // the record of the current run; null outside a run
+extern PlatHeap gRunHeap;        // the run heap; null outside a run
+extern const char* codeLabel;    // " Win" or " Alt"
+extern uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
+extern char dateEditTemplate[kMaskSize];
+extern char dateTimeEditTemplate[kMaskSize];
+
+// Zero-filled run memory; null when the heap refuses.
+void* RunAlloc(size_t size);
+void RunFree(void* block);
+
+// A new Browser in run memory: every field zero, the table closed. Null
+// when the heap refuses.
+Browser* NewBrowser();
+
+inline uint32_t RecordCount(const Browser& b) { return b.table.header.recordCount; }

@@ -1,0 +1,16 @@
+// The settings store: one registry key of the current user with fifteen
+// values. LoadSettings creates the key with defaults on first use, reads every
+// value into the Browser or the module-wide masks, writes back a default for
+// every value it finds missing, opens the memo file and compiles the masks.
+// A key that cannot be opened leaves the defaults in effect.
+#pragma once
+
+#include "shell/browser.h"
+
+inline constexpr const char* kSettingsKey = "Software\\Far\\Plugins\\Tabulor";
+
+// reReadAll: also read "CodeDefault", "ShowRecNum" and "ShowMemoFull" when the
+// command line has set them for this run.
+void LoadSettings(Browser& b, int reReadAll);
+// The attribute of each colour letter a … s from the "Colors" text.
+void ParseColours(Browser& b, const char* text);

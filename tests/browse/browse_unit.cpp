@@ -1,0 +1,64 @@
+// The direct-call fixture: heap, Browser and a private registry.
+#include "browse_unit.h"
+
+#include <cstdlib>
+
+#include "engine/engine_heap.h"
+#include "shell/settings.h"
+
+void BrowseUnit::SetUp() {
+  folder = std::filesystem::temp_directory_path() /
+           ("tabulor-browse-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  ::setenv("TABULOR_REGISTRY", (folder / "registry.reg").c_str(), 1);
+  gRunHeap = PlatHeapCreate(0x20000);
+  SetEngineHeap(gRunHeap);
+  b = NewBrowser();
+  gBrowser = b;
+}
+
+void BrowseUnit::TearDown() {
+  gBrowser = nullptr;
+  SetEngineHeap(nullptr);
+  PlatHeapDestroy(gRunHeap);
+  gRunHeap = nullptr;
+  std::filesystem::remove_all(folder);
+}
+
+void BrowseUnit::PutBytes(const char* name, const std::string& bytes) {
+  PlatRegKey key = PlatRegOpenKey(kSettingsKey, nullptr);
+  ASSERT_NE(key, nullptr);
+  PlatRegSetValue(key, name, kRegSz, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  PlatRegCloseKey(key);
+}
+
+void BrowseUnit::PutText(const char* name, const std::string& text) {
+  PutBytes(name, std::string(text.c_str(), text.size() + 1));
+}
+
+void BrowseUnit::PutDword(const char* name, uint32_t value) {
+  PlatRegKey key = PlatRegOpenKey(kSettingsKey, nullptr);
+  ASSERT_NE(key, nullptr);
+  PlatRegSetValue(key, name, kRegDword, &value, sizeof value);
+  PlatRegCloseKey(key);
+}
+
+bool BrowseUnit::GetText(const char* name, std::string* text) {
+  PlatRegKey key = PlatRegOpenKey(kSettingsKey, nullptr);
+  char data[1024];
+  uint32_t type = 0, size = sizeof data;
+  const bool found = key && PlatRegQueryValue(key, name, &type, data, &size) && type == kRegSz;
+  if (found) text->assign(data, size);
+  if (key) PlatRegCloseKey(key);
+  return found;
+}
+
+bool BrowseUnit::GetDword(const char* name, uint32_t* value) {
+  PlatRegKey key = PlatRegOpenKey(kSettingsKey, nullptr);
+  uint32_t type = 0, size = sizeof *value;
+  const bool found = key && PlatRegQueryValue(key, name, &type, value, &size) && type == kRegDword;
+  if (key) PlatRegCloseKey(key);
+  return found;
+}

@@ -1,0 +1,172 @@
+// The grid drawn straight into the ScreenBuffer from a real table file: the
+// records each redraw reads (counted at the platform's read calls), moves
+// that read nothing, what a failed read leaves on the screen, and the title
+// indicator with texts longer than its area.
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "browse_unit.h"
+#include "engine/dbf_table.h"
+#include "screen/columns.h"
+#include "screen/grid.h"
+#include "screen/marks.h"
+#include "screen/rows.h"
+#include "screen/screen_buffer.h"
+#include "screen/title.h"
+#include "table_bytes.h"
+
+namespace {
+
+class GridUnit : public BrowseUnit {
+ protected:
+  void TearDown() override {
+    PlatDisarmFaults();
+    CloseTable(b->table);
+    BrowseUnit::TearDown();
+  }
+
+  // Writes the table, opens it and draws the first screen of width × height.
+  void Open(const TableSpec& spec, int width = 80, int height = 25) {
+    const std::string path = (folder / "t.dbf").string();
+    const Bytes bytes = TableBytes(spec);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::snprintf(b->fileName, sizeof b->fileName, "%s", path.c_str());
+    ASSERT_EQ(OpenTable(b->table, b->fileName, 0), 0);
+    std::strcpy(b->fileName, "t.dbf");  // the title shows a short name
+    std::memcpy(b->colours, kDefaultColours, sizeof b->colours);
+    b->screenWidth = static_cast<int16_t>(width);
+    ASSERT_TRUE(BuildColumns(*b));
+    UseScreenBlock(*b, NewScreenBlock(width, height), width, height);
+    ASSERT_NE(b->screen, nullptr);
+    b->flags |= ShowRecNum;
+    b->rowMap[0] = 1;
+    DrawTitle(*b, kTitleAll);
+    DrawGrid(*b);
+  }
+
+  std::string Row(int row) const {
+    std::string text;
+    for (int x = 0; x < b->screenWidth; ++x) text += static_cast<char>(b->screen[(row + 2) * b->screenWidth + x].Char);
+    return text;
+  }
+
+  // Reads made by an action, counted from a fresh start of the counter.
+  template <typename F>
+  uint32_t ReadsOf(F action) {
+    PlatDisarmFaults();
+    action();
+    return PlatFaultCalls(kFaultRead);
+  }
+};
+
+TableSpec Records(int n) {
+  TableSpec spec;
+  spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5}};
+  for (int i = 1; i <= n; ++i) {
+    char qty[8];
+    std::snprintf(qty, sizeof qty, "%5d", i);
+    spec.records.push_back(RecordBytes().CText("Name " + std::to_string(i), 12).Text(qty, 5));
+  }
+  return spec;
+}
+
+TEST_F(GridUnit, EachRedrawReadsTheRecordsItShowsAndMovesInsideReadNone) {
+  Open(Records(100));
+  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 22u) << "the top record by a seek, 21 more in sequence";
+  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 1), 1); HighlightCursor(*b); }), 0u);
+  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 20), 1); HighlightCursor(*b); }), 0u);
+  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(NextColumn(*b), 1); HighlightCursor(*b); }), 0u);
+  // A page on: the new top record is the last one shown, still in the buffer.
+  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 21), 2); DrawGrid(*b); }), 21u);
+  EXPECT_EQ(b->rowMap[0], 22u);
+  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(GoLastRecord(*b), 2); DrawGrid(*b); }), 22u);
+  EXPECT_EQ(b->rowMap[b->lastRow], 100u);
+}
+
+TEST_F(GridUnit, ShortTableAndMarkedOnlyViewReadOnlyWhatTheyShow) {
+  Open(Records(5));
+  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 5u);
+  b->table.header.recordCount = 5;
+  for (uint32_t r : {2u, 4u}) SetMark(*b, r);
+  b->markedOnly = 1;
+  b->rowMap[0] = 2;
+  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 2u);
+  EXPECT_EQ(b->lastRow, 1);
+  EXPECT_EQ(b->rowMap[1], 4u);
+}
+
+TEST_F(GridUnit, FailedReadEndsTheGridAndNeverShowsAnotherRecordsData) {
+  Open(Records(100));
+  // The third read of the next redraw (record 3) comes up short.
+  PlatArmFault(kFaultRead, 3, kFaultShortOnce);
+  DrawGrid(*b);
+  EXPECT_EQ(b->lastRow, 1) << "records 1 and 2 shown";
+  EXPECT_EQ(Row(2).find_first_not_of(' '), std::string::npos) << "the rows below stay blank";
+  // The buffer now holds half of record 3 while it last named record 2: a
+  // redraw from record 2 must read it again, not show the broken buffer.
+  PlatDisarmFaults();
+  b->rowMap[0] = 2;
+  DrawGrid(*b);
+  EXPECT_NE(Row(0).find("Name 2 "), std::string::npos) << Row(0);
+  EXPECT_NE(Row(1).find("Name 3 "), std::string::npos) << Row(1);
+}
+
+TEST_F(GridUnit, UnreadableTopRecordLeavesTheGridBlank) {
+  Open(Records(100));
+  b->rowMap[0] = 50;
+  PlatArmFault(kFaultRead, 1, kFaultFailOnce);
+  DrawGrid(*b);
+  for (int row = 0; row < 22; ++row) EXPECT_EQ(Row(row).find_first_not_of(' '), std::string::npos) << row;
+  EXPECT_EQ(b->lastRow, 0);
+  PlatDisarmFaults();
+  DrawGrid(*b);
+  EXPECT_NE(Row(0).find("Name 50 "), std::string::npos) << Row(0);
+}
+
+std::string TitleText(const Browser& b) {
+  std::string text;
+  for (int x = 0; x < b.screenWidth; ++x) text += static_cast<char>(b.screen[x].Char);
+  return text;
+}
+
+TEST_F(GridUnit, SearchIndicatorLongerThanItsAreaIsCutWithDotsAndCentred) {
+  Open(Records(5));
+  std::memset(b->search.searchText, 'q', sizeof b->search.searchText);  // no terminator at all
+  b->search.searchLength = 256;
+  b->flags |= SearchCaseSensitive | SearchAllColumns;
+  DrawTitle(*b, kTitleIndicator);
+  const std::string title = TitleText(*b);
+  const int width = b->middleWidth;
+  ASSERT_GT(width, 10);
+  EXPECT_EQ(title.substr(b->middleX, 3), "a\x13<");
+  EXPECT_EQ(title.substr(b->middleX + width - 3, 3), "...");
+  EXPECT_EQ(title[b->middleX + width], ' ') << "nothing past the area";
+  EXPECT_EQ(std::string(b->search.searchKey, 255), std::string(255, 'q')) << "the key is prepared, cut to its buffer";
+}
+
+TEST_F(GridUnit, ConditionIndicatorWithTwoLongValues) {
+  Open(Records(5), 200, 25);
+  b->flags |= ConditionSearch;
+  b->condition.combinator = 2;
+  b->condition.conditionField[0] = 0;
+  b->condition.conditionField[1] = 1;
+  b->condition.conditionOperator[0] = 3;
+  b->condition.conditionOperator[1] = 77;  // not an operator: shown without one
+  std::memset(b->condition.conditionText[0], 'x', 255);
+  std::memset(b->condition.conditionText[1], 'y', 256);
+  DrawTitle(*b, kTitleIndicator);
+  const std::string title = TitleText(*b);
+  EXPECT_NE(title.find("(NAME >= xxxx"), std::string::npos) << title;
+  EXPECT_EQ(title.substr(b->middleX + b->middleWidth - 3, 3), "...");
+
+  b->screenWidth = 80;  // a short area cuts the same text on the same terms
+  b->condition.combinator = 0;
+  std::memset(b->condition.conditionText[0], 0, sizeof b->condition.conditionText[0]);
+  std::strcpy(b->condition.conditionText[0], "7");
+  DrawTitle(*b, kTitleAll);
+  EXPECT_NE(TitleText(*b).find("(NAME >= 7)"), std::string::npos) << TitleText(*b);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// A run from start to close as the user meets it: the switches of the
+// command line, the start from the plug-ins menu, tables that cannot be
+// opened, empty tables, read-only tables, and the settings a first run
+// writes. Files are compared afterwards: a run that only looks writes nothing.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/platform.h"
+#include "screen_read.h"
+#include "screen_test.h"
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const char kReadOnlyText[] = "The table is open for reading only";
+const char kDamaged[] = "Cannot read or write a record, or the table is damaged";
+
+struct BadCase {
+  const char* file;
+  const char* message;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.file; }
+
+class BadTables : public ScreenTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadTables, ErrorBoxNamesThePathAndTheRunEnds) {
+  const BadCase& c = GetParam();
+  const std::string source = std::string(TABULOR_EXAMPLES_DIR) + "/bad/" + c.file;
+  if (std::filesystem::exists(source)) std::filesystem::copy_file(source, Path(c.file));
+  const std::string before = FileBytes(Path(c.file));
+  const int box = Look(s);
+  const int result = RunCommandLine(s, std::string("/E ") + c.file);
+  const ScriptScreen& screen = Shot(s, box);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(HasText(screen, "Tabulor")) << ScreenText(screen);
+  EXPECT_TRUE(HasText(screen, c.file));
+  EXPECT_TRUE(HasText(screen, c.message)) << ScreenText(screen);
+  EXPECT_TRUE(HasText(screen, "OK"));
+  EXPECT_FALSE(HasText(screen, "1Help")) << "no browse screen behind the box";
+  EXPECT_EQ(FileBytes(Path(c.file)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, BadTables, ::testing::Values(
+    BadCase{"cut_header.dbf", kDamaged},
+    BadCase{"fields_past_record.dbf", kDamaged},
+    BadCase{"no_terminator.dbf", kDamaged},
+    BadCase{"record_length_0.dbf", kDamaged},
+    BadCase{"missing.dbf", "Cannot open or create the file"}));
+
+TEST_F(ScreenTest, ErrorBoxShortensAPathTooLongForIt) {
+  const std::string name = "start" + std::string(150, 'x') + "end.dbf";
+  const int box = Look(s);
+  Run(name);
+  const ScriptScreen& screen = Shot(s, box);
+  EXPECT_TRUE(HasText(screen, "startxxx")) << ScreenText(screen);
+  EXPECT_TRUE(HasText(screen, "...xxx"));
+  EXPECT_TRUE(HasText(screen, "xxxend.dbf"));
+  EXPECT_TRUE(HasText(screen, "Cannot open or create the file"));
+}
+
+TEST_F(ScreenTest, EmptyTableShowsItsInformationAndAddsARecordOnRequest) {
+  TableSpec spec = PeopleTable(0);
+  Put("e.dbf", spec);
+  const int dialog = Look(s);
+  Press(s, "Tab Enter");
+  const int grid = Look(s);
+  Run("/N /E e.dbf");
+  const ScriptScreen& d = Shot(s, dialog);
+  EXPECT_TRUE(HasText(d, "The table has no records")) << ScreenText(d);
+  EXPECT_TRUE(HasText(d, "Add a record"));
+  EXPECT_TRUE(HasText(d, "NAME        C  12.0  Character"));
+  EXPECT_TRUE(HasText(d, "dBase III+"));
+  const ScriptScreen& g = Shot(s, grid);
+  EXPECT_EQ(CursorRecordOf(g), 1) << ScreenText(g);
+  EXPECT_NE(TitleLine(g).find("1/1"), std::string::npos);
+  EXPECT_EQ(FilledRows(g), 1);
+  // The new record is in the file: the header says 1 record.
+  const std::string bytes = FileBytes(Path("e.dbf"));
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 1);
+}
+
+TEST_F(ScreenTest, EmptyTableOpenedReadOnlyOffersNoRecordAndEnds) {
+  Put("e.dbf", PeopleTable(0));
+  const std::string before = FileBytes(Path("e.dbf"));
+  const int dialog = Look(s);
+  Press(s, "Tab Enter");
+  const int after = Look(s);
+  Run("e.dbf");
+  EXPECT_TRUE(HasText(Shot(s, dialog), "The table has no records")) << ScreenText(Shot(s, dialog));
+  EXPECT_FALSE(HasText(Shot(s, dialog), "Add a record"));
+  EXPECT_FALSE(HasText(Shot(s, after), "1Help")) << ScreenText(Shot(s, after));
+  EXPECT_EQ(FileBytes(Path("e.dbf")), before);
+}
+
+TEST_F(ScreenTest, EmptyTableLeftWithEscEndsTheRun) {
+  Put("e.dbf", PeopleTable(0));
+  const std::string before = FileBytes(Path("e.dbf"));
+  Press(s, "Esc");
+  const int after = Look(s);
+  Run("/E e.dbf");
+  EXPECT_FALSE(HasText(Shot(s, after), "1Help"));
+  EXPECT_EQ(FileBytes(Path("e.dbf")), before);
+}
+
+// Keys of commands that change the table, on a table opened without /E.
+class ReadOnlyKeys : public ScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReadOnlyKeys, AnswerTheReadOnlyError) {
+  Put("t.dbf", PeopleTable(5));
+  const std::string before = FileBytes(Path("t.dbf"));
+  Press(s, "Space");  // a mark, so that Ctrl+D and Ctrl+I reach the check
+  Press(s, GetParam());
+  const int box = Look(s);
+  Press(s, "Esc");
+  const int back = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, box), kReadOnlyText)) << ScreenText(Shot(s, box));
+  EXPECT_TRUE(HasText(Shot(s, box), "Error"));
+  EXPECT_TRUE(HasText(Shot(s, back), "1Help")) << "the browse screen stays";
+  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, ReadOnlyKeys,
+                         ::testing::Values("Del", "Ctrl+D", "Ctrl+I", "Ctrl+F2", "Shift+F2", "Ctrl+F7", "Shift+F9"));
+
+TEST_F(ScreenTest, EnterAndCtrlDelDoNothingOnAReadOnlyTable) {
+  Put("t.dbf", PeopleTable(5));
+  const int before = Look(s);
+  Press(s, "Enter");
+  const int enter = Look(s);
+  Press(s, "Ctrl+Del");
+  const int del = Look(s);
+  Run("t.dbf");
+  EXPECT_EQ(ScreenText(Shot(s, enter)), ScreenText(Shot(s, before)));
+  EXPECT_EQ(ScreenText(Shot(s, del)), ScreenText(Shot(s, before)));
+}
+
+TEST_F(ScreenTest, MarksCommandsWithoutMarksAnswerNoneMarked) {
+  Put("t.dbf", PeopleTable(5));
+  Press(s, "Ctrl+D");
+  const int box = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, box), "No record is marked")) << ScreenText(Shot(s, box));
+}
+
+TEST_F(ScreenTest, WritableTableTakesWritingKeysWithoutError) {
+  Put("t.dbf", PeopleTable(5));
+  Press(s, "Del Shift+F2 Ctrl+F2 Ctrl+F7 Shift+F9 Space Ctrl+D");
+  const int shot = Look(s);
+  Run("/E t.dbf");
+  EXPECT_FALSE(HasText(Shot(s, shot), kReadOnlyText)) << ScreenText(Shot(s, shot));
+  EXPECT_TRUE(HasText(Shot(s, shot), "1Help"));
+}
+
+TEST_F(ScreenTest, FileThatCanOnlyBeReadIsReadOnlyEvenWithE) {
+  Put("t.dbf", PeopleTable(5));
+  std::filesystem::permissions(Path("t.dbf"), std::filesystem::perms::owner_read);
+  Press(s, "Del");
+  const int box = Look(s);
+  Run("/E t.dbf");
+  std::filesystem::permissions(Path("t.dbf"), std::filesystem::perms::owner_all);
+  if (::geteuid() == 0) GTEST_SKIP() << "root can write any file";
+  EXPECT_TRUE(HasText(Shot(s, box), kReadOnlyText)) << ScreenText(Shot(s, box));
+}
+
+TEST_F(ScreenTest, PluginsMenuOpensForWritingWithTheStoredCodePage) {
+  Put("t.dbf", PeopleTable(5));
+  Press(s, "Del");
+  const int shot = Look(s);
+  RunPluginsMenu(s, "t.dbf");
+  const ScriptScreen& screen = Shot(s, shot);
+  EXPECT_TRUE(HasText(screen, "1Help")) << ScreenText(screen);
+  EXPECT_FALSE(HasText(screen, kReadOnlyText));
+  EXPECT_EQ(TitleLine(screen).substr(7, 3), "Dos") << "a first run from the menu stores CodeDefault 0";
+}
+
+// The values of the settings key after a run.
+uint32_t StoredDword(const Script& s, const char* name) {
+  ::setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+  uint32_t value = 0xFFFFFFFF, type = 0, size = sizeof value;
+  if (PlatRegKey key = PlatRegOpenKey("Software\\Far\\Plugins\\Tabulor", nullptr)) {
+    PlatRegQueryValue(key, name, &type, &value, &size);
+    PlatRegCloseKey(key);
+  }
+  return value;
+}
+
+TEST_F(ScreenTest, FirstRunStoresTheSwitchesOfTheCommandLine) {
+  Put("t.dbf", PeopleTable(5));
+  const int shot = Look(s);
+  Run("/N /M t.dbf");
+  EXPECT_EQ(RowNumber(Shot(s, shot), 0), 1) << "record numbers shown";
+  EXPECT_EQ(StoredDword(s, "ShowRecNum"), 1u);
+  EXPECT_EQ(StoredDword(s, "ShowMemoFull"), 1u);
+  EXPECT_EQ(StoredDword(s, "CodeDefault"), 1u);
+  EXPECT_EQ(StoredDword(s, "AutoSave"), 0u);
+
+  // A second run without /N takes the stored setting.
+  Start();
+  const int second = Look(s);
+  Run("t.dbf");
+  EXPECT_EQ(RowNumber(Shot(s, second), 0), 1) << ScreenText(Shot(s, second));
+}
+
+TEST_F(ScreenTest, StoredSettingShowsNoRecordNumbersUnlessNIsGiven) {
+  Put("t.dbf", PeopleTable(5));
+  ::setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+  if (PlatRegKey key = PlatRegOpenKey("Software\\Far\\Plugins\\Tabulor", nullptr)) {
+    const uint32_t off = 0;
+    PlatRegSetValue(key, "ShowRecNum", kRegDword, &off, sizeof off);
+    PlatRegCloseKey(key);
+  }
+  const int plain = Look(s);
+  Run("t.dbf");
+  const ScriptScreen first = Shot(s, plain);
+  Start();
+  const int numbered = Look(s);
+  Run("/N t.dbf");
+  EXPECT_EQ(GridLine(first, 0).substr(0, 6), " │Na") << ScreenText(first);
+  EXPECT_EQ(RowNumber(Shot(s, numbered), 0), 1);
+  EXPECT_EQ(StoredDword(s, "ShowRecNum"), 0u) << "/N is for one run";
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The screen-test fixture.
+#include "screen_test.h"
+
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+void ScreenTest::SetUp() {
+  folder = std::filesystem::temp_directory_path() /
+           ("tabulor-screen-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  Start();
+}
+
+void ScreenTest::TearDown() { std::filesystem::remove_all(folder); }
+
+std::string ScreenTest::Path(const std::string& name) const { return (folder / name).string(); }
+
+std::string ScreenTest::Put(const std::string& name, const TableSpec& spec) {
+  const Bytes bytes = TableBytes(spec);
+  std::ofstream out(Path(name), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return name;
+}
+
+Script& ScreenTest::Start(int width, int height) {
+  s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
+  // The host's code pages are fixed for the tests: OEM 437, ANSI 1252.
+  ::setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+  if (PlatRegKey key = PlatRegOpenKey("Software\\Tabulor\\Host", nullptr)) {
+    const uint32_t oem = 437, ansi = 1252;
+    PlatRegSetValue(key, "OemCodePage", kRegDword, &oem, sizeof oem);
+    PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansi, sizeof ansi);
+    PlatRegCloseKey(key);
+  }
+  s.width = width;
+  s.height = height;
+  return s;
+}
+
+const ScriptScreen& ScreenTest::Run(const std::string& commandLine) {
+  RunCommandLine(s, commandLine);
+  return s.last;
+}
+
+TableSpec PeopleTable(int records) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5}, {"WHEN", 'D', 8}};
+  for (int i = 1; i <= records; ++i) {
+    char name[16], qty[8], date[12];
+    std::snprintf(name, sizeof name, "Name %d", i);
+    std::snprintf(qty, sizeof qty, "%5d", i * 10);
+    std::snprintf(date, sizeof date, "2024%02d%02d", 1 + i % 12, 1 + i % 28);
+    spec.records.push_back(RecordBytes().CText(name, 12).Text(qty, 5).Text(date, 8));
+  }
+  return spec;
+}

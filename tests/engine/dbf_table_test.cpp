@@ -1,0 +1,322 @@
+// The table file: open codes for good and broken headers, the field list and
+// flag bits, record reads and writes, appending and the header write-back,
+// and failures injected through the platform's fault seam.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "engine/field_values.h"
+#include "engine_test.h"
+
+namespace {
+
+TableSpec Simple(uint32_t records = 3) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"ID", 'N', 4}, {"NAME", 'C', 8}};
+  for (uint32_t i = 1; i <= records; ++i)
+    spec.records.push_back(RecordBytes().Text(std::to_string(i), 4).CText("r" + std::to_string(i), 8));
+  return spec;
+}
+
+using DbfTableTest = EngineTest;
+
+struct OpenCase {
+  const char* what;
+  std::function<Bytes()> bytes;
+  int code;
+};
+
+TEST_F(DbfTableTest, OpenCodesForBrokenTables) {
+  auto with = [](std::function<void(TableSpec&)> change) {
+    return [change] {
+      TableSpec spec = Simple();
+      change(spec);
+      return TableBytes(spec);
+    };
+  };
+  auto cut = [](size_t size) {
+    return [size] {
+      Bytes b = TableBytes(Simple());
+      b.resize(size);
+      return b;
+    };
+  };
+  const OpenCase cases[] = {
+      {"good table", with([](TableSpec&) {}), kOpenReadWrite},
+      {"empty file", cut(0), kOpenBadTable},
+      {"cut inside the header", cut(20), kOpenBadTable},
+      {"cut inside a descriptor", cut(80), kOpenBadTable},
+      {"cut before the terminator", cut(96), kOpenBadTable},
+      {"cut inside record 1", cut(97 + 5), kOpenBadTable},
+      {"header length 64", with([](TableSpec& s) { s.headerLength = 64; }), kOpenBadTable},
+      {"record length 0", with([](TableSpec& s) { s.recordLength = 0; }), kOpenBadTable},
+      {"fields past the record", with([](TableSpec& s) { s.recordLength = 12; }), kOpenBadTable},
+      {"fields end at the record", with([](TableSpec& s) { s.recordLength = 13; }), kOpenReadWrite},
+      {"lengths wrap past 65535",
+       with([](TableSpec& s) {
+         s.fields = {{"A", 'C', 65535}, {"B", 'C', 3}};  // 1 + 65538 wraps to 3 in 16 bits
+         s.recordLength = 4;
+         s.records.clear();
+       }),
+       kOpenBadTable},
+      {"no terminator inside the header",
+       with([](TableSpec& s) {
+         s.tail = {'x'};
+         s.records.clear();
+       }),
+       kOpenBadTable},
+      {"descriptor area past the file",
+       with([](TableSpec& s) {
+         s.headerLength = 4000;
+         s.tail = {};
+         s.records.clear();
+       }),
+       kOpenBadTable},
+      {"count beyond the records", with([](TableSpec& s) { s.recordCount = UINT32_MAX; }), kOpenReadWrite},
+      {"count but no records",
+       with([](TableSpec& s) {
+         s.recordCount = UINT32_MAX;
+         s.records.clear();
+       }),
+       kOpenBadTable},
+      {"record length 65535",
+       with([](TableSpec& s) {
+         s.recordLength = 65535;
+         s.records = {Bytes(65535, ' ')};
+       }),
+       kOpenReadWrite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(OpenTable(table, Put("t.dbf", c.bytes()).c_str(), 0), c.code);
+    if (c.code == kOpenBadTable) EXPECT_NE(table.file, kNoFile);  // half-open: CloseTable follows
+    CloseTable(table);
+    EXPECT_EQ(table.file, kNoFile);
+    EXPECT_EQ(table.firstField, nullptr);
+  }
+}
+
+TEST_F(DbfTableTest, OpenedStateAndRecords) {
+  OpenSpec(Simple());
+  EXPECT_EQ(table.fieldCount, 2);
+  EXPECT_EQ(table.header.headerLength, 97);
+  EXPECT_EQ(table.header.recordLength, 13);
+  EXPECT_EQ(table.bufferedRecord, 1u);
+  EXPECT_EQ(table.filePosition, 97 + 13);
+  EXPECT_EQ(table.firstField->offset, 1u);
+  EXPECT_EQ(table.firstField->next->offset, 5u);
+  EXPECT_EQ(table.currentField, table.firstField);
+  EXPECT_EQ(table.tailLength, 1);
+  EXPECT_EQ(table.headerTail[0], 0x0D);
+  EXPECT_EQ(table.nullFlags, nullptr);
+
+  char text[kFieldTextSize];
+  SelectField(table, 1);
+  for (uint32_t n : {3u, 1u, 2u}) {
+    ASSERT_EQ(ReadRecord(table, n), kRecordOk);
+    FieldText(table, text, true);
+    EXPECT_EQ(std::string(text), "r" + std::to_string(n));
+    EXPECT_EQ(table.filePosition, 97 + 13 * int64_t{n});
+  }
+  EXPECT_EQ(ReadRecord(table, 4), kRecordNone);
+  EXPECT_EQ(ReadRecord(table, 0), kRecordNone);
+  EXPECT_EQ(table.bufferedRecord, 2u);
+
+  PlatArmFault(kFaultRead, 1, kFaultFailAfter);
+  EXPECT_EQ(ReadRecord(table, 2), kRecordOk);  // already buffered: no file access
+  EXPECT_EQ(PlatFaultCalls(kFaultRead), 0u);
+  PlatDisarmFaults();
+}
+
+TEST_F(DbfTableTest, EdgeLayouts) {
+  {
+    SCOPED_TRACE("terminator in the first slot, long tail");
+    TableSpec spec;
+    spec.tail = Bytes(264, 0);
+    spec.tail[0] = 0x0D;
+    spec.recordLength = 1;
+    OpenSpec(spec);
+    EXPECT_EQ(table.firstField, nullptr);
+    EXPECT_EQ(table.fieldCount, 0);
+    EXPECT_EQ(table.tailLength, 264);
+    CloseTable(table);
+  }
+  {
+    SCOPED_TRACE("file ends right after the terminator");
+    TableSpec spec = Simple(0);
+    OpenSpec(spec);
+    EXPECT_EQ(table.bufferedRecord, 0u);
+    EXPECT_EQ(table.filePosition, 97);
+    CloseTable(table);
+  }
+  {
+    SCOPED_TRACE("length 300 is two bytes");
+    TableSpec spec;
+    spec.fields = {{"A", 'C', 10}, {"B", 'C', 8}, {"LONG", 'C', 300}, {"Z", 'L', 1}};
+    spec.records = {RecordBytes().CText("a", 10).CText("b", 8).CText("long", 300).Text("T", 1)};
+    OpenSpec(spec);
+    const FieldDesc* f = FieldAt(table, 2);
+    EXPECT_EQ(f->length, 300);
+    EXPECT_EQ(f->offset, 19u);
+    EXPECT_EQ(FieldAt(table, 3)->offset, 319u);
+    EXPECT_EQ(table.header.recordLength, 320);
+    CloseTable(table);
+  }
+}
+
+TEST_F(DbfTableTest, LongRecordsKeepTheTailCopy) {
+  TableSpec spec = Simple();
+  spec.recordLength = 40;  // 27 bytes past the last field
+  spec.tail = {0x0D, 'T', 'A', 'I', 'L'};
+  spec.records.clear();
+  for (int i = 0; i < 2; ++i) spec.records.push_back(Bytes(40, 'r'));
+  OpenSpec(spec);
+  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(table.headerTail), 5), "\rTAIL");
+}
+
+TEST_F(DbfTableTest, FlagBitsFollowTheFieldOrder) {
+  TableSpec spec;
+  spec.fields = {{"V1", 'V', 5}, {"N1", 'N', 3, 0, 0x02}, {"Q1", 'Q', 4, 0, 0x02}};
+  for (int i = 0; i < 6; ++i) spec.fields.push_back({"L" + std::to_string(i), 'L', 1, 0, 0x02});
+  spec.fields.push_back(NullFlagsSpec(2));
+  spec.records = {Bytes(ComputedRecordLength(spec), ' ')};
+  OpenSpec(spec);
+  struct Bits { uint8_t varMask, varByte, nullMask, nullByte; } expected[] = {
+      {0x01, 0, 0, 0},    {0, 0, 0x02, 0},    {0x04, 0, 0x08, 0}, {0, 0, 0x10, 0}, {0, 0, 0x20, 0},
+      {0, 0, 0x40, 0},    {0, 0, 0x80, 0},    {0, 0, 0x01, 1},    {0, 0, 0x02, 1}, {0, 0, 0, 0},
+  };
+  for (uint32_t i = 0; i < 10; ++i) {
+    const FieldDesc* f = FieldAt(table, i);
+    EXPECT_EQ(std::tie(f->varMask, f->varByte, f->nullMask, f->nullByte),
+              std::tie(expected[i].varMask, expected[i].varByte, expected[i].nullMask, expected[i].nullByte))
+        << i;
+  }
+  EXPECT_EQ(table.nullFlags, table.recordBuffer + FieldAt(table, 9)->offset);
+}
+
+TEST_F(DbfTableTest, NullFlagsFieldByNameAndFlags) {
+  struct Case { const char* name; uint8_t flags; bool found; uint8_t lastBitLength; } cases[] = {
+      {"_NullFlags", 0x05, true, 1},
+      {"_NULLFLAGS", 0x05, true, 1},   // capitals match
+      {"_nullflags", 0x05, false, 1},  // lower case does not
+      {"_NullFlags", 0x07, true, 1},
+      {"_NullFlags", 0x01, false, 1},
+      {"_NullFlagsX", 0x05, true, 1},  // ten characters are compared
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableSpec spec;
+    spec.fields = {{"A", 'C', 4, 0, 0x02}, {c.name, '0', 1, 0, c.flags}};
+    spec.records = {RecordBytes().CText("ab", 4).Raw({0x01})};
+    OpenSpec(spec);
+    EXPECT_EQ(table.nullFlags != nullptr, c.found);
+    SelectField(table, 0);
+    EXPECT_EQ(IsFieldNull(table), c.found);
+    CloseTable(table);
+  }
+}
+
+TEST_F(DbfTableTest, FlagBitsOutsideAShortNullFlagsFieldAreDropped) {
+  TableSpec spec;
+  for (int i = 0; i < 10; ++i) spec.fields.push_back({"L" + std::to_string(i), 'L', 1, 0, 0x02});
+  spec.fields.push_back(NullFlagsSpec(1));  // ten bits need two bytes
+  spec.records = {Bytes(ComputedRecordLength(spec), 0xFF)};
+  OpenSpec(spec);
+  EXPECT_EQ(FieldAt(table, 7)->nullMask, 0x80);
+  EXPECT_EQ(FieldAt(table, 8)->nullMask, 0);
+  SelectField(table, 8);
+  EXPECT_FALSE(IsFieldNull(table));
+}
+
+TEST_F(DbfTableTest, WriteAppendAndHeaderWriteBack) {
+  std::string path = Put("t.dbf", TableBytes(Simple()));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  SelectField(table, 1);
+  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
+  SetFieldText(table, "two");
+  ASSERT_EQ(WriteRecord(table), kRecordOk);
+  SetFieldText(table, "four");
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  EXPECT_EQ(table.header.recordCount, 4u);
+  EXPECT_EQ(table.bufferedRecord, 4u);
+  EXPECT_EQ(table.headerChanged & kHeaderCountChanged, kHeaderCountChanged);
+  EXPECT_EQ(Contents(path)[4], 3);  // the count reaches the file when the header is written
+  CloseTable(table);
+
+  Bytes expected = TableBytes(Simple());
+  expected[4] = 4;
+  Bytes two = RecordBytes().Text("2", 4).CText("two", 8);
+  Bytes four = RecordBytes().Text("2", 4).CText("four", 8);  // appended from record 2's buffer
+  std::copy(two.begin(), two.end(), expected.begin() + 97 + 13);
+  expected.insert(expected.end(), four.begin(), four.end());
+  EXPECT_EQ(Contents(path), expected);  // no end-of-file byte after the new record
+}
+
+TEST_F(DbfTableTest, ReadOnlyOpens) {
+  std::string path = Put("t.dbf", TableBytes(Simple()));
+  EXPECT_EQ(OpenTable(table, path.c_str(), 1), kOpenReadOnly);
+  EXPECT_EQ(OpenTable(table, path.c_str(), 0), kOpenAlreadyOpen);
+  SelectField(table, 1);
+  SetFieldText(table, "x");
+  EXPECT_EQ(WriteRecord(table), kRecordIoError);
+  CloseTable(table);
+
+  // Another holder writes and shares reading only: the table opens read-only.
+  PlatFile holder = PlatFileOpen(path.c_str(), kFileRead | kFileWrite | kShareRead);
+  ASSERT_NE(holder, kNoFile);
+  EXPECT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadOnly);
+  EXPECT_EQ(table.bufferedRecord, 1u);
+  CloseTable(table);
+  PlatFileClose(holder);
+
+  EXPECT_EQ(OpenTable(table, Path("missing.dbf").c_str(), 0), kOpenNoFile);
+  EXPECT_EQ(table.file, kNoFile);
+}
+
+TEST_F(DbfTableTest, FailedReadForgetsTheBufferedRecord) {
+  OpenSpec(Simple());
+  PlatArmFault(kFaultRead, 1, kFaultShortOnce);
+  EXPECT_EQ(ReadRecord(table, 3), kRecordIoError);
+  PlatDisarmFaults();
+  // The buffer holds half of record 3: writing it anywhere would damage a record.
+  EXPECT_EQ(table.bufferedRecord, 0u);
+  EXPECT_EQ(WriteRecord(table), kRecordNone);
+  EXPECT_EQ(ReadRecord(table, 3), kRecordOk);
+}
+
+TEST_F(DbfTableTest, FailedAppendAndFlushChangeNothing) {
+  std::string path = Put("t.dbf", TableBytes(Simple()));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  for (int mode : {kFaultFailOnce, kFaultShortOnce}) {
+    PlatArmFault(kFaultWrite, 1, mode);
+    EXPECT_EQ(AppendRecord(table), kRecordIoError);
+    PlatDisarmFaults();
+    EXPECT_EQ(table.header.recordCount, 3u);
+    EXPECT_EQ(table.headerChanged, 0);
+    EXPECT_EQ(WriteRecord(table), kRecordNone);  // the buffer is no record of the file now
+  }
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+  FlushHeader(table);
+  EXPECT_NE(table.headerChanged, 0);  // stays set for the next try
+  PlatDisarmFaults();
+  FlushHeader(table);
+  EXPECT_EQ(table.headerChanged, 0);
+  EXPECT_EQ(Contents(path)[4], 4);
+}
+
+TEST_F(DbfTableTest, OpenWithoutMemoryAnswersFour) {
+  std::string path = Put("t.dbf", TableBytes(Simple()));
+  for (uint32_t k : {1u, 3u}) {  // the first descriptor node, the record block
+    PlatArmFault(kFaultAlloc, k, kFaultFailOnce);
+    EXPECT_EQ(OpenTable(table, path.c_str(), 0), kOpenNoMemory) << k;
+    PlatDisarmFaults();
+    CloseTable(table);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// Field values on one record holding every storage form: text, edit text,
+// storing typed text, clearing, blanks, numbers and totals. B fields are
+// shown in local time, so the suite fixes the zone at UTC+3.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine/field_values.h"
+#include "engine_test.h"
+
+namespace {
+
+enum Field : uint32_t {
+  kName, kCount, kBig, kDay, kOk, kMemo, kMemo4, kWhen, kStamp, kQty, kTime, kPrice, kRate, kNote,
+  kFlags,
+};
+
+TableSpec AllForms() {
+  TableSpec spec;
+  spec.fields = {
+      {"NAME", 'C', 12},        {"COUNT", 'N', 10, 2, 0x02}, {"BIG", 'N', 8},
+      {"DAY", 'D', 8},          {"OK", 'L', 1, 0, 0x02},     {"MEMO", 'M', 10},
+      {"MEMO4", 'M', 4},        {"WHEN", 'T', 8},            {"STAMP", 'T', 14},
+      {"QTY", 'I', 4},          {"TIME", 'B', 8},            {"PRICE", 'Y', 8},
+      {"RATE", 'F', 8, 3},      {"NOTE", 'V', 10, 0, 0x02},  NullFlagsSpec(1),
+  };
+  spec.records.push_back(RecordBytes()
+                             .Raw({0x00, 0x05}).Text("HelloWorld", 10)  // count 5 of 10 letters
+                             .Text("     12.50", 10)
+                             .I64(-1234567890123)
+                             .Text("20240131", 8)
+                             .Text("T", 1)
+                             .I64(42).Le(0, 2)                  // 8-byte block number, 2 spare bytes
+                             .I32(7)
+                             .Raw({0x29, 0x5A, 0x25, 0x00, 0x00, 0x00, 0x00, 0x00})  // day 2448937, ms 0
+                             .Text("20240131235959", 14)
+                             .I32(-42)
+                             .F64(0.0)
+                             .I64(123456)                       // 12.3456 in currency units
+                             .Text("  -1.250", 8)
+                             .Text("abc", 9).Raw({3})           // length byte 3
+                             .Raw({0x01 | 0x04}));              // COUNT null, NOTE length bit
+  return spec;
+}
+
+class FieldValues : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    setenv("TZ", "<+03>-3", 1);
+    tzset();
+    OpenSpec(AllForms());
+  }
+  std::string Text(uint32_t field, bool checkNull = false) {
+    SelectField(table, field);
+    char out[kFieldTextSize];
+    uint32_t n = FieldText(table, out, checkNull);
+    EXPECT_EQ(n, std::strlen(out));
+    return out;
+  }
+  std::string Edit(uint32_t field) {
+    SelectField(table, field);
+    char out[kEditTextSize];
+    FieldEditText(table, out);
+    return out;
+  }
+  std::string Set(uint32_t field, const char* text) {
+    SelectField(table, field);
+    SetFieldText(table, text);
+    return Text(field);
+  }
+  Bytes Stored(uint32_t field) {
+    const FieldDesc* f = FieldAt(table, field);
+    return Bytes(table.recordBuffer + f->offset, table.recordBuffer + f->offset + f->length);
+  }
+  void PutDouble(uint32_t field, double d) {
+    uint8_t* p = table.recordBuffer + FieldAt(table, field)->offset;
+    std::memcpy(p, &d, 8);
+  }
+};
+
+TEST_F(FieldValues, TextOfEveryStorageForm) {
+  struct Case { uint32_t field; bool checkNull; const char* text; } cases[] = {
+      {kName, false, "Hello"},                   // the count bytes decide, not the padding
+      {kCount, true, "Null"},
+      {kCount, false, "     12.50"},
+      {kBig, false, "     -1234567890123"},      // 19 wide
+      {kDay, false, "20240131"},
+      {kOk, true, "T"},
+      {kMemo, false, "#42"},                     // 64-bit block number from 8 of 10 bytes
+      {kMemo4, false, "#7"},
+      {kWhen, false, ")Z%     "},                // binary T shown as stored, NULs as blanks
+      {kStamp, false, "20240131235959"},
+      {kQty, false, "        -42"},              // 11 wide
+      {kTime, false, "1970-01-01 03:00:00"},
+      {kRate, false, "  -1.250"},
+      {kNote, false, "abc      \x03"},           // the length byte is part of the text
+      {kFlags, false, "\x05"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text(c.field, c.checkNull), c.text) << c.field;
+}
+
+TEST_F(FieldValues, DisplayWidthsAndTypeText) {
+  const uint16_t widths[] = {10, 10, 19, 8, 4, 10, 10, 8, 14, 11, 19, 8, 8, 10, 1};
+  for (uint32_t i = 0; i <= kFlags; ++i) {
+    SelectField(table, i);
+    EXPECT_EQ(FieldDisplayWidth(table), widths[i]) << i;
+  }
+  char out[kTypeTextSize];
+  SelectField(table, kCount);
+  EXPECT_STREQ(FieldTypeText(table, out), "N  10.2  Number Null");
+  SelectField(table, kName);
+  EXPECT_STREQ(FieldTypeText(table, out), "C  12.0  Character");
+  SelectField(table, kFlags);
+  EXPECT_STREQ(FieldTypeText(table, out), "0   1.0  System");
+  EXPECT_TRUE(IsTextField(table) == false);
+  SelectField(table, kNote);
+  EXPECT_TRUE(IsTextField(table));
+  EXPECT_STREQ(TypeName('Z'), "Unknown");
+}
+
+TEST_F(FieldValues, BlockNumberZeroShowsNothing) {
+  SelectField(table, kMemo);
+  SetMemoBlockNumber(table, 0);
+  EXPECT_EQ(Text(kMemo), "");
+  SetMemoBlockNumber(table, int64_t{1} << 32 | 9);  // the text shows the low 32 bits
+  EXPECT_EQ(MemoBlockNumber(table), (int64_t{1} << 32) | 9);
+  EXPECT_EQ(Text(kMemo), "#9");
+}
+
+TEST_F(FieldValues, TimesOutsideTheRangeAreInvalid) {
+  struct Case { double seconds; const char* text; } cases[] = {
+      {-1.0, "#INVALID TIME#"},
+      {1e20, "#INVALID TIME#"},
+      {NAN, "#INVALID TIME#"},
+      {32536850400.0, "#INVALID TIME#"},
+      {32536850399.0, "3001-01-20 00:59:59"},
+      {-0.5, "1970-01-01 03:00:00"},          // truncates to 0
+      {1706745600.9, "2024-02-01 03:00:00"},
+  };
+  for (const auto& c : cases) {
+    PutDouble(kTime, c.seconds);
+    EXPECT_EQ(Text(kTime), c.text) << c.seconds;
+  }
+}
+
+TEST_F(FieldValues, StoringTimesNormalisesAndRejects) {
+  EXPECT_EQ(Set(kTime, "2024-02-30 10:00:00"), "2024-03-01 10:00:00");
+  EXPECT_EQ(Set(kTime, "  1999-12-31 23:59:58"), "1999-12-31 23:59:58");
+  for (const char* bad : {"2024-02-30", "2024/02/03 10:00:00", "2024 -02-03 1:2:3", "x"})
+    EXPECT_EQ(Set(kTime, bad), "1999-12-31 23:59:58") << bad;
+}
+
+TEST_F(FieldValues, StoringCharacterText) {
+  Set(kName, "Hi");
+  EXPECT_EQ(Stored(kName), (Bytes{0, 2, 'H', 'i', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}));
+  EXPECT_EQ(Set(kName, "ABCDEFGHIJKLMNO"), "ABCDEFGHIJ");   // 15 into 10 places
+  EXPECT_EQ(Set(kName, "  lead"), "  lead");               // leading blanks are kept
+  EXPECT_EQ(Edit(kName), "  lead");
+  Set(kName, "   ");
+  EXPECT_EQ(Stored(kName), (Bytes{0, 0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}));
+  SelectField(table, kName);
+  EXPECT_FALSE(IsFieldBlank(table));  // the count bytes are zeros, not blanks
+}
+
+TEST_F(FieldValues, StoringNumbersAndBlockNumbers) {
+  struct Case { uint32_t field; const char* text; const char* shown; } cases[] = {
+      {kQty, "  17", "         17"},
+      {kQty, "abc", "         17"},              // unreadable: unchanged
+      {kQty, "99999999999", " 2147483647"},      // saturates instead of overflowing
+      {kBig, "-5", "                 -5"},
+      {kBig, "abc", "                  0"},      // unreadable: 0
+      {kMemo4, "#12", "#12"},
+      {kMemo4, "12", "#12"},                     // no '#': unchanged
+      {kCount, "1.5", "1.5       "},             // text forms: cleared, then the text
+      {kDay, "20250101", "20250101"},
+      {kQty, "", "          0"},                 // empty text clears to the fill byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(Set(c.field, c.text), c.shown) << c.field << " " << c.text;
+}
+
+TEST_F(FieldValues, StoringClearsTheNullBit) {
+  SelectField(table, kCount);
+  ASSERT_TRUE(IsFieldNull(table));
+  SetFieldText(table, "3");
+  EXPECT_FALSE(IsFieldNull(table));
+  EXPECT_EQ(Text(kCount, true), "3         ");
+}
+
+TEST_F(FieldValues, VarCharLengthBit) {
+  uint8_t& flags = table.nullFlags[0];
+  EXPECT_EQ(Set(kNote, "xyz"), "xyz      \x03");
+  EXPECT_EQ(Stored(kNote).back(), 3);
+  EXPECT_TRUE(flags & 0x04);
+  Set(kNote, "0123456789");  // all ten bytes: no length byte
+  EXPECT_EQ(Text(kNote), "0123456789");
+  EXPECT_FALSE(flags & 0x04);
+  SelectField(table, kNote);
+  ClearField(table);
+  EXPECT_EQ(Stored(kNote), (Bytes{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0}));
+  EXPECT_TRUE(flags & 0x04);
+  EXPECT_EQ(Text(kNote), std::string(10, ' '));  // a length byte of 0 shows as a blank
+}
+
+TEST_F(FieldValues, EditText) {
+  EXPECT_EQ(Edit(kQty), "-42");
+  EXPECT_EQ(Edit(kBig), "-1234567890123");
+  EXPECT_EQ(Edit(kCount), "12.50");          // null check off; leading blanks removed
+  EXPECT_EQ(Edit(kRate), "  -1.250");        // F keeps its blanks
+  EXPECT_EQ(Edit(kTime), "1970-01-01 03:00:00");
+  Set(kName, "ab   ");
+  EXPECT_EQ(Edit(kName), "ab");
+}
+
+TEST_F(FieldValues, EditTextOfLongFields) {
+  TableSpec spec;
+  spec.fields = {{"LONG", 'C', 602}, {"WIDE", 'C', 514}, {"FITS", 'C', 513}};
+  spec.records.push_back(RecordBytes()
+                             .CText(std::string(600, 'x'), 602)
+                             .CText(std::string(511, 'y') + "z", 514)
+                             .CText(std::string(511, 'w'), 513));
+  CloseTable(table);
+  OpenSpec(spec, "long.dbf");
+  EXPECT_EQ(Text(0).size(), 600u);
+  EXPECT_EQ(Edit(0), "TOO LONG TO EDIT!");
+  EXPECT_EQ(Edit(1), "TOO LONG TO EDIT!");
+  EXPECT_EQ(Edit(2), std::string(511, 'w'));
+}
+
+TEST_F(FieldValues, FillBytesAndBlanks) {
+  struct Case { uint32_t field; uint8_t fill; } cases[] = {
+      {kCount, ' '}, {kBig, ' '}, {kMemo, 0}, {kWhen, 0}, {kStamp, ' '},
+      {kQty, 0},     {kTime, 0},  {kPrice, 0}, {kFlags, 0},
+  };
+  PutDouble(kTime, 1.5);
+  for (const auto& c : cases) {
+    SelectField(table, c.field);
+    EXPECT_FALSE(IsFieldBlank(table)) << c.field;
+    ClearField(table);
+    EXPECT_TRUE(IsFieldBlank(table)) << c.field;
+    EXPECT_EQ(Stored(c.field), Bytes(FieldAt(table, c.field)->length, c.fill)) << c.field;
+  }
+  table.currentField = nullptr;
+  EXPECT_TRUE(IsFieldBlank(table));
+}
+
+TEST_F(FieldValues, NumbersAndTotals) {
+  SelectField(table, kCount);
+  EXPECT_EQ(FieldScaledNumber(table), 1250);
+  EXPECT_DOUBLE_EQ(FieldRealNumber(table), 12.5);
+  SelectField(table, kRate);
+  EXPECT_EQ(FieldScaledNumber(table), -1250);
+  EXPECT_DOUBLE_EQ(FieldRealNumber(table), -1.25);
+  SelectField(table, kQty);
+  EXPECT_EQ(FieldScaledNumber(table), 0);
+
+  struct Case { uint32_t field; int64_t integer; double real; } cases[] = {
+      {kCount, 2 * 1250, 0}, {kQty, 2 * -42, 0}, {kPrice, 2 * 123456, 0},
+      {kRate, 2 * -1250, 0}, {kTime, 0, 2 * 1.5}, {kName, 0, 0},
+  };
+  PutDouble(kTime, 1.5);
+  for (const auto& c : cases) {
+    FieldTotal total{};
+    SelectField(table, c.field);
+    AddFieldToTotal(table, &total);
+    AddFieldToTotal(table, &total);
+    if (TotalIsReal(*table.currentField)) EXPECT_DOUBLE_EQ(total.real, c.real) << c.field;
+    else EXPECT_EQ(total.integer, c.integer) << c.field;
+  }
+}
+
+TEST_F(FieldValues, ScaledNumberWalk) {
+  TableSpec spec;
+  spec.fields = {{"N", 'N', 5, 2}, {"W", 'N', 22, 1}};
+  struct Case { const char* text; int64_t scaled; double real; } cases[] = {
+      {" 12.5", 1250, 12.5}, {"12   ", 12, 12}, {"-1.25", -125, -1.25}, {"  +.5", 50, 0.5},
+      {"1x2  ", 1, 1},       {"     ", 0, 0},   {"1.2.3", 1230, 1.2},
+  };
+  for (const auto& c : cases) spec.records.push_back(RecordBytes().Text(c.text, 5).Text("1234567890.5", 22));
+  CloseTable(table);
+  OpenSpec(spec, "n.dbf");
+  uint32_t n = 1;
+  for (const auto& c : cases) {
+    ASSERT_EQ(ReadRecord(table, n++), kRecordOk);
+    SelectField(table, 0);
+    EXPECT_EQ(FieldScaledNumber(table), c.scaled) << c.text;
+    EXPECT_DOUBLE_EQ(FieldRealNumber(table), c.real) << c.text;
+  }
+  SelectField(table, 1);  // 21 characters or more: summed as a double
+  FieldTotal total{};
+  AddFieldToTotal(table, &total);
+  EXPECT_DOUBLE_EQ(total.real, 1234567890.5);
+}
+
+TEST_F(FieldValues, BinaryValuesStayInsideShortFields) {
+  TableSpec spec;
+  spec.fields = {{"I", 'I', 2}, {"M", 'M', 1}, {"B", 'B', 3}, {"C", 'C', 1, 0, 0x02}, {"AFTER", 'C', 6},
+                 NullFlagsSpec(1)};
+  spec.records.push_back(RecordBytes().Raw({0x01, 0x02}).Raw({5}).Fill(3, 0).Raw({'q'})
+                             .CText("keep", 6).Raw({0}));
+  CloseTable(table);
+  OpenSpec(spec, "short.dbf");
+  EXPECT_EQ(Text(0), "        513");  // two bytes and zeros
+  EXPECT_EQ(Text(1), "#5");
+  Set(0, "70000");
+  Set(1, "#300");
+  Set(2, "2024-01-01 00:00:00");
+  Set(3, "wide text");
+  EXPECT_EQ(Stored(0), (Bytes{0x70, 0x11}));
+  EXPECT_EQ(Stored(1), (Bytes{0x2C}));
+  EXPECT_EQ(Stored(3), (Bytes{'q'}));     // no room for the count bytes: unchanged
+  EXPECT_EQ(Text(4), "keep");
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Storing edited memo text: each kind's own layout, in place when the text
+// fits the old blocks, appended otherwise, and the writer's invariants
+// (W1-W6 at the top of memo_write.cpp) under injected write failures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/field_values.h"
+#include "engine/memo_file.h"
+#include "engine_test.h"
+
+namespace {
+
+constexpr uint8_t kVersions[3] = {0x83, 0x8B, 0x30};
+
+class MemoWrite : public EngineTest {
+ protected:
+  // A table of two records with memos "first" and "second" (blocks 8 and 9
+  // with 64-byte blocks; dBase III: blocks 1 and 2).
+  void Build(int kind, uint16_t blockSize = 64) {
+    kind_ = kind;
+    MemoBytes memo(kind, blockSize);
+    blocks_[0] = memo.Add("first");
+    blocks_[1] = memo.Add("second");
+    memoPath = Put(kind == 2 ? "t.FPT" : "t.DBT", memo.bytes());
+    TableSpec spec;
+    spec.version = kVersions[kind];
+    spec.fields = {{"NOTE", 'M', 4}};
+    spec.records = {RecordBytes().I32(static_cast<int32_t>(blocks_[0])),
+                    RecordBytes().I32(static_cast<int32_t>(blocks_[1]))};
+    tablePath = Put("t.dbf", TableBytes(spec));
+    Reopen();
+  }
+  void Reopen() {
+    CloseTable(table);
+    ASSERT_EQ(OpenTable(table, tablePath.c_str(), 0), kOpenReadWrite);
+    OpenMemo(table, tablePath.c_str(), nullptr);
+    ASSERT_NE(table.memoFile, kNoFile);
+    SelectField(table, 0);
+  }
+  int Store(uint32_t record, const std::string& text) {
+    EXPECT_EQ(ReadRecord(table, record), kRecordOk);
+    return StoreMemo(table, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                     static_cast<uint32_t>(MemoBlockNumber(table)));
+  }
+  // The memo of record n as ExportMemo gives it, after reopening the files.
+  std::string Memo(uint32_t record, int* code = nullptr) {
+    Reopen();
+    EXPECT_EQ(ReadRecord(table, record), kRecordOk);
+    std::string out = Path("out.txt");
+    int c = ExportMemo(table, out.c_str(), nullptr);
+    if (code != nullptr) *code = c;
+    else EXPECT_EQ(c, kMemoDone);
+    Bytes b = Contents(out);
+    return std::string(b.begin(), b.end());
+  }
+  uint32_t NextFree() {
+    Bytes b = Contents(memoPath);
+    return kind_ == 2 ? uint32_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3]
+                      : b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24;
+  }
+  uint32_t BlockOf(uint32_t record) {
+    Reopen();
+    EXPECT_EQ(ReadRecord(table, record), kRecordOk);
+    return static_cast<uint32_t>(MemoBlockNumber(table));
+  }
+
+  int kind_ = 0;
+  int64_t blocks_[2] = {};
+  std::string tablePath, memoPath;
+};
+
+TEST_F(MemoWrite, ShorterTextStaysInItsBlocks) {
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    Build(kind);
+    uint32_t next = NextFree();
+    Bytes before = Contents(memoPath);
+    ASSERT_EQ(Store(1, "1st"), kMemoDone);
+    EXPECT_EQ(Memo(1), "1st");
+    EXPECT_EQ(Memo(2), "second");
+    EXPECT_EQ(BlockOf(1), blocks_[0]);
+    EXPECT_EQ(NextFree(), next);
+    EXPECT_EQ(Contents(memoPath).size(), before.size());
+  }
+}
+
+TEST_F(MemoWrite, LongerTextIsAppendedWhole) {
+  const std::string longText(10000, 'w');  // far more than one 64-byte block
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    Build(kind);
+    uint32_t next = NextFree();
+    ASSERT_EQ(Store(1, longText), kMemoDone);
+    EXPECT_EQ(BlockOf(1), next);
+    EXPECT_EQ(Memo(1), longText);
+    EXPECT_EQ(Memo(2), "second");
+    uint32_t blockSize = kind == 0 ? 512 : 64;
+    uint32_t blocks = (10000 + (kind == 0 ? 1 : 8) + blockSize - 1) / blockSize;
+    EXPECT_EQ(NextFree(), next + blocks);
+    EXPECT_EQ(Contents(memoPath).size(), uint64_t{next + blocks} * blockSize);
+  }
+}
+
+TEST_F(MemoWrite, RecordWithoutMemoGetsFreshBlocks) {
+  Build(2);
+  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
+  SetMemoBlockNumber(table, 0);
+  ASSERT_EQ(WriteRecord(table), kRecordOk);
+  uint32_t next = NextFree();
+  ASSERT_EQ(Store(2, "new"), kMemoDone);
+  EXPECT_EQ(BlockOf(2), next);
+  EXPECT_EQ(Memo(2), "new");
+  Bytes header = Contents(memoPath);
+  EXPECT_EQ(header[6] << 8 | header[7], 64);  // block 0 keeps its block size
+}
+
+TEST_F(MemoWrite, StaleCounterNeverOverwritesOtherMemos) {
+  // W3: a counter behind the file's end does not place the text over memo 2.
+  Build(1);
+  Bytes memo = Contents(memoPath);
+  memo[0] = 1;
+  memo[1] = memo[2] = memo[3] = 0;
+  Put("t.DBT", memo);
+  Reopen();
+  uint32_t fileBlocks = static_cast<uint32_t>(memo.size() / 64);
+  ASSERT_EQ(Store(1, std::string(200, 'z')), kMemoDone);
+  EXPECT_EQ(BlockOf(1), fileBlocks);
+  EXPECT_EQ(Memo(2), "second");
+  EXPECT_EQ(Memo(1), std::string(200, 'z'));
+}
+
+TEST_F(MemoWrite, TextsTheLayoutCannotHoldAreRefused) {
+  // W1: a dBase III text holding 0x1A would read back cut; nothing is written.
+  Build(0);
+  Bytes before = Contents(memoPath);
+  EXPECT_EQ(Store(1, std::string("before\x1A" "after")), kMemoBad);
+  EXPECT_EQ(Contents(memoPath), before);
+  EXPECT_EQ(Memo(1), "first");
+}
+
+TEST_F(MemoWrite, ImportMemoReadsTheEditedFile) {
+  Build(2);
+  std::string edited(300, 'e');
+  std::string in = Put("edited.txt", Bytes(edited.begin(), edited.end()));
+  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
+  EXPECT_EQ(ImportMemo(table, in.c_str(), static_cast<uint32_t>(blocks_[1])), kMemoDone);
+  EXPECT_EQ(Memo(2), edited);
+  EXPECT_EQ(ImportMemo(table, Path("missing.txt").c_str(), 1), kMemoCannotCreate);
+  EXPECT_EQ(Memo(2), edited);
+}
+
+// Fails the k-th write from the start of a store, for k = 1, 2, … until the
+// store succeeds, checking after every failure what the invariants promise.
+void FailEachWrite(MemoWrite& test, const std::function<void()>& build, const std::function<int()>& store,
+                   const std::function<void(uint32_t k)>& afterFailure) {
+  for (uint32_t k = 1;; ++k) {
+    SCOPED_TRACE(k);
+    build();
+    PlatArmFault(kFaultWrite, k, kFaultShortOnce);
+    int code = store();
+    bool hit = PlatFaultCalls(kFaultWrite) >= k;
+    PlatDisarmFaults();
+    if (!hit) {
+      EXPECT_EQ(code, kMemoDone);
+      break;
+    }
+    EXPECT_NE(code, kMemoDone);
+    afterFailure(k);
+    ASSERT_LT(k, 100u);
+  }
+}
+
+TEST_F(MemoWrite, FailedAppendLeavesTheOldMemo) {
+  // W2, W4, W6: every failed write of an append leaves record, field and old
+  // memo as they were, and the counter never moves back.
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    uint32_t next = 0;
+    FailEachWrite(
+        *this, [&] { Build(kind); next = NextFree(); },
+        [&] { return Store(1, std::string(700, 'n')); },
+        [&](uint32_t) {
+          EXPECT_EQ(MemoBlockNumber(table), blocks_[0]);  // W6: the buffer agrees with the file
+          EXPECT_EQ(BlockOf(1), blocks_[0]);
+          EXPECT_EQ(Memo(1), "first");
+          EXPECT_EQ(Memo(2), "second");
+          EXPECT_GE(NextFree(), next);
+        });
+  }
+}
+
+TEST_F(MemoWrite, FailedRewriteInPlaceStaysReadable) {
+  // W5: whichever write fails, the memo in place still reads back whole.
+  const std::string replacement = "a-new-longer-text-that-still-fits";
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    FailEachWrite(
+        *this, [&] { Build(kind); }, [&] { return Store(1, replacement); },
+        [&](uint32_t) {
+          int code = 0;
+          std::string text = Memo(1, &code);
+          EXPECT_EQ(code, kMemoDone);
+          EXPECT_TRUE(text.size() <= replacement.size()) << text;
+          EXPECT_EQ(Memo(2), "second");
+          EXPECT_EQ(BlockOf(1), blocks_[0]);
+        });
+    EXPECT_EQ(Memo(1), replacement);
+  }
+}
+
+TEST_F(MemoWrite, RecordWriteFailureRestoresTheBuffer) {
+  // W6 on a read-only table: the memo blocks can be appended but the record
+  // cannot be written; the buffer keeps the old block number.
+  Build(2);
+  CloseTable(table);
+  ASSERT_EQ(OpenTable(table, tablePath.c_str(), 1), kOpenReadOnly);
+  OpenMemo(table, tablePath.c_str(), nullptr);
+  SelectField(table, 0);
+  EXPECT_EQ(Store(1, std::string(500, 'r')), kMemoBad);
+  EXPECT_EQ(MemoBlockNumber(table), blocks_[0]);
+  EXPECT_EQ(Memo(1), "first");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The engine test fixture.
+#include "engine_test.h"
+
+#include <cstdio>
+
+#include "engine/engine_heap.h"
+
+void EngineTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  folder = std::filesystem::temp_directory_path() / ("tabulor-engine-" + name);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  heap = PlatHeapCreate(0x20000);
+  SetEngineHeap(heap);
+}
+
+void EngineTest::TearDown() {
+  PlatDisarmFaults();
+  CloseTable(table);
+  SetEngineHeap(nullptr);
+  PlatHeapDestroy(heap);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+std::string EngineTest::Path(const std::string& name) const { return (folder / name).string(); }
+
+std::string EngineTest::Put(const std::string& name, const Bytes& bytes) const {
+  std::string path = Path(name);
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out != nullptr) {
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  return path;
+}
+
+Bytes EngineTest::Contents(const std::string& path) const {
+  Bytes bytes;
+  if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(in)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(in);
+  }
+  return bytes;
+}
+
+DbfTable& EngineTest::OpenSpec(const TableSpec& spec, const std::string& name) {
+  int code = OpenTable(table, Put(name, TableBytes(spec)).c_str(), 0);
+  EXPECT_EQ(code, kOpenReadWrite);
+  return table;
+}
+
+void SelectField(DbfTable& table, uint32_t index) { table.currentField = FieldAt(table, index); }

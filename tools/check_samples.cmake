@@ -1,0 +1,21 @@
+# Regenerates the sample tables into a scratch folder and checks that every
+# file equals the committed one in examples/ (the generator is reproducible).
+#   cmake -DGEN=<tabulor-gen> -DEXAMPLES=<examples dir> -DSCRATCH=<dir> -P check_samples.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${GEN} samples ${SCRATCH} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "tabulor-gen failed: ${rc}")
+endif()
+file(GLOB_RECURSE made RELATIVE ${SCRATCH} ${SCRATCH}/*)
+file(GLOB_RECURSE kept RELATIVE ${EXAMPLES} ${EXAMPLES}/*.dbf ${EXAMPLES}/*.DBT ${EXAMPLES}/*.FPT)
+list(SORT made)
+list(SORT kept)
+if(NOT made STREQUAL kept)
+  message(FATAL_ERROR "generated files (${made}) differ from examples/ (${kept})")
+endif()
+foreach(f ${made})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${f} ${EXAMPLES}/${f} RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    message(FATAL_ERROR "examples/${f} is not what tabulor-gen writes; regenerate with the examples target")
+  endif()
+endforeach()
