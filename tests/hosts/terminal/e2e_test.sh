@@ -104,8 +104,8 @@ send_bytes 1b 5b 3c 30 3b 35 3b 39 4d 1b 5b 3c 30 3b 35 3b 39 6d
 check wait_for "mouse 5 at 2,1 buttons 1 flags 0"
 send_bytes 1b 5b 3c 32 3b 36 3b 39 4d 1b 5b 3c 32 3b 36 3b 39 6d
 check wait_for "mouse 5 at 3,1 buttons 2 flags 0"
-send_bytes 1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d
-send_bytes 1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d
+send_bytes 1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d \
+  1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d  # two clicks at once: a double
 check wait_for "mouse 5 at 3,1 buttons 1 flags 2"
 send_bytes 1b 5b 3c 36 35 3b 31 30 3b 31 30 4d
 check wait_for "key 0x00000204"
