@@ -2,8 +2,9 @@
 # The `tabulor` program end to end: started in a pseudo-terminal under tmux
 # with the echo plug-in, it is driven with keys, text, mouse reports and a
 # window resize, and the screen is read back. Also: the editor bridge with a
-# scripted $VISUAL, the clipboard through OSC 52 into tmux, the configuration
-# and panel starts, and the refusals without a terminal or with a small one.
+# scripted $VISUAL, the clipboard through OSC 52 into tmux, the plug-in's Esc
+# polling, SIGTERM, the configuration and panel starts, and the refusals
+# (no terminal, a small one, a bad option, name or module).
 # Last, the real plug-in on a sample table, when both are given and exist.
 #   e2e_test.sh TABULOR_PROGRAM PLUGIN_MODULE [REAL_MODULE SAMPLE_TABLE]
 # Exits 77 (skipped) without tmux.
