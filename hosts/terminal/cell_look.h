@@ -14,6 +14,14 @@ struct GlyphTable {
 // Builds the table from the host's OEM code page (HostOemToUnicode).
 void BuildGlyphTable(GlyphTable* table);
 
+// Line-drawing and block characters a terminal without Unicode can still
+// draw (curses' alternate character set); double lines become single ones.
+enum LineGlyph : int {
+  kNoLineGlyph, kHorizontal, kVertical, kUpperLeft, kUpperRight, kLowerLeft, kLowerRight,
+  kLeftTee, kRightTee, kTopTee, kBottomTee, kCross, kShade, kBlock,
+};
+LineGlyph LineGlyphOf(uint32_t unicode);
+
 struct CellColour {
   short foreground;  // curses colour number
   short background;

@@ -1,6 +1,7 @@
 // The program's arguments and the plug-in module's path (see command_line.h).
 #include "hosts/terminal/command_line.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,5 +101,10 @@ bool ResolvePluginPath(const char* option, const char* exePath, char* out, size_
     std::snprintf(out + length, capacity - length, "%s%s",
                   length > 0 && out[length - 1] == '/' ? "" : "/", kModuleName);
   }
-  return stat(out, &info) == 0 && S_ISREG(info.st_mode) && access(out, R_OK) == 0;
+  if (stat(out, &info) != 0 || !S_ISREG(info.st_mode) || access(out, R_OK) != 0) return false;
+  // The loader must not search the library path for a bare name, and the
+  // plug-in finds its language, help and template files beside its module.
+  char absolute[PATH_MAX];
+  if (realpath(out, absolute) != nullptr) std::snprintf(out, capacity, "%s", absolute);
+  return true;
 }

@@ -28,6 +28,6 @@ void ParseArguments(int argc, char** argv, ProgramArguments* arguments);
 
 // Finds the plug-in module: --plugin, else $TABULOR_PLUGIN, else
 // plugins/Tabulor/Tabulor.so beside the program (exePath); a folder names the
-// module inside it. False, with out holding the path tried, when no such file
-// can be read.
+// module inside it. The answer is an absolute path; false, with out holding
+// the path tried, when no such file can be read.
 bool ResolvePluginPath(const char* option, const char* exePath, char* out, size_t capacity);

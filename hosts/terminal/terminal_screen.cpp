@@ -10,8 +10,10 @@
 // host's key names (this file uses none of either).
 #include <ncursesw/curses.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -44,12 +46,50 @@ short PairFor(TerminalScreen* screen, uint8_t attribute, bool* bold) {
   return pair;
 }
 
+// The alternate character set's form of a line glyph, or null.
+const cchar_t* AlternateGlyph(LineGlyph glyph) {
+  switch (glyph) {
+    case kHorizontal: return WACS_HLINE;
+    case kVertical: return WACS_VLINE;
+    case kUpperLeft: return WACS_ULCORNER;
+    case kUpperRight: return WACS_URCORNER;
+    case kLowerLeft: return WACS_LLCORNER;
+    case kLowerRight: return WACS_LRCORNER;
+    case kLeftTee: return WACS_LTEE;
+    case kRightTee: return WACS_RTEE;
+    case kTopTee: return WACS_TTEE;
+    case kBottomTee: return WACS_BTEE;
+    case kCross: return WACS_PLUS;
+    case kShade: return WACS_CKBOARD;
+    case kBlock: return WACS_BLOCK;
+    default: return nullptr;
+  }
+}
+
+bool LocaleCanWrite(uint32_t character) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) != static_cast<size_t>(-1);
+}
+
 void SendCell(TerminalScreen* screen, int x, int y, HostCell cell) {
   bool bold = false;
   const short pair = PairFor(screen, static_cast<uint8_t>(cell.Attributes), &bold);
   attr_t attributes = bold ? A_BOLD : A_NORMAL;
   if (screen->colours == 0 && (cell.Attributes & 0xF0) != 0) attributes |= A_REVERSE;
-  const wchar_t text[2] = {static_cast<wchar_t>(screen->glyphs.unicode[cell.Char & 0xFF]), 0};
+  const uint8_t oem = static_cast<uint8_t>(cell.Char);
+  wchar_t text[CCHARW_MAX + 1] = {static_cast<wchar_t>(screen->glyphs.unicode[oem]), 0};
+  if (!screen->writable[oem]) {
+    const cchar_t* alternate = AlternateGlyph(LineGlyphOf(screen->glyphs.unicode[oem]));
+    attr_t alternateAttributes = 0;
+    short unused = 0;
+    if (alternate != nullptr) {
+      getcchar(alternate, text, &alternateAttributes, &unused, nullptr);
+    } else {
+      text[0] = '?';
+    }
+    attributes |= alternateAttributes;
+  }
   cchar_t c;
   setcchar(&c, text, attributes, pair, nullptr);
   mvadd_wch(y, x, &c);  // the bottom-right cell answers ERR yet is drawn
@@ -100,6 +140,7 @@ bool OpenScreen(TerminalScreen* screen, FILE* output, FILE* input, const char* t
   }
   screen->nextPair = 1;
   BuildGlyphTable(&screen->glyphs);
+  for (int b = 0; b < 256; ++b) screen->writable[b] = LocaleCanWrite(screen->glyphs.unicode[b]);
   screen->terminalWidth = COLS;
   screen->terminalHeight = LINES;
   screen->redrawAll = true;
@@ -178,8 +219,7 @@ void WriteToTerminal(TerminalScreen* screen, const char* bytes, size_t length) {
   std::fflush(screen->output);
 }
 
-bool ScreenCellAt(const TerminalScreen* screen, int x, int y, uint32_t* character,
-                  CellColour* colour) {
+bool ScreenCellAt(const TerminalScreen* screen, int x, int y, ScreenCell* cell) {
   if (screen->curses == nullptr) return false;
   cchar_t c;
   if (mvin_wch(y, x, &c) == ERR) return false;
@@ -187,9 +227,10 @@ bool ScreenCellAt(const TerminalScreen* screen, int x, int y, uint32_t* characte
   attr_t attributes = 0;
   short pair = 0;
   getcchar(&c, text, &attributes, &pair, nullptr);
-  *character = static_cast<uint32_t>(text[0]);
-  *colour = CellColour{};
-  pair_content(pair, &colour->foreground, &colour->background);
-  colour->bold = (attributes & A_BOLD) != 0;
+  *cell = ScreenCell{};
+  cell->character = static_cast<uint32_t>(text[0]);
+  pair_content(pair, &cell->colour.foreground, &cell->colour.background);
+  cell->colour.bold = (attributes & A_BOLD) != 0;
+  cell->alternate = (attributes & A_ALTCHARSET) != 0;
   return true;
 }

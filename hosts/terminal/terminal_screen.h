@@ -1,7 +1,8 @@
 // The terminal as the host console's display, through ncursesw: each cell's
-// OEM byte as its Unicode character, each attribute as a colour pair made on
-// first use, the cursor where the console has it; only cells that changed
-// since the last showing are sent again. It also hands the terminal over to
+// OEM byte as its Unicode character (where the locale cannot write it, line
+// drawing from the terminal's alternate character set, else '?'), each
+// attribute as a colour pair made on first use, the cursor where the console
+// has it; only cells that changed since the last showing are sent again. It also hands the terminal over to
 // another program (the external editor) and takes it back. Every call before
 // a successful OpenScreen, or after CloseScreen, does nothing.
 #pragma once
@@ -27,6 +28,7 @@ struct TerminalScreen {
   short pairOf[256];                  // colour pair of each visible attribute, 0 for none yet
   short nextPair;
   GlyphTable glyphs;
+  bool writable[256];                 // the locale can write the byte's character
   uint32_t cellsSent;                 // cells sent to curses so far (for tests)
 };
 
@@ -54,6 +56,11 @@ void WriteToTerminal(TerminalScreen* screen, const char* bytes, size_t length);
 // A string capability of the terminal's terminfo entry, or null.
 const char* TerminalCapability(const char* name);
 
-// What curses holds for cell (x, y): its character and colours (tests).
-bool ScreenCellAt(const TerminalScreen* screen, int x, int y, uint32_t* character,
-                  CellColour* colour);
+// What curses holds for a cell (tests): its character, colours, and whether it
+// is drawn from the terminal's alternate (line-drawing) character set.
+struct ScreenCell {
+  uint32_t character;
+  CellColour colour;
+  bool alternate;
+};
+bool ScreenCellAt(const TerminalScreen* screen, int x, int y, ScreenCell* cell);

@@ -103,6 +103,13 @@ TEST(Arguments, PluginModuleIsFoundBesideTheProgramOrWhereItIsNamed) {
   EXPECT_EQ(std::string(path), root + "/missing.so");  // said in the message
   unsetenv("TABULOR_PLUGIN");
   EXPECT_FALSE(ResolvePluginPath(nullptr, "/nowhere/tabulor", path, sizeof path));
+  // A relative name is made absolute (the loader would search for a bare one).
+  char here[1024];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  EXPECT_TRUE(ResolvePluginPath("other.so", exe.c_str(), path, sizeof path));
+  EXPECT_EQ(std::string(path), root + "/other.so");
+  ASSERT_EQ(chdir(here), 0);
 
   std::system(("rm -rf " + root).c_str());
 }

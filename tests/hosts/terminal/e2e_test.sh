@@ -2,13 +2,17 @@
 # The `tabulor` program end to end: started in a pseudo-terminal under tmux
 # with the echo plug-in, it is driven with keys, text, mouse reports and a
 # window resize, and the screen is read back. Also: the editor bridge with a
-# scripted $VISUAL, the clipboard through OSC 52 into tmux, the configuration
-# and panel starts, and the refusals without a terminal or with a small one.
-#   e2e_test.sh TABULOR_PROGRAM PLUGIN_MODULE
+# scripted $VISUAL, the clipboard through OSC 52 into tmux, the plug-in's Esc
+# polling, SIGTERM, the configuration and panel starts, and the refusals
+# (no terminal, a small one, a bad option, name or module).
+# Last, the real plug-in on a sample table, when both are given and exist.
+#   e2e_test.sh TABULOR_PROGRAM PLUGIN_MODULE [REAL_MODULE SAMPLE_TABLE]
 # Exits 77 (skipped) without tmux.
 set -u
 TABULOR=$(realpath "$1")
 PLUGIN=$(realpath "$2")
+REAL_MODULE=${3:-}
+SAMPLE=${4:-}
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 . "$(dirname "$0")/tmux_driver.sh"
 
@@ -101,8 +105,8 @@ send_bytes 1b 5b 3c 30 3b 35 3b 39 4d 1b 5b 3c 30 3b 35 3b 39 6d
 check wait_for "mouse 5 at 2,1 buttons 1 flags 0"
 send_bytes 1b 5b 3c 32 3b 36 3b 39 4d 1b 5b 3c 32 3b 36 3b 39 6d
 check wait_for "mouse 5 at 3,1 buttons 2 flags 0"
-send_bytes 1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d
-send_bytes 1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d
+send_bytes 1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d \
+  1b 5b 3c 30 3b 36 3b 39 4d 1b 5b 3c 30 3b 36 3b 39 6d  # two clicks at once: a double
 check wait_for "mouse 5 at 3,1 buttons 1 flags 2"
 send_bytes 1b 5b 3c 36 35 3b 31 30 3b 31 30 4d
 check wait_for "key 0x00000204"
@@ -206,6 +210,23 @@ start_session 80 25 env -C "$WORK/panel" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/re
 check wait_for "people.dbf"
 send End Enter
 check wait_for "Echo: panel people.dbf"
+
+# --- the real plug-in ----------------------------------------------------
+if [ -f "$REAL_MODULE" ] && [ -f "$SAMPLE" ]; then
+  cp "$SAMPLE" "$WORK/"
+  for memo in "${SAMPLE%.*}".[DdFf][BbPp][Tt]; do [ -f "$memo" ] && cp "$memo" "$WORK/"; done
+  table=$(basename "$SAMPLE")
+  start_session 100 30 env -C "$WORK" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/real.reg" \
+    TMPDIR="$WORK" "$TABULOR" --plugin "$(realpath "$REAL_MODULE")" "$table"
+  check wait_for "$table"
+  check wait_for " 1/"
+  # The title ends with the current record and the record count.
+  on_last_record() { screen | head -1 | grep -qE ' ([0-9]+)/\1 *$'; }
+  send C-NPage
+  poll_until 5 on_last_record || fail "Ctrl+PgDn should reach the last record"
+  send Escape
+  check [ "$(wait_exit)" = 0 ]
+fi
 
 stop_session
 echo "$PASSED passed, $FAILED failed"

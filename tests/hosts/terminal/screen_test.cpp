@@ -4,6 +4,7 @@
 // and a changed console size. Also OEM text to UTF-8 and back for files.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@ namespace {
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    std::setlocale(LC_CTYPE, "C.UTF-8");  // a terminal that shows Unicode
     PlatSetCodePages(437, 1252);
     CodePagesSetOem(437);
     heap = PlatHeapCreate(0x10000);
@@ -29,6 +31,7 @@ class ScreenTest : public ::testing::Test {
     input = std::fopen("/dev/null", "r");
   }
   void TearDown() override {
+    std::setlocale(LC_CTYPE, "C");
     CloseScreen(&screen);
     std::fclose(output);
     std::fclose(input);
@@ -72,13 +75,36 @@ TEST_F(ScreenTest, CellsShowTheirCharacterAndColours) {
   for (size_t i = 0; i < std::size(cases); ++i) cells[i] = cases[i].cell;
   PresentConsole(&screen, &console);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    uint32_t character = 0;
-    CellColour colour{};
-    ASSERT_TRUE(ScreenCellAt(&screen, static_cast<int>(i), 0, &character, &colour));
-    EXPECT_EQ(character, cases[i].character) << i;
-    EXPECT_EQ(colour.foreground, cases[i].foreground) << i;
-    EXPECT_EQ(colour.background, cases[i].background) << i;
-    EXPECT_FALSE(colour.bold) << i;
+    ScreenCell shown;
+    ASSERT_TRUE(ScreenCellAt(&screen, static_cast<int>(i), 0, &shown));
+    EXPECT_EQ(shown.character, cases[i].character) << i;
+    EXPECT_EQ(shown.colour.foreground, cases[i].foreground) << i;
+    EXPECT_EQ(shown.colour.background, cases[i].background) << i;
+    EXPECT_FALSE(shown.colour.bold) << i;
+    EXPECT_FALSE(shown.alternate) << i;
+  }
+}
+
+TEST_F(ScreenTest, WithoutUnicodeLinesComeFromTheAlternateCharacterSet) {
+  std::setlocale(LC_CTYPE, "C");  // the locale can write ASCII only
+  ASSERT_TRUE(Open("xterm-256color"));
+  HostConsole console = Console(80, 25);
+  cells[0] = HostCell{0xC4, 0x1F};  // single line
+  cells[1] = HostCell{0xC9, 0x1F};  // double corner: drawn as a single one
+  cells[2] = HostCell{0xB1, 0x1F};  // shade
+  cells[3] = HostCell{0x82, 0x1F};  // e acute: no way to draw it
+  cells[4] = HostCell{'A', 0x1F};
+  PresentConsole(&screen, &console);
+  const struct {
+    uint32_t character;
+    bool alternate;
+  } expected[] = {{'q', true}, {'l', true}, {'a', true}, {'?', false}, {'A', false}};
+  for (int i = 0; i < 5; ++i) {
+    ScreenCell shown;
+    ASSERT_TRUE(ScreenCellAt(&screen, i, 0, &shown));
+    EXPECT_EQ(shown.character, expected[i].character) << i;
+    EXPECT_EQ(shown.alternate, expected[i].alternate) << i;
+    EXPECT_EQ(shown.colour.background, 4) << i;  // the colours stay
   }
 }
 
@@ -90,17 +116,16 @@ TEST_F(ScreenTest, EightColoursShowBrightForegroundsBold) {
   cells[1] = HostCell{'y', 0x9F};  // the same on bright blue: looks alike here
   cells[2] = HostCell{'z', 0x17};
   PresentConsole(&screen, &console);
-  uint32_t c;
-  CellColour colour;
-  ASSERT_TRUE(ScreenCellAt(&screen, 0, 0, &c, &colour));
-  EXPECT_EQ(colour.foreground, 7);
-  EXPECT_EQ(colour.background, 4);
-  EXPECT_TRUE(colour.bold);
-  ASSERT_TRUE(ScreenCellAt(&screen, 1, 0, &c, &colour));
-  EXPECT_EQ(colour.background, 4);
-  EXPECT_TRUE(colour.bold);
-  ASSERT_TRUE(ScreenCellAt(&screen, 2, 0, &c, &colour));
-  EXPECT_FALSE(colour.bold);
+  ScreenCell shown;
+  ASSERT_TRUE(ScreenCellAt(&screen, 0, 0, &shown));
+  EXPECT_EQ(shown.colour.foreground, 7);
+  EXPECT_EQ(shown.colour.background, 4);
+  EXPECT_TRUE(shown.colour.bold);
+  ASSERT_TRUE(ScreenCellAt(&screen, 1, 0, &shown));
+  EXPECT_EQ(shown.colour.background, 4);
+  EXPECT_TRUE(shown.colour.bold);
+  ASSERT_TRUE(ScreenCellAt(&screen, 2, 0, &shown));
+  EXPECT_FALSE(shown.colour.bold);
   EXPECT_EQ(screen.nextPair, 3);  // two colour pairs: the terminal has only 63 to give
 }
 
@@ -115,10 +140,9 @@ TEST_F(ScreenTest, OnlyChangedCellsAreSentAgain) {
   cells[81] = HostCell{' ', 0x17};  // same character, other colour
   PresentConsole(&screen, &console);
   EXPECT_EQ(screen.cellsSent, 80u * 25u + 2);
-  uint32_t c;
-  CellColour colour;
-  ASSERT_TRUE(ScreenCellAt(&screen, 5, 0, &c, &colour));
-  EXPECT_EQ(c, 'Q');
+  ScreenCell shown;
+  ASSERT_TRUE(ScreenCellAt(&screen, 5, 0, &shown));
+  EXPECT_EQ(shown.character, static_cast<uint32_t>('Q'));
   // Back from another program, or at a new size, every cell is sent.
   SuspendScreen(&screen);
   ResumeScreen(&screen);

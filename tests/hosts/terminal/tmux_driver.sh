@@ -13,11 +13,11 @@
 #   resize WIDTH HEIGHT    the window changes size (the program gets SIGWINCH)
 #   stop_session           ends the tmux server and everything in it
 
-E2E_SOCKET="tabulor-e2e-$$"
-E2E_CONFIG=""
-E2E_STATUS=""
+# The session's own folder: the tmux server's socket and configuration, and
+# the program's exit status. stop_session removes it.
+E2E_DIR=""
 
-tm() { tmux -L "$E2E_SOCKET" -f "$E2E_CONFIG" "$@"; }
+tm() { tmux -S "$E2E_DIR/socket" -f "$E2E_DIR/tmux.conf" "$@"; }
 
 # The terminal type inside the session: one with 16 colours or more when the
 # machine knows it.
@@ -32,8 +32,8 @@ start_session() {
   local width=$1 height=$2
   shift 2
   stop_session
-  E2E_CONFIG=$(mktemp "${TMPDIR:-/tmp}/tabulor-tmux-XXXXXX")
-  cat >"$E2E_CONFIG" <<EOF
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tabulor-tmux-XXXXXX")
+  cat >"$E2E_DIR/tmux.conf" <<EOF
 set -g default-terminal "$(e2e_terminal_type)"
 set -g remain-on-exit on
 set -g set-clipboard on
@@ -42,9 +42,8 @@ set -s escape-time 0
 set -g status off
 EOF
   # The program's exit status goes to a file: tmux may be slow to collect it.
-  E2E_STATUS=$E2E_CONFIG.status
   tm new-session -d -s e2e -x "$width" -y "$height" -- \
-    sh -c '"$@"; echo $? >"$0"' "$E2E_STATUS" "$@"
+    sh -c '"$@"; echo $? >"$0"' "$E2E_DIR/status" "$@"
 }
 
 send() { tm send-keys -t e2e "$@"; }
@@ -65,7 +64,7 @@ poll_until() {
   done
 }
 shows() { screen | grep -qF -- "$1"; }
-status_known() { [ -s "$E2E_STATUS" ]; }
+status_known() { [ -s "$E2E_DIR/status" ]; }
 shows_or_ended() { shows "$1" || status_known; }
 
 wait_for() {
@@ -82,12 +81,12 @@ wait_exit() {
     screen >&2
     return 1
   fi
-  cat "$E2E_STATUS"
+  cat "$E2E_DIR/status"
 }
 
 stop_session() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null
-  [ -n "$E2E_CONFIG" ] && rm -f "$E2E_CONFIG" "$E2E_STATUS"
-  E2E_CONFIG=""
-  E2E_STATUS=""
+  [ -n "$E2E_DIR" ] || return 0
+  tm kill-server 2>/dev/null
+  rm -rf "$E2E_DIR"
+  E2E_DIR=""
 }
