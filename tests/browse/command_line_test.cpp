@@ -59,3 +59,23 @@ TEST_F(CommandLineTest, ExportNameDropsOnlyTheFileExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandLineTest, NewBrowserStartsEmptyWithItsTableClosed) {
+  Browser* fresh = NewBrowser();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->readOnly, 0);
+  EXPECT_EQ(fresh->flags, 0u);
+  EXPECT_EQ(fresh->screen, nullptr);
+  EXPECT_EQ(fresh->columns, nullptr);
+  EXPECT_EQ(fresh->marks, nullptr);
+  EXPECT_EQ(fresh->charTable, nullptr);
+  EXPECT_EQ(fresh->markedCount, 0u);
+  EXPECT_EQ(fresh->hiddenCount, 0);
+  EXPECT_EQ(fresh->table.file, kNoFile);
+  EXPECT_EQ(fresh->table.memoFile, kNoFile);
+  EXPECT_EQ(fresh->table.recordBuffer, nullptr);
+}
+
+}  // namespace
