@@ -8,9 +8,8 @@ PlatHeap gHeap = nullptr;
 }
 
 void SetEngineHeap(PlatHeap heap) {
-  if (heap == gHeap) return;
   gHeap = heap;
-  ForgetLocalTimes();  // a new run reads the time zone afresh
+  ForgetLocalTimes();  // its table was run memory; a new run reads the zone afresh
 }
 PlatHeap EngineHeap() { return gHeap; }
 
