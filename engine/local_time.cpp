@@ -16,6 +16,10 @@ struct DaySlot {
   int64_t day;
   int32_t offset;
   uint8_t state;  // 0 unknown, 1 offset known, 2 convert every time
+  // The calendar date of the last local day computed for this slot.
+  uint8_t month, monthDay;
+  int32_t year;
+  int64_t localDay;
 };
 
 DaySlot* gSlots = nullptr;
@@ -66,7 +70,11 @@ DaySlot* SlotFor(int64_t day) {
   int64_t first = 0, last = 0;
   bool steady = OffsetAt(day * kDay, &first) && OffsetAt(day * kDay + kDay - 1, &last) && first == last &&
                 first > INT32_MIN && first < INT32_MAX;
-  *slot = {day, static_cast<int32_t>(first), static_cast<uint8_t>(steady ? 1 : 2)};
+  *slot = DaySlot{};
+  slot->day = day;
+  slot->offset = static_cast<int32_t>(first);
+  slot->state = steady ? 1 : 2;
+  slot->localDay = INT64_MIN;
   return slot;
 }
 
@@ -74,12 +82,21 @@ DaySlot* SlotFor(int64_t day) {
 
 bool LocalTimeOf(int64_t seconds, PlatLocalTime* out) {
   int64_t day = FloorDiv(seconds, kDay);
-  const DaySlot* slot = SlotFor(day);
+  DaySlot* slot = SlotFor(day);
   if (slot == nullptr || slot->state != 1) return PlatLocalTimeFromSeconds(seconds, out);
   int64_t local = seconds + slot->offset;
   int64_t localDay = FloorDiv(local, kDay);
   int64_t rest = local - localDay * kDay;
-  CivilFromDays(localDay, out);
+  if (slot->localDay != localDay) {
+    CivilFromDays(localDay, out);
+    slot->localDay = localDay;
+    slot->year = out->year;
+    slot->month = static_cast<uint8_t>(out->month);
+    slot->monthDay = static_cast<uint8_t>(out->day);
+  }
+  out->year = slot->year;
+  out->month = slot->month;
+  out->day = slot->monthDay;
   out->hour = static_cast<int>(rest / 3600);
   out->minute = static_cast<int>(rest / 60 % 60);
   out->second = static_cast<int>(rest % 60);
