@@ -29,19 +29,20 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of several cat runs, measured once.
+// The median of several cat runs, measured once.
 double CatSeconds() {
-  static double best = [] {
+  static double median = [] {
     std::string command = "cat '" + TablePath() + "' > /dev/null";
-    double seconds = 1e9;
-    for (int i = 0; i < 7; ++i) {
+    std::vector<double> runs;
+    for (int i = 0; i < 11; ++i) {
       auto start = std::chrono::steady_clock::now();
       if (std::system(command.c_str()) != 0) return 0.0;
-      seconds = std::min(seconds, Seconds(start));
+      runs.push_back(Seconds(start));
     }
-    return seconds;
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
   }();
-  return best;
+  return median;
 }
 
 struct OpenBenchTable {

@@ -1,11 +1,16 @@
 // The current run heap of the engine (one thread, one run at a time).
 #include "engine/engine_heap.h"
 
+#include "engine/local_time.h"
+
 namespace {
 PlatHeap gHeap = nullptr;
 }
 
-void SetEngineHeap(PlatHeap heap) { gHeap = heap; }
+void SetEngineHeap(PlatHeap heap) {
+  gHeap = heap;
+  ForgetLocalTimes();  // its table was run memory; a new run reads the zone afresh
+}
 PlatHeap EngineHeap() { return gHeap; }
 
 void* EngineAlloc(size_t size) {

@@ -8,7 +8,9 @@
 
 #include "platform/platform.h"
 
-// Makes heap the one the engine allocates from (null: none).
+// Makes heap the one the engine allocates from (null: none). Call it with
+// null before the heap is destroyed; every call starts a new run for the
+// engine (run-long caches are dropped).
 void SetEngineHeap(PlatHeap heap);
 PlatHeap EngineHeap();
 

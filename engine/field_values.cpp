@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/local_time.h"
 #include "engine/number_text.h"
 
 namespace {
@@ -27,8 +28,16 @@ uint64_t LoadLE(const DbfTable& t, uint32_t width) {
   const uint8_t* p = Bytes(t);
   uint64_t v = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&v, p, n);  // the host order is the file order
-    return v;
+    // The host order is the file order; fixed sizes become single loads.
+    if (n == 8) {
+      std::memcpy(&v, p, 8);
+      return v;
+    }
+    if (n == 4) {
+      uint32_t w;
+      std::memcpy(&w, p, 4);
+      return w;
+    }
   }
   for (uint32_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
   return v;
@@ -50,11 +59,27 @@ double LoadDouble(const DbfTable& t) {
 }
 
 // Copies n bytes and a terminator; answers the length up to the first NUL.
+// (Plain loops: the lengths are small, and a library call costs more here.)
 uint32_t CopyToNul(char* out, const uint8_t* bytes, uint32_t n) {
-  std::memcpy(out, bytes, n);
+  uint32_t length = n;
+  for (uint32_t i = 0; i < n; ++i) {
+    out[i] = static_cast<char>(bytes[i]);
+    if (bytes[i] == 0 && length == n) length = i;
+  }
   out[n] = '\0';
-  const void* nul = std::memchr(bytes, 0, n);
-  return nul != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes) : n;
+  return length;
+}
+
+// Copies n bytes with every NUL shown as a blank, and a terminator.
+uint32_t CopyNulAsBlank(char* out, const uint8_t* bytes, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) out[i] = bytes[i] == 0 ? ' ' : static_cast<char>(bytes[i]);
+  out[n] = '\0';
+  return n;
+}
+
+bool NullBitSet(const DbfTable& t) {
+  const FieldDesc* f = t.currentField;
+  return f->nullMask != 0 && t.nullFlags != nullptr && (t.nullFlags[f->nullByte] & f->nullMask) != 0;
 }
 
 // The bytes of an N or F field read as number text, or null.
@@ -82,7 +107,7 @@ uint32_t TimeText(double seconds, char* out) {
   PlatLocalTime lt;
   // NaN fails both comparisons; values in (-1, 0) truncate to 0 and are valid.
   if (!(seconds > -1.0) || !(seconds < kLastTime + 1.0) ||
-      !PlatLocalTimeFromSeconds(static_cast<int64_t>(seconds), &lt) ||
+      !LocalTimeOf(static_cast<int64_t>(seconds), &lt) ||
       lt.year < 0 || lt.year > 9999) {
     std::memcpy(out, kInvalidTime, sizeof kInvalidTime);
     return sizeof kInvalidTime - 1;
@@ -171,16 +196,12 @@ uint16_t FieldDisplayWidth(const DbfTable& table) {
   return width;
 }
 
-bool IsFieldNull(const DbfTable& table) {
-  const FieldDesc* f = table.currentField;
-  return f != nullptr && f->nullMask != 0 && table.nullFlags != nullptr &&
-         (table.nullFlags[f->nullByte] & f->nullMask) != 0;
-}
+bool IsFieldNull(const DbfTable& table) { return table.currentField != nullptr && NullBitSet(table); }
 
 uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
   out[0] = '\0';
   if (!HasField(table)) return 0;
-  if (checkNull && IsFieldNull(table)) {
+  if (checkNull && NullBitSet(table)) {
     std::memcpy(out, "Null", 5);
     return 4;
   }
@@ -209,12 +230,7 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
       if (f.length == 8) return FormatInt64(out, LoadI64(table), 19);
       return CopyToNul(out, bytes, w);
     default:
-      std::memcpy(out, bytes, w);
-      out[w] = '\0';
-      if (std::memchr(bytes, 0, w) != nullptr)
-        for (uint32_t i = 0; i < w; ++i)
-          if (out[i] == '\0') out[i] = ' ';
-      return w;
+      return CopyNulAsBlank(out, bytes, w);
   }
 }
 

@@ -157,9 +157,9 @@ uint32_t FormatInt64(char* out, int64_t value, uint32_t width) {
   }
   if (value < 0) digits[--n] = '-';
   uint32_t count = sizeof digits - n;
-  uint32_t pad = count < width ? width - count : 0;
-  std::memset(out, ' ', pad);
-  std::memcpy(out + pad, digits + n, count);
-  out[pad + count] = '\0';
-  return pad + count;
+  uint32_t length = 0;
+  for (uint32_t pad = count; pad < width; ++pad) out[length++] = ' ';
+  while (n < sizeof digits) out[length++] = digits[n++];
+  out[length] = '\0';
+  return length;
 }

@@ -1,6 +1,6 @@
 // The fixture of engine-level tests: a fresh folder with files written from
 // fixture bytes, a run heap made current for the engine, and the fault seam
-// disarmed afterwards. Tables opened through Open() are closed at the end.
+// disarmed afterwards. The fixture's table (OpenSpec) is closed at the end.
 #pragma once
 
 #include <gtest/gtest.h>
