@@ -1,11 +1,11 @@
 // The process-wide host state and the front-end installation: the console
-// provider handed to the platform layer, the settings and the code pages.
+// bridge to the platform layer, the settings and the code pages.
 #include "hosts/core/host_state.h"
 
 #include "hosts/core/code_pages.h"
 #include "hosts/core/console.h"
+#include "hosts/core/console_bridge.h"
 #include "hosts/core/history.h"
-#include "hosts/core/input.h"
 #include "hosts/core/settings.h"
 #include "platform/platform.h"
 
@@ -29,12 +29,12 @@ void HostInstallFrontEnd(const HostFrontEnd* frontEnd, int width, int height) {
   PlatSetCodePages(host.settings.oemCodePage, host.settings.ansiCodePage);
   CodePagesSetOem(host.settings.oemCodePage);
   ConResize(width, height);
-  InputInstallConsoleProvider();
+  ConsoleBridgeInstall();
 }
 
 void HostShutdown() {
   HostState& host = Host();
-  PlatInstallConsole(nullptr);
+  ConsoleBridgeRemove();
   host.frontEnd = HostFrontEnd{};
   host.installed = false;
   host.inputEnded = false;

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "hosts/core/key_names.h"
 #include "platform/platform.h"
+#include "tests/hosts/dialog_harness.h"
 #include "tests/hosts/probe_session.h"
 
 using ::testing::ElementsAre;
@@ -182,9 +187,6 @@ TEST(Language, MessagesComeFromTheFileOfTheChosenLanguage) {
 }
 
 TEST(Console, TextDrawsFlushShowsAndEscPollingReadsTheSameQueue) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "on Windows the plug-in polls the real console, not the host's queue";
-#endif
   static int pending, read;
   static PlatInputEvent events[4];
   static int width, height;
@@ -211,6 +213,64 @@ TEST(Console, TextDrawsFlushShowsAndEscPollingReadsTheSameQueue) {
   EXPECT_EQ(ScreenLine(Shot(s, after), 24), "Working");
   EXPECT_EQ(ScreenAttr(Shot(s, after), 0, 24), 0x1F);
 }
+
+TEST(Console, PollingInADialogProcedureTakesWhatItReadAndTheDialogGetsTheRest) {
+  static int pending, read, width, height;
+  static PlatInputEvent events[2];
+  Script s = ProbeScript();
+  s.width = 100;
+  s.height = 30;
+  DialogRun run;
+  run.items = {Item(DI_DOUBLEBOX, 3, 1, 36, 8, "Form"), Item(DI_EDIT, 5, 3, 30, 3, "")};
+  run.hook = [](HANDLE, int msg, int, HostLong p2, HostLong* answer) {
+    if (msg != DN_KEY || p2 != KEY_F5) return false;
+    PlatConsoleSize(&width, &height);
+    pending = PlatConsolePendingEvents();
+    read = PlatConsoleReadEvents(events, 2);
+    *answer = 1;
+    return true;
+  };
+  // The click lies outside the dialog: had the dialog got it, it would
+  // have closed at once.
+  Press(s, "F5");
+  Click(s, 0, 0);
+  Type(s, "xy");
+  const int typed = Look(s);  // Esc is not pending: the poll may not read it
+  Press(s, "Esc");
+  RunDialog(s, &run);
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 30);
+  EXPECT_EQ(pending, 3);
+  ASSERT_EQ(read, 2);
+  EXPECT_EQ(events[0].eventType, kMouseEvent);
+  EXPECT_EQ(events[1].eventType, kKeyEvent);
+  EXPECT_EQ(events[1].character, 'x');
+  EXPECT_EQ(run.answer, -1);
+  EXPECT_STREQ(run.items[1].Data, "y");
+  EXPECT_THAT(ScreenText(Shot(s, typed)), HasSubstr("Form"));
+}
+
+#if defined(_WIN32)
+TEST(Console, InputTheHostDidNotWriteIsNotCountedAsThePluginsReading) {
+  // A terminal may add input of its own to the console while the plug-in
+  // polls; the host must still take exactly the events the plug-in read.
+  static int answer;
+  Script s = ProbeScript();
+  Press(s, "Esc Enter");
+  RunScenario(s, [](const PluginStartupInfo& info) {
+    INPUT_RECORD foreign{};
+    foreign.EventType = KEY_EVENT;
+    foreign.Event.KeyEvent.wVirtualKeyCode = 'Z';  // a key release
+    DWORD written = 0;
+    WriteConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), &foreign, 1, &written);
+    PlatInputEvent esc;
+    PlatConsoleReadEvents(&esc, 1);
+    static const char* const lines[] = {"Done", "OK"};
+    answer = info.Message(info.ModuleNumber, 0, nullptr, lines, 2, 1);
+  });
+  EXPECT_EQ(answer, 0);  // Enter reached the box; the Esc read does not
+}
+#endif
 
 TEST(Help, ShowsTopicsFollowsLinksAndGoesBack) {
   static int shown, unknown;
