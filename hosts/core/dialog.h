@@ -75,9 +75,14 @@ int DialogRun(DialogState* d);
 // SendDlgMessage's handling of one message.
 HostLong DialogMessage(DialogState* d, int msg, int p1, HostLong p2);
 
-// Sets up and runs a dialog over the caller's items: the core of Dialog and
-// DialogEx, also used by the host's own boxes. X1 = -1 (Y1 = -1) centres
-// the dialog; X2 (Y2) is then its width (height).
+// Sets up a dialog over the caller's items: X1 = -1 (Y1 = -1) centres the
+// dialog, X2 (Y2) is then its width (height). False for no items or an
+// empty rectangle.
+bool DialogPrepare(DialogState* d, int x1, int y1, int x2, int y2, const char* helpTopic,
+                   FarDialogItem* items, int count, uint32_t flags, FARWINDOWPROC proc,
+                   HostLong param);
+// Sets up and runs a dialog: the core of Dialog and DialogEx, also used by
+// the host's own boxes. Answers the exit code, -1 when it cannot be set up.
 int DialogExecute(int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* items,
                   int count, uint32_t flags, FARWINDOWPROC proc, HostLong param);
 
