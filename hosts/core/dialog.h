@@ -64,6 +64,9 @@ void DialogMoveFocus(DialogState* d, int delta);
 void DialogTryClose(DialogState* d, int exitCode);
 // The dialog's own handling of a key (after DN_KEY let it through).
 void DialogDefaultKey(DialogState* d, int key);
+// A key press: DN_KEY first (not for keys with the macro bits 0x00C00000),
+// the dialog's own handling when the procedure lets it through.
+void DialogKey(DialogState* d, int key);
 void DialogMouse(DialogState* d, const HostMouseEvent& ev);
 
 // The drop-down list of a combo box and the history list of an edit line.

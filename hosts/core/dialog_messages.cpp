@@ -229,9 +229,7 @@ HostLong DialogMessage(DialogState* d, int msg, int p1, HostLong p2) {
     }
     case DM_KEY: {
       const int* keys = reinterpret_cast<const int*>(p2);
-      for (int i = 0; keys && i < p1 && !d->closing; ++i)
-        if ((keys[i] & 0x00C00000) || !DialogSend(d, DN_KEY, d->focus, keys[i]))
-          DialogDefaultKey(d, keys[i]);
+      for (int i = 0; keys && i < p1 && !d->closing; ++i) DialogKey(d, keys[i]);
       return 1;
     }
     case DM_SETMOUSEEVENTNOTIFY: {
