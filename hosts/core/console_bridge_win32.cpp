@@ -134,7 +134,7 @@ void ConsoleBridgeLend() {
   if (!Bridged()) return;
   if (!g_lent.empty()) ConsoleBridgeReclaim();
   MatchSize();
-  FlushConsoleInputBuffer(Input());
+  FlushConsoleInputBuffer(Input());  // also any size event the resize queued
   HostEvent ev{};
   for (int i = 0; InputPeek(i, &ev); ++i) g_lent.push_back(RecordFor(ev));
   DWORD written = 0;

@@ -19,12 +19,30 @@ int HostFail(int code, const std::string& message) {
   return code;
 }
 
+namespace {
+
+// The platform's code pages before the first install set any (on POSIX
+// they come from the locale). Every install starts from them, so the code
+// pages of one run's settings never become the defaults of the next.
+struct CodePagePair {
+  int oem;
+  int ansi;
+};
+
+const CodePagePair& SystemCodePages() {
+  static const CodePagePair pages{PlatOemCodePage(), PlatAnsiCodePage()};
+  return pages;
+}
+
+}  // namespace
+
 void HostInstallFrontEnd(const HostFrontEnd* frontEnd, int width, int height) {
   HostState& host = Host();
   host.frontEnd = *frontEnd;
   host.installed = true;
   host.inputEnded = false;
   host.lastError.clear();
+  PlatSetCodePages(SystemCodePages().oem, SystemCodePages().ansi);
   HostLoadSettings(&host.settings);
   PlatSetCodePages(host.settings.oemCodePage, host.settings.ansiCodePage);
   CodePagesSetOem(host.settings.oemCodePage);

@@ -10,6 +10,7 @@
 
 #if defined(_WIN32)
 #include <direct.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -177,13 +178,18 @@ void SetClipboard(void* context, const char* oemText) {
   static_cast<Script*>(context)->clipboard = OemToUtf8(oemText);
 }
 
-void SetEnvironment(const char* name, const std::string& value) {
 #if defined(_WIN32)
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
+// On Windows the registry of a script is a private key that stands in for
+// HKEY_CURRENT_USER while it is in use, named after the script's registry
+// path (which lies in the script's own folder).
+HKEY g_scriptRoot = nullptr;
+
+std::string PrivateKey(const std::string& registry) {
+  std::string name = "Software\\Tabulor\\Scripts\\";
+  for (char c : registry) name.push_back(c == '\\' || c == '/' || c == ':' ? '_' : c);
+  return name;
 }
+#endif
 
 int ChangeDir(const std::string& dir) {
 #if defined(_WIN32)
@@ -210,7 +216,7 @@ int Run(Script& s, Entry entry) {
     s.error = "cannot enter " + s.folder;
     return s.result = kRunLoadFailed;
   }
-  if (!s.registry.empty()) SetEnvironment("TABULOR_REGISTRY", s.registry);
+  ScriptRegistryBegin(s);
   HostFrontEnd fe{};
   fe.context = &s;
   fe.present = Present;
@@ -225,6 +231,7 @@ int Run(Script& s, Entry entry) {
   TakeLooks(s);
   if (s.last.cells.empty()) s.last = Capture();
   HostShutdown();
+  ScriptRegistryEnd();
   ChangeDir(before);
   return s.result;
 }
@@ -288,7 +295,33 @@ Script ScriptFor(std::string_view plugin, std::string_view folder) {
   s.plugin = PluginPathFromHere(std::string(plugin));
   s.folder = folder;
   if (!s.folder.empty()) s.registry = JoinPath(s.folder, "registry.reg");
+#if defined(_WIN32)
+  // A fresh folder has no registry file; on Windows the key starts empty too.
+  if (!s.registry.empty() && !g_scriptRoot)
+    RegDeleteTreeA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str());
+#endif
   return s;
+}
+
+void ScriptRegistryBegin(const Script& s) {
+  if (s.registry.empty()) return;
+#if defined(_WIN32)
+  ScriptRegistryEnd();
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str(), 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &g_scriptRoot, nullptr) == ERROR_SUCCESS)
+    RegOverridePredefKey(HKEY_CURRENT_USER, g_scriptRoot);
+#else
+  setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+#endif
+}
+
+void ScriptRegistryEnd() {
+#if defined(_WIN32)
+  if (!g_scriptRoot) return;
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(g_scriptRoot);
+  g_scriptRoot = nullptr;
+#endif
 }
 
 void Press(Script& s, std::string_view keys) {

@@ -171,7 +171,6 @@ TEST(Language, MessagesComeFromTheFileOfTheChosenLanguage) {
   static std::vector<std::string> english;
   static std::string russian, missing;
   Script s = ProbeScript();
-  SetHostText(s, "Language", "English");  // the Windows registry outlives a script
   RunScenario(s, [](const PluginStartupInfo& info) {
     for (int i = 0; i < 4; ++i) english.push_back(info.GetMsg(info.ModuleNumber, i));
     missing = info.GetMsg(info.ModuleNumber, 99);
@@ -184,6 +183,31 @@ TEST(Language, MessagesComeFromTheFileOfTheChosenLanguage) {
   SetHostText(r, "Language", "Russian");
   RunScenario(r, [](const PluginStartupInfo& info) { russian = info.GetMsg(info.ModuleNumber, 0); });
   EXPECT_EQ(russian, "Probe in Russian");
+}
+
+TEST(Language, NoHostSettingOutlivesItsScript) {
+  // A default script, one with its own language and OEM code page, and a
+  // default one again: the last must behave like the first.
+  static int run;
+  static uint32_t oem82[3];
+  static std::string title[3];
+  const Scenario look = [](const PluginStartupInfo& info) {
+    oem82[run] = HostOemToUnicode(0x82);
+    title[run] = info.GetMsg(info.ModuleNumber, 0);
+  };
+  for (run = 0; run < 3; ++run) {
+    Script s = ProbeScript();
+    if (run == 1) {
+      SetHostText(s, "Language", "Russian");
+      SetHostNumber(s, "OemCodePage", 866);
+    }
+    RunScenario(s, look);
+  }
+  EXPECT_EQ(title[0], "Probe title");
+  EXPECT_EQ(title[1], "Probe in Russian");
+  EXPECT_EQ(oem82[1], 0x412u);  // Cyrillic Ve in code page 866
+  EXPECT_EQ(title[2], title[0]);
+  EXPECT_EQ(oem82[2], oem82[0]);
 }
 
 TEST(Console, TextDrawsFlushShowsAndEscPollingReadsTheSameQueue) {
@@ -231,10 +255,11 @@ TEST(Console, PollingInADialogProcedureTakesWhatItReadAndTheDialogGetsTheRest) {
     return true;
   };
   // The click lies outside the dialog: had the dialog got it, it would
-  // have closed at once.
+  // have closed at once. A typed character is one event, whatever its
+  // length in UTF-8.
   Press(s, "F5");
   Click(s, 0, 0);
-  Type(s, "xy");
+  Type(s, "x░");
   const int typed = Look(s);  // Esc is not pending: the poll may not read it
   Press(s, "Esc");
   RunDialog(s, &run);
@@ -246,7 +271,7 @@ TEST(Console, PollingInADialogProcedureTakesWhatItReadAndTheDialogGetsTheRest) {
   EXPECT_EQ(events[1].eventType, kKeyEvent);
   EXPECT_EQ(events[1].character, 'x');
   EXPECT_EQ(run.answer, -1);
-  EXPECT_STREQ(run.items[1].Data, "y");
+  EXPECT_STREQ(run.items[1].Data, "\xB0");  // the light shade in the OEM code pages
   EXPECT_THAT(ScreenText(Shot(s, typed)), HasSubstr("Form"));
 }
 
