@@ -13,6 +13,9 @@
 // character, and mouse clicks, wheel turns, console resizes and editor
 // actions are queued the same way. When the queue runs out the core
 // closes every open box as if Esc were pressed, so a run always ends.
+// The plug-in's own console reads (the progress meter's Esc polling) see
+// the events queued before the next Look mark, and what they read is gone
+// from the queue: natively and, through the real console, under wine.
 // Texts given and read back are UTF-8; the plug-in sees OEM.
 #pragma once
 
