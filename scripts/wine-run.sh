@@ -23,8 +23,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 command=$(printf '%q ' wine "$@")
+# script's input is a pipe that never ends while it runs (a FIFO opened for
+# reading and writing): at the end of its input script would send the
+# terminal's end-of-file character, and wine would hand the program that
+# byte as key presses in the middle of its console input.
+fifo_dir=$(mktemp -d)
+mkfifo "$fifo_dir/input"
+exec 3<>"$fifo_dir/input"
+rm -rf "$fifo_dir"
 # wine draws its console on the terminal with cursor moves; turn them back
 # into plain text for logs (a cursor step right stands for a blank).
-script -qec "$command" /dev/null </dev/null |
+script -qec "$command" /dev/null <&3 3<&- |
   sed -u -e 's/\x1b\[K\x1b\[1C/ /g' -e 's/\x1b\[[0-9]*C/ /g' \
     -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b\][^\x07]*\x07//g' -e 's/\r$//'

@@ -64,6 +64,9 @@ void DialogMoveFocus(DialogState* d, int delta);
 void DialogTryClose(DialogState* d, int exitCode);
 // The dialog's own handling of a key (after DN_KEY let it through).
 void DialogDefaultKey(DialogState* d, int key);
+// A key press: DN_KEY first (not for keys with the macro bits 0x00C00000),
+// the dialog's own handling when the procedure lets it through.
+void DialogKey(DialogState* d, int key);
 void DialogMouse(DialogState* d, const HostMouseEvent& ev);
 
 // The drop-down list of a combo box and the history list of an edit line.
@@ -75,9 +78,14 @@ int DialogRun(DialogState* d);
 // SendDlgMessage's handling of one message.
 HostLong DialogMessage(DialogState* d, int msg, int p1, HostLong p2);
 
-// Sets up and runs a dialog over the caller's items: the core of Dialog and
-// DialogEx, also used by the host's own boxes. X1 = -1 (Y1 = -1) centres
-// the dialog; X2 (Y2) is then its width (height).
+// Sets up a dialog over the caller's items: X1 = -1 (Y1 = -1) centres the
+// dialog, X2 (Y2) is then its width (height). False for no items or an
+// empty rectangle.
+bool DialogPrepare(DialogState* d, int x1, int y1, int x2, int y2, const char* helpTopic,
+                   FarDialogItem* items, int count, uint32_t flags, FARWINDOWPROC proc,
+                   HostLong param);
+// Sets up and runs a dialog: the core of Dialog and DialogEx, also used by
+// the host's own boxes. Answers the exit code, -1 when it cannot be set up.
 int DialogExecute(int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* items,
                   int count, uint32_t flags, FARWINDOWPROC proc, HostLong param);
 

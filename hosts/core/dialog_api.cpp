@@ -5,9 +5,10 @@
 
 #include "hosts/core/dialog.h"
 
-int DialogExecute(int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* items,
-                  int count, uint32_t flags, FARWINDOWPROC proc, HostLong param) {
-  if (!items || count <= 0) return -1;
+bool DialogPrepare(DialogState* d, int x1, int y1, int x2, int y2, const char* helpTopic,
+                   FarDialogItem* items, int count, uint32_t flags, FARWINDOWPROC proc,
+                   HostLong param) {
+  if (!items || count <= 0) return false;
   const HostConsole& con = Host().console;
   if (x1 == -1) {
     x1 = std::max((con.width - x2) / 2, 0);
@@ -17,19 +18,25 @@ int DialogExecute(int x1, int y1, int x2, int y2, const char* helpTopic, FarDial
     y1 = std::max((con.height - y2) / 2, 0);
     y2 = y1 + y2 - 1;
   }
-  if (x2 < x1 || y2 < y1) return -1;
+  if (x2 < x1 || y2 < y1) return false;
+  d->x1 = x1;
+  d->y1 = y1;
+  d->x2 = x2;
+  d->y2 = y2;
+  d->callerItems = items;
+  d->proc = proc;
+  d->data = param;
+  d->helpTopic = helpTopic;
+  d->flags = flags;
+  d->items.resize(count);
+  for (int i = 0; i < count; ++i) ItemLoad(&d->items[i], items[i]);
+  return true;
+}
+
+int DialogExecute(int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* items,
+                  int count, uint32_t flags, FARWINDOWPROC proc, HostLong param) {
   DialogState d;
-  d.x1 = x1;
-  d.y1 = y1;
-  d.x2 = x2;
-  d.y2 = y2;
-  d.callerItems = items;
-  d.proc = proc;
-  d.data = param;
-  d.helpTopic = helpTopic;
-  d.flags = flags;
-  d.items.resize(count);
-  for (int i = 0; i < count; ++i) ItemLoad(&d.items[i], items[i]);
+  if (!DialogPrepare(&d, x1, y1, x2, y2, helpTopic, items, count, flags, proc, param)) return -1;
   return DialogRun(&d);
 }
 

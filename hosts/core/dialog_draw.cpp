@@ -123,9 +123,13 @@ void DrawButtonLike(const DialogState* d, const DialogItemState& s, uint32_t col
   const HostSmallRect r = ItemRect(d, static_cast<int>(&s - d->items.data()));
   const uint8_t attr = Byte(colours, focused ? 2 : 0);
   int x = r.Left;
-  std::string open, close;
+  std::string open;
+  const char* close = "";
   if (s.item.Type == DI_BUTTON) {
-    if (!(s.item.Flags & DIF_NOBRACKETS)) open = "[ ", close = " ]";
+    if (!(s.item.Flags & DIF_NOBRACKETS)) {
+      open = "[ ";
+      close = " ]";
+    }
   } else if (s.item.Type == DI_CHECKBOX) {
     const char mark = s.item.Selected == 2 ? '?' : s.item.Selected ? 'x' : ' ';
     open = std::string("[") + mark + "] ";

@@ -250,33 +250,39 @@ void DialogDefaultKey(DialogState* d, int key) {
   }
 }
 
+void DialogKey(DialogState* d, int key) {
+  if ((key & 0x00C00000) || !DialogSend(d, DN_KEY, d->focus, key)) DialogDefaultKey(d, key);
+}
+
 void DialogMouse(DialogState* d, const HostMouseEvent& ev) {
   const int mx = ev.dwMousePosition.X, my = ev.dwMousePosition.Y;
+  HostMouseEvent rec = ev;
+  if (mx < d->x1 || mx > d->x2 || my < d->y1 || my > d->y2) {
+    // Outside: the procedure may take it; else the left button acts as Esc
+    // and the right one as Enter, keys the procedure sees in DN_KEY first.
+    if (DialogSend(d, DN_MOUSECLICK, -1, reinterpret_cast<HostLong>(&rec))) return;
+    if (ev.dwButtonState & kMouseLeftButton) DialogKey(d, KEY_ESC);
+    else if (ev.dwButtonState & kMouseRightButton) DialogKey(d, KEY_ENTER);
+    return;
+  }
   int id = -1;
   HostSmallRect hit{};
-  if (mx >= d->x1 && mx <= d->x2 && my >= d->y1 && my <= d->y2)
-    for (int i = Count(d) - 1; i >= 0; --i) {
-      if (d->items[i].item.Flags & DIF_HIDDEN) continue;
-      HostSmallRect r = ItemRect(d, i);
-      if (DialogHasDropDown(d->items[i])) ++r.Right;
-      if (mx >= r.Left && mx <= r.Right && my >= r.Top && my <= r.Bottom) {
-        id = i;
-        hit = r;
-        break;
-      }
+  for (int i = Count(d) - 1; i >= 0 && id < 0; --i) {
+    if (d->items[i].item.Flags & DIF_HIDDEN) continue;
+    HostSmallRect r = ItemRect(d, i);
+    if (DialogHasDropDown(d->items[i])) ++r.Right;
+    if (mx >= r.Left && mx <= r.Right && my >= r.Top && my <= r.Bottom) {
+      id = i;
+      hit = r;
     }
-  HostMouseEvent rec = ev;
-  if (id >= 0 && d->items[id].item.Type == DI_USERCONTROL) {
+  }
+  if (id < 0) return;  // the dialog's own body: nothing to click
+  if (d->items[id].item.Type == DI_USERCONTROL) {
     rec.dwMousePosition.X = static_cast<int16_t>(mx - hit.Left);
     rec.dwMousePosition.Y = static_cast<int16_t>(my - hit.Top);
   }
   if (DialogSend(d, DN_MOUSECLICK, id, reinterpret_cast<HostLong>(&rec))) return;
   const bool left = ev.dwButtonState & kMouseLeftButton;
-  if (id < 0) {
-    if (left) DialogTryClose(d, -1);
-    else if (ev.dwButtonState & kMouseRightButton) Enter(d);
-    return;
-  }
   DialogItemState& s = d->items[id];
   if (!left || !ItemFocusable(s)) return;
   DialogSetFocus(d, id);

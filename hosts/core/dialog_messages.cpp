@@ -38,6 +38,16 @@ void Move(DialogState* d, bool absolute, const HostCoord* c) {
   d->dirty = true;
 }
 
+// DM_ENABLE and DM_SHOWITEM: p2 0 sets the flag that turns the item off,
+// a positive p2 clears it, -1 only asks; answers whether it was on.
+HostLong SwitchOff(DialogState* d, FarDialogItem* it, uint32_t offFlag, HostLong p2) {
+  const bool wasOn = !(it->Flags & offFlag);
+  if (p2 == 0) it->Flags |= offFlag;
+  else if (p2 > 0) it->Flags &= ~offFlag;
+  d->dirty = true;
+  return wasOn;
+}
+
 HostLong PackRect(const DialogState* d) {
   return static_cast<HostLong>((d->y1 << 16) | (d->x1 & 0xFFFF));
 }
@@ -63,20 +73,8 @@ HostLong ItemMessage(DialogState* d, int msg, int id, HostLong p2) {
       d->dirty = true;
       return 1;
     }
-    case DM_ENABLE: {
-      const bool was = !(it.Flags & DIF_DISABLE);
-      if (p2 == 0) it.Flags |= DIF_DISABLE;
-      else if (p2 > 0) it.Flags &= ~DIF_DISABLE;
-      d->dirty = true;
-      return was;
-    }
-    case DM_SHOWITEM: {
-      const bool was = !(it.Flags & DIF_HIDDEN);
-      if (p2 == 0) it.Flags |= DIF_HIDDEN;
-      else if (p2 > 0) it.Flags &= ~DIF_HIDDEN;
-      d->dirty = true;
-      return was;
-    }
+    case DM_ENABLE: return SwitchOff(d, &it, DIF_DISABLE, p2);
+    case DM_SHOWITEM: return SwitchOff(d, &it, DIF_HIDDEN, p2);
     case DM_SETFOCUS: DialogSetFocus(d, id); return d->focus == id;
     case DM_GETTEXTLENGTH: return static_cast<HostLong>(std::strlen(it.Data));
     case DM_GETTEXTPTR:
@@ -231,9 +229,7 @@ HostLong DialogMessage(DialogState* d, int msg, int p1, HostLong p2) {
     }
     case DM_KEY: {
       const int* keys = reinterpret_cast<const int*>(p2);
-      for (int i = 0; keys && i < p1 && !d->closing; ++i)
-        if ((keys[i] & 0x00C00000) || !DialogSend(d, DN_KEY, d->focus, keys[i]))
-          DialogDefaultKey(d, keys[i]);
+      for (int i = 0; keys && i < p1 && !d->closing; ++i) DialogKey(d, keys[i]);
       return 1;
     }
     case DM_SETMOUSEEVENTNOTIFY: {

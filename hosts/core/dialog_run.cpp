@@ -20,16 +20,6 @@ std::vector<DialogState*>& OpenDialogs() {
 // refuses to close is closed as if cancelled, so no test can hang.
 constexpr int kEscapesAfterEnd = 3;
 
-void Recentre(DialogState* d) {
-  const HostConsole& con = Host().console;
-  const int w = d->x2 - d->x1, h = d->y2 - d->y1;
-  d->x1 = std::max((con.width - w - 1) / 2, 0);
-  d->y1 = std::max((con.height - h - 1) / 2, 0);
-  d->x2 = d->x1 + w;
-  d->y2 = d->y1 + h;
-  d->dirty = true;
-}
-
 void CheckConsoleSize(DialogState* d) {
   const HostConsole& con = Host().console;
   if (con.width == d->seenWidth && con.height == d->seenHeight) return;
@@ -37,7 +27,9 @@ void CheckConsoleSize(DialogState* d) {
   d->seenHeight = con.height;
   HostCoord size{static_cast<int16_t>(con.width), static_cast<int16_t>(con.height)};
   DialogSend(d, DN_RESIZECONSOLE, 0, reinterpret_cast<HostLong>(&size));
-  Recentre(d);
+  // Centred in the new console, at the size the procedure may have set.
+  HostCoord centre{-1, -1};
+  DialogMessage(d, DM_MOVEDIALOG, 1, reinterpret_cast<HostLong>(&centre));
 }
 
 void AddHistories(DialogState* d) {
@@ -122,8 +114,7 @@ int DialogRun(DialogState* d) {
       break;
     }
     if (ev.kind == kHostEventKey) {
-      if ((ev.key & 0x00C00000) || !DialogSend(d, DN_KEY, d->focus, ev.key))
-        DialogDefaultKey(d, ev.key);
+      DialogKey(d, ev.key);
     } else if (ev.kind == kHostEventMouse) {
       HostMouseEvent rec = ev.mouse;
       if (d->mouseNotify && !DialogSend(d, DN_MOUSEEVENT, 0, reinterpret_cast<HostLong>(&rec)))

@@ -66,6 +66,12 @@ struct HostFrontEnd {
   // The plug-in copied text to the clipboard (OEM). The core keeps the text
   // as well (HostClipboardText); a front end may also pass it on (OSC 52).
   void (*setClipboard)(void* context, const char* oemText);
+  // May be null. The index-th of the pendingEvents events (0 = the one
+  // nextEvent hands over next), copied without taking it; false past them.
+  // On Windows the plug-in reads the real console, and the core writes these
+  // events into its input while the plug-in has control; without this
+  // function the real console's own input is all the plug-in sees there.
+  bool (*peekEvent)(void* context, int index, HostEvent* event);
 };
 
 // Installs the front end (copied) and the console provider of the platform

@@ -1,11 +1,11 @@
 // The process-wide host state and the front-end installation: the console
-// provider handed to the platform layer, the settings and the code pages.
+// bridge to the platform layer, the settings and the code pages.
 #include "hosts/core/host_state.h"
 
 #include "hosts/core/code_pages.h"
 #include "hosts/core/console.h"
+#include "hosts/core/console_bridge.h"
 #include "hosts/core/history.h"
-#include "hosts/core/input.h"
 #include "hosts/core/settings.h"
 #include "platform/platform.h"
 
@@ -19,22 +19,40 @@ int HostFail(int code, const std::string& message) {
   return code;
 }
 
+namespace {
+
+// The platform's code pages before the first install set any (on POSIX
+// they come from the locale). Every install starts from them, so the code
+// pages of one run's settings never become the defaults of the next.
+struct CodePagePair {
+  int oem;
+  int ansi;
+};
+
+const CodePagePair& SystemCodePages() {
+  static const CodePagePair pages{PlatOemCodePage(), PlatAnsiCodePage()};
+  return pages;
+}
+
+}  // namespace
+
 void HostInstallFrontEnd(const HostFrontEnd* frontEnd, int width, int height) {
   HostState& host = Host();
   host.frontEnd = *frontEnd;
   host.installed = true;
   host.inputEnded = false;
   host.lastError.clear();
+  PlatSetCodePages(SystemCodePages().oem, SystemCodePages().ansi);
   HostLoadSettings(&host.settings);
   PlatSetCodePages(host.settings.oemCodePage, host.settings.ansiCodePage);
   CodePagesSetOem(host.settings.oemCodePage);
   ConResize(width, height);
-  InputInstallConsoleProvider();
+  ConsoleBridgeInstall();
 }
 
 void HostShutdown() {
   HostState& host = Host();
-  PlatInstallConsole(nullptr);
+  ConsoleBridgeRemove();
   host.frontEnd = HostFrontEnd{};
   host.installed = false;
   host.inputEnded = false;

@@ -1,10 +1,11 @@
 // Waiting for input, turning wheel turns into keys, applying resizes, and
-// the console provider of the platform layer over the same queue.
+// the plug-in's view of the same queue (the console bridge offers it to the
+// platform layer's console reads).
 #include "hosts/core/input.h"
 
 #include "hosts/core/console.h"
+#include "hosts/core/console_bridge.h"
 #include "hosts/core/key_names.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -23,6 +24,15 @@ int WheelModifiers(uint32_t controlState) {
   return m;
 }
 
+// A wheel turn becomes its key; every other event stays as it is.
+void WheelToKey(HostEvent* ev) {
+  if (ev->kind != kHostEventMouse || !(ev->mouse.dwEventFlags & kMouseWheeled)) return;
+  const int16_t step = static_cast<int16_t>(ev->mouse.dwButtonState >> 16);
+  ev->kind = kHostEventKey;
+  ev->key = (step > 0 ? KEY_MSWHEEL_UP : KEY_MSWHEEL_DOWN) |
+            WheelModifiers(ev->mouse.dwControlKeyState);
+}
+
 // Takes one event from the front end; false when the input has ended.
 bool Take(HostEvent* ev) {
   HostState& host = Host();
@@ -31,55 +41,10 @@ bool Take(HostEvent* ev) {
     host.inputEnded = true;
     return false;
   }
-  if (ev->kind == kHostEventMouse && (ev->mouse.dwEventFlags & kMouseWheeled)) {
-    const int16_t step = static_cast<int16_t>(ev->mouse.dwButtonState >> 16);
-    ev->kind = kHostEventKey;
-    ev->key = (step > 0 ? KEY_MSWHEEL_UP : KEY_MSWHEEL_DOWN) |
-              WheelModifiers(ev->mouse.dwControlKeyState);
-  } else if (ev->kind == kHostEventResize) {
-    ConResize(ev->width, ev->height);
-  }
+  WheelToKey(ev);
+  if (ev->kind == kHostEventResize) ConResize(ev->width, ev->height);
   return true;
 }
-
-bool ProviderSize(void*, int* width, int* height) {
-  *width = Host().console.width;
-  *height = Host().console.height;
-  return true;
-}
-
-int ProviderPending(void*) {
-  HostState& host = Host();
-  if (host.inputEnded || !host.frontEnd.pendingEvents) return 0;
-  return host.frontEnd.pendingEvents(host.frontEnd.context);
-}
-
-int ProviderRead(void* context, PlatInputEvent* events, int count) {
-  int n = 0;
-  while (n < count && ProviderPending(context) > 0) {
-    HostEvent ev{};
-    if (!Take(&ev)) break;
-    PlatInputEvent& out = events[n++];
-    out = PlatInputEvent{};
-    if (ev.kind == kHostEventKey) {
-      const KeyParts parts = KeySplit(ev.key);
-      out.eventType = kKeyEvent;
-      out.keyDown = 1;
-      out.virtualKey = static_cast<uint16_t>(parts.virtualKey);
-      out.character = static_cast<uint16_t>(parts.character);
-      out.controlState = (parts.modifiers & 1 ? 0x08u : 0u) | (parts.modifiers & 2 ? 0x02u : 0u) |
-                         (parts.modifiers & 4 ? 0x10u : 0u);
-    } else if (ev.kind == kHostEventMouse) {
-      out.eventType = kMouseEvent;
-      out.controlState = ev.mouse.dwControlKeyState;
-    } else {
-      out.eventType = kResizeEvent;
-    }
-  }
-  return n;
-}
-
-const PlatConsoleProvider kProvider = {nullptr, ProviderSize, ProviderPending, ProviderRead};
 
 }  // namespace
 
@@ -87,9 +52,14 @@ bool InputEnded() { return Host().inputEnded; }
 
 HostEvent InputWait() {
   ConPresent();
+  // The events the plug-in read while it had control are gone from the
+  // queue before the host takes its own; afterwards the rest is offered to
+  // the plug-in again, for the code the host may call next.
+  ConsoleBridgeReclaim();
   HostEvent ev{};
-  if (!Take(&ev)) return EscKey();
-  return ev;
+  const bool taken = Take(&ev);
+  ConsoleBridgeLend();
+  return taken ? ev : EscKey();
 }
 
 int InputWaitKey() {
@@ -99,4 +69,39 @@ int InputWaitKey() {
   }
 }
 
-void InputInstallConsoleProvider() { PlatInstallConsole(&kProvider); }
+int InputPending() {
+  HostState& host = Host();
+  if (host.inputEnded || !host.installed || !host.frontEnd.pendingEvents) return 0;
+  return host.frontEnd.pendingEvents(host.frontEnd.context);
+}
+
+bool InputPeek(int index, HostEvent* ev) {
+  HostState& host = Host();
+  if (index < 0 || index >= InputPending() || !host.frontEnd.peekEvent ||
+      !host.frontEnd.peekEvent(host.frontEnd.context, index, ev))
+    return false;
+  WheelToKey(ev);
+  return true;
+}
+
+bool InputTakeRead(HostEvent* ev) { return Take(ev); }
+
+PlatInputEvent InputConsoleEvent(const HostEvent& ev) {
+  PlatInputEvent out{};
+  if (ev.kind == kHostEventKey) {
+    const KeyParts parts = KeySplit(ev.key);
+    out.eventType = kKeyEvent;
+    out.keyDown = 1;
+    out.virtualKey = static_cast<uint16_t>(parts.virtualKey);
+    out.character = static_cast<uint16_t>(parts.character);
+    // LEFT_CTRL_PRESSED, LEFT_ALT_PRESSED, SHIFT_PRESSED
+    out.controlState = (parts.modifiers & 1 ? 0x08u : 0u) | (parts.modifiers & 2 ? 0x02u : 0u) |
+                       (parts.modifiers & 4 ? 0x10u : 0u);
+  } else if (ev.kind == kHostEventMouse) {
+    out.eventType = kMouseEvent;
+    out.controlState = ev.mouse.dwControlKeyState;
+  } else {
+    out.eventType = kResizeEvent;
+  }
+  return out;
+}

@@ -6,13 +6,22 @@
 #pragma once
 
 #include "hosts/core/front_end.h"
+#include "platform/platform.h"
 
 HostEvent InputWait();
 // True once the front end said no more input will come.
 bool InputEnded();
-// Installs the platform console provider that shares the front end's queue
-// (the plug-in's Esc polling reads it while no host loop waits).
-void InputInstallConsoleProvider();
 // The next key of the modal loop, with mouse and resize events dropped
 // (ACTL_WAITKEY and the host's simple loops use it).
 int InputWaitKey();
+
+// The plug-in's own view of the queue, while it has control: how many
+// events are pending, the index-th of them (wheel turns already keys,
+// nothing applied; false past the pending ones or when the front end
+// cannot look ahead), taking the next one as the plug-in reads it (a resize
+// is applied then; false when the input has ended), and the console input
+// event an event stands for.
+int InputPending();
+bool InputPeek(int index, HostEvent* event);
+bool InputTakeRead(HostEvent* event);
+PlatInputEvent InputConsoleEvent(const HostEvent& event);

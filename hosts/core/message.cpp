@@ -17,13 +17,8 @@
 namespace {
 
 FarDialogItem MakeItem(int type, int x1, int y1, int x2, int y2, uint32_t flags, std::string_view text) {
-  FarDialogItem it{};
-  it.Type = type;
-  it.X1 = x1;
-  it.Y1 = y1;
-  it.X2 = x2;
-  it.Y2 = y2;
-  it.Flags = flags;
+  FarDialogItem it{.Type = type, .X1 = x1, .Y1 = y1, .X2 = x2, .Y2 = y2, .Focus = 0,
+                   .Selected = 0, .Flags = flags, .DefaultButton = 0, .Data = {}};
   std::snprintf(it.Data, sizeof it.Data, "%.*s", static_cast<int>(text.size()), text.data());
   return it;
 }
@@ -96,22 +91,17 @@ int ShowBox(uint32_t flags, const char* helpTopic, const std::string& title,
   uint32_t dialogFlags = (flags & FMSG_WARNING) ? uint32_t{FDLG_WARNING} : 0u;
   const int y = (flags & FMSG_DOWN) ? std::max(con.height - height - 2, 0) : -1;
   const int y2 = y == -1 ? height : y + height - 1;
+  DialogState d;
+  if (!DialogPrepare(&d, -1, y, width, y2, helpTopic, items.data(), static_cast<int>(items.size()),
+                     dialogFlags, nullptr, 0))
+    return -1;
   if (buttons.empty()) {  // nothing to wait for: draw it and leave it on screen
-    DialogState d;
-    d.x1 = std::max((con.width - width) / 2, 0);
-    d.x2 = d.x1 + width - 1;
-    d.y1 = y == -1 ? std::max((con.height - height) / 2, 0) : y;
-    d.y2 = d.y1 + height - 1;
-    d.flags = dialogFlags;
-    d.items.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) ItemLoad(&d.items[i], items[i]);
     d.running = true;
     DialogDraw(&d);
     ConPresent();
     return -1;
   }
-  const int code = DialogExecute(-1, y, width, y2, helpTopic, items.data(),
-                                 static_cast<int>(items.size()), dialogFlags, nullptr, 0);
+  const int code = DialogRun(&d);
   return code >= firstButton ? code - firstButton : -1;
 }
 

@@ -3,6 +3,7 @@
 // closed delete-on-close editors, unload.
 #include <cstring>
 
+#include "hosts/core/console_bridge.h"
 #include "hosts/core/editor.h"
 #include "hosts/core/front_end.h"
 #include "hosts/core/host_state.h"
@@ -22,7 +23,9 @@ int WithPlugin(const char* modulePath, bool needsConfigure, Start start) {
   const bool present = needsConfigure ? plugin.configure != nullptr : plugin.openPlugin != nullptr;
   int result = kRunOk;
   if (present) {
+    ConsoleBridgeLend();
     start(plugin);
+    ConsoleBridgeReclaim();
     EditorRemoveClosedFiles();
   } else {
     result = HostFail(kRunNoEntry, needsConfigure ? "the plug-in has no Configure"

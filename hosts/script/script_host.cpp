@@ -3,12 +3,14 @@
 // and the clipboard and the last screen are kept for the test.
 #include "hosts/script/script_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #if defined(_WIN32)
 #include <direct.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -62,6 +64,19 @@ void TakeLooks(Script& s) {
   }
 }
 
+// The bytes the UTF-8 character at the start of text takes.
+size_t CharLength(std::string_view text) {
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  const size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return std::min(len, text.size());
+}
+
+// The OEM character key that types the first character of text.
+HostEvent TextKey(std::string_view text) {
+  const std::string oem = Utf8ToOem(text.substr(0, CharLength(text)), nullptr);
+  return KeyEvent(static_cast<unsigned char>(oem.empty() ? '?' : oem[0]));
+}
+
 bool NextEvent(void* context, HostEvent* ev) {
   Script& s = *static_cast<Script*>(context);
   TakeLooks(s);
@@ -72,13 +87,9 @@ bool NextEvent(void* context, HostEvent* ev) {
   }
   ScriptStep& step = s.steps.front();
   if (step.kind == ScriptStep::kText) {
-    // One character at a time, as the OEM character key it types.
-    size_t len = 1;
-    const unsigned char lead = static_cast<unsigned char>(step.text[0]);
-    if (lead >= 0xC0) len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    const std::string oem = Utf8ToOem(step.text.substr(0, len), nullptr);
-    step.text.erase(0, len);
-    *ev = KeyEvent(static_cast<unsigned char>(oem.empty() ? '?' : oem[0]));
+    // One character at a time.
+    *ev = TextKey(step.text);
+    step.text.erase(0, CharLength(step.text));
     if (step.text.empty()) s.steps.pop_front();
   } else {
     *ev = step.event;
@@ -88,15 +99,42 @@ bool NextEvent(void* context, HostEvent* ev) {
   return true;
 }
 
-// Events before the next Look mark: what the plug-in's polling may read.
-int PendingEvents(void* context) {
-  const Script& s = *static_cast<const Script*>(context);
-  int n = 0;
+// Visits the events before the next Look mark (what the plug-in's polling
+// may read) in order, as (step, offset of the character in a text step),
+// until visit answers false.
+template <typename Visit>
+void EachPending(const Script& s, Visit visit) {
   for (const ScriptStep& step : s.steps) {
-    if (step.kind == ScriptStep::kLook) break;
-    n += step.kind == ScriptStep::kText ? static_cast<int>(step.text.size()) : 1;
+    if (step.kind == ScriptStep::kLook) return;
+    const std::string_view text = step.text;
+    if (step.kind != ScriptStep::kText) {
+      if (!visit(step, 0)) return;
+      continue;
+    }
+    for (size_t at = 0; at < text.size(); at += CharLength(text.substr(at)))
+      if (!visit(step, at)) return;
   }
+}
+
+int PendingEvents(void* context) {
+  int n = 0;
+  EachPending(*static_cast<const Script*>(context), [&](const ScriptStep&, size_t) {
+    ++n;
+    return true;
+  });
   return n;
+}
+
+bool PeekEvent(void* context, int index, HostEvent* ev) {
+  bool found = false;
+  EachPending(*static_cast<const Script*>(context), [&](const ScriptStep& step, size_t at) {
+    if (index-- > 0) return true;
+    *ev = step.kind == ScriptStep::kText ? TextKey(std::string_view(step.text).substr(at))
+                                         : step.event;
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 void Present(void*, const HostConsole*) {}
@@ -140,13 +178,18 @@ void SetClipboard(void* context, const char* oemText) {
   static_cast<Script*>(context)->clipboard = OemToUtf8(oemText);
 }
 
-void SetEnvironment(const char* name, const std::string& value) {
 #if defined(_WIN32)
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
+// On Windows the registry of a script is a private key that stands in for
+// HKEY_CURRENT_USER while it is in use, named after the script's registry
+// path (which lies in the script's own folder).
+HKEY g_scriptRoot = nullptr;
+
+std::string PrivateKey(const std::string& registry) {
+  std::string name = "Software\\Tabulor\\Scripts\\";
+  for (char c : registry) name.push_back(c == '\\' || c == '/' || c == ':' ? '_' : c);
+  return name;
 }
+#endif
 
 int ChangeDir(const std::string& dir) {
 #if defined(_WIN32)
@@ -173,12 +216,13 @@ int Run(Script& s, Entry entry) {
     s.error = "cannot enter " + s.folder;
     return s.result = kRunLoadFailed;
   }
-  if (!s.registry.empty()) SetEnvironment("TABULOR_REGISTRY", s.registry);
+  ScriptRegistryBegin(s);
   HostFrontEnd fe{};
   fe.context = &s;
   fe.present = Present;
   fe.nextEvent = NextEvent;
   fe.pendingEvents = PendingEvents;
+  fe.peekEvent = PeekEvent;
   fe.runEditor = RunEditor;
   fe.setClipboard = SetClipboard;
   HostInstallFrontEnd(&fe, s.width, s.height);
@@ -187,6 +231,7 @@ int Run(Script& s, Entry entry) {
   TakeLooks(s);
   if (s.last.cells.empty()) s.last = Capture();
   HostShutdown();
+  ScriptRegistryEnd();
   ChangeDir(before);
   return s.result;
 }
@@ -250,7 +295,33 @@ Script ScriptFor(std::string_view plugin, std::string_view folder) {
   s.plugin = PluginPathFromHere(std::string(plugin));
   s.folder = folder;
   if (!s.folder.empty()) s.registry = JoinPath(s.folder, "registry.reg");
+#if defined(_WIN32)
+  // A fresh folder has no registry file; on Windows the key starts empty too.
+  if (!s.registry.empty() && !g_scriptRoot)
+    RegDeleteTreeA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str());
+#endif
   return s;
+}
+
+void ScriptRegistryBegin(const Script& s) {
+  if (s.registry.empty()) return;
+#if defined(_WIN32)
+  ScriptRegistryEnd();
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str(), 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &g_scriptRoot, nullptr) == ERROR_SUCCESS)
+    RegOverridePredefKey(HKEY_CURRENT_USER, g_scriptRoot);
+#else
+  setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
+#endif
+}
+
+void ScriptRegistryEnd() {
+#if defined(_WIN32)
+  if (!g_scriptRoot) return;
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(g_scriptRoot);
+  g_scriptRoot = nullptr;
+#endif
 }
 
 void Press(Script& s, std::string_view keys) {

@@ -13,6 +13,9 @@
 // character, and mouse clicks, wheel turns, console resizes and editor
 // actions are queued the same way. When the queue runs out the core
 // closes every open box as if Esc were pressed, so a run always ends.
+// The plug-in's own console reads (the progress meter's Esc polling) see
+// the events queued before the next Look mark, and what they read is gone
+// from the queue: natively and, through the real console, under wine.
 // Texts given and read back are UTF-8; the plug-in sees OEM.
 #pragma once
 
@@ -74,7 +77,7 @@ struct ScriptEditorCall {
 struct Script {
   std::string plugin;    // module path
   std::string folder;    // working folder of the run ("" keeps the current one)
-  std::string registry;  // registry file of the run ("" keeps the environment's)
+  std::string registry;  // registry file of the run ("" keeps the current user's)
   int width = 80;
   int height = 25;
   bool recordWaits = false;  // keep a shot of every wait in `waits`
@@ -95,6 +98,14 @@ struct Script {
 // A script for a plug-in module, run in folder with its own registry file
 // (folder/registry.reg).
 Script ScriptFor(std::string_view plugin, std::string_view folder);
+
+// The current user's registry is the script's own from Begin to End (a run
+// does this itself; a test writes settings for a run in between). POSIX:
+// the TABULOR_REGISTRY file, which stays chosen after End. Windows: a key
+// of the script's own stands in for HKEY_CURRENT_USER, empty when the
+// script is made, so no setting outlives the script there either.
+void ScriptRegistryBegin(const Script& s);
+void ScriptRegistryEnd();
 
 // Keys by name, separated by blanks; an unknown name fails the run (the
 // event is not queued and the name is kept in `error`).

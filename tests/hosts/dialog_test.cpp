@@ -37,6 +37,8 @@ DialogRun Form() {
   return run;
 }
 
+const HostCoord kNoMove{0, 0};
+
 std::vector<int> FocusOrder(const DialogRun& run) {
   std::vector<int> ids;
   for (const LoggedMessage& m : Logged(run, DN_GOTFOCUS)) ids.push_back(m.p1);
@@ -192,6 +194,49 @@ TEST(Dialog, ClicksFocusAndPressItemsAndAClickOutsideCancels) {
   EXPECT_THAT(Logged(other, DN_MOUSECLICK)[0].p1, -1);
 }
 
+TEST(Dialog, ClickOutsideActsAsEscOrEnterKeysAndOneOnTheBodyDoesNothing) {
+  // The form's body spans (20, 7)-(59, 16); its box starts at (23, 8).
+  struct Case {
+    const char* name;
+    int x, y;
+    bool right;
+    bool procedureEatsEsc;
+    int answer;           // an Enter follows the click
+    int mouseClicks;      // DN_MOUSECLICK sent
+    int escKeys;          // DN_KEY with KEY_ESC
+  };
+  const Case cases[] = {
+      {"left outside", 0, 0, false, false, -1, 1, 1},
+      {"right outside", 0, 0, true, false, kOk, 1, 0},
+      {"left on the body beside the box", 21, 10, false, false, kOk, 0, 0},
+      {"left outside, Esc taken in DN_KEY", 70, 20, false, true, kOk, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script s = ProbeScript();
+    DialogRun run = Form();
+    if (c.procedureEatsEsc) {
+      run.hook = [](HANDLE, int msg, int, HostLong p2, HostLong* answer) {
+        *answer = 1;
+        return msg == DN_KEY && p2 == KEY_ESC;
+      };
+    }
+    if (c.right) RightClick(s, c.x, c.y);
+    else Click(s, c.x, c.y);
+    Press(s, "Enter");
+    RunDialog(s, &run);
+    EXPECT_EQ(run.answer, c.answer);
+    const std::vector<LoggedMessage> clicks = Logged(run, DN_MOUSECLICK);
+    ASSERT_EQ(static_cast<int>(clicks.size()), c.mouseClicks);
+    if (!clicks.empty()) {
+      EXPECT_EQ(clicks[0], (LoggedMessage{DN_MOUSECLICK, -1, c.x * 1000 + c.y}));
+    }
+    int escKeys = 0;
+    for (const LoggedMessage& m : Logged(run, DN_KEY)) escKeys += m.p2 == KEY_ESC;
+    EXPECT_EQ(escKeys, c.escKeys);
+  }
+}
+
 TEST(Dialog, ResizeSendsTheNewSizeThenRecentres) {
   Script s = ProbeScript();
   DialogRun run = Form();
@@ -205,6 +250,26 @@ TEST(Dialog, ResizeSendsTheNewSizeThenRecentres) {
   ASSERT_TRUE(ScreenFind(screen, "╔═", &x, &y));
   EXPECT_EQ(x, 30 + 3);  // (100 - 40) / 2 plus the box's offset
   EXPECT_EQ(y, 10 + 1);  // (31 - 10) / 2 plus the box's offset
+}
+
+TEST(Dialog, ADialogResizedInItsResizeHandlerIsCentredAtItsNewSize) {
+  Script s = ProbeScript();
+  DialogRun run = Form();
+  static HostLong rect;
+  run.hook = [](HANDLE dlg, int msg, int, HostLong p2, HostLong*) {
+    const PluginStartupInfo& info = *CurrentRun().info;
+    if (msg == DN_RESIZECONSOLE) {  // fill the new console, as a full-screen dialog does
+      HostCoord size = *reinterpret_cast<const HostCoord*>(p2);
+      info.SendDlgMessage(dlg, DM_RESIZEDIALOG, 0, reinterpret_cast<HostLong>(&size));
+    } else if (msg == DN_KEY && p2 == KEY_F3) {
+      rect = info.SendDlgMessage(dlg, DM_MOVEDIALOG, 0, reinterpret_cast<HostLong>(&kNoMove));
+    }
+    return false;
+  };
+  Resize(s, 100, 31);
+  Press(s, "F3");
+  RunDialog(s, &run);
+  EXPECT_EQ(rect, 0);  // top-left (0, 0): re-centred after the handler's resize
 }
 
 TEST(Dialog, MoveResizeAndItemMessagesChangeTheDialog) {

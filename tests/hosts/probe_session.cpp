@@ -23,13 +23,15 @@ std::string NewFolder() {
   }
 }
 
-void WithRegistry(const Script& s, PlatRegKey* key) {
-#if defined(_WIN32)
-  _putenv_s("TABULOR_REGISTRY", s.registry.c_str());
-#else
-  setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
-#endif
-  *key = PlatRegOpenKey("Software\\Tabulor\\Host", nullptr);
+// Opens the host's settings key in the script's registry.
+PlatRegKey HostSettingsKey(const Script& s) {
+  ScriptRegistryBegin(s);
+  return PlatRegOpenKey("Software\\Tabulor\\Host", nullptr);
+}
+
+void CloseHostSettingsKey(PlatRegKey key) {
+  PlatRegCloseKey(key);
+  ScriptRegistryEnd();
 }
 
 }  // namespace
@@ -43,17 +45,15 @@ int RunScenario(Script& s, Scenario scenario) {
 }
 
 void SetHostNumber(const Script& s, const char* name, uint32_t value) {
-  PlatRegKey key = nullptr;
-  WithRegistry(s, &key);
+  const PlatRegKey key = HostSettingsKey(s);
   PlatRegSetValue(key, name, kRegDword, &value, sizeof value);
-  PlatRegCloseKey(key);
+  CloseHostSettingsKey(key);
 }
 
 void SetHostText(const Script& s, const char* name, const char* value) {
-  PlatRegKey key = nullptr;
-  WithRegistry(s, &key);
+  const PlatRegKey key = HostSettingsKey(s);
   PlatRegSetValue(key, name, kRegSz, value, static_cast<uint32_t>(std::strlen(value) + 1));
-  PlatRegCloseKey(key);
+  CloseHostSettingsKey(key);
 }
 
 void WriteFolderFile(const Script& s, const std::string& name, const std::string& bytes) {

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "hosts/core/key_names.h"
 #include "platform/platform.h"
+#include "tests/hosts/dialog_harness.h"
 #include "tests/hosts/probe_session.h"
 
 using ::testing::ElementsAre;
@@ -166,7 +171,6 @@ TEST(Language, MessagesComeFromTheFileOfTheChosenLanguage) {
   static std::vector<std::string> english;
   static std::string russian, missing;
   Script s = ProbeScript();
-  SetHostText(s, "Language", "English");  // the Windows registry outlives a script
   RunScenario(s, [](const PluginStartupInfo& info) {
     for (int i = 0; i < 4; ++i) english.push_back(info.GetMsg(info.ModuleNumber, i));
     missing = info.GetMsg(info.ModuleNumber, 99);
@@ -181,10 +185,32 @@ TEST(Language, MessagesComeFromTheFileOfTheChosenLanguage) {
   EXPECT_EQ(russian, "Probe in Russian");
 }
 
+TEST(Language, NoHostSettingOutlivesItsScript) {
+  // A default script, one with its own language and OEM code page, and a
+  // default one again: the last must behave like the first.
+  static int run;
+  static uint32_t oem82[3];
+  static std::string title[3];
+  const Scenario look = [](const PluginStartupInfo& info) {
+    oem82[run] = HostOemToUnicode(0x82);
+    title[run] = info.GetMsg(info.ModuleNumber, 0);
+  };
+  for (run = 0; run < 3; ++run) {
+    Script s = ProbeScript();
+    if (run == 1) {
+      SetHostText(s, "Language", "Russian");
+      SetHostNumber(s, "OemCodePage", 866);
+    }
+    RunScenario(s, look);
+  }
+  EXPECT_EQ(title[0], "Probe title");
+  EXPECT_EQ(title[1], "Probe in Russian");
+  EXPECT_EQ(oem82[1], 0x412u);  // Cyrillic Ve in code page 866
+  EXPECT_EQ(title[2], title[0]);
+  EXPECT_EQ(oem82[2], oem82[0]);
+}
+
 TEST(Console, TextDrawsFlushShowsAndEscPollingReadsTheSameQueue) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "on Windows the plug-in polls the real console, not the host's queue";
-#endif
   static int pending, read;
   static PlatInputEvent events[4];
   static int width, height;
@@ -211,6 +237,65 @@ TEST(Console, TextDrawsFlushShowsAndEscPollingReadsTheSameQueue) {
   EXPECT_EQ(ScreenLine(Shot(s, after), 24), "Working");
   EXPECT_EQ(ScreenAttr(Shot(s, after), 0, 24), 0x1F);
 }
+
+TEST(Console, PollingInADialogProcedureTakesWhatItReadAndTheDialogGetsTheRest) {
+  static int pending, read, width, height;
+  static PlatInputEvent events[2];
+  Script s = ProbeScript();
+  s.width = 100;
+  s.height = 30;
+  DialogRun run;
+  run.items = {Item(DI_DOUBLEBOX, 3, 1, 36, 8, "Form"), Item(DI_EDIT, 5, 3, 30, 3, "")};
+  run.hook = [](HANDLE, int msg, int, HostLong p2, HostLong* answer) {
+    if (msg != DN_KEY || p2 != KEY_F5) return false;
+    PlatConsoleSize(&width, &height);
+    pending = PlatConsolePendingEvents();
+    read = PlatConsoleReadEvents(events, 2);
+    *answer = 1;
+    return true;
+  };
+  // The click lies outside the dialog: had the dialog got it, it would
+  // have closed at once. A typed character is one event, whatever its
+  // length in UTF-8.
+  Press(s, "F5");
+  Click(s, 0, 0);
+  Type(s, "x░");
+  const int typed = Look(s);  // Esc is not pending: the poll may not read it
+  Press(s, "Esc");
+  RunDialog(s, &run);
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 30);
+  EXPECT_EQ(pending, 3);
+  ASSERT_EQ(read, 2);
+  EXPECT_EQ(events[0].eventType, kMouseEvent);
+  EXPECT_EQ(events[1].eventType, kKeyEvent);
+  EXPECT_EQ(events[1].character, 'x');
+  EXPECT_EQ(run.answer, -1);
+  EXPECT_STREQ(run.items[1].Data, "\xB0");  // the light shade in the OEM code pages
+  EXPECT_THAT(ScreenText(Shot(s, typed)), HasSubstr("Form"));
+}
+
+#if defined(_WIN32)
+TEST(Console, InputTheHostDidNotWriteIsNotCountedAsThePluginsReading) {
+  // A terminal may add input of its own to the console while the plug-in
+  // polls; the host must still take exactly the events the plug-in read.
+  static int answer;
+  Script s = ProbeScript();
+  Press(s, "Esc Enter");
+  RunScenario(s, [](const PluginStartupInfo& info) {
+    INPUT_RECORD foreign{};
+    foreign.EventType = KEY_EVENT;
+    foreign.Event.KeyEvent.wVirtualKeyCode = 'Z';  // a key release
+    DWORD written = 0;
+    WriteConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), &foreign, 1, &written);
+    PlatInputEvent esc;
+    PlatConsoleReadEvents(&esc, 1);
+    static const char* const lines[] = {"Done", "OK"};
+    answer = info.Message(info.ModuleNumber, 0, nullptr, lines, 2, 1);
+  });
+  EXPECT_EQ(answer, 0);  // Enter reached the box; the Esc read does not
+}
+#endif
 
 TEST(Help, ShowsTopicsFollowsLinksAndGoesBack) {
   static int shown, unknown;
