@@ -13,34 +13,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
-# Everything any part of the build or the tests needs, in one list.
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libncurses-dev tmux g++-mingw-w64-i686 g++-mingw-w64-i686-posix
-  gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
-  util-linux)
-
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "== installing: ${missing[*]}"
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}" || {
-      echo "FAILED: apt-get could not install ${missing[*]}"
-      exit 1
-    }
-  else
-    echo "Missing packages: ${missing[*]}"
-    echo "Install them (as root) with:"
-    echo "  dpkg --add-architecture i386 && apt-get update"
-    echo "  apt-get install --no-install-recommends ${missing[*]}"
-    exit 1
-  fi
-fi
+. "$root/scripts/packages.sh"
+ensure_packages "${test_packages[@]}"
 
 summaries=()
 failed=0
