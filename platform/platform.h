@@ -149,6 +149,13 @@ bool PlatSetCodePages(int oemCodePage, int ansiCodePage);
 // Answers the number of characters that could not be converted.
 int PlatOemToUtf8(const char* source, char* destination, size_t destinationSize);
 int PlatUtf8ToOem(const char* source, char* destination, size_t destinationSize);
+// A byte that stands for no character of its charset.
+inline constexpr uint32_t kPlatNoChar = 0xFFFFFFFF;
+// Fills table[b] with the Unicode character of byte b in the named 8-bit
+// charset ("CP866", "WINDOWS-1251", "KOI8-R", "ISO-8859-5"; any case), and
+// kPlatNoChar where it has none. Answers false, leaving the table as it was,
+// for a charset the system does not know.
+bool PlatCharsetToUnicode(const char* charset, uint32_t table[256]);
 
 // ----------------------------------------------------------------- time ----
 

@@ -73,7 +73,7 @@ void CodePagesSetOem(int codePage) {
   OemState& s = Oem();
   if (s.codePage == codePage) return;
   uint32_t table[256];
-  if (!CharsetToUnicode(CharsetOfCodePage(codePage).c_str(), table)) return;
+  if (!PlatCharsetToUnicode(CharsetOfCodePage(codePage).c_str(), table)) return;
   for (int b = 0; b < 256; ++b) s.table[b] = table[b];
   s.codePage = codePage;
 }
