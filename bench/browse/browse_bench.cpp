@@ -6,7 +6,7 @@
 // the ScreenBuffer (the host's repaint is not part of it).
 //
 //   browse_bench [benchmark flags]   (table: TABULOR_BENCH_TABLE or the one
-//                                    the build generated)
+//                                    target bench_table writes)
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,6 +26,8 @@ namespace {
 // 50 grid rows (53 lines) and room for all 10 columns with record numbers.
 constexpr int kWidth = 160;
 constexpr int kHeight = 53;
+
+constexpr const char* kNoTable = "no usable benchmark table (build the target bench_table)";
 
 std::string TablePath() {
   const char* path = std::getenv("TABULOR_BENCH_TABLE");
@@ -84,7 +86,7 @@ void Label(benchmark::State& state, int64_t where) {
 
 void BM_DrawGrid(benchmark::State& state) {
   BenchScreen& s = Screen();
-  if (!s.ok) return state.SkipWithError("benchmark table missing");
+  if (!s.ok) return state.SkipWithError(kNoTable);
   const uint32_t top = TopAt(s, state.range(0));
   for (auto _ : state) {
     s.b->rowMap[0] = top;
@@ -100,7 +102,7 @@ BENCHMARK(BM_DrawGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // row and the grid is drawn again (at the end nothing moves).
 void BM_PageDown(benchmark::State& state) {
   BenchScreen& s = Screen();
-  if (!s.ok) return state.SkipWithError("benchmark table missing");
+  if (!s.ok) return state.SkipWithError(kNoTable);
   const uint32_t top = TopAt(s, state.range(0));
   for (auto _ : state) {
     s.b->rowMap[0] = top;
@@ -115,7 +117,7 @@ BENCHMARK(BM_PageDown)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // Ctrl+PgDn: to the last record from a window at the start, middle or end.
 void BM_LastRecord(benchmark::State& state) {
   BenchScreen& s = Screen();
-  if (!s.ok) return state.SkipWithError("benchmark table missing");
+  if (!s.ok) return state.SkipWithError(kNoTable);
   const uint32_t top = TopAt(s, state.range(0));
   for (auto _ : state) {
     s.b->rowMap[0] = top;
@@ -130,7 +132,7 @@ BENCHMARK(BM_LastRecord)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // Down inside the window: attributes of two rows and two title numbers.
 void BM_CursorDownInsideWindow(benchmark::State& state) {
   BenchScreen& s = Screen();
-  if (!s.ok) return state.SkipWithError("benchmark table missing");
+  if (!s.ok) return state.SkipWithError(kNoTable);
   s.b->rowMap[0] = 1;
   DrawGrid(*s.b);
   for (auto _ : state) {
