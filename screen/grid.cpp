@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint8_t kLeftArrow = 0x1B;
 constexpr uint8_t kRightArrow = 0x1A;
-constexpr int kKeySlotWidth = 8;
-constexpr int kKeyLabelWidth = 6;
 
 void DrawHeader(Browser& b) {
   const int w = b.screenWidth;
@@ -166,6 +164,6 @@ void DrawKeyBar(Browser& b) {
     const int label = kLabels[k - 1];
     if (label == -1) DrawMarksLabel(b);
     else if (label == -2) DrawCodeLabel(b);
-    else PutText(b, Msg(label), x + 2, y, kNoColour, kKeyLabelWidth);
+    else PutText(b, Msg(label), KeyLabelX(k), y, kNoColour, kKeyLabelWidth);
   }
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kKeySlotWidth = 8;
-
 // Acts on a level: 1 highlight, 2 grid; 0 when something was drawn.
 int DrawLevel(Browser& b, int level) {
   if (level == 0) return 1;
