@@ -15,6 +15,7 @@
 
 #include "engine/engine_heap.h"
 #include "screen/columns.h"
+#include "screen/dialog_proc.h"
 #include "screen/grid.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
@@ -74,12 +75,6 @@ uint32_t TopAt(const BenchScreen& s, int64_t where) {
   return where == 0 ? 1 : where == 1 ? s.Records() / 2 : s.Records() - 49;
 }
 
-// What the key map does with a movement's redraw level.
-void Redraw(Browser& b, int level) {
-  if (level == 2) DrawGrid(b);
-  else if (level == 1) HighlightCursor(b);
-}
-
 void Label(benchmark::State& state, int64_t where) {
   state.SetLabel(where == 0 ? "start" : where == 1 ? "middle" : "end");
 }
@@ -108,7 +103,7 @@ void BM_PageDown(benchmark::State& state) {
     s.b->rowMap[0] = top;
     s.b->rowMap[49] = top + 49;  // the window as the last redraw left it
     s.b->cursorRow = s.b->lastRow = 49;
-    Redraw(*s.b, MoveDown(*s.b, static_cast<uint16_t>(s.b->bottomRow - 3)));
+    DrawLevel(*s.b, MoveDown(*s.b, static_cast<uint16_t>(s.b->bottomRow - 3)));
   }
   Label(state, state.range(0));
 }
@@ -123,7 +118,7 @@ void BM_LastRecord(benchmark::State& state) {
     s.b->rowMap[0] = top;
     s.b->cursorRow = 0;
     s.b->lastRow = 49;
-    Redraw(*s.b, GoLastRecord(*s.b));
+    DrawLevel(*s.b, GoLastRecord(*s.b));
   }
   Label(state, state.range(0));
 }
@@ -137,7 +132,7 @@ void BM_CursorDownInsideWindow(benchmark::State& state) {
   DrawGrid(*s.b);
   for (auto _ : state) {
     s.b->cursorRow = 10;
-    Redraw(*s.b, MoveDown(*s.b, 1));
+    DrawLevel(*s.b, MoveDown(*s.b, 1));
   }
 }
 BENCHMARK(BM_CursorDownInsideWindow)->Unit(benchmark::kNanosecond);
