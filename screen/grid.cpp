@@ -107,6 +107,13 @@ uint32_t AdvanceRecord(Browser& b, uint32_t record) {
 
 }  // namespace
 
+void DrawScreen(Browser& b) {
+  DrawTitle(b, kTitleAll);
+  SetRowAttributes(b, 1, b.screenWidth, 1, ColourOf(b, kColHeader));
+  DrawGrid(b);
+  DrawKeyBar(b);
+}
+
 void DrawGrid(Browser& b) {
   const int w = b.screenWidth;
   FillBlanks(b, 0, 1, w, b.bottomRow - 1);

@@ -6,6 +6,8 @@
 
 #include "shell/browser.h"
 
+// The whole screen: title line, header row colour, header and grid, key bar.
+void DrawScreen(Browser& b);
 void DrawGrid(Browser& b);
 void HighlightCursor(Browser& b);
 void UnhighlightCursor(Browser& b);

@@ -14,7 +14,6 @@
 #include "screen/dialog_proc.h"
 #include "screen/grid.h"
 #include "screen/screen_buffer.h"
-#include "screen/title.h"
 #include "shell/host_calls.h"
 #include "shell/settings.h"
 #include "transfer/table_info.h"
@@ -65,10 +64,7 @@ void ConsoleSize(Browser& b) {
 }
 
 void ShowScreen(Browser& b) {
-  DrawTitle(b, kTitleAll);
-  SetRowAttributes(b, 1, b.screenWidth, 1, ColourOf(b, kColHeader));
-  DrawGrid(b);
-  DrawKeyBar(b);
+  DrawScreen(b);
   FarDialogItem items[kScreenItemCount];
   BuildScreenItems(b, items);
   hostInfo.DialogEx(hostInfo.ModuleNumber, 0, 0, b.screenWidth - 1, b.bottomRow, "Functions", items,
