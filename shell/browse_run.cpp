@@ -21,7 +21,6 @@
 namespace {
 
 constexpr size_t kRunHeapStart = 0x20000;
-constexpr uint8_t kDefaultSeparator = 0xB3;
 constexpr int kSortBufferMax = 256;
 constexpr uint32_t kExportDefaults = ExportHeader | ExportSkipDeleted | ExportFixedWidth | ExportSeparator;
 
@@ -126,7 +125,7 @@ void RunBrowser(Browser& b) {
   std::memset(&b.search, 0, sizeof b.search);
   b.search.maskChars[0] = '?';
   b.search.maskChars[1] = '%';
-  b.exportSeparator[0] = static_cast<char>(kDefaultSeparator);
+  b.exportSeparator[0] = static_cast<char>(kDefaultExportSeparator);
   b.exportSeparator[1] = 0;
   codeLabel = " Win";
   ConsoleSize(b);
