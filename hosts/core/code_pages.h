@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 
 // What a charset table (PlatCharsetToUnicode) holds for a byte without a
-// character, and what the decoders here answer for a malformed byte.
+// character.
 inline constexpr uint32_t kNoChar = kPlatNoChar;
 
 // The charset name of a code page number ("CP866").

@@ -16,7 +16,7 @@
 #include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminfo_keys.h"
 #include "hosts/terminal/text_codec.h"
-#include "hosts/terminal/utf8.h"
+#include "hosts/core/utf8.h"
 
 namespace {
 
