@@ -60,7 +60,7 @@ TableSpec PeopleTable(int records) {
   spec.version = 0x03;
   spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5}, {"WHEN", 'D', 8}};
   for (int i = 1; i <= records; ++i) {
-    char name[16], qty[8], date[12];
+    char name[16], qty[12], date[12];
     std::snprintf(name, sizeof name, "Name %d", i);
     std::snprintf(qty, sizeof qty, "%5d", i * 10);
     std::snprintf(date, sizeof date, "2024%02d%02d", 1 + i % 12, 1 + i % 28);
