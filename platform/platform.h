@@ -1,6 +1,7 @@
 // The system services the plug-in and our host use, with one meaning on every
 // platform: files, the run heap, the current user's registry key, the console,
-// path helpers, OEM/ANSI conversion, time, and a fault seam for tests.
+// path helpers, OEM/ANSI conversion and charset tables, time, and a fault seam
+// for tests.
 // win32/ implements them with the Win32 calls; posix/ gives them the same
 // meaning on Linux. Every path and every text given here is in the OEM code
 // page, as the host hands them over; the POSIX layer converts paths to the file
