@@ -517,8 +517,10 @@ enum : uint32_t {
 // CharTable's detect command.
 inline constexpr int FCT_DETECT = 0x40000000;
 
-// File attribute of FAR_FIND_DATA that marks a folder.
+// File attributes of FAR_FIND_DATA.
+inline constexpr uint32_t kFileAttributeHidden = 0x02;
 inline constexpr uint32_t kFileAttributeDirectory = 0x10;
+inline constexpr uint32_t kFileAttributeArchive = 0x20;
 
 // Key codes of the 1.7x host as they arrive in DN_KEY: printable characters
 // are their OEM code, extended keys 0x100 + the VK code, modifiers OR-ed on.
