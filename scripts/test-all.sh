@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 # Everything any part of the build or the tests needs, in one list.
-packages=(cmake ninja-build g++ clang libgtest-dev googletest libbenchmark-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libncurses-dev tmux g++-mingw-w64-i686 g++-mingw-w64-i686-posix
   gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
   util-linux)
