@@ -4,7 +4,7 @@
 // Each engine benchmark reports its time as a multiple of cat's (x_cat).
 //
 //   engine_read_bench [benchmark flags]      (table: TABULOR_BENCH_TABLE or
-//                                            the one the build generated)
+//                                            the one target bench_table writes)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +19,8 @@
 #include "engine/field_values.h"
 
 namespace {
+
+constexpr const char* kNoTable = "the benchmark table does not open (build the target bench_table)";
 
 std::string TablePath() {
   const char* path = std::getenv("TABULOR_BENCH_TABLE");
@@ -70,7 +72,7 @@ void Report(benchmark::State& state, const DbfTable& t, double seconds, int64_t 
 
 void Sequential(benchmark::State& state, bool withText) {
   OpenBenchTable open;
-  if (!open.ok) return state.SkipWithError("the benchmark table does not open");
+  if (!open.ok) return state.SkipWithError(kNoTable);
   DbfTable& t = open.table;
   char text[kFieldTextSize];
   double seconds = 0;
@@ -106,7 +108,7 @@ void BM_SequentialFieldText(benchmark::State& state) { Sequential(state, true); 
 
 void BM_RandomReadRecord(benchmark::State& state) {
   OpenBenchTable open;
-  if (!open.ok) return state.SkipWithError("the benchmark table does not open");
+  if (!open.ok) return state.SkipWithError(kNoTable);
   DbfTable& t = open.table;
   std::vector<uint32_t> order(t.header.recordCount);
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i + 1;

@@ -6,23 +6,12 @@
 
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/checked_io.h"
 #include "engine/date_text.h"
 #include "engine/engine_heap.h"
 
 namespace {
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // Flag bits live in at most 255 bytes: the index is one byte wide.
 constexpr uint32_t kMaxFlagBits = 255 * 8;
@@ -34,9 +23,9 @@ void DecodeHeader(const uint8_t bytes[kHeaderSize], DbfHeader* h) {
   h->updateYear = bytes[1];
   h->updateMonth = bytes[2];
   h->updateDay = bytes[3];
-  h->recordCount = Get32(bytes + 4);
-  h->headerLength = Get16(bytes + 8);
-  h->recordLength = Get16(bytes + 10);
+  h->recordCount = GetLe32(bytes + 4);
+  h->headerLength = GetLe16(bytes + 8);
+  h->recordLength = GetLe16(bytes + 10);
   std::memcpy(h->reserved, bytes + 12, sizeof h->reserved);
   h->tableFlags = bytes[28];
   std::memcpy(h->reservedEnd, bytes + 29, sizeof h->reservedEnd);
@@ -47,9 +36,9 @@ void EncodeHeader(const DbfHeader& h, uint8_t bytes[kHeaderSize]) {
   bytes[1] = h.updateYear;
   bytes[2] = h.updateMonth;
   bytes[3] = h.updateDay;
-  Put32(bytes + 4, h.recordCount);
-  Put16(bytes + 8, h.headerLength);
-  Put16(bytes + 10, h.recordLength);
+  PutLe32(bytes + 4, h.recordCount);
+  PutLe16(bytes + 8, h.headerLength);
+  PutLe16(bytes + 10, h.recordLength);
   std::memcpy(bytes + 12, h.reserved, sizeof h.reserved);
   bytes[28] = h.tableFlags;
   std::memcpy(bytes + 29, h.reservedEnd, sizeof h.reservedEnd);
@@ -58,8 +47,8 @@ void EncodeHeader(const DbfHeader& h, uint8_t bytes[kHeaderSize]) {
 void DecodeDescriptor(const uint8_t bytes[kDescriptorSize], FieldDesc* f) {
   std::memcpy(f->name, bytes, sizeof f->name);
   f->type = bytes[11];
-  f->offset = Get32(bytes + 12);
-  f->length = Get16(bytes + 16);
+  f->offset = GetLe32(bytes + 12);
+  f->length = GetLe16(bytes + 16);
   f->decimals = bytes[18];
   f->fieldFlags = bytes[19];
   std::memcpy(f->kept, bytes + 20, sizeof f->kept);
@@ -68,8 +57,8 @@ void DecodeDescriptor(const uint8_t bytes[kDescriptorSize], FieldDesc* f) {
 void EncodeDescriptor(const FieldDesc& f, uint8_t bytes[kDescriptorSize]) {
   std::memcpy(bytes, f.name, sizeof f.name);
   bytes[11] = f.type;
-  Put32(bytes + 12, f.offset);
-  Put16(bytes + 16, f.length);
+  PutLe32(bytes + 12, f.offset);
+  PutLe16(bytes + 16, f.length);
   bytes[18] = f.decimals;
   bytes[19] = f.fieldFlags;
   std::memcpy(bytes + 20, f.kept, sizeof f.kept);

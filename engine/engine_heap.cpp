@@ -11,7 +11,6 @@ void SetEngineHeap(PlatHeap heap) {
   gHeap = heap;
   ForgetLocalTimes();  // its table was run memory; a new run reads the zone afresh
 }
-PlatHeap EngineHeap() { return gHeap; }
 
 void* EngineAlloc(size_t size) {
   if (gHeap == nullptr || size > SIZE_MAX - 7) return nullptr;

@@ -12,7 +12,6 @@
 // null before the heap is destroyed; every call starts a new run for the
 // engine (run-long caches are dropped).
 void SetEngineHeap(PlatHeap heap);
-PlatHeap EngineHeap();
 
 // A zero-filled block of size bytes rounded up to a multiple of 8, or null.
 void* EngineAlloc(size_t size);

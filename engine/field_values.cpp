@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/local_time.h"
 #include "engine/number_text.h"
 
@@ -220,7 +221,7 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
     case 'C': {
       uint32_t n = 0;
       if (f.length >= 2) {
-        n = static_cast<uint32_t>(bytes[0]) << 8 | bytes[1];
+        n = GetBe16(bytes);
         if (n > f.length - 2u) n = f.length - 2u;
         if (n > kTextLimit) n = kTextLimit;
       }
@@ -288,8 +289,7 @@ void SetFieldText(DbfTable& table, const char* text) {
       uint32_t n = static_cast<uint32_t>(std::strlen(text));
       if (n > room) n = room;
       uint8_t* bytes = Bytes(table);
-      bytes[0] = static_cast<uint8_t>(n >> 8);
-      bytes[1] = static_cast<uint8_t>(n);
+      PutBe16(bytes, static_cast<uint16_t>(n));
       std::memcpy(bytes + 2, text, n);
       std::memset(bytes + 2 + n, ' ', f.length - 2u - n);
       return;

@@ -12,14 +12,13 @@ namespace {
 
 constexpr uint16_t kFoxTailLength = 264;  // terminator and a 263-byte back-link area
 
-bool AppendField(DbfTable& table, FieldDesc* node) {
+void AppendField(DbfTable& table, FieldDesc* node) {
   FieldDesc* last = table.firstField;
   while (last != nullptr && last->next != nullptr) last = last->next;
   node->prev = last;
   if (last != nullptr) last->next = node;
   else table.firstField = node;
   ++table.fieldCount;
-  return true;
 }
 
 FieldDesc* NewField() {
@@ -40,7 +39,8 @@ bool AddFieldCopy(DbfTable& table, const FieldDesc& source, const char* newName)
   node->decimals = source.decimals;
   node->fieldFlags = source.fieldFlags;
   std::memcpy(node->kept, source.kept, sizeof node->kept);
-  return AppendField(table, node);
+  AppendField(table, node);
+  return true;
 }
 
 uint16_t AddNullFlagsField(DbfTable& table) {
@@ -74,7 +74,7 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
   const FieldDesc* nullFlagsField = nullptr;
   for (FieldDesc* f = t.firstField; f != nullptr; f = f->next) {
     f->offset = recordLength;
-    if ((f->fieldFlags & (kFieldSystem | kFieldBinary)) == (kFieldSystem | kFieldBinary)) nullFlagsField = f;
+    if (IsNullFlagsField(*f)) nullFlagsField = f;  // the last one, as OpenTable finds it
     recordLength += f->length;
     headerLength += kDescriptorSize;
   }

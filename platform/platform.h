@@ -1,6 +1,7 @@
 // The system services the plug-in and our host use, with one meaning on every
 // platform: files, the run heap, the current user's registry key, the console,
-// path helpers, OEM/ANSI conversion, time, and a fault seam for tests.
+// path helpers, OEM/ANSI conversion and charset tables, time, and a fault seam
+// for tests.
 // win32/ implements them with the Win32 calls; posix/ gives them the same
 // meaning on Linux. Every path and every text given here is in the OEM code
 // page, as the host hands them over; the POSIX layer converts paths to the file
@@ -149,6 +150,13 @@ bool PlatSetCodePages(int oemCodePage, int ansiCodePage);
 // Answers the number of characters that could not be converted.
 int PlatOemToUtf8(const char* source, char* destination, size_t destinationSize);
 int PlatUtf8ToOem(const char* source, char* destination, size_t destinationSize);
+// A byte that stands for no character of its charset.
+inline constexpr uint32_t kPlatNoChar = 0xFFFFFFFF;
+// Fills table[b] with the Unicode character of byte b in the named 8-bit
+// charset ("CP866", "WINDOWS-1251", "KOI8-R", "ISO-8859-5"; any case), and
+// kPlatNoChar where it has none. Answers false, leaving the table as it was,
+// for a charset the system does not know.
+bool PlatCharsetToUnicode(const char* charset, uint32_t table[256]);
 
 // ----------------------------------------------------------------- time ----
 

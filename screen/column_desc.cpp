@@ -3,25 +3,20 @@
 
 #include <cstring>
 
+#include "engine/byte_order.h"
+
 namespace {
 
-void PutU16(uint8_t* at, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  at[0] = static_cast<uint8_t>(bits & 0xFF);
-  at[1] = static_cast<uint8_t>(bits >> 8);
-}
-
-int16_t GetI16(const uint8_t* at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
-}
+void PutI16(uint8_t* at, int16_t value) { PutLe16(at, static_cast<uint16_t>(value)); }
+int16_t GetI16(const uint8_t* at) { return static_cast<int16_t>(GetLe16(at)); }
 
 }  // namespace
 
 void WriteColumnRecord(const ColumnDesc& column, uint8_t record[kColumnRecordSize]) {
   std::memset(record, 0, kColumnRecordSize);
-  PutU16(record + 8, column.width);
-  PutU16(record + 10, column.fieldIndex);
-  PutU16(record + 12, column.textOffset);
+  PutI16(record + 8, column.width);
+  PutI16(record + 10, column.fieldIndex);
+  PutI16(record + 12, column.textOffset);
   record[14] = column.editPage;
   record[15] = column.editItem;
   std::memcpy(record + 16, column.title, sizeof column.title);

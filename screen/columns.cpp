@@ -329,34 +329,34 @@ int ShowHiddenColumn(Browser& b) {
   return 0;
 }
 
-int GoToField(Browser& b, int fieldIndex) {
-  if (!b.currentColumn || b.currentColumn->fieldIndex == fieldIndex) return 1;
-  UnhighlightCursor(b);
+bool PlaceFieldColumn(Browser& b, int fieldIndex, bool* windowMoved) {
   const int w = b.screenWidth;
   int x = FirstColumnWidth(b);
   ColumnDesc* left = ShownHead(b);
   int position = 0;
-  for (ColumnDesc* c = left; c; c = c->next) {
+  for (ColumnDesc* c = left; c; c = c->next, ++position) {
     x += c->width;
-    if (c->fieldIndex != fieldIndex) {
-      ++position;
-      while (x > w && left != c) {
-        x -= left->width;
-        --position;
-        left = left->next;
-      }
-      continue;
-    }
     while (x > w && left != c) {
       x -= left->width;
       --position;
       left = left->next;
     }
-    const bool windowMoved = left != b.firstVisible;
+    if (c->fieldIndex != fieldIndex) continue;
+    *windowMoved = left != b.firstVisible;
     b.firstVisible = left;
     b.currentPos = static_cast<int16_t>(position);
     b.currentColumn = c;
     b.currentX = static_cast<uint16_t>(x - c->width);
+    return true;
+  }
+  return false;
+}
+
+int GoToField(Browser& b, int fieldIndex) {
+  if (!b.currentColumn || b.currentColumn->fieldIndex == fieldIndex) return 1;
+  UnhighlightCursor(b);
+  bool windowMoved = false;
+  if (PlaceFieldColumn(b, fieldIndex, &windowMoved)) {
     if (windowMoved) DrawGrid(b);
     else HighlightCursor(b);
     return 0;

@@ -26,6 +26,11 @@ int HideColumn(Browser& b);
 int ShowHiddenColumn(Browser& b);
 // Brings the column of a field into view and makes it current (draws itself).
 int GoToField(Browser& b, int fieldIndex);
+// Makes the shown column of a field current, the window's left edge moved
+// right only as far as the column needs to end on the screen; draws nothing.
+// False (nothing changed) when no shown column has the field; *windowMoved
+// tells whether the window's first column changed.
+bool PlaceFieldColumn(Browser& b, int fieldIndex, bool* windowMoved);
 int EditColumnTitle(Browser& b);
 // The type letter of the current column's field, which becomes the table's
 // current field; 0 without columns.

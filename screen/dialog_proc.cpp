@@ -13,11 +13,15 @@
 
 void Repaint(HANDLE dialog) { SendDlg(dialog, DM_REDRAW, 0, 0); }
 
-void ActOnLevel(HANDLE dialog, Browser& b, int level) {
-  if (level == 0) return;
+int DrawLevel(Browser& b, int level) {
+  if (level == 0) return 1;
   if (level == 1) HighlightCursor(b);
   else DrawGrid(b);
-  Repaint(dialog);
+  return 0;
+}
+
+void ActOnLevel(HANDLE dialog, Browser& b, int level) {
+  if (DrawLevel(b, level) == 0) Repaint(dialog);
 }
 
 void AfterGridCommand(HANDLE dialog, Browser& b, int result) {

@@ -18,7 +18,10 @@ void ResizeScreen(HANDLE dialog, Browser& b, FarDialogItem* items, int width, in
 
 // The redraw protocol.
 void Repaint(HANDLE dialog);
-// Level 0 nothing; 1 HighlightCursor and repaint; other DrawGrid and repaint.
+// Level 0 nothing (answers 1); 1 HighlightCursor; other DrawGrid (both
+// answer 0: a repaint is due).
+int DrawLevel(Browser& b, int level);
+// DrawLevel, and the repaint when something was drawn.
 void ActOnLevel(HANDLE dialog, Browser& b, int level);
 // A grid command's result 0: DrawGrid and repaint.
 void AfterGridCommand(HANDLE dialog, Browser& b, int result);

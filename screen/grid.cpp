@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint8_t kLeftArrow = 0x1B;
 constexpr uint8_t kRightArrow = 0x1A;
-constexpr int kKeySlotWidth = 8;
-constexpr int kKeyLabelWidth = 6;
 
 void DrawHeader(Browser& b) {
   const int w = b.screenWidth;
@@ -94,34 +92,27 @@ void DrawRow(Browser& b, int row, uint32_t record) {
   }
 }
 
-// The next record after the one just drawn into the buffer: the next marked
-// one by a seek, or the following one by a sequential read. 0 at the end or
-// when the record cannot be read.
-uint32_t AdvanceRecord(Browser& b, uint32_t record, bool* failed) {
-  DbfTable& t = b.table;
+// The record after the one just drawn into the buffer: the next marked one,
+// or simply the next one. ReadRecord reads it where it lies, so the rows
+// never depend on where the last read or write left the table file. 0 at the
+// end or when the record cannot be read (the buffer then names no record).
+uint32_t AdvanceRecord(Browser& b, uint32_t record) {
   const uint32_t n = RecordCount(b);
-  if (b.markedOnly) {
-    uint32_t r = record + 1;
-    while (r <= n && !IsMarked(b, r)) ++r;
-    if (r > n) return 0;
-    if (ReadRecord(t, r) != kRecordOk) {
-      *failed = true;
-      return 0;
-    }
-    return r;
-  }
-  if (t.bufferedRecord >= n) return 0;
-  uint32_t done = 0;
-  if (!PlatFileRead(t.file, t.recordBuffer, t.header.recordLength, &done) || done != t.header.recordLength) {
-    *failed = true;
-    return 0;
-  }
-  t.filePosition += t.header.recordLength;
-  ++t.bufferedRecord;
-  return t.bufferedRecord;
+  uint32_t next = record + 1;
+  if (b.markedOnly)
+    while (next <= n && !IsMarked(b, next)) ++next;
+  if (next > n || ReadRecord(b.table, next) != kRecordOk) return 0;
+  return next;
 }
 
 }  // namespace
+
+void DrawScreen(Browser& b) {
+  DrawTitle(b, kTitleAll);
+  SetRowAttributes(b, 1, b.screenWidth, 1, ColourOf(b, kColHeader));
+  DrawGrid(b);
+  DrawKeyBar(b);
+}
 
 void DrawGrid(Browser& b) {
   const int w = b.screenWidth;
@@ -131,19 +122,15 @@ void DrawGrid(Browser& b) {
 
   b.lastRow = 0;
   uint32_t record = b.rowMap[0];
-  bool readFailed = record >= 1 && record <= RecordCount(b) && ReadRecord(b.table, record) != kRecordOk;
-  if (readFailed || record < 1 || record > RecordCount(b)) record = 0;
+  if (record < 1 || record > RecordCount(b) || ReadRecord(b.table, record) != kRecordOk) record = 0;
   for (int row = 0; record != 0 && row + 2 < b.bottomRow; ++row) {
     DrawRow(b, row, record);
     b.lastRow = static_cast<int16_t>(row);
     b.rowMap[row] = record;
     if (b.markedOnly || IsMarked(b, record)) SetRowAttributes(b, row + 2, w, 1, ColourOf(b, kColMarkedRow));
     // The next record is read only when a row is left for it.
-    record = row + 3 < b.bottomRow ? AdvanceRecord(b, record, &readFailed) : 0;
+    record = row + 3 < b.bottomRow ? AdvanceRecord(b, record) : 0;
   }
-  // After a failed read the buffer holds part of another record: it must be
-  // read again before anything shows it under a record number.
-  if (readFailed) b.table.bufferedRecord = 0;
   if (b.cursorRow > b.lastRow) b.cursorRow = b.lastRow;
   HighlightCursor(b);
 }
@@ -184,6 +171,6 @@ void DrawKeyBar(Browser& b) {
     const int label = kLabels[k - 1];
     if (label == -1) DrawMarksLabel(b);
     else if (label == -2) DrawCodeLabel(b);
-    else PutText(b, Msg(label), x + 2, y, kNoColour, kKeyLabelWidth);
+    else PutText(b, Msg(label), KeyLabelX(k), y, kNoColour, kKeyLabelWidth);
   }
 }

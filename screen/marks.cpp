@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kMarksLabelX = 34;
-constexpr int kKeyLabelWidth = 6;
-
 uint16_t BitOf(uint32_t record) { return static_cast<uint16_t>(0x8000u >> ((record - 1) % 16)); }
 uint32_t WordOf(uint32_t record) { return (record - 1) / 16; }
 
@@ -176,7 +173,7 @@ void PlaceWindowOnMarks(Browser& b) {
 
 void DrawMarksLabel(Browser& b) {
   const char* label = b.markedCount == 0 ? "" : Msg(b.markedOnly ? MKeyAllView : MKeyMarkedView);
-  PutText(b, label, kMarksLabelX, b.bottomRow, kNoColour, kKeyLabelWidth);
+  PutText(b, label, KeyLabelX(5), b.bottomRow, kNoColour, kKeyLabelWidth);
 }
 
 void MarksRefresh(Browser& b) {

@@ -11,16 +11,6 @@
 
 namespace {
 
-constexpr int kKeySlotWidth = 8;
-
-// Acts on a level: 1 highlight, 2 grid; 0 when something was drawn.
-int DrawLevel(Browser& b, int level) {
-  if (level == 0) return 1;
-  if (level == 1) HighlightCursor(b);
-  else DrawGrid(b);
-  return 0;
-}
-
 // The click on the cursor's own cell scrolls or steps aside.
 int ClickOnCursorCell(Browser& b, bool doubleClick) {
   const auto page = static_cast<uint16_t>(b.bottomRow - 3);
@@ -92,17 +82,15 @@ void MouseHandler(HANDLE dialog, Browser& b, int item, const HostMouseEvent& eve
     case kGridItem:
       if (GridClick(b, event) == 0) Repaint(dialog);
       return;
-    case kHeaderItem: {
-      const int level = clickX < b.screenWidth / 2 ? FirstColumn(b) : LastColumn(b);
-      if (DrawLevel(b, level) == 0) Repaint(dialog);
+    case kHeaderItem:
+      ActOnLevel(dialog, b, clickX < b.screenWidth / 2 ? FirstColumn(b) : LastColumn(b));
       return;
-    }
     case kTitleItem: {
       const int r = b.recNumWidth;
       int level = 0;
       if (clickX + r + 1 >= b.screenWidth) level = GoLastRecord(b);
       else if (clickX + 2 * r + 1 >= b.screenWidth) level = GoFirstRecord(b);
-      if (DrawLevel(b, level) == 0) Repaint(dialog);
+      ActOnLevel(dialog, b, level);
       return;
     }
     default:

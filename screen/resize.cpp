@@ -6,9 +6,7 @@
 #include "commands/report_error.h"
 #include "screen/dialog_proc.h"
 #include "screen/grid.h"
-#include "screen/marks.h"
 #include "screen/screen_buffer.h"
-#include "screen/title.h"
 #include "shell/host_calls.h"
 
 void ResizeScreen(HANDLE dialog, Browser& b, FarDialogItem* items, int width, int height) {
@@ -49,10 +47,7 @@ void ResizeScreen(HANDLE dialog, Browser& b, FarDialogItem* items, int width, in
   b.rowMap[0] = top;
 
   BuildScreenItems(b, items);
-  DrawTitle(b, kTitleAll);
-  SetRowAttributes(b, 1, width, 1, ColourOf(b, kColHeader));
-  DrawGrid(b);
-  DrawKeyBar(b);
+  DrawScreen(b);
 
   for (int i = 0; i < kScreenItemCount; ++i)
     SendDlg(dialog, DM_SETDLGITEM, i, reinterpret_cast<HostLong>(&items[i]));

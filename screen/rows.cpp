@@ -28,38 +28,6 @@ int RowOf(const Browser& b, uint32_t record) {
   return -1;
 }
 
-// Brings the column of the matched field into view: the window's left edge
-// moves right as far as needed for the column to end on the screen.
-bool PlaceMatchedColumn(Browser& b, int fieldIndex) {
-  const int w = b.screenWidth;
-  ColumnDesc* left = ShownHead(b);
-  int x = FirstColumnWidth(b);
-  int position = 0;
-  for (ColumnDesc* c = left; c; c = c->next) {
-    x += c->width;
-    if (c->fieldIndex == fieldIndex) {
-      while (x > w && left != c) {
-        x -= left->width;
-        left = left->next;
-        --position;
-      }
-      const bool moved = left != b.firstVisible;
-      b.firstVisible = left;
-      b.currentColumn = c;
-      b.currentPos = static_cast<int16_t>(position);
-      b.currentX = static_cast<uint16_t>(x - c->width);
-      return moved;
-    }
-    ++position;
-    if (x > w && left != c) {
-      x -= left->width;
-      left = left->next;
-      --position;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int MoveUp(Browser& b, uint16_t rows) {
@@ -219,7 +187,9 @@ int ShowMatch(Browser& b, uint16_t mode) {
     b.cursorRow = 0;
     windowChanged = true;
   }
-  if (!conditions && (b.flags & SearchAllColumns) && field >= 0 && PlaceMatchedColumn(b, field))
+  bool columnMoved = false;
+  if (!conditions && (b.flags & SearchAllColumns) && field >= 0 && PlaceFieldColumn(b, field, &columnMoved) &&
+      columnMoved)
     windowChanged = true;
   if (!windowChanged) {
     HighlightCursor(b);

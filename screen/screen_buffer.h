@@ -43,6 +43,12 @@ inline constexpr int kTitleItem = 0, kHeaderItem = 1, kGridItem = 2, kKeyBarItem
 inline constexpr int kScreenItemCount = 4;
 // The smallest console the screen lays out: one grid row and one cell.
 inline constexpr int kMinScreenHeight = 4;
+// The key bar on the bottom row: ten slots of kKeySlotWidth cells, each the
+// slot's number in two cells and then its label of kKeyLabelWidth cells.
+inline constexpr int kKeySlotWidth = 8;
+inline constexpr int kKeyLabelWidth = 6;
+// Where the label of key-bar slot 1 … 10 starts.
+constexpr int KeyLabelX(int slot) { return kKeySlotWidth * (slot - 1) + 2; }
 
 // One zero-filled run-heap block: the cells for width × height, then the row
 // map. screen is null when the heap refuses.

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kF8LabelX = 58;
-constexpr int kKeyLabelWidth = 6;
-
 constexpr const char* kOperatorText[] = {"  =", " <>", "  >", " >=", "  <", " <="};
 constexpr const char* kCombinatorText[] = {" N/A", " AND", " OR", " XOR", " NXO"};
 
@@ -154,7 +151,7 @@ void DrawPiece(Browser& b, int piece) {
 void DrawCodeLabel(Browser& b) {
   const bool tableCodePage = (b.flags & TableCodePage) != 0;
   PutText(b, tableCodePage ? codeLabel + 1 : "Dos", b.codeLabelX, 0, kColCodeLabel, 3);
-  PutText(b, tableCodePage ? " Dos" : codeLabel, kF8LabelX, b.bottomRow, kNoColour, kKeyLabelWidth);
+  PutText(b, tableCodePage ? " Dos" : codeLabel, KeyLabelX(8), b.bottomRow, kNoColour, kKeyLabelWidth);
 }
 
 void DrawTitle(Browser& b, int part) {

@@ -14,7 +14,6 @@
 #include "screen/dialog_proc.h"
 #include "screen/grid.h"
 #include "screen/screen_buffer.h"
-#include "screen/title.h"
 #include "shell/host_calls.h"
 #include "shell/settings.h"
 #include "transfer/table_info.h"
@@ -22,7 +21,6 @@
 namespace {
 
 constexpr size_t kRunHeapStart = 0x20000;
-constexpr uint8_t kDefaultSeparator = 0xB3;
 constexpr int kSortBufferMax = 256;
 constexpr uint32_t kExportDefaults = ExportHeader | ExportSkipDeleted | ExportFixedWidth | ExportSeparator;
 
@@ -65,10 +63,7 @@ void ConsoleSize(Browser& b) {
 }
 
 void ShowScreen(Browser& b) {
-  DrawTitle(b, kTitleAll);
-  SetRowAttributes(b, 1, b.screenWidth, 1, ColourOf(b, kColHeader));
-  DrawGrid(b);
-  DrawKeyBar(b);
+  DrawScreen(b);
   FarDialogItem items[kScreenItemCount];
   BuildScreenItems(b, items);
   hostInfo.DialogEx(hostInfo.ModuleNumber, 0, 0, b.screenWidth - 1, b.bottomRow, "Functions", items,
@@ -130,7 +125,7 @@ void RunBrowser(Browser& b) {
   std::memset(&b.search, 0, sizeof b.search);
   b.search.maskChars[0] = '?';
   b.search.maskChars[1] = '%';
-  b.exportSeparator[0] = static_cast<char>(kDefaultSeparator);
+  b.exportSeparator[0] = static_cast<char>(kDefaultExportSeparator);
   b.exportSeparator[1] = 0;
   codeLabel = " Win";
   ConsoleSize(b);

@@ -75,6 +75,12 @@ inline constexpr uint32_t kMouseSecondButton = 0x4;  // FROM_LEFT_2ND_BUTTON_PRE
 inline constexpr uint32_t kMouseMoved = 0x1;         // MOUSE_MOVED
 inline constexpr uint32_t kMouseDoubleClick = 0x2;   // DOUBLE_CLICK
 inline constexpr uint32_t kMouseWheeled = 0x4;       // MOUSE_WHEELED
+// Control-key state bits of key and mouse event records (dwControlKeyState).
+inline constexpr uint32_t kRightAltPressed = 0x01;
+inline constexpr uint32_t kLeftAltPressed = 0x02;
+inline constexpr uint32_t kRightCtrlPressed = 0x04;
+inline constexpr uint32_t kLeftCtrlPressed = 0x08;
+inline constexpr uint32_t kShiftPressed = 0x10;
 
 // ------------------------------------------------------- dialog items -----
 
@@ -511,8 +517,10 @@ enum : uint32_t {
 // CharTable's detect command.
 inline constexpr int FCT_DETECT = 0x40000000;
 
-// File attribute of FAR_FIND_DATA that marks a folder.
+// File attributes of FAR_FIND_DATA.
+inline constexpr uint32_t kFileAttributeHidden = 0x02;
 inline constexpr uint32_t kFileAttributeDirectory = 0x10;
+inline constexpr uint32_t kFileAttributeArchive = 0x20;
 
 // Key codes of the 1.7x host as they arrive in DN_KEY: printable characters
 // are their OEM code, extended keys 0x100 + the VK code, modifiers OR-ed on.

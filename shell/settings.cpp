@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kLongValue = 255;
 constexpr const char* kDefaultMemoList = "D:E";
-constexpr uint8_t kDefaultSeparator = 0xB3;
 
 struct MaskSetting {
   const char* name;
@@ -121,7 +120,7 @@ void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
     if (separatorSize > 1) b.exportSeparator[1] = text[1];
   }
   if (b.exportSeparator[0] == 0) {
-    b.exportSeparator[0] = static_cast<char>(kDefaultSeparator);
+    b.exportSeparator[0] = static_cast<char>(kDefaultExportSeparator);
     b.exportSeparator[1] = 0;
     WriteText(key, "ExpSep", b.exportSeparator, 2);
   }

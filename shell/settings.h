@@ -8,6 +8,9 @@
 #include "shell/browser.h"
 
 inline constexpr const char* kSettingsKey = "Software\\Far\\Plugins\\Tabulor";
+// The export separator ("ExpSep") until a setting gives another: the OEM
+// vertical line.
+inline constexpr uint8_t kDefaultExportSeparator = 0xB3;
 
 // reReadAll: also read "CodeDefault", "ShowRecNum" and "ShowMemoFull" when the
 // command line has set them for this run.

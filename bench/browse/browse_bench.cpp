@@ -6,7 +6,7 @@
 // the ScreenBuffer (the host's repaint is not part of it).
 //
 //   browse_bench [benchmark flags]   (table: TABULOR_BENCH_TABLE or the one
-//                                    the build generated)
+//                                    target bench_table writes)
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 
 #include "engine/engine_heap.h"
 #include "screen/columns.h"
+#include "screen/dialog_proc.h"
 #include "screen/grid.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
@@ -26,6 +27,8 @@ namespace {
 // 50 grid rows (53 lines) and room for all 10 columns with record numbers.
 constexpr int kWidth = 160;
 constexpr int kHeight = 53;
+
+constexpr const char* kNoTable = "no usable benchmark table (build the target bench_table)";
 
 std::string TablePath() {
   const char* path = std::getenv("TABULOR_BENCH_TABLE");
@@ -72,19 +75,13 @@ uint32_t TopAt(const BenchScreen& s, int64_t where) {
   return where == 0 ? 1 : where == 1 ? s.Records() / 2 : s.Records() - 49;
 }
 
-// What the key map does with a movement's redraw level.
-void Redraw(Browser& b, int level) {
-  if (level == 2) DrawGrid(b);
-  else if (level == 1) HighlightCursor(b);
-}
-
 void Label(benchmark::State& state, int64_t where) {
   state.SetLabel(where == 0 ? "start" : where == 1 ? "middle" : "end");
 }
 
 void BM_DrawGrid(benchmark::State& state) {
   BenchScreen& s = Screen();
-  if (!s.ok) return state.SkipWithError("benchmark table missing");
+  if (!s.ok) return state.SkipWithError(kNoTable);
   const uint32_t top = TopAt(s, state.range(0));
   for (auto _ : state) {
     s.b->rowMap[0] = top;
@@ -100,13 +97,13 @@ BENCHMARK(BM_DrawGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // row and the grid is drawn again (at the end nothing moves).
 void BM_PageDown(benchmark::State& state) {
   BenchScreen& s = Screen();
-  if (!s.ok) return state.SkipWithError("benchmark table missing");
+  if (!s.ok) return state.SkipWithError(kNoTable);
   const uint32_t top = TopAt(s, state.range(0));
   for (auto _ : state) {
     s.b->rowMap[0] = top;
     s.b->rowMap[49] = top + 49;  // the window as the last redraw left it
     s.b->cursorRow = s.b->lastRow = 49;
-    Redraw(*s.b, MoveDown(*s.b, static_cast<uint16_t>(s.b->bottomRow - 3)));
+    DrawLevel(*s.b, MoveDown(*s.b, static_cast<uint16_t>(s.b->bottomRow - 3)));
   }
   Label(state, state.range(0));
 }
@@ -115,13 +112,13 @@ BENCHMARK(BM_PageDown)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // Ctrl+PgDn: to the last record from a window at the start, middle or end.
 void BM_LastRecord(benchmark::State& state) {
   BenchScreen& s = Screen();
-  if (!s.ok) return state.SkipWithError("benchmark table missing");
+  if (!s.ok) return state.SkipWithError(kNoTable);
   const uint32_t top = TopAt(s, state.range(0));
   for (auto _ : state) {
     s.b->rowMap[0] = top;
     s.b->cursorRow = 0;
     s.b->lastRow = 49;
-    Redraw(*s.b, GoLastRecord(*s.b));
+    DrawLevel(*s.b, GoLastRecord(*s.b));
   }
   Label(state, state.range(0));
 }
@@ -130,12 +127,12 @@ BENCHMARK(BM_LastRecord)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // Down inside the window: attributes of two rows and two title numbers.
 void BM_CursorDownInsideWindow(benchmark::State& state) {
   BenchScreen& s = Screen();
-  if (!s.ok) return state.SkipWithError("benchmark table missing");
+  if (!s.ok) return state.SkipWithError(kNoTable);
   s.b->rowMap[0] = 1;
   DrawGrid(*s.b);
   for (auto _ : state) {
     s.b->cursorRow = 10;
-    Redraw(*s.b, MoveDown(*s.b, 1));
+    DrawLevel(*s.b, MoveDown(*s.b, 1));
   }
 }
 BENCHMARK(BM_CursorDownInsideWindow)->Unit(benchmark::kNanosecond);

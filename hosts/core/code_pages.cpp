@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "hosts/core/utf8.h"
+
 namespace {
 
 constexpr std::array<uint32_t, 32> kGlyphs = {
@@ -26,38 +28,6 @@ OemState& Oem() {
   return state;
 }
 
-void AppendUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// Decodes one UTF-8 character at *i; a malformed byte answers kNoChar.
-uint32_t NextUtf8(std::string_view s, size_t* i) {
-  const unsigned char b = static_cast<unsigned char>(s[(*i)++]);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0) return kNoChar;
-  uint32_t c = b & (0x3F >> extra);
-  while (extra-- > 0) {
-    if (*i >= s.size() || (static_cast<unsigned char>(s[*i]) & 0xC0) != 0x80) return kNoChar;
-    c = (c << 6) | (static_cast<unsigned char>(s[(*i)++]) & 0x3F);
-  }
-  return c;
-}
-
 // Latin Extended-A pairs upper at even code points, except these ranges.
 bool OddUpperLatinA(uint32_t c) { return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E); }
 bool PairedLatinA(uint32_t c) {
@@ -73,7 +43,7 @@ void CodePagesSetOem(int codePage) {
   OemState& s = Oem();
   if (s.codePage == codePage) return;
   uint32_t table[256];
-  if (!CharsetToUnicode(CharsetOfCodePage(codePage).c_str(), table)) return;
+  if (!PlatCharsetToUnicode(CharsetOfCodePage(codePage).c_str(), table)) return;
   for (int b = 0; b < 256; ++b) s.table[b] = table[b];
   s.codePage = codePage;
 }
@@ -103,15 +73,21 @@ bool HostUnicodeToOem(uint32_t unicode, unsigned char* oem) {
 
 std::string OemToUtf8(std::string_view oem) {
   std::string out;
-  for (char ch : oem) AppendUtf8(&out, HostOemToUnicode(static_cast<unsigned char>(ch)));
+  for (char ch : oem) {
+    char bytes[4];
+    out.append(bytes, WriteUtf8(HostOemToUnicode(static_cast<unsigned char>(ch)), bytes));
+  }
   return out;
 }
 
 std::string Utf8ToOem(std::string_view utf8, int* missing) {
   std::string out;
   int misses = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
   for (size_t i = 0; i < utf8.size();) {
-    const uint32_t c = NextUtf8(utf8, &i);
+    const Utf8Char read = ReadUtf8(bytes + i, utf8.size() - i);
+    i += read.length;
+    const uint32_t c = read.status == kUtf8Complete ? read.codePoint : kNoChar;
     unsigned char b = '?';
     if (c == '\t' || c == '\n' || c == '\r') {
       b = static_cast<unsigned char>(c);

@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
-inline constexpr uint32_t kNoChar = 0xFFFFFFFF;
+#include "platform/platform.h"
 
-// Fills table[b] with the Unicode character of byte b in the named charset
-// ("CP866", "KOI8-R", "ISO-8859-5" ...), kNoChar where it has none. False
-// when the charset is unknown. One implementation per operating system.
-bool CharsetToUnicode(const char* charset, uint32_t table[256]);
+// What a charset table (PlatCharsetToUnicode) holds for a byte without a
+// character.
+inline constexpr uint32_t kNoChar = kPlatNoChar;
 
 // The charset name of a code page number ("CP866").
 std::string CharsetOfCodePage(int codePage);

@@ -58,7 +58,7 @@ const std::vector<CharTableSet>& Tables() {
 
 bool CodeTableBuild(const char* charset, CharTableSet* set) {
   uint32_t table[256];
-  if (!CharsetToUnicode(charset, table)) return false;
+  if (!PlatCharsetToUnicode(charset, table)) return false;
   const uint32_t* oem = OemTable();
   std::memset(set, 0, sizeof *set);
   for (int b = 0; b < 256; ++b) {

@@ -64,7 +64,8 @@ struct HostFrontEnd {
   // Answers a HostEditorResult.
   int (*runEditor)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags);
   // The plug-in copied text to the clipboard (OEM). The core keeps the text
-  // as well (HostClipboardText); a front end may also pass it on (OSC 52).
+  // as well (PasteFromClipboard answers it); a front end may also pass it on
+  // (OSC 52).
   void (*setClipboard)(void* context, const char* oemText);
   // May be null. The index-th of the pendingEvents events (0 = the one
   // nextEvent hands over next), copied without taking it; false past them.
@@ -108,9 +109,6 @@ int HostRunConfigure(const char* modulePath);
 
 // A message of the last failed run entry ("" when none), in UTF-8.
 const char* HostLastError();
-
-// The text the plug-in last copied to the clipboard (OEM; "" when none).
-const char* HostClipboardText();
 
 // Shows a message box of the host itself (for example a front end reporting
 // characters its code page lacks): OEM lines separated by '\n', the first the

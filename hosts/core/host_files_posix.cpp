@@ -8,6 +8,7 @@
 
 #include "hosts/core/code_pages.h"
 #include "hosts/core/host_files.h"
+#include "shell/host_api.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ bool ListFolder(const std::string& oemFolder, std::vector<FolderEntry>* entries)
     entry.folder = S_ISDIR(st.st_mode);
     entry.size = entry.folder ? 0 : static_cast<uint64_t>(st.st_size);
     entry.writeTime = (static_cast<uint64_t>(st.st_mtime) + 11644473600ULL) * 10000000ULL;
-    entry.attributes = entry.folder ? 0x10 : 0x20;
-    if (name[0] == '.' && name != "..") entry.attributes |= 0x2;
+    entry.attributes = entry.folder ? kFileAttributeDirectory : kFileAttributeArchive;
+    if (name[0] == '.' && name != "..") entry.attributes |= kFileAttributeHidden;
     entries->push_back(entry);
   }
   closedir(dir);

@@ -65,4 +65,3 @@ void HostShutdown() {
 
 const HostConsole* HostGetConsole() { return &Host().console; }
 const char* HostLastError() { return Host().lastError.c_str(); }
-const char* HostClipboardText() { return Host().clipboard.c_str(); }

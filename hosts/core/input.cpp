@@ -18,9 +18,9 @@ HostEvent EscKey() {
 
 int WheelModifiers(uint32_t controlState) {
   int m = 0;
-  if (controlState & 0x0C) m |= KEY_CTRL;   // LEFT_/RIGHT_CTRL_PRESSED
-  if (controlState & 0x03) m |= KEY_ALT;    // LEFT_/RIGHT_ALT_PRESSED
-  if (controlState & 0x10) m |= KEY_SHIFT;  // SHIFT_PRESSED
+  if (controlState & (kLeftCtrlPressed | kRightCtrlPressed)) m |= KEY_CTRL;
+  if (controlState & (kLeftAltPressed | kRightAltPressed)) m |= KEY_ALT;
+  if (controlState & kShiftPressed) m |= KEY_SHIFT;
   return m;
 }
 
@@ -94,9 +94,9 @@ PlatInputEvent InputConsoleEvent(const HostEvent& ev) {
     out.keyDown = 1;
     out.virtualKey = static_cast<uint16_t>(parts.virtualKey);
     out.character = static_cast<uint16_t>(parts.character);
-    // LEFT_CTRL_PRESSED, LEFT_ALT_PRESSED, SHIFT_PRESSED
-    out.controlState = (parts.modifiers & 1 ? 0x08u : 0u) | (parts.modifiers & 2 ? 0x02u : 0u) |
-                       (parts.modifiers & 4 ? 0x10u : 0u);
+    out.controlState = (parts.modifiers & 1 ? kLeftCtrlPressed : 0u) |
+                       (parts.modifiers & 2 ? kLeftAltPressed : 0u) |
+                       (parts.modifiers & 4 ? kShiftPressed : 0u);
   } else if (ev.kind == kHostEventMouse) {
     out.eventType = kMouseEvent;
     out.controlState = ev.mouse.dwControlKeyState;

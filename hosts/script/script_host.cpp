@@ -18,6 +18,7 @@
 #include "hosts/core/code_pages.h"
 #include "hosts/core/host_files.h"
 #include "hosts/core/key_names.h"
+#include "hosts/core/utf8.h"
 #include "platform/platform.h"
 
 namespace {
@@ -64,11 +65,10 @@ void TakeLooks(Script& s) {
   }
 }
 
-// The bytes the UTF-8 character at the start of text takes.
+// The bytes the UTF-8 character at the start of text takes (a malformed or
+// cut sequence as far as it goes).
 size_t CharLength(std::string_view text) {
-  const unsigned char lead = static_cast<unsigned char>(text[0]);
-  const size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  return std::min(len, text.size());
+  return ReadUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size()).length;
 }
 
 // The OEM character key that types the first character of text.

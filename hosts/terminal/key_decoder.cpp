@@ -8,7 +8,7 @@
 #include <cwctype>
 #include <iterator>
 
-#include "hosts/terminal/utf8.h"
+#include "hosts/core/utf8.h"
 #include "shell/host_api.h"
 
 namespace {

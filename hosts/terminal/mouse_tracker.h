@@ -10,12 +10,6 @@
 #include "hosts/terminal/key_decoder.h"
 #include "shell/host_api.h"
 
-// Control-key state bits of a mouse event record.
-inline constexpr uint32_t kRightAltPressed = 0x01;
-inline constexpr uint32_t kLeftAltPressed = 0x02;
-inline constexpr uint32_t kLeftCtrlPressed = 0x08;
-inline constexpr uint32_t kShiftPressed = 0x10;
-
 // The longest gap between the presses of a double click.
 inline constexpr uint32_t kDoubleClickMilliseconds = 500;
 // One wheel notch, as the high word of the button state carries it.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "hosts/core/front_end.h"
-#include "hosts/terminal/utf8.h"
+#include "hosts/core/utf8.h"
 
 size_t OemToUtf8Text(const uint8_t* oem, size_t count, char* out, size_t capacity) {
   size_t length = 0;

@@ -1,8 +1,9 @@
 // The OEM and ANSI code pages on POSIX: settings of the host, defaulting from
 // the locale (866/1251 for Russian, else 437/1252). Each code page is turned
-// into a byte -> Unicode table with iconv once; every conversion is then a
-// table lookup. Bytes a code page does not define, and Unicode characters the
-// other side lacks, become '?'.
+// into a byte -> Unicode table with iconv once (the table any 8-bit charset
+// gets from PlatCharsetToUnicode); every conversion is then a table lookup.
+// Bytes a code page does not define, and Unicode characters the other side
+// lacks, become '?'.
 #include <iconv.h>
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kUndefined = 0xFFFFFFFF;
+constexpr uint32_t kUndefined = kPlatNoChar;
 
 struct CodePage {
   int number;
@@ -38,24 +39,12 @@ CodePageState g_pages;
 bool LoadCodePage(int number, CodePage* page) {
   char name[16];
   std::snprintf(name, sizeof name, "CP%d", number);
-  iconv_t cd = iconv_open("UTF-32LE", name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (!PlatCharsetToUnicode(name, page->toUnicode)) return false;
   page->number = number;
   page->entries = 0;
-  for (int b = 0; b < 256; ++b) {
-    char in = static_cast<char>(b);
-    unsigned char out[8];
-    char* inPtr = &in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    size_t inLeft = 1, outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-              sizeof out - outLeft == 4;
-    page->toUnicode[b] = ok ? (out[0] | out[1] << 8 | out[2] << 16 | uint32_t{out[3]} << 24)
-                            : kUndefined;
-    if (ok) page->fromUnicode[page->entries++] = {page->toUnicode[b], static_cast<unsigned char>(b)};
-  }
-  iconv_close(cd);
+  for (int b = 0; b < 256; ++b)
+    if (page->toUnicode[b] != kUndefined)
+      page->fromUnicode[page->entries++] = {page->toUnicode[b], static_cast<unsigned char>(b)};
   std::stable_sort(page->fromUnicode, page->fromUnicode + page->entries,
                    [](const CodePage::Entry& a, const CodePage::Entry& b) {
                      return a.unicode < b.unicode;
@@ -165,6 +154,25 @@ uint32_t TakeUtf8(const unsigned char*& text) {
 }
 
 }  // namespace
+
+bool PlatCharsetToUnicode(const char* charset, uint32_t table[256]) {
+  if (charset == nullptr || table == nullptr) return false;
+  iconv_t cd = iconv_open("UTF-32LE", charset);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    unsigned char out[8];
+    char* inPtr = &in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+              sizeof out - outLeft == 4;
+    table[b] = ok ? (out[0] | out[1] << 8 | out[2] << 16 | uint32_t{out[3]} << 24) : kUndefined;
+  }
+  iconv_close(cd);
+  return true;
+}
 
 void PlatAnsiToOem(const char* source, char* destination) {
   MapBytes(Pages().ansiToOem, source, destination);

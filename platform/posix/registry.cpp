@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/registry_text.h"
+#include "platform/posix/system_path.h"
 
 struct PlatRegKeyState {
   std::string file;
@@ -78,12 +79,7 @@ bool Save(const std::string& file, const RegDocument& document) {
     unlink(temp.c_str());
     return false;
   }
-  std::string folder = file.substr(0, file.rfind('/') == std::string::npos ? 0 : file.rfind('/'));
-  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  SyncFolderOf(file.c_str());
   return true;
 }
 

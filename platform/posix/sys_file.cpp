@@ -67,22 +67,6 @@ void HoldMarkers(int fd, uint32_t flags) {
 
 int Descriptor(const SysFile& file) { return static_cast<int>(file.native); }
 
-// fsync of the folder that holds path, so a rename in it is durable.
-void SyncFolderOf(const char* utf8Path) {
-  char folder[kSystemPathMax];
-  std::snprintf(folder, sizeof folder, "%s", utf8Path);
-  char* slash = std::strrchr(folder, '/');
-  if (slash == nullptr) {
-    std::strcpy(folder, ".");
-  } else {
-    slash[slash == folder ? 1 : 0] = '\0';
-  }
-  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 }  // namespace
 
 bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
@@ -173,6 +157,21 @@ bool SysReplace(const char* replacement, const char* target) {
   if (!durable || rename(source, destination) != 0) return false;
   SyncFolderOf(destination);
   return true;
+}
+
+void SyncFolderOf(const char* utf8Path) {
+  char folder[kSystemPathMax];
+  std::snprintf(folder, sizeof folder, "%s", utf8Path);
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) {
+    std::strcpy(folder, ".");
+  } else {
+    slash[slash == folder ? 1 : 0] = '\0';
+  }
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 bool SysExists(const char* path) {

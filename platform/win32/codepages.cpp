@@ -1,10 +1,13 @@
 // OEM and ANSI text on Windows: the system's code pages (GetOEMCP, GetACP;
-// they cannot be set from here), CharToOemA/OemToCharA, and OEM <-> UTF-8
+// they cannot be set from here), CharToOemA/OemToCharA, OEM <-> UTF-8
 // through UTF-16 one character at a time, so that characters the other side
-// lacks are counted and become '?'.
+// lacks are counted and become '?', and the byte -> Unicode table of a named
+// charset through MultiByteToWideChar (the name mapped to its code page).
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/platform.h"
 
@@ -76,4 +79,31 @@ int PlatOemToUtf8(const char* source, char* destination, size_t destinationSize)
 
 int PlatUtf8ToOem(const char* source, char* destination, size_t destinationSize) {
   return Convert(CP_UTF8, CP_OEMCP, source, destination, destinationSize);
+}
+
+namespace {
+
+// The Windows code page of a charset name, 0 for a name it has none for.
+UINT CodePageOf(const char* name) {
+  if (strncasecmp(name, "CP", 2) == 0) return static_cast<UINT>(std::atoi(name + 2));
+  if (strncasecmp(name, "WINDOWS-", 8) == 0) return static_cast<UINT>(std::atoi(name + 8));
+  if (strncasecmp(name, "ISO-8859-", 9) == 0) return 28590 + static_cast<UINT>(std::atoi(name + 9));
+  if (strcasecmp(name, "KOI8-R") == 0) return 20866;
+  if (strcasecmp(name, "KOI8-U") == 0) return 21866;
+  return 0;
+}
+
+}  // namespace
+
+bool PlatCharsetToUnicode(const char* charset, uint32_t table[256]) {
+  if (charset == nullptr || table == nullptr) return false;
+  const UINT cp = CodePageOf(charset);
+  if (cp == 0 || !IsValidCodePage(cp)) return false;
+  for (int b = 0; b < 256; ++b) {
+    const char in = static_cast<char>(b);
+    wchar_t out[2];
+    const int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, &in, 1, out, 2);
+    table[b] = n == 1 ? static_cast<uint32_t>(out[0]) : kPlatNoChar;
+  }
+  return true;
 }

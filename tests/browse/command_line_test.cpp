@@ -1,5 +1,5 @@
-// The command text after the prefix: switches, the file name, and the export
-// base name taken from it.
+// The start of a run: the command text after the prefix (switches, the file
+// name, and the export base name taken from it) and the fresh Browser.
 #include <string>
 
 #include "browse_unit.h"
@@ -58,10 +58,8 @@ TEST_F(CommandLineTest, ExportNameDropsOnlyTheFileExtension) {
   }
 }
 
-}  // namespace
-
-namespace {
-
+// The record a run starts from: nothing held, and a table that is closed
+// (kNoFile, not the 0 of zero-filled memory), so OpenTable accepts it.
 TEST_F(CommandLineTest, NewBrowserStartsEmptyWithItsTableClosed) {
   Browser* fresh = NewBrowser();
   ASSERT_NE(fresh, nullptr);

@@ -125,6 +125,36 @@ TEST_F(GridUnit, UnreadableTopRecordLeavesTheGridBlank) {
   EXPECT_NE(Row(0).find("Name 50 "), std::string::npos) << Row(0);
 }
 
+// The rows after the top one are read in sequence from the buffered record
+// on, whatever last moved the table file's position: a header write, or a
+// record write that came up short (it left the record as it was).
+TEST_F(GridUnit, RowsFollowTheBufferedRecordAfterAnyWriteToTheTable) {
+  Open(Records(100));
+  const struct {
+    const char* what;
+    void (*write)(DbfTable& table);
+  } writes[] = {
+      {"header written", [](DbfTable& t) {
+         t.headerChanged = kHeaderCountChanged;
+         FlushHeader(t);
+       }},
+      {"short record write", [](DbfTable& t) {
+         PlatArmFault(kFaultWrite, 1, kFaultShortOnce);
+         EXPECT_EQ(WriteRecord(t), kRecordIoError);
+         PlatDisarmFaults();
+       }},
+  };
+  for (const auto& w : writes) {
+    ASSERT_EQ(ReadRecord(b->table, 5), kRecordOk);
+    w.write(b->table);
+    b->rowMap[0] = 5;
+    DrawGrid(*b);
+    EXPECT_NE(Row(0).find("Name 5 "), std::string::npos) << w.what << "\n" << Row(0);
+    EXPECT_NE(Row(1).find("Name 6 "), std::string::npos) << w.what << "\n" << Row(1);
+    EXPECT_NE(Row(21).find("Name 26 "), std::string::npos) << w.what << "\n" << Row(21);
+  }
+}
+
 std::string TitleText(const Browser& b) {
   std::string text;
   for (int x = 0; x < b.screenWidth; ++x) text += static_cast<char>(b.screen[x].Char);

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "screen_read.h"
 #include "screen_test.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -186,12 +187,13 @@ TEST_F(ScreenTest, PluginsMenuOpensForWritingWithTheStoredCodePage) {
 
 // The values of the settings key after a run.
 uint32_t StoredDword(const Script& s, const char* name) {
-  SetEnv("TABULOR_REGISTRY", s.registry);
+  ScriptRegistryBegin(s);
   uint32_t value = 0xFFFFFFFF, type = 0, size = sizeof value;
-  if (PlatRegKey key = PlatRegOpenKey("Software\\Far\\Plugins\\Tabulor", nullptr)) {
+  if (PlatRegKey key = PlatRegOpenKey(kSettingsKey, nullptr)) {
     PlatRegQueryValue(key, name, &type, &value, &size);
     PlatRegCloseKey(key);
   }
+  ScriptRegistryEnd();
   return value;
 }
 
@@ -214,12 +216,13 @@ TEST_F(ScreenTest, FirstRunStoresTheSwitchesOfTheCommandLine) {
 
 TEST_F(ScreenTest, StoredSettingShowsNoRecordNumbersUnlessNIsGiven) {
   Put("t.dbf", PeopleTable(5));
-  SetEnv("TABULOR_REGISTRY", s.registry);
-  if (PlatRegKey key = PlatRegOpenKey("Software\\Far\\Plugins\\Tabulor", nullptr)) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kSettingsKey, nullptr)) {
     const uint32_t off = 0;
     PlatRegSetValue(key, "ShowRecNum", kRegDword, &off, sizeof off);
     PlatRegCloseKey(key);
   }
+  ScriptRegistryEnd();
   const int plain = Look(s);
   Run("t.dbf");
   const ScriptScreen first = Shot(s, plain);

@@ -1,19 +1,11 @@
 // The screen-test fixture.
 #include "screen_test.h"
 
-#include <cstdlib>
-#include <random>
 #include <fstream>
+#include <random>
 
+#include "hosts/core/settings.h"
 #include "platform/platform.h"
-
-void SetEnv(const char* name, const std::string& value) {
-#if defined(_WIN32)
-  _putenv_s(name, value.c_str());
-#else
-  ::setenv(name, value.c_str(), 1);
-#endif
-}
 
 void ScreenTest::SetUp() {
   static const std::string run = std::to_string(std::random_device{}());
@@ -38,13 +30,14 @@ std::string ScreenTest::Put(const std::string& name, const TableSpec& spec) {
 Script& ScreenTest::Start(int width, int height) {
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
   // The host's code pages are fixed for the tests: OEM 437, ANSI 1252.
-  SetEnv("TABULOR_REGISTRY", s.registry);
-  if (PlatRegKey key = PlatRegOpenKey("Software\\Tabulor\\Host", nullptr)) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
     const uint32_t oem = 437, ansi = 1252;
     PlatRegSetValue(key, "OemCodePage", kRegDword, &oem, sizeof oem);
     PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansi, sizeof ansi);
     PlatRegCloseKey(key);
   }
+  ScriptRegistryEnd();
   s.width = width;
   s.height = height;
   return s;
@@ -60,7 +53,7 @@ TableSpec PeopleTable(int records) {
   spec.version = 0x03;
   spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5}, {"WHEN", 'D', 8}};
   for (int i = 1; i <= records; ++i) {
-    char name[16], qty[8], date[12];
+    char name[16], qty[12], date[12];
     std::snprintf(name, sizeof name, "Name %d", i);
     std::snprintf(qty, sizeof qty, "%5d", i * 10);
     std::snprintf(date, sizeof date, "2024%02d%02d", 1 + i % 12, 1 + i % 28);

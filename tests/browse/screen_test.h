@@ -28,9 +28,6 @@ class ScreenTest : public ::testing::Test {
   Script s;
 };
 
-// Sets an environment variable of this process.
-void SetEnv(const char* name, const std::string& value);
-
 // A table of n records with a C field NAME (the record number in words), an
 // N field QTY and a D field WHEN.
 TableSpec PeopleTable(int records);

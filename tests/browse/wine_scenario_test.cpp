@@ -4,31 +4,12 @@
 #include "screen_read.h"
 #include "screen_test.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 namespace {
 
 // On Windows the plug-in measures the process's console, as in the real
-// host, whose screen is that console: the console is given the scripted
-// host's size so that both agree.
-class Scenario : public ScreenTest {
- protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-#if defined(_WIN32)
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    SMALL_RECT window{0, 0, static_cast<SHORT>(s.width - 1), static_cast<SHORT>(s.height - 1)};
-    SetConsoleWindowInfo(out, TRUE, &window);
-    SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(s.width), static_cast<SHORT>(s.height)});
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    ASSERT_TRUE(GetConsoleScreenBufferInfo(out, &info));
-    ASSERT_EQ(info.dwSize.X, s.width);
-    ASSERT_EQ(info.dwSize.Y, s.height);
-#endif
-  }
-};
+// host; the host core lends it the scripted console's size while it runs,
+// so the title below also checks that both agree.
+using Scenario = ScreenTest;
 
 TEST_F(Scenario, OpenMoveMarkAndClose) {
   Put("t.dbf", PeopleTable(30));

@@ -92,7 +92,9 @@ TEST_F(DbfTableTest, OpenCodesForBrokenTables) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(OpenTable(table, Put("t.dbf", c.bytes()).c_str(), 0), c.code);
-    if (c.code == kOpenBadTable) EXPECT_NE(table.file, kNoFile);  // half-open: CloseTable follows
+    if (c.code == kOpenBadTable) {
+      EXPECT_NE(table.file, kNoFile);  // half-open: CloseTable follows
+    }
     CloseTable(table);
     EXPECT_EQ(table.file, kNoFile);
     EXPECT_EQ(table.firstField, nullptr);

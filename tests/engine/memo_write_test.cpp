@@ -152,7 +152,7 @@ TEST_F(MemoWrite, ImportMemoReadsTheEditedFile) {
 
 // Fails the k-th write from the start of a store, for k = 1, 2, … until the
 // store succeeds, checking after every failure what the invariants promise.
-void FailEachWrite(MemoWrite& test, const std::function<void()>& build, const std::function<int()>& store,
+void FailEachWrite(const std::function<void()>& build, const std::function<int()>& store,
                    const std::function<void(uint32_t k)>& afterFailure) {
   for (uint32_t k = 1;; ++k) {
     SCOPED_TRACE(k);
@@ -178,7 +178,7 @@ TEST_F(MemoWrite, FailedAppendLeavesTheOldMemo) {
     SCOPED_TRACE(kind);
     uint32_t next = 0;
     FailEachWrite(
-        *this, [&] { Build(kind); next = NextFree(); },
+        [&] { Build(kind); next = NextFree(); },
         [&] { return Store(1, std::string(700, 'n')); },
         [&](uint32_t) {
           EXPECT_EQ(MemoBlockNumber(table), blocks_[0]);  // W6: the buffer agrees with the file
@@ -196,7 +196,7 @@ TEST_F(MemoWrite, FailedRewriteInPlaceStaysReadable) {
   for (int kind : {0, 1, 2}) {
     SCOPED_TRACE(kind);
     FailEachWrite(
-        *this, [&] { Build(kind); }, [&] { return Store(1, replacement); },
+        [&] { Build(kind); }, [&] { return Store(1, replacement); },
         [&](uint32_t) {
           int code = 0;
           std::string text = Memo(1, &code);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hosts/core/settings.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::string NewFolder() {
 // Opens the host's settings key in the script's registry.
 PlatRegKey HostSettingsKey(const Script& s) {
   ScriptRegistryBegin(s);
-  return PlatRegOpenKey("Software\\Tabulor\\Host", nullptr);
+  return PlatRegOpenKey(kHostSettingsKey, nullptr);
 }
 
 void CloseHostSettingsKey(PlatRegKey key) {

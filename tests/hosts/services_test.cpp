@@ -1,6 +1,6 @@
 // The host's services: the editor bridge, code tables, the standard
 // functions, the language file, console text with the plug-in's Esc
-// polling, the help viewer and key names.
+// polling, the help viewer, key names and UTF-8 text from outside.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <windows.h>
 #endif
 
+#include "hosts/core/code_pages.h"
 #include "hosts/core/key_names.h"
 #include "platform/platform.h"
 #include "tests/hosts/dialog_harness.h"
@@ -343,4 +344,25 @@ TEST(KeyNames, NamesAndCodes) {
   std::string name;
   ASSERT_TRUE(KeyToName(KEY_CTRL | KEY_SHIFT | KEY_F10, &name));
   EXPECT_EQ(name, "CtrlShiftF10");
+}
+
+// UTF-8 from outside (file names, scripts) that is not well formed gives
+// counted question marks, never a character it does not properly encode.
+TEST(CodePages, MalformedUtf8BecomesCountedQuestionMarks) {
+  const struct {
+    const char* utf8;
+    const char* oem;
+    int missing;
+  } cases[] = {
+      {"x\ty\r\n", "x\ty\r\n", 0},
+      {"a\xC0\xAF" "b", "a??b", 2},        // an overlong '/'
+      {"\xED\xA0\x80", "?", 1},            // a UTF-16 surrogate
+      {"\xF8\x88\x80\x80\x80", "?????", 5},  // no such lead byte
+      {"z\xE2\x94", "z?", 1},               // cut short
+  };
+  for (const auto& c : cases) {
+    int missing = -1;
+    EXPECT_EQ(Utf8ToOem(c.utf8, &missing), c.oem) << c.utf8;
+    EXPECT_EQ(missing, c.missing) << c.utf8;
+  }
 }

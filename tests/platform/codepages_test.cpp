@@ -1,6 +1,6 @@
 // OEM and ANSI text: conversion between the two code pages, OEM to UTF-8 and
-// back for names and the terminal, and a non-ASCII OEM file name that opens
-// under its UTF-8 name on POSIX.
+// back for names and the terminal, a non-ASCII OEM file name that opens
+// under its UTF-8 name on POSIX, and the byte -> Unicode tables of charsets.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -87,6 +87,37 @@ TEST_F(CodePagesTest, AsciiIsTheSameInEveryPage) {
   EXPECT_STREQ(buffer, text);
   PlatAnsiToOem(text, buffer);
   EXPECT_STREQ(buffer, text);
+}
+
+// The same names give the same characters on every platform (iconv on
+// POSIX, MultiByteToWideChar on Windows); names are matched in any case.
+// (Bytes a page leaves undefined differ: Windows gives them C1 controls.)
+TEST(CharsetTables, BytesMapToTheirCharactersInEveryNamedCharset) {
+  const struct {
+    const char* charset;
+    unsigned char byte;
+    uint32_t unicode;
+  } cases[] = {
+      {"CP866", 0x80, 0x0410},        {"CP866", 0xB3, 0x2502},
+      {"cp1251", 0xC0, 0x0410},       {"WINDOWS-1252", 0x80, 0x20AC},
+      {"KOI8-R", 0xE1, 0x0410},       {"KOI8-U", 0xA4, 0x0454},
+      {"ISO-8859-5", 0xB0, 0x0410},   {"iso-8859-1", 0xE9, 0x00E9},
+  };
+  for (const auto& c : cases) {
+    uint32_t table[256];
+    ASSERT_TRUE(PlatCharsetToUnicode(c.charset, table)) << c.charset;
+    EXPECT_EQ(table[c.byte], c.unicode) << c.charset << " byte " << int{c.byte};
+    for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(table[b], static_cast<uint32_t>(b)) << c.charset;
+  }
+}
+
+TEST(CharsetTables, AnUnknownCharsetLeavesTheTableAlone) {
+  uint32_t table[256];
+  for (uint32_t& entry : table) entry = 7;
+  for (const char* name : {"NO-SUCH-CHARSET", "CP", "ISO-8859-"})
+    EXPECT_FALSE(PlatCharsetToUnicode(name, table)) << name;
+  EXPECT_FALSE(PlatCharsetToUnicode(nullptr, table));
+  for (uint32_t entry : table) ASSERT_EQ(entry, 7u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // One UTF-8 character read or written (see utf8.h).
-#include "hosts/terminal/utf8.h"
+#include "hosts/core/utf8.h"
 
 Utf8Char ReadUtf8(const uint8_t* bytes, size_t count) {
   const uint8_t lead = bytes[0];
