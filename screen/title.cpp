@@ -76,8 +76,9 @@ void DrawIndicator(Browser& b) {
 }
 
 void PutNumber(Browser& b, uint32_t value, int width, int x, int colour) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%*u", width, value);
+  char text[16];  // a u32 takes at most 10 digits; title widths stay below 16
+  const int shown = width < 0 ? 0 : (width > 15 ? 15 : width);
+  std::snprintf(text, sizeof text, "%*u", shown, value);
   PutText(b, text, x, 0, colour, width);
 }
 
