@@ -1,4 +1,4 @@
-// The module-wide state of the plug-in and the run memory helpers.
+// The module-wide state of the plug-in and the new Browser of a run.
 #include "shell/browser.h"
 
 #include <new>
@@ -9,12 +9,6 @@ const char* codeLabel = " Win";
 uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 char dateEditTemplate[kMaskSize] = "99/99/9999";
 char dateTimeEditTemplate[kMaskSize] = "99/99/9999-99:99:99";
-
-void* RunAlloc(size_t size) { return gRunHeap ? PlatHeapAlloc(gRunHeap, size) : nullptr; }
-
-void RunFree(void* block) {
-  if (block && gRunHeap) PlatHeapFree(gRunHeap, block);
-}
 
 Browser* NewBrowser() {
   void* block = RunAlloc(sizeof(Browser));

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/dbf_table.h"
+#include "engine/engine_heap.h"
 #include "platform/platform.h"
 #include "screen/column_desc.h"
 #include "screen/progress_meter.h"
@@ -143,9 +144,11 @@ extern uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 extern char dateEditTemplate[kMaskSize];
 extern char dateTimeEditTemplate[kMaskSize];
 
-// Zero-filled run memory; null when the heap refuses.
-void* RunAlloc(size_t size);
-void RunFree(void* block);
+// Zero-filled run memory, sizes rounded up to a multiple of 8; null when the
+// heap refuses. The run makes its heap the engine's current one, so the
+// shell, the screen and the engine all allocate through EngineAlloc.
+inline void* RunAlloc(size_t size) { return EngineAlloc(size); }
+inline void RunFree(void* block) { EngineFree(block); }
 
 // A new Browser in run memory: every field zero, the table closed. Null
 // when the heap refuses.
