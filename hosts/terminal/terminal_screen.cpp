@@ -192,6 +192,9 @@ void PresentConsole(TerminalScreen* screen, const HostConsole* console) {
 void ApplyTerminalSize(TerminalScreen* screen, int width, int height) {
   if (screen->curses == nullptr || width <= 0 || height <= 0) return;
   resize_term(height, width);
+  // The terminal has cropped or scrolled what it showed (tmux keeps the lines
+  // around the cursor), so curses' picture of it is stale: clear and repaint.
+  clearok(curscr, TRUE);
   screen->terminalWidth = width;
   screen->terminalHeight = height;
   screen->redrawAll = true;

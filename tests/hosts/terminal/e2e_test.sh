@@ -224,6 +224,12 @@ if [ -f "$REAL_MODULE" ] && [ -f "$SAMPLE" ]; then
   on_last_record() { screen | head -1 | grep -qE ' ([0-9]+)/\1 *$'; }
   send C-NPage
   poll_until 5 on_last_record || fail "Ctrl+PgDn should reach the last record"
+  # A smaller terminal has cropped and scrolled what it showed: the whole
+  # screen is drawn again, title on top, and the cursor keeps its record.
+  resize 90 26
+  title_on_top() { screen | head -1 | grep -qF " $table" && screen | sed -n 2p | grep -q '^\*'; }
+  poll_until 5 title_on_top || fail "after a resize the title and header should be on top"
+  poll_until 5 on_last_record || fail "after a resize the cursor should keep the last record"
   send Escape
   check [ "$(wait_exit)" = 0 ]
 fi
