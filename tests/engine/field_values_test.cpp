@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "engine/field_values.h"
 #include "engine_test.h"
+#include "test_system.h"
 
 namespace {
 
@@ -51,8 +50,7 @@ class FieldValues : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    setenv("TZ", "<+03>-3", 1);
-    tzset();
+    UseZone("ABC-3");
     OpenSpec(AllForms());
   }
   std::string Text(uint32_t field, bool checkNull = false) {

@@ -18,6 +18,7 @@ class MemoWrite : public EngineTest {
   // A table of two records with memos "first" and "second" (blocks 8 and 9
   // with 64-byte blocks; dBase III: blocks 1 and 2).
   void Build(int kind, uint16_t blockSize = 64) {
+    CloseTable(table);  // the files of an earlier Build are rewritten
     kind_ = kind;
     MemoBytes memo(kind, blockSize);
     blocks_[0] = memo.Add("first");
