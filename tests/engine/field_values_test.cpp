@@ -137,6 +137,7 @@ TEST_F(FieldValues, TimesOutsideTheRangeAreInvalid) {
       {NAN, "#INVALID TIME#"},
       {32536850400.0, "#INVALID TIME#"},
       {32536850399.0, "3001-01-20 00:59:59"},
+      {32535244800.0, "3001-01-01 11:00:00"},  // past the end of the Windows runtime's own range
       {-0.5, "1970-01-01 03:00:00"},          // truncates to 0
       {1706745600.9, "2024-02-01 03:00:00"},
   };
@@ -151,6 +152,7 @@ TEST_F(FieldValues, StoringTimesNormalisesAndRejects) {
   EXPECT_EQ(Set(kTime, "  1999-12-31 23:59:58"), "1999-12-31 23:59:58");
   for (const char* bad : {"2024-02-30", "2024/02/03 10:00:00", "2024 -02-03 1:2:3", "x"})
     EXPECT_EQ(Set(kTime, bad), "1999-12-31 23:59:58") << bad;
+  EXPECT_EQ(Set(kTime, "3001-01-20 00:59:59"), "3001-01-20 00:59:59");  // the last second shown
 }
 
 TEST_F(FieldValues, StoringCharacterText) {

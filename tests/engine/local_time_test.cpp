@@ -27,6 +27,20 @@ bool Same(int64_t seconds) {
   return Fields(actual) == Fields(expected);
 }
 
+// 800 years later the Gregorian calendar and the zone's present rules repeat,
+// so the platform's conversion must read the same date 800 years on (on
+// Windows the runtime's own range ends in 3001 and later times go through
+// whole cycles). Answers false on a difference.
+bool SameEightCenturiesOn(int64_t seconds) {
+  constexpr int64_t kEightCenturies = 2 * int64_t{146097} * 86400;
+  PlatLocalTime now{}, later{};
+  EXPECT_TRUE(PlatLocalTimeFromSeconds(seconds, &now)) << seconds;
+  EXPECT_TRUE(PlatLocalTimeFromSeconds(seconds + kEightCenturies, &later)) << seconds;
+  now.year += 800;
+  EXPECT_EQ(Fields(later), Fields(now)) << seconds;
+  return Fields(later) == Fields(now);
+}
+
 struct Zone {
   const char* label;
   const char* posix;
@@ -34,15 +48,15 @@ struct Zone {
   const char* notOnWindows;  // why the C runtime cannot state it
 };
 
-// The first zones are in the C runtime's form and run on both platforms (a
-// daylight name gives each runtime's own switch rules); the others need the
-// zone database or POSIX rule text.
+// The first zones run on both platforms: the C runtime's form with a
+// daylight name switches by its own built-in US rules, and POSIX is given
+// the present US rules explicitly. The others need the zone database.
 const Zone kZones[] = {
     {"Utc", "UTC0", "UTC0", nullptr},
     {"FixedPlus3", "ABC-3", "ABC-3", nullptr},
-    {"CentralWithDaylight", "CET-1CEST", "CET-1CEST", nullptr},
-    {"EasternWithDaylight", "EST5EDT", "EST5EDT", nullptr},
-    {"HalfHourWithDaylight", "NST+3:30NDT", "NST+3:30NDT", nullptr},
+    {"CentralWithDaylight", "CET-1CEST,M3.2.0,M11.1.0", "CET-1CEST", nullptr},
+    {"EasternWithDaylight", "EST5EDT,M3.2.0,M11.1.0", "EST5EDT", nullptr},
+    {"HalfHourWithDaylight", "NST+3:30NDT,M3.2.0,M11.1.0", "NST+3:30NDT", nullptr},
     {"FortyFiveMinutes", "NPT-5:45", "NPT-5:45", nullptr},
     {"Berlin", "Europe/Berlin", nullptr, "the zone's historic rules"},
     {"NewYork", "America/New_York", nullptr, "the zone's historic rules"},
@@ -50,7 +64,6 @@ const Zone kZones[] = {
     {"Kathmandu", "Asia/Kathmandu", nullptr, "the change from +5:30 to +5:45 in 1986"},
     {"StJohns", "America/St_Johns", nullptr, "the zone's historic rules"},
     {"Monrovia", "Africa/Monrovia", nullptr, "the change of offset in 1972"},
-    {"ExplicitRules", "EST5EDT,M3.2.0,M11.1.0", nullptr, "explicit switch rules"},
 };
 
 class LocalTimeInZone : public EngineTest, public ::testing::WithParamInterface<Zone> {};
@@ -66,6 +79,8 @@ TEST_P(LocalTimeInZone, SameAsThePlatform) {
   // 20 min 13 s that fall on every part of the day in turn.
   for (int64_t start : {int64_t{63072000}, int64_t{1704067200}})
     for (int64_t t = start; t < start + 31622400 && failures < 5; t += 1213) failures += !Same(t);
+  for (int64_t t = 1704067200; t < 1704067200 + 31622400 && failures < 5; t += 1213)
+    failures += !SameEightCenturiesOn(t);
   // Every second of the hours around the switches of 2024 in the zone.
   for (int64_t t = 1704067200; t < 1735689600 && failures < 5; t += 3600) {
     int64_t a = 0, b = 0;
