@@ -26,6 +26,7 @@ std::filesystem::path FreshFolder(const std::string& label);
 
 // Takes away the write permission (the read-only attribute on Windows) and
 // answers whether opening the file for writing is now refused, which it is
-// not for root on POSIX. MakeWritable gives it back.
+// not for root on POSIX, nor under wine run by root. MakeWritable gives it
+// back (Windows removes no read-only file).
 bool MakeReadOnly(const std::string& path);
 void MakeWritable(const std::string& path);
