@@ -9,6 +9,7 @@
 
 #include "engine/field_values.h"
 #include "engine_test.h"
+#include "test_system.h"
 
 namespace {
 
@@ -277,6 +278,59 @@ TEST_F(DbfTableTest, ReadOnlyOpens) {
 
   EXPECT_EQ(OpenTable(table, Path("missing.dbf").c_str(), 0), kOpenNoFile);
   EXPECT_EQ(table.file, kNoFile);
+}
+
+TEST_F(DbfTableTest, ReadOnlyFileOpensForReading) {
+  const Bytes bytes = TableBytes(Simple());
+  std::string path = Put("t.dbf", bytes);
+  if (!MakeReadOnly(path)) GTEST_SKIP() << "this user may write read-only files (root, natively and under wine)";
+  EXPECT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadOnly);
+  char text[kFieldTextSize];
+  SelectField(table, 1);
+  FieldText(table, text, true);
+  EXPECT_STREQ(text, "r1");
+  SetFieldText(table, "x");
+  EXPECT_EQ(WriteRecord(table), kRecordIoError);
+  EXPECT_EQ(AppendRecord(table), kRecordIoError);
+  CloseTable(table);
+  MakeWritable(path);
+  EXPECT_EQ(Contents(path), bytes);
+}
+
+TEST_F(DbfTableTest, RecordsBeyondFourGibibytes) {
+  // Records of 65535 bytes: record 65540 starts past 2^32, in a sparse file
+  // that holds record 1 and then that one.
+  TableSpec spec;
+  spec.fields = {{"NAME", 'C', 8}};
+  spec.recordLength = 65535;
+  spec.recordCount = 65539;
+  spec.records = {Bytes(65535, ' ')};
+  std::string path = Put("big.dbf", TableBytes(spec));
+  const uint64_t start = 65 + uint64_t{65539} * 65535;
+  ASSERT_GT(start, uint64_t{1} << 32);
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  SelectField(table, 0);
+  SetFieldText(table, "far");
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  CloseTable(table);
+  EXPECT_EQ(std::filesystem::file_size(path), start + 65535);
+
+  char text[kFieldTextSize];
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  EXPECT_EQ(table.header.recordCount, 65540u);
+  SelectField(table, 0);
+  ASSERT_EQ(ReadRecord(table, 65540), kRecordOk);
+  EXPECT_EQ(table.filePosition, static_cast<int64_t>(start + 65535));
+  FieldText(table, text, true);
+  EXPECT_STREQ(text, "far");
+  SetFieldText(table, "again");
+  ASSERT_EQ(WriteRecord(table), kRecordOk);
+  ASSERT_EQ(ReadRecord(table, 1), kRecordOk);
+  ASSERT_EQ(ReadRecord(table, 65540), kRecordOk);
+  FieldText(table, text, true);
+  EXPECT_STREQ(text, "again");
+  CloseTable(table);
+  EXPECT_EQ(std::filesystem::file_size(path), start + 65535);
 }
 
 TEST_F(DbfTableTest, FailedReadForgetsTheBufferedRecord) {

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "engine/field_values.h"
 #include "engine_test.h"
+#include "test_system.h"
 
 namespace {
 
@@ -51,8 +50,7 @@ class FieldValues : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    setenv("TZ", "<+03>-3", 1);
-    tzset();
+    UseZone("ABC-3");
     OpenSpec(AllForms());
   }
   std::string Text(uint32_t field, bool checkNull = false) {
@@ -139,6 +137,7 @@ TEST_F(FieldValues, TimesOutsideTheRangeAreInvalid) {
       {NAN, "#INVALID TIME#"},
       {32536850400.0, "#INVALID TIME#"},
       {32536850399.0, "3001-01-20 00:59:59"},
+      {32535244800.0, "3001-01-01 11:00:00"},  // past the end of the Windows runtime's own range
       {-0.5, "1970-01-01 03:00:00"},          // truncates to 0
       {1706745600.9, "2024-02-01 03:00:00"},
   };
@@ -153,6 +152,7 @@ TEST_F(FieldValues, StoringTimesNormalisesAndRejects) {
   EXPECT_EQ(Set(kTime, "  1999-12-31 23:59:58"), "1999-12-31 23:59:58");
   for (const char* bad : {"2024-02-30", "2024/02/03 10:00:00", "2024 -02-03 1:2:3", "x"})
     EXPECT_EQ(Set(kTime, bad), "1999-12-31 23:59:58") << bad;
+  EXPECT_EQ(Set(kTime, "3001-01-20 00:59:59"), "3001-01-20 00:59:59");  // the last second shown
 }
 
 TEST_F(FieldValues, StoringCharacterText) {

@@ -18,6 +18,7 @@ class MemoWrite : public EngineTest {
   // A table of two records with memos "first" and "second" (blocks 8 and 9
   // with 64-byte blocks; dBase III: blocks 1 and 2).
   void Build(int kind, uint16_t blockSize = 64) {
+    CloseTable(table);  // the files of an earlier Build are rewritten
     kind_ = kind;
     MemoBytes memo(kind, blockSize);
     blocks_[0] = memo.Add("first");
@@ -128,6 +129,25 @@ TEST_F(MemoWrite, StaleCounterNeverOverwritesOtherMemos) {
   EXPECT_EQ(BlockOf(1), fileBlocks);
   EXPECT_EQ(Memo(2), "second");
   EXPECT_EQ(Memo(1), std::string(200, 'z'));
+}
+
+TEST_F(MemoWrite, MemosBeyondFourGibibytes) {
+  // A counter at block 65540 of 65535 bytes puts the appended memo past 2^32,
+  // in a sparse memo file (read back by its size: Contents would take it all).
+  Build(2, 65535);
+  CloseTable(table);
+  Bytes memo = Contents(memoPath);
+  const uint32_t next = 65540;
+  memo[0] = next >> 24, memo[1] = next >> 16 & 0xFF, memo[2] = next >> 8 & 0xFF, memo[3] = next & 0xFF;
+  Put("t.FPT", memo);
+  Reopen();
+  const std::string text(70000, 'g');  // two blocks, more than the old memo's one
+  ASSERT_EQ(Store(1, text), kMemoDone);
+  EXPECT_EQ(BlockOf(1), next);
+  EXPECT_EQ(Memo(1), text);
+  EXPECT_EQ(Memo(2), "second");
+  EXPECT_EQ(std::filesystem::file_size(memoPath), uint64_t{next + 2} * 65535);
+  ASSERT_GT(uint64_t{next} * 65535, uint64_t{1} << 32);
 }
 
 TEST_F(MemoWrite, TextsTheLayoutCannotHoldAreRefused) {

@@ -9,6 +9,7 @@
 #include "engine/field_values.h"
 #include "engine/table_create.h"
 #include "engine_test.h"
+#include "test_system.h"
 
 namespace {
 
@@ -134,8 +135,7 @@ TEST_F(TableCreate, ModelGivesTailAndReservedBytes) {
 }
 
 TEST_F(TableCreate, CreatedTableReopensAsWritten) {
-  setenv("TZ", "<-05>5", 1);  // the header date is UTC, not local
-  tzset();
+  UseZone("ABC+5");  // the header date is UTC, not local
   DbfTable t;
   AddFieldCopy(t, Desc("NAME", 'C', 12), nullptr);
   AddFieldCopy(t, Desc("QTY", 'I', 4), nullptr);
@@ -168,8 +168,7 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
   EXPECT_EQ(table.fieldCount, 5);
   EXPECT_EQ(file.size(), table.header.headerLength + 3u * table.header.recordLength);
   EXPECT_EQ(table.header.headerLength, 32 + 5 * 32 + 264);
-  struct tm utc;
-  gmtime_r(&now, &utc);
+  const std::tm utc = *std::gmtime(&now);
   EXPECT_EQ(table.header.updateYear, utc.tm_year);
   EXPECT_EQ(table.header.updateMonth, utc.tm_mon + 1);
   EXPECT_EQ(table.header.updateDay, utc.tm_mday);
@@ -195,7 +194,6 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
     EncodeDescriptor(*f, image);
     EXPECT_EQ(Bytes(image, image + 32), Bytes(file.begin() + 32 + 32 * i, file.begin() + 64 + 32 * i)) << i;
   }
-  unsetenv("TZ");
 }
 
 }  // namespace

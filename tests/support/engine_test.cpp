@@ -4,15 +4,14 @@
 #include <cstdio>
 
 #include "engine/engine_heap.h"
+#include "test_system.h"
 
 void EngineTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "-" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  folder = std::filesystem::temp_directory_path() / ("tabulor-engine-" + name);
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  folder = FreshFolder("tabulor-engine-" + name);
   heap = PlatHeapCreate(0x20000);
   SetEngineHeap(heap);
 }
@@ -22,6 +21,7 @@ void EngineTest::TearDown() {
   CloseTable(table);
   SetEngineHeap(nullptr);
   PlatHeapDestroy(heap);
+  RestoreZone();
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
@@ -30,11 +30,16 @@ std::string EngineTest::Path(const std::string& name) const { return (folder / n
 
 std::string EngineTest::Put(const std::string& name, const Bytes& bytes) const {
   std::string path = Path(name);
+  // On Windows a file the engine holds open may refuse this: a fixture that
+  // silently kept the old bytes would test something else.
   FILE* out = std::fopen(path.c_str(), "wb");
-  if (out != nullptr) {
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+  if (out == nullptr) {
+    ADD_FAILURE() << "cannot write " << path;
+    return path;
   }
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+    ADD_FAILURE() << "short write of " << path;
+  std::fclose(out);
   return path;
 }
 

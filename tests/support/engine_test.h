@@ -1,6 +1,7 @@
 // The fixture of engine-level tests: a fresh folder with files written from
-// fixture bytes, a run heap made current for the engine, and the fault seam
-// disarmed afterwards. The fixture's table (OpenSpec) is closed at the end.
+// fixture bytes, a run heap made current for the engine, and afterwards the
+// fault seam disarmed and the process's time zone restored. The fixture's
+// table (OpenSpec) is closed at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ class EngineTest : public ::testing::Test {
   void TearDown() override;
 
   std::string Path(const std::string& name) const;
-  // Writes bytes to name in the folder; answers the path.
+  // Writes bytes to name in the folder (a failure fails the test); answers
+  // the path.
   std::string Put(const std::string& name, const Bytes& bytes) const;
   // The file's bytes, read with the standard library.
   Bytes Contents(const std::string& path) const;

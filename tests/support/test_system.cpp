@@ -1,0 +1,88 @@
+// The POSIX and Windows forms of the test helpers in test_system.h.
+#include "test_system.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// TZ as the process started, taken before the first change.
+struct StartZone {
+  bool taken = false;
+  bool set = false;
+  std::string text;
+} gStart;
+
+void SetZoneText(const char* tz) {
+  if (!gStart.taken) {
+    const char* now = std::getenv("TZ");
+    gStart = StartZone{true, now != nullptr, now != nullptr ? now : ""};
+  }
+#if defined(_WIN32)
+  _putenv_s("TZ", tz != nullptr ? tz : "");  // an empty value removes the variable
+  _tzset();
+#else
+  if (tz != nullptr) setenv("TZ", tz, 1);
+  else unsetenv("TZ");
+  tzset();
+#endif
+}
+
+}  // namespace
+
+void UseZone(const char* tz) { SetZoneText(tz); }
+
+bool UseZone(const char* posix, const char* windows) {
+#if defined(_WIN32)
+  const char* tz = windows;
+  (void)posix;
+#else
+  const char* tz = posix;
+  (void)windows;
+#endif
+  if (tz == nullptr) return false;
+  SetZoneText(tz);
+  return true;
+}
+
+void RestoreZone() {
+  if (gStart.taken) SetZoneText(gStart.set ? gStart.text.c_str() : nullptr);
+}
+
+std::filesystem::path FreshFolder(const std::string& label) {
+#if defined(_WIN32)
+  int pid = _getpid();
+#else
+  int pid = getpid();
+#endif
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / (label + "-" + std::to_string(pid));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+bool MakeReadOnly(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove, error);
+  if (error) return false;
+  FILE* probe = std::fopen(path.c_str(), "r+b");
+  if (probe == nullptr) return true;
+  std::fclose(probe);
+  return false;
+}
+
+void MakeWritable(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                               ignored);
+}

@@ -1,0 +1,32 @@
+// Where tests meet the operating system differently on POSIX and Windows: the
+// process's time zone, a fresh folder of their own, and a file made
+// read-only. Everything else in the shared tests is the same on both.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Sets TZ and makes the C library read it again. Fixed offsets and the
+// Windows C runtime's form "tzn[+|-]hh[:mm[:ss]][dzn]" (a daylight name
+// brings that runtime's built-in switch rules) are read on both platforms:
+// UseZone("ABC-3") is UTC+3 everywhere. The first call remembers the zone the
+// process started with.
+void UseZone(const char* tz);
+// A zone POSIX names in its own way (an IANA name with the zone's history,
+// explicit switch rules) and its form for the Windows C runtime, or null
+// where that form cannot state the zone's rules. Answers false, setting
+// nothing, when this platform has no form of the zone.
+bool UseZone(const char* posix, const char* windows);
+// The zone the process started with, again (a no-op before any UseZone).
+void RestoreZone();
+
+// A new empty folder under the system's temporary folder, named by label and
+// the process id (suites of several builds and people run side by side).
+std::filesystem::path FreshFolder(const std::string& label);
+
+// Takes away the write permission (the read-only attribute on Windows) and
+// answers whether opening the file for writing is now refused, which it is
+// not for root on POSIX, nor under wine run by root. MakeWritable gives it
+// back (Windows removes no read-only file).
+bool MakeReadOnly(const std::string& path);
+void MakeWritable(const std::string& path);
