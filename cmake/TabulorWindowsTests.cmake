@@ -7,7 +7,9 @@
 # pseudo-terminal so the program has a working console, with WINEDEBUG=-all
 # and the private prefix ${CMAKE_BINARY_DIR}/wineprefix (made once by
 # scripts/test-all.sh, or by the first wine-run.sh). On a native build the
-# call does nothing, so folders may call it unconditionally.
+# call does nothing, so folders may call it unconditionally. GoogleTest
+# programs print only their failures and summary (GTEST_BRIEF=1): wine's
+# console costs milliseconds a line.
 #
 # The target `windows_tests` builds every registered program and the DLL; the
 # Windows leg of scripts/test-all.sh builds that target and runs
@@ -24,6 +26,6 @@ function(tabulor_add_windows_test target)
   add_test(NAME ${target} COMMAND ${target} ${WT_ARGS})
   set_tests_properties(${target} PROPERTIES
     LABELS windows
-    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;GTEST_BRIEF=1")
   add_dependencies(windows_tests ${target})
 endfunction()
