@@ -37,6 +37,7 @@ enum MessageNumber : int {
   MConfigMemoFull = 31,
   MConfigSeparator = 32,
   MConfigAutoSave = 33,
+  MConfigKeyError = 34,     // the settings key cannot be opened for the configuration
   MCodeTableTitle = 36,     // code-table menu title, configuration label
   MConfigMemoExt = 37,
   MInfoTitle = 38,

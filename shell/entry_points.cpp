@@ -1,10 +1,13 @@
 // The five entry points the host looks up by name, and the module-wide copies
 // of the host's tables they keep. A null record from the host is ignored.
-// OpenPlugin runs one browse run and never opens a panel; Configure answers
-// "nothing changed" until the configuration dialog comes.
+// OpenPlugin runs one browse run and never opens a panel; Configure runs the
+// configuration dialog and always answers 0 (the host has nothing to redraw).
 #include "shell/entry_points.h"
 
+#include "engine/engine_heap.h"
 #include "shell/browse_run.h"
+#include "shell/browser.h"
+#include "shell/config_dialog.h"
 #include "shell/host_api.h"
 #include "shell/host_copy.h"
 
@@ -22,6 +25,8 @@ namespace {
 // The one string for the plug-ins menu, the configuration menu and the
 // command-line prefix.
 const char* const kMenuStrings[] = {"Tabulor"};
+
+constexpr size_t kConfigHeapStart = 128 * 1024;
 
 }  // namespace
 
@@ -53,6 +58,21 @@ TABULOR_EXPORT HANDLE HOST_API OpenPlugin(int openFrom, intptr_t item) {
   return RunPlugin(openFrom, item);
 }
 
-TABULOR_EXPORT int HOST_API Configure(int /*itemNumber*/) { return 0; }
+// From the host's configuration menu (item 0 or more) the dialog gets a heap
+// of its own for its lists, gone before we answer; from the browse screen (-1)
+// the run's heap is current already.
+TABULOR_EXPORT int HOST_API Configure(int itemNumber) {
+  if (itemNumber < 0) {
+    ConfigDialog();
+    return 0;
+  }
+  PlatHeap heap = PlatHeapCreate(kConfigHeapStart);
+  if (!heap) return 0;
+  SetEngineHeap(heap);
+  ConfigDialog();
+  SetEngineHeap(gRunHeap);
+  PlatHeapDestroy(heap);
+  return 0;
+}
 
 }  // extern "C"

@@ -10,11 +10,9 @@
 #include "screen/code_tables.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
+#include "shell/registry_values.h"
 
 namespace {
-
-constexpr int kLongValue = 255;
-constexpr const char* kDefaultMemoList = "D:E";
 
 struct MaskSetting {
   const char* name;
@@ -24,52 +22,6 @@ struct MaskSetting {
 constexpr MaskSetting kMasks[kMaskSlotCount] = {
     {"D_fmt", "dd/mm/yyyy"}, {"D_fmt_E", "dd/mm/yyyy"}, {"D_fmt_V", "dd/mm/yyyy"},
     {"T_fmt", "dd/mm/yyyy-hh:mi:se"}, {"T_fmt_E", "dd/mm/yyyy-hh:mi:se"}, {"T_fmt_V", "dd/mm/yyyy-hh:mi:se"}};
-
-bool ReadDword(PlatRegKey key, const char* name, uint32_t* value) {
-  uint32_t type = 0, size = sizeof *value;
-  return PlatRegQueryValue(key, name, &type, value, &size) && type == kRegDword && size == sizeof *value;
-}
-
-void WriteDword(PlatRegKey key, const char* name, uint32_t value) {
-  if (key) PlatRegSetValue(key, name, kRegDword, &value, sizeof value);
-}
-
-void WriteText(PlatRegKey key, const char* name, const char* text, uint32_t size) {
-  if (key) PlatRegSetValue(key, name, kRegSz, text, size);
-}
-
-// A string value into out (capacity bytes); answers the stored size, or -1
-// when the value is missing or does not fit.
-int ReadBytes(PlatRegKey key, const char* name, char* out, uint32_t capacity) {
-  uint32_t type = 0, size = capacity;
-  if (!key || !PlatRegQueryValue(key, name, &type, out, &size) || type != kRegSz) return -1;
-  return static_cast<int>(size);
-}
-
-// A long text value, cut to 255 characters; false when missing.
-bool ReadLongText(PlatRegKey key, const char* name, char out[kLongValue + 1]) {
-  if (!key) return false;
-  char buffer[1024];
-  uint32_t type = 0, size = sizeof buffer;
-  const char* text = buffer;
-  char* large = nullptr;
-  bool read = PlatRegQueryValue(key, name, &type, buffer, &size);
-  if (!read && size > sizeof buffer) {
-    // Too large for the buffer: read it whole, then keep its start.
-    large = static_cast<char*>(RunAlloc(size));
-    read = large && PlatRegQueryValue(key, name, &type, large, &size);
-    text = large;
-  }
-  read = read && type == kRegSz;
-  if (read) {
-    const size_t length = strnlen(text, size);
-    const size_t kept = length < kLongValue ? length : kLongValue;
-    std::memcpy(out, text, kept);
-    out[kept] = 0;
-  }
-  RunFree(large);
-  return read;
-}
 
 // Bit of flags from a DWORD value, read only when allowed; a missing value
 // gets the current bit written.

@@ -11,6 +11,8 @@ inline constexpr const char* kSettingsKey = "Software\\Far\\Plugins\\Tabulor";
 // The export separator ("ExpSep") until a setting gives another: the OEM
 // vertical line.
 inline constexpr uint8_t kDefaultExportSeparator = 0xB3;
+// The memo extension list ("MemExt") until a setting gives another.
+inline constexpr const char* kDefaultMemoList = "D:E";
 
 // reReadAll: also read "CodeDefault", "ShowRecNum" and "ShowMemoFull" when the
 // command line has set them for this run.

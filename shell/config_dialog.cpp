@@ -1,0 +1,255 @@
+// The configuration dialog: reading the nine values it edits (a new key shows
+// the defaults), the 22 items, and writing every value back on Save with the
+// rules that keep stored texts in the form the browse run reads.
+// Long "Colors" and "MemExt" values are shown cut to 255 characters, as the
+// run uses them, so that confirming never replaces them by the defaults.
+#include "shell/config_dialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/messages.h"
+#include "shell/host_calls.h"
+#include "shell/registry_values.h"
+#include "shell/settings.h"
+
+namespace {
+
+// This build's line, fixed when the file is compiled.
+constexpr std::array<char, kBuildLineSize> kBuildLine = BuildLine(__DATE__, __TIME__);
+
+enum ConfigItem : int {
+  kItemBox, kItemCodeDefault, kItemCodeDefaultLabel, kItemShowRecNum, kItemShowMemoFull,
+  kItemSeparator, kItemSeparatorLabel, kItemAutoSave, kItemMaskChars, kItemMaskCharsLabel,
+  kItemRule1, kItemBuild, kItemRule2, kItemColours, kItemColoursLabel, kItemCodeTable,
+  kItemCodeTableLabel, kItemMemoList, kItemMemoListLabel, kItemRule3, kItemSave, kItemCancel,
+  kItemCount
+};
+static_assert(kItemCount == 22 && kItemSave == 20);
+
+constexpr int kDialogWidth = 54, kDialogHeight = 19;
+constexpr const char* kWindowsEntry = "Current Windows Code Table";
+
+// What the dialog shows: the stored values, or the defaults of missing ones.
+struct ShownSettings {
+  int codeDefaultEntry = 0;  // 0 "Win"/"Alt" (CodeDefault 1), 1 "Dos" (0)
+  bool showRecNum = false, showMemoFull = false, autoSave = false;
+  char separator[3] = {static_cast<char>(kDefaultExportSeparator), 0, 0};
+  char maskChars[3] = {'?', '%', 0};
+  char colours[kLongValue + 1] = "";
+  int codeTableEntry = 0;
+  char memoList[kLongValue + 1] = {};
+};
+
+bool StoredFlag(PlatRegKey key, const char* name, bool missing) {
+  uint32_t value = 0;
+  return ReadDword(key, name, &value) ? value != 0 : missing;
+}
+
+// A short text value: at most keep characters of it, cut at its terminator
+// or where its data ends; false when missing.
+bool ReadShortText(PlatRegKey key, const char* name, char* out, int keep) {
+  char text[64] = {};
+  const int size = ReadBytes(key, name, text, sizeof text - 1);
+  if (size < 0) return false;
+  const int length = static_cast<int>(strnlen(text, static_cast<size_t>(size)));
+  const int kept = length < keep ? length : keep;
+  std::memcpy(out, text, static_cast<size_t>(kept));
+  out[kept] = 0;
+  return true;
+}
+
+void ReadShown(PlatRegKey key, int codeTableEntries, ShownSettings& shown) {
+  uint32_t value = 0;
+  if (ReadDword(key, "CodeDefault", &value) && value == 0) shown.codeDefaultEntry = 1;
+  shown.showRecNum = StoredFlag(key, "ShowRecNum", false);
+  shown.showMemoFull = StoredFlag(key, "ShowMemoFull", false);
+  // The run takes at most two separator characters; they are what is shown.
+  ReadShortText(key, "ExpSep", shown.separator, 2);
+  shown.autoSave = StoredFlag(key, "AutoSave", false);
+  if (ReadShortText(key, "MaskChar", shown.maskChars, 2) && shown.maskChars[1] == 0) {
+    shown.maskChars[1] = '%';
+    shown.maskChars[2] = 0;
+  }
+  ReadLongText(key, "Colors", shown.colours);
+  if (ReadDword(key, "CodeTable", &value) && value < static_cast<uint32_t>(codeTableEntries))
+    shown.codeTableEntry = static_cast<int>(value);
+  ReadLongText(key, "MemExt", shown.memoList);
+}
+
+void SetData(FarDialogItem& item, const char* text) {
+  std::snprintf(item.Data, sizeof item.Data, "%s", text);
+}
+
+void Place(FarDialogItem& item, int type, int x1, int y, int x2 = 0) {
+  item.Type = type;
+  item.X1 = x1;
+  item.Y1 = item.Y2 = y;
+  item.X2 = x2;
+}
+
+void PlaceText(FarDialogItem& item, int x, int y, const char* text) {
+  Place(item, DI_TEXT, x, y);
+  SetData(item, text);
+}
+
+void PlaceRule(FarDialogItem& item, int y) {
+  Place(item, DI_TEXT, 0, y);
+  item.Flags = DIF_SEPARATOR;
+}
+
+void PlaceCheck(FarDialogItem& item, int y, int message, bool on) {
+  Place(item, DI_CHECKBOX, 5, y);
+  item.Selected = on ? 1 : 0;
+  SetData(item, Msg(message));
+}
+
+void PlaceList(FarDialogItem& item, int x1, int y, int x2, FarList& list, int entry) {
+  Place(item, DI_COMBOBOX, x1, y, x2);
+  item.Flags = DIF_DROPDOWNLIST;
+  item.ListItems = &list;
+  list.Items[entry].Flags |= LIF_SELECTED;
+}
+
+void BuildItems(FarDialogItem* items, const ShownSettings& shown, FarList& codeDefault, FarList& codeTables) {
+  Place(items[kItemBox], DI_DOUBLEBOX, 3, 1, 50);
+  items[kItemBox].Y2 = 17;
+  SetData(items[kItemBox], "Tabulor");
+  PlaceList(items[kItemCodeDefault], 5, 2, 7, codeDefault, shown.codeDefaultEntry);
+  PlaceText(items[kItemCodeDefaultLabel], 9, 2, Msg(MConfigCodeDefault));
+  PlaceCheck(items[kItemShowRecNum], 3, MConfigShowRecNum, shown.showRecNum);
+  PlaceCheck(items[kItemShowMemoFull], 4, MConfigMemoFull, shown.showMemoFull);
+  Place(items[kItemSeparator], DI_FIXEDIT, 5, 5, 7);
+  SetData(items[kItemSeparator], shown.separator);
+  PlaceText(items[kItemSeparatorLabel], 9, 5, Msg(MConfigSeparator));
+  PlaceCheck(items[kItemAutoSave], 6, MConfigAutoSave, shown.autoSave);
+  Place(items[kItemMaskChars], DI_FIXEDIT, 5, 7, 7);
+  SetData(items[kItemMaskChars], shown.maskChars);
+  PlaceText(items[kItemMaskCharsLabel], 9, 7, Msg(MWildcards));
+  PlaceRule(items[kItemRule1], 9);
+  PlaceText(items[kItemBuild], 5, 10, kBuildLine.data());
+  PlaceRule(items[kItemRule2], 11);
+  Place(items[kItemColours], DI_EDIT, 13, 12, 48);
+  SetData(items[kItemColours], shown.colours);
+  PlaceText(items[kItemColoursLabel], 5, 12, Msg(MConfigColours));
+  PlaceList(items[kItemCodeTable], 13, 13, 48, codeTables, shown.codeTableEntry);
+  PlaceText(items[kItemCodeTableLabel], 5, 13, Msg(MCodeTableTitle));
+  Place(items[kItemMemoList], DI_EDIT, 13, 14, 48);
+  SetData(items[kItemMemoList], shown.memoList);
+  PlaceText(items[kItemMemoListLabel], 5, 14, Msg(MConfigMemoExt));
+  PlaceRule(items[kItemRule3], 15);
+  Place(items[kItemSave], DI_BUTTON, 0, 16);
+  items[kItemSave].Flags = DIF_CENTERGROUP;
+  items[kItemSave].DefaultButton = 1;
+  SetData(items[kItemSave], Msg(MSave));
+  Place(items[kItemCancel], DI_BUTTON, 0, 16);
+  items[kItemCancel].Flags = DIF_CENTERGROUP;
+  SetData(items[kItemCancel], Msg(MCancel));
+}
+
+// The entry a drop-down list stood on when the dialog closed.
+int ChosenEntry(const FarList& list) {
+  for (int i = 0; i < list.ItemsNumber; ++i)
+    if (list.Items[i].Flags & LIF_SELECTED) return i;
+  return 0;
+}
+
+// A long text with its terminator, at most 256 bytes.
+void WriteLongText(PlatRegKey key, const char* name, const char* text) {
+  const size_t length = strnlen(text, kLongValue);
+  char value[kLongValue + 1];
+  std::memcpy(value, text, length);
+  value[length] = 0;
+  WriteText(key, name, value, static_cast<uint32_t>(length + 1));
+}
+
+void WriteAll(PlatRegKey key, const FarDialogItem* items, const FarList& codeDefault, const FarList& codeTables) {
+  WriteDword(key, "CodeDefault", static_cast<uint32_t>(1 - ChosenEntry(codeDefault)));
+  WriteDword(key, "ShowRecNum", items[kItemShowRecNum].Selected ? 1 : 0);
+  WriteDword(key, "ShowMemoFull", items[kItemShowMemoFull].Selected ? 1 : 0);
+
+  // Empty, or "B3" typed for the default: the single byte B3h.
+  const char* typed = items[kItemSeparator].Data;
+  char separator[3] = {typed[0], typed[0] ? typed[1] : '\0', 0};
+  if (typed[0] == 0 || ((typed[0] == 'B' || typed[0] == 'b') && typed[1] == '3')) {
+    separator[0] = static_cast<char>(kDefaultExportSeparator);
+    separator[1] = 0;
+  }
+  WriteText(key, "ExpSep", separator, static_cast<uint32_t>(std::strlen(separator) + 1));
+
+  WriteDword(key, "AutoSave", items[kItemAutoSave].Selected ? 1 : 0);
+
+  typed = items[kItemMaskChars].Data;
+  char maskChars[3] = {'?', '%', 0};
+  if (typed[0] != 0) {
+    maskChars[0] = typed[0];
+    maskChars[1] = typed[1] ? typed[1] : '%';
+  }
+  WriteText(key, "MaskChar", maskChars, 3);
+
+  WriteLongText(key, "Colors", items[kItemColours].Data);
+  WriteDword(key, "CodeTable", static_cast<uint32_t>(ChosenEntry(codeTables)));
+  WriteLongText(key, "MemExt", items[kItemMemoList].Data);
+}
+
+// A warning box in place of the dialog: message 1, the reason, one button.
+void ShowSettingsError(int reason) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), Msg(reason), Msg(MOk));
+  const char* items = text;
+  hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Config",
+                   reinterpret_cast<const char* const*>(items), 6, 1);
+}
+
+bool ReadHostTable(int index, CharTableSet* set) {
+  return hostInfo.CharTable &&
+         hostInfo.CharTable(index, reinterpret_cast<char*>(set), static_cast<int>(sizeof *set)) >= 0;
+}
+
+// Entry 0 the Windows conversion, then the host's tables by name; Items is
+// null when the memory is refused.
+FarList CodeTableList() {
+  CharTableSet set;
+  int count = 0;
+  while (ReadHostTable(count, &set)) ++count;
+  FarList list{count + 1, static_cast<FarListItem*>(RunAlloc(sizeof(FarListItem) * (count + 1)))};
+  if (!list.Items) return list;
+  std::snprintf(list.Items[0].Text, sizeof list.Items[0].Text, "%s", kWindowsEntry);
+  for (int i = 1; i <= count; ++i)
+    if (ReadHostTable(i - 1, &set)) std::memcpy(list.Items[i].Text, set.TableName, sizeof list.Items[i].Text - 1);
+  return list;
+}
+
+}  // namespace
+
+void ConfigDialog() {
+  if (!hostInfo.Dialog || !hostInfo.Message) return;
+  FarList codeTables = CodeTableList();
+  if (!codeTables.Items) {
+    ShowSettingsError(MNoMemory);
+    return;
+  }
+  bool created = false;
+  PlatRegKey key = PlatRegOpenKey(kSettingsKey, &created);
+  if (!key) {
+    RunFree(codeTables.Items);
+    ShowSettingsError(MConfigKeyError);
+    return;
+  }
+  ShownSettings shown;
+  std::strcpy(shown.memoList, kDefaultMemoList);
+  if (!created) ReadShown(key, codeTables.ItemsNumber, shown);
+
+  FarListItem codeDefaultEntries[2] = {};
+  std::strcpy(codeDefaultEntries[0].Text, shown.codeTableEntry != 0 ? "Alt" : "Win");
+  std::strcpy(codeDefaultEntries[1].Text, "Dos");
+  FarList codeDefault{2, codeDefaultEntries};
+
+  FarDialogItem items[kItemCount] = {};
+  BuildItems(items, shown, codeDefault, codeTables);
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, kDialogWidth, kDialogHeight, "Config",
+                                       items, kItemCount);
+  if (closedOn == kItemSave) WriteAll(key, items, codeDefault, codeTables);
+  PlatRegCloseKey(key);
+  RunFree(codeTables.Items);
+}
