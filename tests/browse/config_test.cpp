@@ -45,6 +45,42 @@ std::string CodeDefaultEntries(const ScriptScreen& screen) {
   return Cells(screen, 6, 4, 3) + "|" + Cells(screen, 6, 5, 3);
 }
 
+// What the dialog shows of the settings, the code-page list aside.
+struct Shown {
+  bool showRecNum, showMemoFull, autoSave;
+  std::string separator, maskChars, colours, codeTable, memoList;  // OEM
+};
+
+void ExpectShown(const ScriptScreen& d, const Shown& e) {
+  const auto check = [](bool on, const char* label) { return std::string(on ? "[x] " : "[ ] ") + label; };
+  EXPECT_TRUE(HasText(d, check(e.showRecNum, "Show record numbers"))) << ScreenText(d);
+  EXPECT_TRUE(HasText(d, check(e.showMemoFull, "Edit memos full screen")));
+  EXPECT_TRUE(HasText(d, check(e.autoSave, "Save the view when leaving")));
+  EXPECT_EQ(Cells(d, 5, 5, 3), e.separator);
+  EXPECT_EQ(Cells(d, 5, 7, 3), e.maskChars);
+  EXPECT_EQ(Cells(d, 13, 12, 36), e.colours);
+  EXPECT_EQ(Cells(d, 13, 13, 36), e.codeTable);
+  EXPECT_EQ(Cells(d, 13, 14, 36), e.memoList);
+}
+
+// The nine values in the order Save writes them.
+struct Written {
+  uint32_t codeDefault, showRecNum, showMemoFull;
+  std::string separator;
+  uint32_t autoSave;
+  std::string maskChars, colours;
+  uint32_t codeTable;
+  std::string memoList;
+};
+
+std::map<std::string, StoredValue> Saved(const Written& w) {
+  return {{"CodeDefault", DwordValue(w.codeDefault)}, {"ShowRecNum", DwordValue(w.showRecNum)},
+          {"ShowMemoFull", DwordValue(w.showMemoFull)}, {"ExpSep", TextValue(w.separator)},
+          {"AutoSave", DwordValue(w.autoSave)},       {"MaskChar", TextValue(w.maskChars)},
+          {"Colors", TextValue(w.colours)},           {"CodeTable", DwordValue(w.codeTable)},
+          {"MemExt", TextValue(w.memoList)}};
+}
+
 TEST_F(ConfigTest, FirstUseShowsTheDefaultsAndSaveWritesAllNineValues) {
   const int dialog = Look(s);
   Press(s, "Enter");  // the first list drops down
@@ -56,22 +92,11 @@ TEST_F(ConfigTest, FirstUseShowsTheDefaultsAndSaveWritesAllNineValues) {
   const ScriptScreen& d = Shot(s, dialog);
   EXPECT_TRUE(HasText(d, "═ Tabulor ═")) << ScreenText(d);
   EXPECT_TRUE(HasText(d, "Code page of tables"));
-  EXPECT_TRUE(HasText(d, "[ ] Show record numbers"));
-  EXPECT_TRUE(HasText(d, "[ ] Edit memos full screen"));
-  EXPECT_TRUE(HasText(d, "[ ] Save the view when leaving"));
-  EXPECT_EQ(Cells(d, 5, 5, 3), "\xB3") << "the separator B3h";
-  EXPECT_EQ(Cells(d, 5, 7, 3), "?%");
-  EXPECT_EQ(Cells(d, 13, 12, 36), "") << "no colours";
-  EXPECT_EQ(Cells(d, 13, 13, 36), "Current Windows Code Table");
-  EXPECT_EQ(Cells(d, 13, 14, 36), "D:E");
   EXPECT_TRUE(HasText(d, "[ Save ] [ Cancel ]"));
+  // The separator B3h is the OEM vertical line.
+  ExpectShown(d, {false, false, false, "\xB3", "?%", "", "Current Windows Code Table", "D:E"});
   EXPECT_EQ(CodeDefaultEntries(Shot(s, list)), "Win|Dos") << ScreenText(Shot(s, list));
-
-  const std::map<std::string, StoredValue> expected = {
-      {"CodeDefault", DwordValue(1)}, {"ShowRecNum", DwordValue(0)}, {"ShowMemoFull", DwordValue(0)},
-      {"ExpSep", TextValue("\xB3")},  {"AutoSave", DwordValue(0)},   {"MaskChar", TextValue("?%")},
-      {"Colors", TextValue("")},      {"CodeTable", DwordValue(0)},  {"MemExt", TextValue("D:E")}};
-  EXPECT_EQ(DialogSettings(s), expected);
+  EXPECT_EQ(DialogSettings(s), Saved({1, 0, 0, "\xB3", 0, "?%", "", 0, "D:E"}));
 }
 
 TEST_F(ConfigTest, TheBuildLineNamesTheWeekdayOfItsDate) {
@@ -133,21 +158,9 @@ TEST_F(ConfigTest, StoredValuesAreShownAndEditsAreSaved) {
   RunConfigure(s);
 
   const ScriptScreen& d = Shot(s, dialog);
-  EXPECT_TRUE(HasText(d, "[x] Show record numbers")) << ScreenText(d);
-  EXPECT_TRUE(HasText(d, "[x] Edit memos full screen"));
-  EXPECT_TRUE(HasText(d, "[x] Save the view when leaving"));
-  EXPECT_EQ(Cells(d, 5, 5, 3), ";");
-  EXPECT_EQ(Cells(d, 5, 7, 3), "#%");
-  EXPECT_EQ(Cells(d, 13, 12, 36), "c1F");
-  EXPECT_EQ(Cells(d, 13, 13, 36), "CP1251");
-  EXPECT_EQ(Cells(d, 13, 14, 36), "DBT:FPT");
+  ExpectShown(d, {true, true, true, ";", "#%", "c1F", "CP1251", "DBT:FPT"});
   EXPECT_EQ(CodeDefaultEntries(Shot(s, list)), "Alt|Dos") << ScreenText(Shot(s, list));
-
-  const std::map<std::string, StoredValue> expected = {
-      {"CodeDefault", DwordValue(0)}, {"ShowRecNum", DwordValue(0)}, {"ShowMemoFull", DwordValue(0)},
-      {"ExpSep", TextValue("|")},     {"AutoSave", DwordValue(0)},   {"MaskChar", TextValue("*!")},
-      {"Colors", TextValue("a07")},   {"CodeTable", DwordValue(0)},  {"MemExt", TextValue("MEM")}};
-  EXPECT_EQ(DialogSettings(s), expected);
+  EXPECT_EQ(DialogSettings(s), Saved({0, 0, 0, "|", 0, "*!", "a07", 0, "MEM"}));
 }
 
 // What Save stores for a typed separator or pair of wildcard characters.
