@@ -5,7 +5,8 @@
 # scripted $VISUAL, the clipboard through OSC 52 into tmux, the plug-in's Esc
 # polling, SIGTERM, the configuration and panel starts, and the refusals
 # (no terminal, a small one, a bad option, name or module).
-# Last, the real plug-in on a sample table, when both are given and exist.
+# Last, the real plug-in on a sample table and its configuration dialog, when
+# both are given and exist.
 #   e2e_test.sh TABULOR_PROGRAM PLUGIN_MODULE [REAL_MODULE SAMPLE_TABLE]
 # Exits 77 (skipped) without tmux.
 set -u
@@ -230,6 +231,13 @@ if [ -f "$REAL_MODULE" ] && [ -f "$SAMPLE" ]; then
   title_on_top() { screen | head -1 | grep -qF " $table" && screen | sed -n 2p | grep -q '^\*'; }
   poll_until 5 title_on_top || fail "after a resize the title and header should be on top"
   poll_until 5 on_last_record || fail "after a resize the cursor should keep the last record"
+  send Escape
+  check [ "$(wait_exit)" = 0 ]
+  # The configuration menu's start: the settings dialog, left with Esc.
+  start_session 80 25 env -C "$WORK" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/real.reg" \
+    "$TABULOR" --plugin "$(realpath "$REAL_MODULE")" --config
+  check wait_for "Code page of tables"
+  check wait_for "[ Save ] [ Cancel ]"
   send Escape
   check [ "$(wait_exit)" = 0 ]
 fi
