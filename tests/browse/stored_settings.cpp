@@ -3,9 +3,18 @@
 #include "stored_settings.h"
 
 #include <cstring>
+#include <ostream>
 
 #include "platform/platform.h"
 #include "shell/settings.h"
+
+void PrintTo(const StoredValue& value, std::ostream* os) {
+  *os << (value.type == kRegDword ? "dword" : value.type == kRegSz ? "text" : "type ?") << " [";
+  for (const unsigned char c : value.bytes)
+    if (c >= 0x20 && c < 0x7F) *os << c;
+    else *os << "\\x" << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
+  *os << "]";
+}
 
 StoredValue DwordValue(uint32_t value) {
   std::string bytes(sizeof value, '\0');

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "hosts/script/script_host.h"
@@ -15,6 +16,8 @@ struct StoredValue {
   std::string bytes;  // as stored, terminator included for texts
   bool operator==(const StoredValue&) const = default;
 };
+
+void PrintTo(const StoredValue& value, std::ostream* os);
 
 StoredValue DwordValue(uint32_t value);
 // A REG_SZ value with its terminator.
