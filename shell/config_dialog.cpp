@@ -1,8 +1,9 @@
 // The configuration dialog: reading the nine values it edits (a new key shows
 // the defaults), the 22 items, and writing every value back on Save with the
 // rules that keep stored texts in the form the browse run reads.
-// Long "Colors" and "MemExt" values are shown cut to 255 characters, as the
-// run uses them, so that confirming never replaces them by the defaults.
+// Stored texts longer than their fields are shown as the run uses them (the
+// first two separator characters, the first 255 of "Colors" and "MemExt"),
+// so that confirming never replaces them by the defaults.
 #include "shell/config_dialog.h"
 
 #include <cstdio>
@@ -46,11 +47,12 @@ bool StoredFlag(PlatRegKey key, const char* name, bool missing) {
   return ReadDword(key, name, &value) ? value != 0 : missing;
 }
 
-// A short text value: at most keep characters of it, cut at its terminator
-// or where its data ends; false when missing.
+// A short text value of up to 64 bytes, as the run reads it: at most keep
+// characters of it, cut at its terminator or where its data ends; false when
+// missing or longer.
 bool ReadShortText(PlatRegKey key, const char* name, char* out, int keep) {
-  char text[64] = {};
-  const int size = ReadBytes(key, name, text, sizeof text - 1);
+  char text[64];
+  const int size = ReadBytes(key, name, text, sizeof text);
   if (size < 0) return false;
   const int length = static_cast<int>(strnlen(text, static_cast<size_t>(size)));
   const int kept = length < keep ? length : keep;
@@ -223,6 +225,7 @@ FarList CodeTableList() {
 }  // namespace
 
 void ConfigDialog() {
+  // Before SetStartupInfo there is no host to show anything with.
   if (!hostInfo.Dialog || !hostInfo.Message) return;
   FarList codeTables = CodeTableList();
   if (!codeTables.Items) {

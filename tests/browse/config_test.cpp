@@ -220,8 +220,12 @@ TEST_F(ConfigTest, LongStoredTextsAreShownAsTheRunUsesThemAndKeptThatWay) {
   const std::string memoList = std::string(280, 'M');
   PutSetting(s, "Colors", TextValue(colours));
   PutSetting(s, "MemExt", {kRegSz, memoList});  // stored without a terminator
+  PutSetting(s, "ExpSep", TextValue("abc"));     // the run separates with "ab"
+  const int dialog = Look(s);
   Press(s, kSave);
   RunConfigure(s);
+  EXPECT_EQ(Cells(Shot(s, dialog), 5, 5, 3), "ab");
+  EXPECT_EQ(GetSetting(s, "ExpSep"), TextValue("ab"));
   EXPECT_EQ(GetSetting(s, "Colors")->bytes, colours.substr(0, 255) + kNul);
   EXPECT_EQ(GetSetting(s, "MemExt")->bytes, memoList.substr(0, 255) + kNul);
 }
