@@ -19,11 +19,6 @@ void Translate(const unsigned char* table, char* text, char* destination) {
   out[i] = 0;
 }
 
-bool ReadHostTable(int index, CharTableSet* set) {
-  return hostInfo.CharTable &&
-         hostInfo.CharTable(index, reinterpret_cast<char*>(set), kCharTableSize) >= 0;
-}
-
 void UseWindowsTable(Browser& b) {
   RunFree(b.charTable);
   b.charTable = nullptr;
@@ -32,6 +27,11 @@ void UseWindowsTable(Browser& b) {
 }
 
 }  // namespace
+
+bool ReadHostTable(int index, CharTableSet* set) {
+  return hostInfo.CharTable &&
+         hostInfo.CharTable(index, reinterpret_cast<char*>(set), kCharTableSize) >= 0;
+}
 
 void ToDisplay(const Browser& b, char* text, char* destination) {
   if (b.charTable) Translate(b.charTable->DecodeTable, text, destination);

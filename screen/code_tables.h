@@ -6,6 +6,8 @@
 
 #include "shell/browser.h"
 
+// Host code table index (0-based) into set; false when the host has none.
+bool ReadHostTable(int index, CharTableSet* set);
 // Table text to the screen's OEM code page; in place when destination is null.
 void ToDisplay(const Browser& b, char* text, char* destination);
 // Screen text to the table's code page; in place when destination is null.

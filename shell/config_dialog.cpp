@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "commands/messages.h"
+#include "screen/code_tables.h"
 #include "shell/host_calls.h"
 #include "shell/registry_values.h"
 #include "shell/settings.h"
@@ -201,11 +202,6 @@ void ShowSettingsError(int reason) {
   const char* items = text;
   hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Config",
                    reinterpret_cast<const char* const*>(items), 6, 1);
-}
-
-bool ReadHostTable(int index, CharTableSet* set) {
-  return hostInfo.CharTable &&
-         hostInfo.CharTable(index, reinterpret_cast<char*>(set), static_cast<int>(sizeof *set)) >= 0;
 }
 
 // Entry 0 the Windows conversion, then the host's tables by name; Items is
