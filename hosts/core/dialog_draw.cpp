@@ -103,7 +103,14 @@ void DrawBox(const DialogState* d, const DialogItemState& s, uint32_t colours) {
 void DrawEdit(DialogState* d, DialogItemState& s, uint32_t colours, bool focused) {
   const HostSmallRect r = ItemRect(d, static_cast<int>(&s - d->items.data()));
   const int width = r.Right - r.Left + 1;
-  EditScroll(&s.edit, width);
+  // A drop-down list shows no cursor, so its text starts at its first
+  // character instead of scrolling to make room for the cursor after it.
+  const bool listOnly = s.item.Type == DI_COMBOBOX && (s.item.Flags & DIF_DROPDOWNLIST);
+  if (listOnly) {
+    s.edit.scroll = 0;
+  } else {
+    EditScroll(&s.edit, width);
+  }
   const bool unchanged = focused && s.edit.unchanged && !s.edit.text.empty() &&
                          s.item.Type != DI_FIXEDIT;
   const uint8_t attr = Byte(colours, unchanged ? 2 : 0);
@@ -115,7 +122,7 @@ void DrawEdit(DialogState* d, DialogItemState& s, uint32_t colours, bool focused
     ConPut(r.Left + i, r.Top, c, attr);
   }
   if (DialogHasDropDown(s)) ConPut(r.Right + 1, r.Top, kArrowDown, Byte(colours, 3));
-  if (focused && !(s.item.Type == DI_COMBOBOX && (s.item.Flags & DIF_DROPDOWNLIST)))
+  if (focused && !listOnly)
     ConCursor(r.Left + s.edit.cursor - s.edit.scroll, r.Top, true);
 }
 

@@ -130,6 +130,22 @@ TEST(DialogItems, DropDownListOpensOnEnterAndReportsTheChange) {
   EXPECT_THAT(dropped, HasSubstr("Alt"));
 }
 
+TEST(DialogItems, DropDownListAsWideAsItsTextShowsItWhole) {
+  // A drop-down list has no cursor, so its text never scrolls to make room for one.
+  static FarListItem entries[2];
+  entries[0] = Entry("Win", LIF_SELECTED);
+  entries[1] = Entry("Dos");
+  static FarList list{2, entries};
+  FarDialogItem combo = Item(DI_COMBOBOX, 5, 3, 7, 3, "", DIF_DROPDOWNLIST);
+  combo.ListItems = &list;
+  DialogRun run = Single(combo);
+  Script s = ProbeScript();
+  const int shown = Look(s);
+  Press(s, "Esc");
+  RunDialog(s, &run);
+  EXPECT_THAT(ScreenLine(Shot(s, shown), 10), HasSubstr("Win"));
+}
+
 TEST(DialogItems, ListChangeAnsweredFalseKeepsTheOldEntry) {
   static FarListItem entries[2];
   entries[0] = Entry("one");
