@@ -1,43 +1,18 @@
-// Routing of the host's messages to the handlers, the numbered commands and
-// the redraw protocol.
+// Routing of the host's messages to the handlers and the numbered commands.
 #include "screen/dialog_proc.h"
 
-#include "commands/later_commands.h"
+#include "commands/field_edit.h"
+#include "commands/search.h"
 #include "screen/code_tables.h"
-#include "screen/grid.h"
-#include "screen/marks.h"
+#include "screen/command_runs.h"
+#include "screen/key_map.h"
+#include "screen/mouse.h"
+#include "screen/redraw.h"
+#include "screen/resize.h"
 #include "screen/rows.h"
-#include "screen/search_commands.h"
 #include "shell/host_calls.h"
 #include "transfer/table_info.h"
-
-void Repaint(HANDLE dialog) { SendDlg(dialog, DM_REDRAW, 0, 0); }
-
-int DrawLevel(Browser& b, int level) {
-  if (level == 0) return 1;
-  if (level == 1) HighlightCursor(b);
-  else DrawGrid(b);
-  return 0;
-}
-
-void ActOnLevel(HANDLE dialog, Browser& b, int level) {
-  if (DrawLevel(b, level) == 0) Repaint(dialog);
-}
-
-void AfterGridCommand(HANDLE dialog, Browser& b, int result) {
-  if (result != 0) return;
-  DrawGrid(b);
-  Repaint(dialog);
-}
-
-void AfterSelfDrawing(HANDLE dialog, int result) {
-  if (result == 0) Repaint(dialog);
-}
-
-void RefreshMarks(HANDLE dialog, Browser& b) {
-  MarksRefresh(b);
-  Repaint(dialog);
-}
+#include "transfer/totals.h"
 
 void RunCommand(HANDLE dialog, Browser& b, int command) {
   switch (command) {

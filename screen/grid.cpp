@@ -9,7 +9,7 @@
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
-#include "screen/marks.h"
+#include "screen/mark_set.h"
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
 #include "shell/host_calls.h"
@@ -154,6 +154,11 @@ void HighlightCursor(Browser& b) {
 void UnhighlightCursor(Browser& b) {
   const bool marked = IsMarked(b, CursorRecord(b));
   SetRowAttributes(b, b.cursorRow + 2, b.screenWidth, 1, ColourOf(b, marked ? kColMarkedRow : kColGrid));
+}
+
+void DrawMarksLabel(Browser& b) {
+  const char* label = b.markedCount == 0 ? "" : Msg(b.markedOnly ? MKeyAllView : MKeyMarkedView);
+  PutText(b, label, KeyLabelX(5), b.bottomRow, kNoColour, kKeyLabelWidth);
 }
 
 void DrawKeyBar(Browser& b) {

@@ -12,3 +12,5 @@ void DrawGrid(Browser& b);
 void HighlightCursor(Browser& b);
 void UnhighlightCursor(Browser& b);
 void DrawKeyBar(Browser& b);
+// The F5 label alone: blank without marks, else the view the key switches to.
+void DrawMarksLabel(Browser& b);

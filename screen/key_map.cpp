@@ -1,21 +1,33 @@
 // The key map of the browse screen. Every key listed here is consumed; keys
 // of commands that change the table answer error 8 on a read-only table
 // (Enter and Ctrl+Del silently do nothing there).
-#include "commands/later_commands.h"
+#include "screen/key_map.h"
+
+#include "commands/clipboard_copy.h"
+#include "commands/condition.h"
+#include "commands/field_edit.h"
+#include "commands/header_edit.h"
+#include "commands/memo_edit.h"
 #include "commands/messages.h"
+#include "commands/record_flags.h"
 #include "commands/report_error.h"
+#include "commands/search.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
-#include "screen/dialog_proc.h"
+#include "screen/command_runs.h"
 #include "screen/grid.h"
 #include "screen/marks.h"
+#include "screen/redraw.h"
 #include "screen/rows.h"
-#include "screen/search_commands.h"
 #include "screen/title.h"
 #include "shell/entry_points.h"
 #include "shell/host_calls.h"
 #include "shell/settings.h"
+#include "shell/view_template.h"
+#include "transfer/import.h"
+#include "transfer/pack.h"
 #include "transfer/table_info.h"
+#include "transfer/totals.h"
 
 namespace {
 
@@ -150,10 +162,10 @@ int KeyHandler(HANDLE dialog, Browser& b, int key) {
     case KEY_SHIFT | KEY_INS: AfterGridCommand(dialog, b, ShowHiddenColumn(b)); break;
 
     case KEY_ENTER:
-      if (!b.readOnly) AfterGridCommand(dialog, b, EditFieldInPlace(b, 0));
+      if (!b.readOnly) AfterGridCommand(dialog, b, EditFieldInPlace(b, kEditInPlace));
       break;
     case KEY_CTRL | KEY_DEL:
-      if (!b.readOnly) AfterGridCommand(dialog, b, EditFieldInPlace(b, 1));
+      if (!b.readOnly) AfterGridCommand(dialog, b, EditFieldInPlace(b, kSetNull));
       break;
     case KEY_F4:
       MemoOrElse(dialog, b, [](HANDLE d, Browser& br) { AfterGridCommand(d, br, EditRecord(br)); });
@@ -197,8 +209,8 @@ int KeyHandler(HANDLE dialog, Browser& b, int key) {
     case KEY_CTRL | KEY_F2:
       if (RefusedReadOnly(b)) break;
       switch (PackTable(b)) {
-        case 0: Repaint(dialog); break;
-        case 2: SendDlg(dialog, DM_CLOSE, -1, 0); break;
+        case kCommandChanged: Repaint(dialog); break;
+        case kCommandClose: SendDlg(dialog, DM_CLOSE, -1, 0); break;
         default: break;
       }
       break;

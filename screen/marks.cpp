@@ -1,111 +1,12 @@
-// The MarkSet and the commands on marks. Mark tests are a word load and a
-// mask; the marked-only moves scan bits, never records.
+// The commands on marks: marking the deleted records, the moves between
+// marked records, the window placement of the marked-only view and the
+// refresh after every change. The marked-only moves scan bits, never records.
 #include "screen/marks.h"
-
-#include <bit>
 
 #include "commands/messages.h"
 #include "commands/report_error.h"
 #include "screen/grid.h"
-#include "screen/screen_buffer.h"
 #include "screen/title.h"
-#include "shell/host_calls.h"
-
-namespace {
-
-uint16_t BitOf(uint32_t record) { return static_cast<uint16_t>(0x8000u >> ((record - 1) % 16)); }
-uint32_t WordOf(uint32_t record) { return (record - 1) / 16; }
-
-// Words 0 … (N + 16) / 16 - 1: the ones mark-all, unmark-all and invert touch.
-uint32_t UsedWords(const Browser& b) {
-  const uint32_t words = (RecordCount(b) + 16) / 16;
-  const uint32_t capacityWords = b.markCapacity / 16;
-  return words < capacityWords ? words : capacityWords;
-}
-
-bool BitSet(const Browser& b, uint32_t record) {
-  return record >= 1 && record <= b.markCapacity && (b.marks[WordOf(record)] & BitOf(record)) != 0;
-}
-
-uint32_t FirstMarkedFrom(const Browser& b, uint32_t from) {
-  const uint32_t n = RecordCount(b);
-  for (uint32_t r = from; r <= n; ++r)
-    if (IsMarked(b, r)) return r;
-  return 0;
-}
-
-uint32_t LastMarkedFrom(const Browser& b, uint32_t from) {
-  for (uint32_t r = from; r >= 1; --r)
-    if (IsMarked(b, r)) return r;
-  return 0;
-}
-
-}  // namespace
-
-bool EnsureMarkSet(Browser& b) {
-  if (b.marks) return true;
-  const uint32_t words = ((RecordCount(b) + 256) / 16) & ~3u;
-  b.marks = static_cast<uint16_t*>(RunAlloc(static_cast<size_t>(words) * 2));
-  if (!b.marks) {
-    ReportError(b, kErrMemory);
-    return false;
-  }
-  b.markCapacity = words * 16;
-  return true;
-}
-
-bool IsMarked(const Browser& b, uint32_t record) {
-  return b.markedCount != 0 && b.marks && BitSet(b, record);
-}
-
-void SetMark(Browser& b, uint32_t record) {
-  if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
-  if (!IsMarked(b, record)) ++b.markedCount;
-  b.marks[WordOf(record)] |= BitOf(record);
-}
-
-void ToggleMark(Browser& b, uint32_t record) {
-  if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
-  // The count decides, not a bit alone: a bit left over beyond the records of
-  // an earlier mark-all never makes the count go below zero.
-  if (IsMarked(b, record)) {
-    --b.markedCount;
-    b.marks[WordOf(record)] &= static_cast<uint16_t>(~BitOf(record));
-  } else {
-    ++b.markedCount;
-    b.marks[WordOf(record)] |= BitOf(record);
-  }
-}
-
-void MarkAll(Browser& b) {
-  if (!EnsureMarkSet(b)) return;
-  for (uint32_t w = 0; w < UsedWords(b); ++w) b.marks[w] = 0xFFFF;
-  b.markedCount = RecordCount(b);
-}
-
-void UnmarkAll(Browser& b) {
-  b.markedOnly = 0;
-  if (!EnsureMarkSet(b)) return;
-  for (uint32_t w = 0; w < UsedWords(b); ++w) b.marks[w] = 0;
-  b.markedCount = 0;
-}
-
-void InvertMarks(Browser& b) {
-  if (!EnsureMarkSet(b)) return;
-  const uint32_t n = RecordCount(b);
-  const uint32_t words = UsedWords(b);
-  uint32_t count = 0;
-  for (uint32_t w = 0; w < words; ++w) {
-    b.marks[w] = static_cast<uint16_t>(~b.marks[w]);
-    const uint32_t first = w * 16 + 1;  // record of the word's top bit
-    if (first + 15 <= n) {
-      count += std::popcount(b.marks[w]);
-    } else {
-      for (uint32_t r = first; r <= n; ++r) count += (b.marks[w] & BitOf(r)) != 0;
-    }
-  }
-  b.markedCount = count;
-}
 
 void MarkDeleted(Browser& b) {
   if (!EnsureMarkSet(b)) return;
@@ -119,42 +20,42 @@ void MarkDeleted(Browser& b) {
   }
 }
 
-int NextMarked(Browser& b) {
-  if (!b.marks) return 0;
+RedrawLevel NextMarked(Browser& b) {
+  if (!b.marks) return kRedrawNothing;
   for (int row = b.cursorRow + 1; row <= b.lastRow; ++row) {
     if (IsMarked(b, b.rowMap[row])) {
       UnhighlightCursor(b);
       b.cursorRow = static_cast<int16_t>(row);
-      return 1;
+      return kRedrawCursorRow;
     }
   }
   const uint32_t bottom = b.rowMap[b.lastRow];
-  if (bottom >= RecordCount(b)) return 0;
+  if (bottom >= RecordCount(b)) return kRedrawNothing;
   const uint32_t r = FirstMarkedFrom(b, bottom + 1);
-  if (r == 0) return 0;
+  if (r == 0) return kRedrawNothing;
   UnhighlightCursor(b);
   b.rowMap[0] = r;
   b.cursorRow = 0;
-  return 2;
+  return kRedrawWindow;
 }
 
-int PrevMarked(Browser& b) {
-  if (!b.marks) return 0;
+RedrawLevel PrevMarked(Browser& b) {
+  if (!b.marks) return kRedrawNothing;
   for (int row = b.cursorRow - 1; row >= 0; --row) {
     if (IsMarked(b, b.rowMap[row])) {
       UnhighlightCursor(b);
       b.cursorRow = static_cast<int16_t>(row);
-      return 1;
+      return kRedrawCursorRow;
     }
   }
   const uint32_t top = b.rowMap[0];
-  if (top < 2) return 0;
+  if (top < 2) return kRedrawNothing;
   const uint32_t r = LastMarkedFrom(b, top - 1);
-  if (r == 0) return 0;
+  if (r == 0) return kRedrawNothing;
   UnhighlightCursor(b);
   b.rowMap[0] = r;
   b.cursorRow = 0;
-  return 2;
+  return kRedrawWindow;
 }
 
 void PlaceWindowOnMarks(Browser& b) {
@@ -169,11 +70,6 @@ void PlaceWindowOnMarks(Browser& b) {
   // No marked record in the window: the first marked one, else the start.
   const uint32_t first = FirstMarkedFrom(b, 1);
   b.rowMap[0] = first ? first : 1;
-}
-
-void DrawMarksLabel(Browser& b) {
-  const char* label = b.markedCount == 0 ? "" : Msg(b.markedOnly ? MKeyAllView : MKeyMarkedView);
-  PutText(b, label, KeyLabelX(5), b.bottomRow, kNoColour, kKeyLabelWidth);
 }
 
 void MarksRefresh(Browser& b) {

@@ -2,10 +2,12 @@
 // its record and the current column kept on screen, everything redrawn and
 // the four items handed back to the host. When the new block cannot be had,
 // error 4 is shown and the old buffer and size stay.
+#include "screen/resize.h"
+
 #include "commands/messages.h"
 #include "commands/report_error.h"
-#include "screen/dialog_proc.h"
 #include "screen/grid.h"
+#include "screen/redraw.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
 

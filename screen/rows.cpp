@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/later_commands.h"
+#include "commands/condition.h"
+#include "commands/search.h"
 #include "commands/messages.h"
 #include "engine/number_text.h"
 #include "screen/columns.h"

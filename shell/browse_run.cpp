@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/later_commands.h"
 #include "commands/messages.h"
 #include "commands/report_error.h"
 #include "engine/engine_heap.h"
@@ -16,6 +15,7 @@
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
 #include "shell/settings.h"
+#include "shell/view_template.h"
 #include "transfer/table_info.h"
 
 namespace {

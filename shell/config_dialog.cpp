@@ -11,6 +11,7 @@
 
 #include "commands/messages.h"
 #include "screen/code_tables.h"
+#include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/registry_values.h"
 #include "shell/settings.h"
@@ -80,81 +81,29 @@ void ReadShown(PlatRegKey key, int codeTableEntries, ShownSettings& shown) {
   ReadLongText(key, "MemExt", shown.memoList);
 }
 
-void SetData(FarDialogItem& item, const char* text) {
-  std::snprintf(item.Data, sizeof item.Data, "%s", text);
-}
-
-void Place(FarDialogItem& item, int type, int x1, int y, int x2 = 0) {
-  item.Type = type;
-  item.X1 = x1;
-  item.Y1 = item.Y2 = y;
-  item.X2 = x2;
-}
-
-void PlaceText(FarDialogItem& item, int x, int y, const char* text) {
-  Place(item, DI_TEXT, x, y);
-  SetData(item, text);
-}
-
-void PlaceRule(FarDialogItem& item, int y) {
-  Place(item, DI_TEXT, 0, y);
-  item.Flags = DIF_SEPARATOR;
-}
-
-void PlaceCheck(FarDialogItem& item, int y, int message, bool on) {
-  Place(item, DI_CHECKBOX, 5, y);
-  item.Selected = on ? 1 : 0;
-  SetData(item, Msg(message));
-}
-
-void PlaceList(FarDialogItem& item, int x1, int y, int x2, FarList& list, int entry) {
-  Place(item, DI_COMBOBOX, x1, y, x2);
-  item.Flags = DIF_DROPDOWNLIST;
-  item.ListItems = &list;
-  list.Items[entry].Flags |= LIF_SELECTED;
-}
-
 void BuildItems(FarDialogItem* items, const ShownSettings& shown, FarList& codeDefault, FarList& codeTables) {
-  Place(items[kItemBox], DI_DOUBLEBOX, 3, 1, 50);
-  items[kItemBox].Y2 = 17;
-  SetData(items[kItemBox], "Tabulor");
+  PlaceBox(items[kItemBox], 3, 1, 50, 17, "Tabulor");
   PlaceList(items[kItemCodeDefault], 5, 2, 7, codeDefault, shown.codeDefaultEntry);
-  PlaceText(items[kItemCodeDefaultLabel], 9, 2, Msg(MConfigCodeDefault));
-  PlaceCheck(items[kItemShowRecNum], 3, MConfigShowRecNum, shown.showRecNum);
-  PlaceCheck(items[kItemShowMemoFull], 4, MConfigMemoFull, shown.showMemoFull);
-  Place(items[kItemSeparator], DI_FIXEDIT, 5, 5, 7);
-  SetData(items[kItemSeparator], shown.separator);
-  PlaceText(items[kItemSeparatorLabel], 9, 5, Msg(MConfigSeparator));
-  PlaceCheck(items[kItemAutoSave], 6, MConfigAutoSave, shown.autoSave);
-  Place(items[kItemMaskChars], DI_FIXEDIT, 5, 7, 7);
-  SetData(items[kItemMaskChars], shown.maskChars);
-  PlaceText(items[kItemMaskCharsLabel], 9, 7, Msg(MWildcards));
+  PlaceLabel(items[kItemCodeDefaultLabel], 9, 2, MConfigCodeDefault);
+  PlaceCheck(items[kItemShowRecNum], 5, 3, MConfigShowRecNum, shown.showRecNum);
+  PlaceCheck(items[kItemShowMemoFull], 5, 4, MConfigMemoFull, shown.showMemoFull);
+  PlaceFixedEdit(items[kItemSeparator], 5, 5, 7, shown.separator);
+  PlaceLabel(items[kItemSeparatorLabel], 9, 5, MConfigSeparator);
+  PlaceCheck(items[kItemAutoSave], 5, 6, MConfigAutoSave, shown.autoSave);
+  PlaceFixedEdit(items[kItemMaskChars], 5, 7, 7, shown.maskChars);
+  PlaceLabel(items[kItemMaskCharsLabel], 9, 7, MWildcards);
   PlaceRule(items[kItemRule1], 9);
   PlaceText(items[kItemBuild], 5, 10, kBuildLine.data());
   PlaceRule(items[kItemRule2], 11);
-  Place(items[kItemColours], DI_EDIT, 13, 12, 48);
-  SetData(items[kItemColours], shown.colours);
-  PlaceText(items[kItemColoursLabel], 5, 12, Msg(MConfigColours));
+  PlaceEdit(items[kItemColours], 13, 12, 48, shown.colours);
+  PlaceLabel(items[kItemColoursLabel], 5, 12, MConfigColours);
   PlaceList(items[kItemCodeTable], 13, 13, 48, codeTables, shown.codeTableEntry);
-  PlaceText(items[kItemCodeTableLabel], 5, 13, Msg(MCodeTableTitle));
-  Place(items[kItemMemoList], DI_EDIT, 13, 14, 48);
-  SetData(items[kItemMemoList], shown.memoList);
-  PlaceText(items[kItemMemoListLabel], 5, 14, Msg(MConfigMemoExt));
+  PlaceLabel(items[kItemCodeTableLabel], 5, 13, MCodeTableTitle);
+  PlaceEdit(items[kItemMemoList], 13, 14, 48, shown.memoList);
+  PlaceLabel(items[kItemMemoListLabel], 5, 14, MConfigMemoExt);
   PlaceRule(items[kItemRule3], 15);
-  Place(items[kItemSave], DI_BUTTON, 0, 16);
-  items[kItemSave].Flags = DIF_CENTERGROUP;
-  items[kItemSave].DefaultButton = 1;
-  SetData(items[kItemSave], Msg(MSave));
-  Place(items[kItemCancel], DI_BUTTON, 0, 16);
-  items[kItemCancel].Flags = DIF_CENTERGROUP;
-  SetData(items[kItemCancel], Msg(MCancel));
-}
-
-// The entry a drop-down list stood on when the dialog closed.
-int ChosenEntry(const FarList& list) {
-  for (int i = 0; i < list.ItemsNumber; ++i)
-    if (list.Items[i].Flags & LIF_SELECTED) return i;
-  return 0;
+  PlaceButton(items[kItemSave], 16, MSave, true);
+  PlaceButton(items[kItemCancel], 16, MCancel);
 }
 
 // A long text with its terminator, at most 256 bytes.

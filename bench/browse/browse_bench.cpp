@@ -15,8 +15,8 @@
 
 #include "engine/engine_heap.h"
 #include "screen/columns.h"
-#include "screen/dialog_proc.h"
 #include "screen/grid.h"
+#include "screen/redraw.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
 #include "screen/title.h"

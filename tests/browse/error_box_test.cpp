@@ -6,9 +6,9 @@
 
 #include "commands/report_error.h"
 #include "host_unit.h"
-#include "screen/dialog_proc.h"
 #include "screen/in_place_colours.h"
 #include "screen/marks.h"
+#include "screen/resize.h"
 #include "screen/screen_buffer.h"
 
 namespace {

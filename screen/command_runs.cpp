@@ -1,27 +1,30 @@
-// Commands shared by keys and key-bar slots: search results, search again,
-// the replace loop, the export run and the F5 switch.
-#include "screen/search_commands.h"
+// Multi-step runs shared by keys and key-bar slots: search results, search
+// again, the replace loop, the export run and the F5 switch.
+#include "screen/command_runs.h"
 
 #include <cstring>
 
-#include "commands/later_commands.h"
+#include "commands/condition.h"
 #include "commands/messages.h"
+#include "commands/replace.h"
 #include "commands/report_error.h"
+#include "commands/search.h"
 #include "engine/field_values.h"
-#include "screen/dialog_proc.h"
 #include "screen/grid.h"
 #include "screen/marks.h"
+#include "screen/redraw.h"
 #include "screen/rows.h"
+#include "transfer/export.h"
 
-void ActOnSearchResult(HANDLE dialog, Browser& b, int result) {
+void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result) {
   switch (result) {
-    case 0: return;
-    case 1:
+    case kSearchCancelled: return;
+    case kSearchFind:
       if (ShowMatch(b, kSearchAll) == 0) Repaint(dialog);
       return;
-    case 2:
-    case 3:
-      if (MarkMatches(b, result == 2) != 0) MarksRefresh(b);
+    case kSearchMark:
+    case kSearchUnmark:
+      if (MarkMatches(b, result == kSearchMark) != 0) MarksRefresh(b);
       Repaint(dialog);
       return;
     default:
@@ -51,9 +54,9 @@ void ReplaceCommand(HANDLE dialog, Browser& b) {
         break;
       }
       Repaint(dialog);
-      const int answer = ConfirmReplace(b);
-      if (answer == 1) {
-        char text[kEditTextSize];
+      const ReplaceChoice answer = ConfirmReplace(b);
+      if (answer == kReplaceThis) {
+        char text[kReplaceBufferSize];
         const int length = BuildReplacement(b, text);
         SetFieldText(b.table, text);
         if (WriteRecord(b.table) != kRecordOk) {
@@ -63,10 +66,10 @@ void ReplaceCommand(HANDLE dialog, Browser& b) {
         b.search.continueOffset = static_cast<int16_t>(length);
         DrawGrid(b);
         ++count;
-      } else if (answer == 2) {
+      } else if (answer == kReplaceSkip) {
         b.search.continueOffset = static_cast<int16_t>(strnlen(b.search.searchKey, kTextMax));
       } else {
-        if (answer == 3) ReplaceAll(b, mode, count);
+        if (answer == kReplaceRest) ReplaceAll(b, mode, count);
         break;
       }
     }
@@ -85,9 +88,9 @@ void ExportCommand(Browser& b) {
   const uint32_t start = PlatTickCount();
   int result = 0;
   switch (b.exportFormat) {
-    case 0: result = ExportText(b); break;
-    case 1: result = ExportHtml(b); break;
-    case 2: result = ExportDbf(b); break;
+    case kExportText: result = ExportText(b); break;
+    case kExportHtml: result = ExportHtml(b); break;
+    case kExportDbf: result = ExportDbf(b); break;
     default: break;
   }
   if (result == 0) ExportCompletion(b, PlatTickCount() - start);

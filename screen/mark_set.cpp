@@ -1,0 +1,104 @@
+// The MarkSet: one bit per record in 16-bit words, the most significant bit
+// for the lowest record. Mark tests are a word load and a mask.
+#include "screen/mark_set.h"
+
+#include <bit>
+
+#include "commands/messages.h"
+#include "commands/report_error.h"
+
+namespace {
+
+uint16_t BitOf(uint32_t record) { return static_cast<uint16_t>(0x8000u >> ((record - 1) % 16)); }
+uint32_t WordOf(uint32_t record) { return (record - 1) / 16; }
+
+// Words 0 … (N + 16) / 16 - 1: the ones mark-all, unmark-all and invert touch.
+uint32_t UsedWords(const Browser& b) {
+  const uint32_t words = (RecordCount(b) + 16) / 16;
+  const uint32_t capacityWords = b.markCapacity / 16;
+  return words < capacityWords ? words : capacityWords;
+}
+
+bool BitSet(const Browser& b, uint32_t record) {
+  return record >= 1 && record <= b.markCapacity && (b.marks[WordOf(record)] & BitOf(record)) != 0;
+}
+
+}  // namespace
+
+bool EnsureMarkSet(Browser& b) {
+  if (b.marks) return true;
+  const uint32_t words = ((RecordCount(b) + 256) / 16) & ~3u;
+  b.marks = static_cast<uint16_t*>(RunAlloc(static_cast<size_t>(words) * 2));
+  if (!b.marks) {
+    ReportError(b, kErrMemory);
+    return false;
+  }
+  b.markCapacity = words * 16;
+  return true;
+}
+
+bool IsMarked(const Browser& b, uint32_t record) {
+  return b.markedCount != 0 && b.marks && BitSet(b, record);
+}
+
+void SetMark(Browser& b, uint32_t record) {
+  if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
+  if (!IsMarked(b, record)) ++b.markedCount;
+  b.marks[WordOf(record)] |= BitOf(record);
+}
+
+void ToggleMark(Browser& b, uint32_t record) {
+  if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
+  // The count decides, not a bit alone: a bit left over beyond the records of
+  // an earlier mark-all never makes the count go below zero.
+  if (IsMarked(b, record)) {
+    --b.markedCount;
+    b.marks[WordOf(record)] &= static_cast<uint16_t>(~BitOf(record));
+  } else {
+    ++b.markedCount;
+    b.marks[WordOf(record)] |= BitOf(record);
+  }
+}
+
+void MarkAll(Browser& b) {
+  if (!EnsureMarkSet(b)) return;
+  for (uint32_t w = 0; w < UsedWords(b); ++w) b.marks[w] = 0xFFFF;
+  b.markedCount = RecordCount(b);
+}
+
+void UnmarkAll(Browser& b) {
+  b.markedOnly = 0;
+  if (!EnsureMarkSet(b)) return;
+  for (uint32_t w = 0; w < UsedWords(b); ++w) b.marks[w] = 0;
+  b.markedCount = 0;
+}
+
+void InvertMarks(Browser& b) {
+  if (!EnsureMarkSet(b)) return;
+  const uint32_t n = RecordCount(b);
+  const uint32_t words = UsedWords(b);
+  uint32_t count = 0;
+  for (uint32_t w = 0; w < words; ++w) {
+    b.marks[w] = static_cast<uint16_t>(~b.marks[w]);
+    const uint32_t first = w * 16 + 1;  // record of the word's top bit
+    if (first + 15 <= n) {
+      count += std::popcount(b.marks[w]);
+    } else {
+      for (uint32_t r = first; r <= n; ++r) count += (b.marks[w] & BitOf(r)) != 0;
+    }
+  }
+  b.markedCount = count;
+}
+
+uint32_t FirstMarkedFrom(const Browser& b, uint32_t from) {
+  const uint32_t n = RecordCount(b);
+  for (uint32_t r = from; r <= n; ++r)
+    if (IsMarked(b, r)) return r;
+  return 0;
+}
+
+uint32_t LastMarkedFrom(const Browser& b, uint32_t from) {
+  for (uint32_t r = from; r >= 1; --r)
+    if (IsMarked(b, r)) return r;
+  return 0;
+}

@@ -1,0 +1,24 @@
+// The MarkSet: one bit per record in 16-bit words, the most significant bit
+// for the lowest record, with its count. A record beyond the set's capacity
+// is unmarked. Nothing here draws.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/browser.h"
+
+// Makes sure the set exists (sized for the record count plus 256); false
+// (error 4 reported) when the heap refuses.
+bool EnsureMarkSet(Browser& b);
+bool IsMarked(const Browser& b, uint32_t record);
+void SetMark(Browser& b, uint32_t record);
+void ToggleMark(Browser& b, uint32_t record);
+void MarkAll(Browser& b);
+void UnmarkAll(Browser& b);
+void InvertMarks(Browser& b);
+// The first marked record at or after `from`, the last at or before it; 0
+// when there is none.
+uint32_t FirstMarkedFrom(const Browser& b, uint32_t from);
+uint32_t LastMarkedFrom(const Browser& b, uint32_t from);
+// The record under the cursor.
+inline uint32_t CursorRecord(const Browser& b) { return b.rowMap[b.cursorRow]; }

@@ -1,0 +1,4 @@
+// Import: not built yet; nothing is appended.
+#include "transfer/import.h"
+
+CommandResult ImportRecords(Browser&) { return kCommandNothing; }
