@@ -88,6 +88,16 @@ enum MessageNumber : int {
   MGoToPrompt = 93,
   MTemplateSaved = 94,
   MHtmlFirst = 95,          // 95 … 101: mark-up of the HTML export
+  // Texts of the commands added after the catalogue above. Each family has
+  // its own range of numbers; the language files hold an empty text for every
+  // number of a range not yet taken.
+  //   110 … 127 editing, memos, deletion flags, clipboard, header editor
+  //   130 … 147 search, replace, conditions
+  //   150 … 167 export
+  //   170 … 187 import, totals, pack
+  //   190 … 197 view templates
+  //   200 … 217 the browse screen
+  //   220 … 229 the structure of the plug-in
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
