@@ -1,0 +1,131 @@
+// The buffered writer's sticky error and the file rewrite's invariants
+// (R1-R5 at the top of file_rewrite.h) under injected write, flush and
+// replace failures: the target holds the old bytes or the complete new ones,
+// and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/buffered_writer.h"
+#include "engine/file_rewrite.h"
+#include "engine_test.h"
+
+namespace {
+
+using FileRewriteTest = EngineTest;
+
+// Every file name of the folder but the target's.
+int StrayFiles(const std::filesystem::path& folder, const std::string& target) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().string() != target) ++count;
+  return count;
+}
+
+// Writes `total` bytes of a pattern through a 4 KiB writer into a rewrite of
+// target; answers the commit's code.
+int RewriteWith(const std::string& target, size_t total) {
+  FileRewrite r;
+  const int begun = RewriteBegin(r, target.c_str());
+  if (begun != kRewriteDone) return begun;
+  BufferedWriter w;
+  WriterBegin(w, r.file, 4096);
+  for (size_t i = 0; i < total; ++i) WriterPutByte(w, static_cast<uint8_t>(i * 7));
+  return RewriteCommit(r, WriterFinish(w) != kWriterOk);
+}
+
+Bytes Pattern(size_t total) {
+  Bytes bytes(total);
+  for (size_t i = 0; i < total; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  return bytes;
+}
+
+TEST_F(FileRewriteTest, CompleteRewriteReplacesTheTarget) {
+  const std::string target = Put("out.txt", Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(RewriteWith(target, 10000), kRewriteDone);
+  EXPECT_EQ(Contents(target), Pattern(10000));
+  EXPECT_EQ(StrayFiles(folder, target), 0);  // R5: nothing beside it
+}
+
+TEST_F(FileRewriteTest, NewTargetIsCreated) {
+  const std::string target = Path("new.txt");
+  ASSERT_EQ(RewriteWith(target, 5), kRewriteDone);
+  EXPECT_EQ(Contents(target), Pattern(5));
+}
+
+// R1, R3, R5: the k-th write, flush or replace failing (once, from then on,
+// or coming up short) leaves the old target and no temporary file.
+TEST_F(FileRewriteTest, EveryFailureLeavesTheOldTargetAndNoTemporary) {
+  struct Case {
+    int kind, mode;
+  };
+  const Case cases[] = {{kFaultWrite, kFaultFailOnce}, {kFaultWrite, kFaultFailAfter},
+                        {kFaultWrite, kFaultShortOnce}, {kFaultFlush, kFaultFailOnce},
+                        {kFaultRename, kFaultFailOnce}};
+  const Bytes old = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    for (uint32_t k = 1;; ++k) {
+      const std::string target = Put("out.txt", old);
+      PlatDisarmFaults();
+      const uint32_t before = PlatFaultCalls(c.kind);
+      PlatArmFault(c.kind, before + k, c.mode);
+      const int code = RewriteWith(target, 10000);
+      const uint32_t calls = PlatFaultCalls(c.kind) - before;
+      PlatDisarmFaults();
+      SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode) + " k " +
+                   std::to_string(k));
+      if (k > calls) {  // the fault was never reached: a clean run
+        EXPECT_EQ(code, kRewriteDone);
+        EXPECT_EQ(Contents(target), Pattern(10000));
+        break;
+      }
+      EXPECT_NE(code, kRewriteDone);
+      EXPECT_EQ(Contents(target), old);
+      EXPECT_EQ(StrayFiles(folder, target), 0);
+    }
+  }
+}
+
+// R2: an existing file under the first temporary name is never taken over.
+TEST_F(FileRewriteTest, ExistingTemporaryNameIsLeftAlone) {
+  const std::string target = Put("out.txt", Bytes{'o'});
+  const std::string squatter = Put("out.txt.~0", Bytes{'s'});
+  ASSERT_EQ(RewriteWith(target, 3), kRewriteDone);
+  EXPECT_EQ(Contents(squatter), Bytes{'s'});
+  EXPECT_EQ(Contents(target), Pattern(3));
+}
+
+TEST_F(FileRewriteTest, AbandonRemovesTheTemporary) {
+  const std::string target = Put("out.txt", Bytes{'o'});
+  FileRewrite r;
+  ASSERT_EQ(RewriteBegin(r, target.c_str()), kRewriteDone);
+  EXPECT_TRUE(std::filesystem::exists(r.temporary));
+  RewriteAbandon(r);
+  EXPECT_EQ(StrayFiles(folder, target), 0);
+  EXPECT_EQ(Contents(target), Bytes{'o'});
+}
+
+TEST_F(FileRewriteTest, PathWithoutRoomIsRefused) {
+  FileRewrite r;
+  const std::string target = Path(std::string(270, 'x'));
+  EXPECT_EQ(RewriteBegin(r, target.c_str()), kRewritePathTooLong);
+}
+
+TEST_F(FileRewriteTest, WriterErrorSticksAfterTheFirstFailure) {
+  const std::string target = Put("w.bin", Bytes{});
+  const PlatFile file = PlatFileOpen(target.c_str(), kFileWrite | kCreateAlways);
+  ASSERT_NE(file, kNoFile);
+  BufferedWriter w;
+  WriterBegin(w, file, 16);
+  PlatArmFault(kFaultWrite, PlatFaultCalls(kFaultWrite) + 1, kFaultShortOnce);
+  WriterFill(w, 'a', 40);  // the first drain comes up short
+  PlatDisarmFaults();
+  const uint64_t position = WriterPosition(w);
+  WriterPutText(w, "more");
+  EXPECT_EQ(WriterPosition(w), position);  // nothing is taken after the failure
+  EXPECT_EQ(WriterFinish(w), kWriterFailed);
+  PlatFileClose(file);
+}
+
+}  // namespace
