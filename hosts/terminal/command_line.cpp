@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr char kModuleName[] = "Tabulor.so";
 constexpr char kPluginFolder[] = "plugins/Tabulor";
+constexpr char kInstalledFolder[] = "../lib/tabulor";
 
 void UsageError(ProgramArguments* arguments, const char* format, const char* detail) {
   arguments->mode = kModeUsageError;
@@ -35,17 +37,63 @@ bool AppendArgument(ProgramArguments* arguments, size_t* length, const char* arg
   return true;
 }
 
+// The Linux spellings of the plug-in's switches: -e/--edit, -d/--stored,
+// -n/--numbers, -m/--memo-screen stand for /E, /D, /N, /M.
+struct SwitchSpelling {
+  char letter;        // the short form's letter and the switch's
+  const char* word;   // the long form without its dashes
+};
+constexpr SwitchSpelling kSwitches[] = {
+    {'e', "edit"}, {'d', "stored"}, {'n', "numbers"}, {'m', "memo-screen"}};
+
+// The switch letter of a long form, or 0.
+char LongSwitch(const char* word) {
+  for (const SwitchSpelling& s : kSwitches)
+    if (std::strcmp(word, s.word) == 0) return s.letter;
+  return 0;
+}
+
+bool IsSwitchLetter(char c) {
+  for (const SwitchSpelling& s : kSwitches)
+    if (c == s.letter) return true;
+  return false;
+}
+
+// Adds "/X" to the switches collected so far (at most the four, repeated ones
+// kept as given).
+void AddSwitch(char* switches, size_t* length, char letter) {
+  if (*length + 4 >= 64) return;
+  switches[(*length)++] = '/';
+  switches[(*length)++] = static_cast<char>(letter - 'a' + 'A');
+  switches[(*length)++] = ' ';
+  switches[*length] = 0;
+}
+
+// A file name the plug-in would read as a switch ("/E" standing alone) is
+// passed as "/./E", which names the same file.
+const char* NotASwitch(const char* name, char* spelled, size_t capacity) {
+  if (name[0] == '/' && name[1] != 0 && name[1] != '/' && name[1] != '.' && name[2] == 0) {
+    std::snprintf(spelled, capacity, "/.%s", name);
+    return spelled;
+  }
+  return name;
+}
+
 }  // namespace
 
 void ParseArguments(int argc, char** argv, ProgramArguments* arguments) {
   *arguments = ProgramArguments{};
   arguments->mode = kModePanel;
   bool configure = false;
+  bool namesOnly = false;  // after "--" every argument is the file's name
+  char switches[64] = {};
+  size_t switchLength = 0;
   int at = 1;
   for (; at < argc; ++at) {
     const char* a = argv[at];
     if (std::strcmp(a, "--") == 0) {
       ++at;
+      namesOnly = true;
       break;
     }
     if (a[0] != '-' || a[1] == 0) break;  // switches such as /E begin the text
@@ -64,20 +112,34 @@ void ParseArguments(int argc, char** argv, ProgramArguments* arguments) {
       arguments->pluginPath = argv[++at];
     } else if (std::strncmp(a, "--plugin=", 9) == 0) {
       arguments->pluginPath = a + 9;
+    } else if (a[1] == '-' && LongSwitch(a + 2) != 0) {
+      AddSwitch(switches, &switchLength, LongSwitch(a + 2));
+    } else if (a[1] != '-' && std::all_of(a + 1, a + std::strlen(a), IsSwitchLetter)) {
+      for (const char* c = a + 1; *c; ++c) AddSwitch(switches, &switchLength, *c);
     } else {
       return UsageError(arguments, "unknown option '%s'", a);
     }
   }
-  size_t length = 0;
+  // The switches given in their Linux spelling come first, as the plug-in
+  // reads switches only before the file's name.
+  std::memcpy(arguments->text, switches, switchLength + 1);
+  size_t length = switchLength > 0 ? switchLength - 1 : 0;
+  arguments->text[length] = 0;
+  const size_t switchText = length;
   for (; at < argc; ++at) {
     if (*argv[at] == 0) continue;
     if (std::strchr(argv[at], '"') != nullptr) {
       // The plug-in drops every double quote, so such a name would not open.
       return UsageError(arguments, "a double quote cannot be passed: %s", argv[at]);
     }
-    if (!AppendArgument(arguments, &length, argv[at])) {
+    char spelled[8];
+    const char* word = namesOnly ? NotASwitch(argv[at], spelled, sizeof spelled) : argv[at];
+    if (!AppendArgument(arguments, &length, word)) {
       return UsageError(arguments, "%s", "the command text is too long");
     }
+  }
+  if (length == switchText && switchText > 0) {
+    return UsageError(arguments, "%s", "the switches need a FILE");
   }
   if (configure && length > 0) {
     return UsageError(arguments, "%s", "--config takes no file");
@@ -87,15 +149,18 @@ void ParseArguments(int argc, char** argv, ProgramArguments* arguments) {
 
 bool ResolvePluginPath(const char* option, const char* exePath, char* out, size_t capacity) {
   const char* chosen = option != nullptr ? option : std::getenv("TABULOR_PLUGIN");
+  struct stat info {};
   if (chosen != nullptr && *chosen != 0) {
     std::snprintf(out, capacity, "%s", chosen);
   } else {
+    // Beside the program (a build folder), else where an installed program's
+    // module lives: <prefix>/bin/tabulor with <prefix>/lib/tabulor/.
     const char* slash = std::strrchr(exePath, '/');
     const int folder = slash != nullptr ? static_cast<int>(slash - exePath) : 1;
-    std::snprintf(out, capacity, "%.*s/%s", folder, slash != nullptr ? exePath : ".",
-                  kPluginFolder);
+    const char* base = slash != nullptr ? exePath : ".";
+    std::snprintf(out, capacity, "%.*s/%s", folder, base, kPluginFolder);
+    if (stat(out, &info) != 0) std::snprintf(out, capacity, "%.*s/%s", folder, base, kInstalledFolder);
   }
-  struct stat info {};
   if (stat(out, &info) == 0 && S_ISDIR(info.st_mode)) {
     const size_t length = std::strlen(out);
     std::snprintf(out + length, capacity - length, "%s%s",

@@ -1,9 +1,13 @@
 // The `tabulor` program's arguments: its own options (--help, --version,
-// --config, --plugin PATH, and -- to end them), then the plug-in's command
-// text: the remaining arguments joined with blanks, each one that holds a
-// blank put in double quotes, as the host's command line would read
-// "Tabulor:/E "my table.dbf"". Wrong options answer a usage error with a
-// message rather than a guess.
+// --config, --plugin PATH, and -- to end them) and the plug-in's switches in
+// their Linux spelling (-e/--edit, -d/--stored, -n/--numbers,
+// -m/--memo-screen; short ones may be bundled, -en), then the plug-in's
+// command text: the switches as /E /D /N /M, then the remaining arguments
+// joined with blanks, each one that holds a blank put in double quotes, as the
+// host's command line would read "Tabulor:/E "my table.dbf"". The slash forms
+// may also be given as they are. After "--" every argument is part of the
+// file's name, even one that looks like a switch ("/E" is passed as "/./E").
+// Wrong options answer a usage error with a message rather than a guess.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +31,8 @@ struct ProgramArguments {
 void ParseArguments(int argc, char** argv, ProgramArguments* arguments);
 
 // Finds the plug-in module: --plugin, else $TABULOR_PLUGIN, else
-// plugins/Tabulor/Tabulor.so beside the program (exePath); a folder names the
-// module inside it. The answer is an absolute path; false, with out holding
+// plugins/Tabulor/Tabulor.so beside the program (exePath), else
+// ../lib/tabulor/Tabulor.so from the program's folder (an installed copy); a
+// folder names the module inside it. The answer is an absolute path; false, with out holding
 // the path tried, when no such file can be read.
 bool ResolvePluginPath(const char* option, const char* exePath, char* out, size_t capacity);

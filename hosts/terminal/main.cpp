@@ -35,20 +35,23 @@ constexpr char kUsage[] =
     "of the current folder are listed and Enter opens the one chosen.\n"
     "\n"
     "Switches (before FILE):\n"
-    "  /E   open the table for editing (it is read-only otherwise)\n"
-    "  /D   show the text as stored, without code-page conversion\n"
-    "  /N   show record numbers\n"
-    "  /M   edit memo texts on the whole screen\n"
+    "  -e, --edit, /E         open the table for editing (it is read-only otherwise)\n"
+    "  -d, --stored, /D       show the text as stored, without code-page conversion\n"
+    "  -n, --numbers, /N      show record numbers\n"
+    "  -m, --memo-screen, /M  edit memo texts on the whole screen\n"
     "\n"
     "Options:\n"
     "  --config        open the configuration dialog\n"
     "  --plugin PATH   the plug-in module (or its folder) to run; default\n"
-    "                  $TABULOR_PLUGIN, else plugins/Tabulor/ beside tabulor\n"
+    "                  $TABULOR_PLUGIN, else plugins/Tabulor/ beside tabulor,\n"
+    "                  else ../lib/tabulor/ from tabulor's folder\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
+    "  --              end of options and switches: what follows is the FILE\n"
     "\n"
     "Memo texts open in $VISUAL or $EDITOR (else sensible-editor, editor, vi).\n"
-    "The terminal needs at least 80 x 25 cells.\n";
+    "Settings: $TABULOR_REGISTRY, else $XDG_CONFIG_HOME/tabulor/registry.reg.\n"
+    "The terminal needs at least 80 x 25 cells. See tabulor(1).\n";
 
 int Fail(int code, const char* message, const char* detail) {
   std::fprintf(stderr, "tabulor: ");

@@ -43,6 +43,14 @@ TEST(Arguments, ModesAndCommandText) {
       {{"--", "--odd.dbf"}, kModeOpenFile, "--odd.dbf", nullptr},
       {{"t.dbf", "--help"}, kModeOpenFile, "t.dbf --help", nullptr},  // options end at the text
       {{"", "t.dbf"}, kModeOpenFile, "t.dbf", nullptr},
+      // The Linux spellings of the switches come out as the slash forms.
+      {{"-e", "t.dbf"}, kModeOpenFile, "/E t.dbf", nullptr},
+      {{"--edit", "--numbers", "my t.dbf"}, kModeOpenFile, "/E /N \"my t.dbf\"", nullptr},
+      {{"-dm", "--plugin", "x.so", "t.dbf"}, kModeOpenFile, "/D /M t.dbf", "x.so"},
+      {{"--stored", "--memo-screen", "/N", "t.dbf"}, kModeOpenFile, "/D /M /N t.dbf", nullptr},
+      {{"-n", "--", "-x.dbf"}, kModeOpenFile, "/N -x.dbf", nullptr},
+      {{"--", "/E"}, kModeOpenFile, "/./E", nullptr},  // a file named like a switch
+      {{"--", "/data/t.dbf"}, kModeOpenFile, "/data/t.dbf", nullptr},
   };
   for (const Case& c : cases) {
     const ProgramArguments a = Parse(c.words);
@@ -68,6 +76,9 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{"--plugin"}, "--plugin needs a path"},
       {{"--config", "t.dbf"}, "--config takes no file"},
       {{"a\"b.dbf"}, "double quote"},
+      {{"-e"}, "the switches need a FILE"},
+      {{"-ex", "t.dbf"}, "unknown option '-ex'"},
+      {{"--edits", "t.dbf"}, "unknown option '--edits'"},
   };
   for (const Case& c : cases) {
     const ProgramArguments a = Parse(c.words);
@@ -103,6 +114,13 @@ TEST(Arguments, PluginModuleIsFoundBesideTheProgramOrWhereItIsNamed) {
   EXPECT_EQ(std::string(path), root + "/missing.so");  // said in the message
   unsetenv("TABULOR_PLUGIN");
   EXPECT_FALSE(ResolvePluginPath(nullptr, "/nowhere/tabulor", path, sizeof path));
+  // An installed program: <prefix>/bin/tabulor finds <prefix>/lib/tabulor/.
+  mkdir((root + "/bin").c_str(), 0700);
+  mkdir((root + "/lib").c_str(), 0700);
+  mkdir((root + "/lib/tabulor").c_str(), 0700);
+  std::ofstream(root + "/lib/tabulor/Tabulor.so") << "module";
+  EXPECT_TRUE(ResolvePluginPath(nullptr, (root + "/bin/tabulor").c_str(), path, sizeof path));
+  EXPECT_EQ(std::string(path), root + "/lib/tabulor/Tabulor.so");
   // A relative name is made absolute (the loader would search for a bare one).
   char here[1024];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
