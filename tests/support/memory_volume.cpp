@@ -1,6 +1,8 @@
 // The in-memory volume: the table of calls it installs and the files behind it.
 #include "memory_volume.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -43,7 +45,15 @@ MemoryVolume::MemoryVolume() {
   PlatInstallFileCalls(&calls);
 }
 
-MemoryVolume::~MemoryVolume() { PlatInstallFileCalls(nullptr); }
+MemoryVolume::~MemoryVolume() {
+  PlatInstallFileCalls(nullptr);
+  // The layer would go on calling into this volume for such a file.
+  size_t open = 0;
+  for (const Handle& handle : handles_) open += handle.node != nullptr ? 1 : 0;
+  if (open == 0) return;
+  std::fprintf(stderr, "MemoryVolume: %zu file(s) still open when the volume goes\n", open);
+  std::abort();
+}
 
 void MemoryVolume::Put(const std::string& path, const Bytes& bytes) {
   files_[path] = std::make_shared<Node>(Node{bytes, nextIndex_++, false});

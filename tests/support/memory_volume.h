@@ -24,7 +24,8 @@ class MemoryVolume {
   using Files = std::map<std::string, Bytes>;
 
   // Installs the volume for the files opened from now on; the destructor
-  // gives the system's calls back.
+  // gives the system's calls back, and aborts the test program when a file
+  // opened on the volume is still open (the layer would call into it).
   MemoryVolume();
   ~MemoryVolume();
   MemoryVolume(const MemoryVolume&) = delete;
