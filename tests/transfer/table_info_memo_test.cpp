@@ -17,10 +17,11 @@ TEST_F(ScreenTest, InformationNamesTheOpenMemoFile) {
 #if defined(_WIN32)
       // The system ignores case: the name looked for is the one opened.
       {"t.fpt", "Memo file                  t.FPT"},
+      {"T.FPT", "Memo file                  t.FPT"},
 #else
       {"t.fpt", "Memo file                  t.fpt"},
-#endif
       {"T.FPT", "Memo file                  T.FPT"},
+#endif
       {nullptr, "Memo file                   none"},
   };
   for (const auto& c : cases) {
