@@ -66,7 +66,9 @@ TEST_F(CrashTest, ARewrittenFileIsTheOldOrTheWholeNewOne) {
     ASSERT_EQ(left.count("d/t.txt"), 1u);
     const Bytes& target = left.at("d/t.txt");
     EXPECT_TRUE(target == old || target == whole);
-    if (end) EXPECT_EQ(target, whole);
+    if (end) {
+      EXPECT_EQ(target, whole);
+    }
     // R2: nothing else but one temporary file beside it.
     EXPECT_LE(left.size(), 2u);
     for (const auto& entry : left) EXPECT_EQ(entry.first.rfind("d/", 0), 0u) << entry.first;
@@ -130,7 +132,11 @@ TEST_F(MemoCrash, AnAppendedMemoIsTheOldOrTheNewOne) {
     EveryCrash(Before(kind), [&] { Store(longer); }, [&](const Files& left, bool end) {
       std::vector<std::string> memos = Memos(left);
       ASSERT_EQ(memos.size(), 2u);
-      EXPECT_TRUE(memos[0] == (end ? longer : "first") || memos[0] == longer) << memos[0];
+      if (end) {
+        EXPECT_EQ(memos[0], longer);
+      } else {
+        EXPECT_TRUE(memos[0] == "first" || memos[0] == longer) << memos[0];
+      }
       EXPECT_EQ(memos[1], "second");
     });
   }
@@ -147,7 +153,9 @@ TEST_F(MemoCrash, AMemoRewrittenInPlaceStaysReadable) {
     uint32_t changes = EveryCrash(Before(kind), [&] { Store(longer); }, [&](const Files& left, bool end) {
       std::vector<std::string> memos = Memos(left);
       ASSERT_EQ(memos.size(), 2u);
-      if (end) EXPECT_EQ(memos[0], longer);
+      if (end) {
+        EXPECT_EQ(memos[0], longer);
+      }
       EXPECT_TRUE(memos[0] == "first" || memos[0] == longer || memos[0] == longer.substr(0, 5)) << memos[0];
       EXPECT_EQ(memos[1], "second");
     });

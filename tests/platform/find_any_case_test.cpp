@@ -45,7 +45,9 @@ TEST(FindAnyCaseTest, TheNamesOfTheFolderDecide) {
     char found[64] = "untouched";
     bool ok = PlatFileFindAnyCase(c.asked, c.spelling, found, sizeof found);
     EXPECT_EQ(ok, c.found != nullptr) << c.why;
-    if (ok && c.found != nullptr) EXPECT_STREQ(found, c.found) << c.why;
+    if (ok && c.found != nullptr) {
+      EXPECT_STREQ(found, c.found) << c.why;
+    }
   }
 }
 
