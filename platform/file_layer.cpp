@@ -1,6 +1,7 @@
 // Files above the system calls (the installed table of calls, sys_file.h):
-// the handle table, the fault seam and a per-handle read-ahead window. Unknown handles and null buffers are answered
-// with false; results are byte for byte what unbuffered calls would give.
+// the handle table, the fault seam and a per-handle read-ahead window.
+// Unknown handles and null buffers are answered with false; results are byte
+// for byte what unbuffered calls would give.
 //
 // The window: small reads are served from a block read ahead from the file.
 // A miss that continues where the window ended doubles the next fill (up to

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kItemList = 10;
 constexpr int kItemAddRecord = 11;
-// Cells for the memo file's name right of its label, as wide as the other
-// values' column ends.
+// The memo line is as wide as the lines above it: the label in 12 cells,
+// then the name right-aligned in 20.
 constexpr int kMemoLabelWidth = 12;
 constexpr int kMemoNameWidth = 20;
 
