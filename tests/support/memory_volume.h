@@ -8,6 +8,10 @@
 //
 // Folders are only parts of paths: a path's folder is the text up to its last
 // '/' or '\', and listing a folder gives the names right below it.
+//
+// The volume serves the code of the test program's own platform library: on
+// Linux that is the one the plug-in module shares; Tabulor.dll holds a copy
+// of its own, which keeps the system's calls.
 #pragma once
 
 #include <cstdint>
