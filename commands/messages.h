@@ -98,6 +98,8 @@ enum MessageNumber : int {
   //   190 … 197 view templates
   //   200 … 217 the browse screen
   //   220 … 229 the structure of the plug-in
+  MInfoMemoFile = 220,      // table information: label of the memo file's name
+  MInfoNoMemoFile = 221,    // table information: the table has no memo file open
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

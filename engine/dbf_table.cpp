@@ -221,6 +221,7 @@ void CloseTable(DbfTable& t) {
     PlatFileClose(t.file);
   }
   if (t.memoFile != kNoFile) PlatFileClose(t.memoFile);
+  EngineFree(t.memoPath);
   FreeFields(t.firstField);
   EngineFree(t.recordBuffer);
   ResetTable(t);

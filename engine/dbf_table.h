@@ -80,6 +80,7 @@ inline constexpr uint16_t kHeaderCountChanged = 0x01;
 struct DbfTable {
   PlatFile file = kNoFile;             // the table file, kNoFile when closed
   PlatFile memoFile = kNoFile;         // the memo file, kNoFile when none
+  char* memoPath = nullptr;            // its path (engine heap), null when none
   const uint8_t* dateMask = nullptr;   // compiled D mask of the caller's choice
   const uint8_t* dateTimeMask = nullptr;  // compiled T mask likewise
   DbfHeader header;                    // the header image

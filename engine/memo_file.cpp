@@ -10,6 +10,7 @@
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/memo_layout.h"
+#include "engine/memo_lookup.h"
 
 namespace {
 
@@ -104,20 +105,20 @@ void OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
   int kind = MemoKindOfVersion(table.header.version);
   if (kind < 0) return;
   char name[kMemoNameSize];
-  std::strncpy(name, tablePath, kMemoNameSize - 1);
-  name[kMemoNameSize - 1] = '\0';
-  int at = MemoFileName(name, list);
-  if (at != kMemoNameComplete && static_cast<uint32_t>(at) + 5 <= kMemoNameSize)
-    std::memcpy(name + at, kind == kMemoFoxPro ? ".FPT" : ".DBT", 5);
+  if (!FindMemoFile(tablePath, list, static_cast<uint16_t>(kind), name)) return;
+  char* path = static_cast<char*>(EngineAlloc(std::strlen(name) + 1));
+  if (path == nullptr) return;
+  std::strcpy(path, name);
 
   PlatFile file = PlatFileOpen(name, kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess);
-  if (file == kNoFile) return;
   uint8_t header[kMemoHeaderRead];
-  if (!ReadAllAt(file, 0, header, kMemoHeaderRead)) {
+  if (file == kNoFile || !ReadAllAt(file, 0, header, kMemoHeaderRead)) {
     PlatFileClose(file);
+    EngineFree(path);
     return;
   }
   table.memoFile = file;
+  table.memoPath = path;
   table.memoKind = static_cast<uint16_t>(kind);
   table.memoBlockSize = MemoBlockSizeFromHeader(static_cast<uint16_t>(kind), header);
 }

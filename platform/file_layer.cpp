@@ -1,6 +1,7 @@
-// Files above the system calls: the handle table, the fault seam and a
-// per-handle read-ahead window. Unknown handles and null buffers are answered
-// with false; results are byte for byte what unbuffered calls would give.
+// Files above the system calls (the installed table of calls, sys_file.h):
+// the handle table, the fault seam and a per-handle read-ahead window.
+// Unknown handles and null buffers are answered with false; results are byte
+// for byte what unbuffered calls would give.
 //
 // The window: small reads are served from a block read ahead from the file.
 // A miss that continues where the window ended doubles the next fill (up to
@@ -38,7 +39,8 @@ struct ReadWindow {
 };
 
 struct OpenFile {
-  SysFile sys;
+  PlatFileCalls calls;  // the calls it was opened with
+  PlatSysFile sys;
   uint32_t access;  // kFileRead and kFileWrite as opened
   int64_t position;
   ReadWindow window;
@@ -64,11 +66,11 @@ PlatFile Register(OpenFile* file) {
   return static_cast<PlatFile>(g_files.size());
 }
 
-bool SameFile(const SysFileId& a, const SysFileId& b) {
+bool SameFile(const PlatFileId& a, const PlatFileId& b) {
   return a.volume == b.volume && a.index == b.index;
 }
 
-void ForgetWindows(const SysFileId& id) {
+void ForgetWindows(const PlatFileId& id) {
   for (OpenFile* other : g_files)
     if (other != nullptr && SameFile(other->sys.id, id)) other->window.length = 0;
 }
@@ -86,12 +88,14 @@ void PatchWindow(ReadWindow& window, int64_t offset, const unsigned char* bytes,
 }
 
 // Reads until size bytes or the end of the file; false on a system error.
-bool ReadFully(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
+bool ReadFully(const OpenFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   uint32_t total = 0, got = 1;
   while (total < size && got != 0) {
-    if (!SysReadAt(file, offset + total, bytes + total, size - total, &got)) return false;
+    if (!file.calls.readAt(file.calls.context, file.sys, offset + total, bytes + total,
+                           size - total, &got))
+      return false;
     total += got;
   }
   *done = total;
@@ -100,11 +104,12 @@ bool ReadFully(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
 
 // Writes until size bytes or the system refuses the rest; a refusal after
 // some bytes is a short count (true), before any is a failure.
-bool WriteFully(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
+bool WriteFully(const OpenFile& file, int64_t offset, const void* buffer, uint32_t size,
                 uint32_t* done) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   uint32_t total = 0, put = 0;
-  while (total < size && SysWriteAt(file, offset + total, bytes + total, size - total, &put))
+  while (total < size && file.calls.writeAt(file.calls.context, file.sys, offset + total,
+                                            bytes + total, size - total, &put))
     total += put;
   *done = total;
   return total != 0;
@@ -128,7 +133,7 @@ bool FillWindow(OpenFile& file, uint32_t minimum) {
   }
   window.length = 0;
   uint32_t got = 0;
-  if (!ReadFully(file.sys, file.position, window.bytes, fill, &got)) return false;
+  if (!ReadFully(file, file.position, window.bytes, fill, &got)) return false;
   window.start = file.position;
   window.length = got;
   return true;
@@ -142,14 +147,16 @@ void SetDone(uint32_t* done, uint32_t value) {
 
 PlatFile PlatFileOpen(const char* path, uint32_t flags) {
   if (path == nullptr) return kNoFile;
-  SysFile sys{};
-  if (!SysOpen(path, flags, &sys)) return kNoFile;
+  const PlatFileCalls& calls = CurrentFileCalls();
+  PlatSysFile sys{};
+  if (!calls.open(calls.context, path, flags, &sys)) return kNoFile;
   auto* file = static_cast<OpenFile*>(std::calloc(1, sizeof(OpenFile)));
   if (file == nullptr) {
-    SysClose(sys);
+    calls.close(calls.context, sys);
     return kNoFile;
   }
   if (flags & kCreateAlways) ForgetWindows(sys.id);  // the file was just emptied
+  file->calls = calls;
   file->sys = sys;
   file->access = flags & (kFileRead | kFileWrite);
   file->window.baseFill = (flags & kRandomAccess)     ? kRandomFill
@@ -163,7 +170,7 @@ void PlatFileClose(PlatFile handle) {
   OpenFile* file = Lookup(handle);
   if (file == nullptr) return;
   g_files[static_cast<size_t>(handle) - 1] = nullptr;
-  SysClose(file->sys);
+  file->calls.close(file->calls.context, file->sys);
   std::free(file->window.bytes);
   std::free(file);
 }
@@ -176,7 +183,7 @@ bool PlatFileSeek(PlatFile handle, int64_t offset, int from, int64_t* newPositio
   if (from == kSeekCurrent) {
     base = file->position;
   } else if (from == kSeekEnd) {
-    if (!SysSize(file->sys, &base)) return false;
+    if (!file->calls.size(file->calls.context, file->sys, &base)) return false;
   } else if (from != kSeekBegin) {
     return false;
   }
@@ -198,7 +205,7 @@ bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) 
 
   uint32_t got = 0;
   if (size >= kBypassSize) {
-    if (!ReadFully(file->sys, file->position, buffer, size, &got)) return false;
+    if (!ReadFully(*file, file->position, buffer, size, &got)) return false;
   } else {
     ReadWindow& window = file->window;
     bool inside = window.length != 0 && file->position >= window.start &&
@@ -225,7 +232,7 @@ bool PlatFileWrite(PlatFile handle, const void* buffer, uint32_t size, uint32_t*
   if (size == 0) return true;
 
   uint32_t written = 0;
-  bool ok = WriteFully(file->sys, file->position, buffer, size, &written);
+  bool ok = WriteFully(*file, file->position, buffer, size, &written);
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   for (OpenFile* other : g_files)
     if (other != nullptr && SameFile(other->sys.id, file->sys.id))
@@ -239,28 +246,36 @@ bool PlatFileFlush(PlatFile handle) {
   OpenFile* file = Lookup(handle);
   if (file == nullptr) return false;
   if (PlatFaultCheck(kFaultFlush) != FaultAction::kNone) return false;
-  return SysFlush(file->sys);
+  return file->calls.flush(file->calls.context, file->sys);
 }
 
 bool PlatFileSize(PlatFile handle, int64_t* size) {
   OpenFile* file = Lookup(handle);
   if (file == nullptr || size == nullptr) return false;
-  return SysSize(file->sys, size);
+  return file->calls.size(file->calls.context, file->sys, size);
 }
 
-bool PlatFileDelete(const char* path) { return path != nullptr && SysDelete(path); }
+bool PlatFileDelete(const char* path) {
+  const PlatFileCalls& calls = CurrentFileCalls();
+  return path != nullptr && calls.remove(calls.context, path);
+}
 
 bool PlatFileRename(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
   if (PlatFaultCheck(kFaultRename) != FaultAction::kNone) return false;
-  return SysRename(from, to);
+  const PlatFileCalls& calls = CurrentFileCalls();
+  return calls.rename(calls.context, from, to);
 }
 
 bool PlatFileReplace(const char* replacement, const char* target) {
   if (replacement == nullptr || target == nullptr) return false;
   if (PlatFaultCheck(kFaultFlush) != FaultAction::kNone) return false;
   if (PlatFaultCheck(kFaultRename) != FaultAction::kNone) return false;
-  return SysReplace(replacement, target);
+  const PlatFileCalls& calls = CurrentFileCalls();
+  return calls.replace(calls.context, replacement, target);
 }
 
-bool PlatFileExists(const char* path) { return path != nullptr && SysExists(path); }
+bool PlatFileExists(const char* path) {
+  const PlatFileCalls& calls = CurrentFileCalls();
+  return path != nullptr && calls.exists(calls.context, path);
+}

@@ -58,6 +58,61 @@ bool PlatFileRename(const char* from, const char* to);
 // or the complete replacement stands under the target's name, never neither.
 bool PlatFileReplace(const char* replacement, const char* target);
 bool PlatFileExists(const char* path);
+// Finds the existing file that path names where the file system tells letter
+// cases apart: path itself when it exists; otherwise the name in its folder
+// that equals path's name but for ASCII letter case. Of several such names it
+// takes the first (in byte order) whose extension has its letters in the case
+// of the letters of spelling's extension at the same places (the last letter's
+// case for places beyond it), else the first in byte order. Writes the whole
+// path found into found (size bytes) and answers true; false when there is
+// none or it does not fit. For opening existing files only: a file to be
+// created keeps the name it is given.
+bool PlatFileFindAnyCase(const char* path, const char* spelling, char* found, size_t size);
+
+// ------------------------------------------------------- system files ----
+
+// The system's calls under the files above, as a table of functions that a
+// test may replace by a volume of its own (files in memory, a file that opens
+// only for reading, the state a crash would leave). The fault seam, the
+// handles and the read-ahead windows stay above the table, so they act on
+// whatever volume is installed. Every call answers false on failure.
+struct PlatFileId {
+  uint64_t volume;  // device, volume serial or the volume's own number
+  uint64_t index;   // inode or file index: two handles of one file share it
+};
+struct PlatSysFile {
+  intptr_t native;  // descriptor, HANDLE, or the volume's own handle
+  PlatFileId id;
+};
+struct PlatFileCalls {
+  void* context;
+  // Opens with the access, share, disposition and hint words of PlatOpenFlag.
+  bool (*open)(void* context, const char* path, uint32_t flags, PlatSysFile* file);
+  void (*close)(void* context, const PlatSysFile& file);
+  // One positional transfer that leaves no file pointer behind; it may move
+  // fewer bytes than asked (a read moves 0 at the end of the file).
+  bool (*readAt)(void* context, const PlatSysFile& file, int64_t offset, void* buffer,
+                 uint32_t size, uint32_t* done);
+  bool (*writeAt)(void* context, const PlatSysFile& file, int64_t offset, const void* buffer,
+                  uint32_t size, uint32_t* done);
+  bool (*flush)(void* context, const PlatSysFile& file);
+  bool (*size)(void* context, const PlatSysFile& file, int64_t* size);
+  bool (*remove)(void* context, const char* path);
+  // Fails when the target exists (MoveFileA's rule).
+  bool (*rename)(void* context, const char* from, const char* to);
+  // Makes the replacement durable and puts it in the target's place.
+  bool (*replace)(void* context, const char* replacement, const char* target);
+  bool (*exists)(void* context, const char* path);
+  // Calls each(eachContext, name) with the name (no folder) of every entry
+  // of folder, which ends in its separator ("" for the current folder);
+  // false when the folder cannot be read.
+  bool (*listFolder)(void* context, const char* folder,
+                     void (*each)(void* eachContext, const char* name), void* eachContext);
+};
+// Installs a copy of calls for the files opened from now on (null: the
+// system's own again). A file keeps the calls it was opened with until it is
+// closed.
+void PlatInstallFileCalls(const PlatFileCalls* calls);
 
 // ------------------------------------------------------------- run heap ----
 

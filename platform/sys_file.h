@@ -1,37 +1,31 @@
-// Internal to platform/: the thin system calls under the common file layer
-// (file_layer.cpp). posix/ and win32/ each implement them; paths are OEM, as
-// the callers hand them over. Every call answers false on failure.
+// Internal to platform/: the system's own calls under the common file layer
+// (file_layer.cpp), and the table of calls the layer goes through
+// (file_calls.cpp: these by default, a test's volume when one is installed).
+// posix/ and win32/ each implement the Sys calls; paths are OEM, as the
+// callers hand them over. Every call answers false on failure.
 #pragma once
 
 #include <cstdint>
 
-// Which file a handle refers to (device and inode, or volume and file index),
-// so the layer can keep the read-ahead windows of one file's handles coherent.
-struct SysFileId {
-  uint64_t volume;
-  uint64_t index;
-};
+#include "platform/platform.h"
 
-struct SysFile {
-  intptr_t native;  // descriptor or HANDLE
-  SysFileId id;
-};
+// The calls files are opened through now.
+const PlatFileCalls& CurrentFileCalls();
 
-// Opens with the access, share, disposition and hint words of PlatOpenFlag.
-bool SysOpen(const char* path, uint32_t flags, SysFile* file);
-void SysClose(const SysFile& file);
-// One positional transfer that leaves no file pointer behind; it may move
-// fewer bytes than asked (a read moves 0 at the end of the file). The file
-// layer repeats it until the whole count has moved.
-bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
+// The entries of PlatFileCalls, without the context (see platform.h).
+bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file);
+void SysClose(const PlatSysFile& file);
+bool SysReadAt(const PlatSysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done);
-bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
+bool SysWriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uint32_t size,
                 uint32_t* done);
-bool SysFlush(const SysFile& file);
-bool SysSize(const SysFile& file, int64_t* size);
+bool SysFlush(const PlatSysFile& file);
+bool SysSize(const PlatSysFile& file, int64_t* size);
 bool SysDelete(const char* path);
-// Fails when the target exists (MoveFileA's rule).
 bool SysRename(const char* from, const char* to);
-// Makes the replacement durable and puts it in the target's place.
 bool SysReplace(const char* replacement, const char* target);
 bool SysExists(const char* path);
+// Names are given in the OEM code page; on POSIX a name that does not convert
+// whole is left out (no OEM path could name it).
+bool SysListFolder(const char* folder, void (*each)(void* eachContext, const char* name),
+                   void* eachContext);

@@ -1,5 +1,5 @@
-// The table information dialog. It reads the header image, the field list and
-// the display state, and changes nothing.
+// The table information dialog. It reads the header image, the field list,
+// the memo file's path and the display state, and changes nothing.
 #include "transfer/table_info.h"
 
 #include <cstdio>
@@ -13,8 +13,12 @@
 
 namespace {
 
-constexpr int kItemList = 9;
-constexpr int kItemAddRecord = 10;
+constexpr int kItemList = 10;
+constexpr int kItemAddRecord = 11;
+// The memo line is as wide as the lines above it: the label in 12 cells,
+// then the name right-aligned in 20.
+constexpr int kMemoLabelWidth = 12;
+constexpr int kMemoNameWidth = 20;
 
 void SetText(FarDialogItem& item, int x, int y, const char* text) {
   item.Type = DI_TEXT;
@@ -43,6 +47,22 @@ int ChosenEntry(const FarDialogItem& list, const FarList& fields) {
   return 0;
 }
 
+// "Memo file        t.fpt": the name without its folder, or "none"; a name
+// longer than its cells keeps its end (the extension), after "..".
+void MemoLine(const DbfTable& t, char* line, size_t size) {
+  const char* name = Msg(MInfoNoMemoFile);
+  if (t.memoFile != kNoFile && t.memoPath != nullptr) {
+    name = t.memoPath;
+    for (const char* p = t.memoPath; *p != '\0'; ++p)
+      if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  size_t length = std::strlen(name);
+  const char* cut = length > kMemoNameWidth ? ".." : "";
+  if (length > kMemoNameWidth) name += length - (kMemoNameWidth - 2);
+  std::snprintf(line, size, "%-*s%s%*s", kMemoLabelWidth, Msg(MInfoMemoFile), cut,
+                kMemoNameWidth - static_cast<int>(std::strlen(cut)), name);
+}
+
 }  // namespace
 
 const char* TableKindName(uint8_t version) {
@@ -59,7 +79,7 @@ int TableInfoDialog(Browser& b) {
   const DbfHeader& h = b.table.header;
   const int n = b.table.fieldCount;
   const bool addButton = h.recordCount == 0 && !b.readOnly;
-  int rows = b.bottomRow - (addButton ? 17 : 15);
+  int rows = b.bottomRow - (addButton ? 18 : 16);
   if (rows > n) rows = n;
   if (rows < 1) rows = 1;
 
@@ -74,10 +94,10 @@ int TableInfoDialog(Browser& b) {
   b.table.currentField = savedField;
   if (n > 0) fields.Items[0].Flags = LIF_SELECTED;
 
-  FarDialogItem items[11] = {};
+  FarDialogItem items[12] = {};
   char line[128];
   items[0].Type = DI_DOUBLEBOX;
-  items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 40, items[0].Y2 = addButton ? rows + 13 : 10;
+  items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 40, items[0].Y2 = addButton ? rows + 14 : 11;
   std::snprintf(items[0].Data, sizeof items[0].Data, "%s", Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   SetText(items[1], 6, 2, line);
@@ -92,23 +112,25 @@ int TableInfoDialog(Browser& b) {
     std::snprintf(line, sizeof line, "%-24s   %5u", Msg(lengths[k].message), lengths[k].value);
     SetText(items[4 + k], 6, 5 + k, line);
   }
-  SetText(items[7], 0, 8, "");
-  items[7].Flags = DIF_SEPARATOR;
-  SetText(items[8], 5, 9, Msg(MInfoFieldList));
+  MemoLine(b.table, line, sizeof line);
+  SetText(items[7], 6, 8, line);
+  SetText(items[8], 0, 9, "");
+  items[8].Flags = DIF_SEPARATOR;
+  SetText(items[9], 5, 10, Msg(MInfoFieldList));
   items[kItemList].Type = DI_LISTBOX;
-  items[kItemList].X1 = 3, items[kItemList].Y1 = 10, items[kItemList].X2 = 40, items[kItemList].Y2 = rows + 11;
+  items[kItemList].X1 = 3, items[kItemList].Y1 = 11, items[kItemList].X2 = 40, items[kItemList].Y2 = rows + 12;
   items[kItemList].Focus = 1;
   items[kItemList].DefaultButton = 1;
   items[kItemList].ListItems = &fields;
-  int count = 10;
+  int count = 11;
   if (addButton) {
     items[kItemAddRecord].Type = DI_BUTTON;
-    items[kItemAddRecord].Y1 = items[kItemAddRecord].Y2 = rows + 12;
+    items[kItemAddRecord].Y1 = items[kItemAddRecord].Y2 = rows + 13;
     items[kItemAddRecord].Flags = DIF_CENTERGROUP;
     std::snprintf(items[kItemAddRecord].Data, sizeof items[kItemAddRecord].Data, "%s", Msg(MInfoAddRecord));
-    count = 11;
+    count = 12;
   }
-  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 15 : 13), "Functions",
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 16 : 14), "Functions",
                                      items, count);
   int answer = -1;
   if (closedOn == kItemList && n > 0) answer = ChosenEntry(items[kItemList], fields);

@@ -1,6 +1,7 @@
 // POSIX system calls under the file layer: open with Win32-like access and
 // share rules, positional read and write, flush, size, delete, rename without
-// overwrite, and a durable replace (fsync, rename, fsync of the folder).
+// overwrite, a durable replace (fsync, rename, fsync of the folder), and the
+// names of a folder.
 //
 // Share modes are emulated with open-file-description locks on four marker
 // bytes far beyond any real data: every handle holds a shared lock on "I can
@@ -8,6 +9,7 @@
 // an open first tests whether a conflicting marker is held by another handle
 // (in this or another process). Locks vanish when the descriptor closes.
 // Only our own opens take part; delete and rename ignore share modes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,11 +67,11 @@ void HoldMarkers(int fd, uint32_t flags) {
   if (!(flags & kShareWrite)) HoldMarker(fd, kMarkDenyWrite);
 }
 
-int Descriptor(const SysFile& file) { return static_cast<int>(file.native); }
+int Descriptor(const PlatSysFile& file) { return static_cast<int>(file.native); }
 
 }  // namespace
 
-bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
+bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   char name[kSystemPathMax];
   if (!SystemPath(path, name)) return false;
   if (!(flags & (kFileRead | kFileWrite))) return false;
@@ -95,13 +97,13 @@ bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
   if (flags & kSequentialScan) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   if (flags & kRandomAccess) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   file->native = fd;
-  file->id = SysFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  file->id = PlatFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   return true;
 }
 
-void SysClose(const SysFile& file) { close(Descriptor(file)); }
+void SysClose(const PlatSysFile& file) { close(Descriptor(file)); }
 
-bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
+bool SysReadAt(const PlatSysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done) {
   ssize_t got;
   do {
@@ -111,7 +113,7 @@ bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
   return got >= 0;
 }
 
-bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
+bool SysWriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uint32_t size,
                 uint32_t* done) {
   ssize_t put;
   do {
@@ -121,9 +123,9 @@ bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_
   return put > 0;
 }
 
-bool SysFlush(const SysFile& file) { return fsync(Descriptor(file)) == 0; }
+bool SysFlush(const PlatSysFile& file) { return fsync(Descriptor(file)) == 0; }
 
-bool SysSize(const SysFile& file, int64_t* size) {
+bool SysSize(const PlatSysFile& file, int64_t* size) {
   struct stat info {};
   if (fstat(Descriptor(file), &info) != 0) return false;
   *size = info.st_size;
@@ -178,4 +180,19 @@ bool SysExists(const char* path) {
   char name[kSystemPathMax];
   struct stat info {};
   return SystemPath(path, name) && stat(name, &info) == 0;
+}
+
+bool SysListFolder(const char* folder, void (*each)(void* eachContext, const char* name),
+                   void* eachContext) {
+  char name[kSystemPathMax];
+  if (*folder == '\0') std::strcpy(name, ".");
+  else if (!SystemPath(folder, name)) return false;
+  DIR* dir = opendir(name);
+  if (dir == nullptr) return false;
+  while (const dirent* entry = readdir(dir)) {
+    char oem[kSystemPathMax];
+    if (PlatUtf8ToOem(entry->d_name, oem, sizeof oem) == 0) each(eachContext, oem);
+  }
+  closedir(dir);
+  return true;
 }

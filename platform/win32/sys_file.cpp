@@ -1,16 +1,18 @@
 // Win32 system calls under the file layer: CreateFileA with the caller's
 // access, share, disposition and hint words; positional ReadFile/WriteFile
 // through an OVERLAPPED offset; MoveFileA, and MoveFileExA with replace and
-// write-through for the atomic replace. Paths go to the system as given (the
+// write-through for the atomic replace; FindFirstFileA for a folder's names. Paths go to the system as given (the
 // host has set the file functions to OEM).
 #include <windows.h>
+
+#include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/sys_file.h"
 
 namespace {
 
-HANDLE Native(const SysFile& file) { return reinterpret_cast<HANDLE>(file.native); }
+HANDLE Native(const PlatSysFile& file) { return reinterpret_cast<HANDLE>(file.native); }
 
 OVERLAPPED At(int64_t offset) {
   OVERLAPPED where{};
@@ -21,7 +23,7 @@ OVERLAPPED At(int64_t offset) {
 
 }  // namespace
 
-bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
+bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   DWORD access = ((flags & kFileRead) ? GENERIC_READ : 0) | ((flags & kFileWrite) ? GENERIC_WRITE : 0);
   DWORD share = ((flags & kShareRead) ? FILE_SHARE_READ : 0) |
                 ((flags & kShareWrite) ? FILE_SHARE_WRITE : 0);
@@ -39,14 +41,14 @@ bool SysOpen(const char* path, uint32_t flags, SysFile* file) {
     return false;
   }
   file->native = reinterpret_cast<intptr_t>(handle);
-  file->id = SysFileId{info.dwVolumeSerialNumber,
+  file->id = PlatFileId{info.dwVolumeSerialNumber,
                        (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   return true;
 }
 
-void SysClose(const SysFile& file) { CloseHandle(Native(file)); }
+void SysClose(const PlatSysFile& file) { CloseHandle(Native(file)); }
 
-bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
+bool SysReadAt(const PlatSysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done) {
   OVERLAPPED where = At(offset);
   DWORD got = 0;
@@ -55,7 +57,7 @@ bool SysReadAt(const SysFile& file, int64_t offset, void* buffer, uint32_t size,
   return ok;
 }
 
-bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_t size,
+bool SysWriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uint32_t size,
                 uint32_t* done) {
   OVERLAPPED where = At(offset);
   DWORD put = 0;
@@ -64,9 +66,9 @@ bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_
   return ok;
 }
 
-bool SysFlush(const SysFile& file) { return FlushFileBuffers(Native(file)) != 0; }
+bool SysFlush(const PlatSysFile& file) { return FlushFileBuffers(Native(file)) != 0; }
 
-bool SysSize(const SysFile& file, int64_t* size) {
+bool SysSize(const PlatSysFile& file, int64_t* size) {
   LARGE_INTEGER value{};
   if (!GetFileSizeEx(Native(file), &value)) return false;
   *size = value.QuadPart;
@@ -82,3 +84,18 @@ bool SysReplace(const char* replacement, const char* target) {
 }
 
 bool SysExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool SysListFolder(const char* folder, void (*each)(void* eachContext, const char* name),
+                   void* eachContext) {
+  char pattern[MAX_PATH + 2];
+  int length = std::snprintf(pattern, sizeof pattern, "%s*", folder);
+  if (length < 0 || length >= static_cast<int>(sizeof pattern)) return false;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    each(eachContext, found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return true;
+}

@@ -9,7 +9,7 @@
 
 #include "engine/field_values.h"
 #include "engine_test.h"
-#include "test_system.h"
+#include "memory_volume.h"
 
 namespace {
 
@@ -280,21 +280,37 @@ TEST_F(DbfTableTest, ReadOnlyOpens) {
   EXPECT_EQ(table.file, kNoFile);
 }
 
-TEST_F(DbfTableTest, ReadOnlyFileOpensForReading) {
+// A file that opens only for reading, on the in-memory volume, so that the
+// test holds for every user (root may write a read-only file on disk).
+TEST_F(DbfTableTest, ReadOnlyFileOpensForReadingAndRefusesEveryWrite) {
   const Bytes bytes = TableBytes(Simple());
-  std::string path = Put("t.dbf", bytes);
-  if (!MakeReadOnly(path)) GTEST_SKIP() << "this user may write read-only files (root, natively and under wine)";
-  EXPECT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadOnly);
-  char text[kFieldTextSize];
-  SelectField(table, 1);
-  FieldText(table, text, true);
-  EXPECT_STREQ(text, "r1");
-  SetFieldText(table, "x");
-  EXPECT_EQ(WriteRecord(table), kRecordIoError);
-  EXPECT_EQ(AppendRecord(table), kRecordIoError);
-  CloseTable(table);
-  MakeWritable(path);
-  EXPECT_EQ(Contents(path), bytes);
+  for (uint8_t asked : {0, 1}) {
+    SCOPED_TRACE(asked ? "read-only asked" : "read/write asked");
+    MemoryVolume volume;
+    volume.Put("t.dbf", bytes);
+    volume.SetReadOnly("t.dbf");
+    ASSERT_EQ(OpenTable(table, "t.dbf", asked), kOpenReadOnly);
+    char text[kFieldTextSize];
+    SelectField(table, 1);
+    SetFieldText(table, "x");
+    EXPECT_EQ(WriteRecord(table), kRecordIoError);
+    EXPECT_EQ(AppendRecord(table), kRecordIoError);
+    EXPECT_EQ(table.header.recordCount, 3u);
+    table.header.updateDay = 9;
+    table.headerChanged |= kHeaderCountChanged;
+    FlushHeader(table);
+    EXPECT_NE(table.headerChanged, 0);  // not written, so still to write
+    // The refused record is not served from the buffer: it is read again.
+    ASSERT_EQ(ReadRecord(table, 1), kRecordOk);
+    FieldText(table, text, true);
+    EXPECT_STREQ(text, "r1");
+    ASSERT_EQ(ReadRecord(table, 3), kRecordOk);
+    FieldText(table, text, true);
+    EXPECT_STREQ(text, "r3");
+    CloseTable(table);  // the header write at closing is refused too
+    EXPECT_EQ(volume.Contents("t.dbf"), bytes);
+    EXPECT_EQ(volume.Changes(), 0u);
+  }
 }
 
 TEST_F(DbfTableTest, RecordsBeyondFourGibibytes) {

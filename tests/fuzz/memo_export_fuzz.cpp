@@ -1,14 +1,15 @@
 // Runs ExportMemo over every memo field of a small table against a memo file
 // made of the fuzzed bytes. The first byte picks the memo kind; the next 16
-// give the block numbers of four records; the rest is the memo file.
+// give the block numbers of four records; the rest is the memo file. Table,
+// memo file and output are files of the in-memory volume; an output file
+// must stand exactly when the copy was complete.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/dbf_table.h"
 #include "engine/engine_heap.h"
 #include "engine/memo_file.h"
-#include "fuzz_files.h"
+#include "memory_volume.h"
 
 namespace {
 
@@ -33,28 +34,26 @@ size_t TableImage(uint8_t version, const uint8_t blocks[16], uint8_t* out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string tablePath = FuzzScratchPath("m.dbf");
-  static const std::string memoPath = FuzzScratchPath("m.FPT");
-  static const std::string dbtPath = FuzzScratchPath("m.DBT");
-  static const std::string outPath = FuzzScratchPath("m.out");
   if (size < 17) return 0;
   static constexpr uint8_t kVersions[3] = {0x83, 0x8B, 0x30};
   uint8_t version = kVersions[data[0] % 3];
   uint8_t image[128];
-  FuzzWriteFile(tablePath, image, TableImage(version, data + 1, image));
-  std::remove(memoPath.c_str());
-  std::remove(dbtPath.c_str());
-  FuzzWriteFile(version == 0x30 ? memoPath : dbtPath, data + 17, size - 17);
+  MemoryVolume volume;
+  volume.Put("m.dbf", MemoryVolume::Bytes(image, image + TableImage(version, data + 1, image)));
+  volume.Put(version == 0x30 ? "m.FPT" : "m.DBT", MemoryVolume::Bytes(data + 17, data + size));
 
   PlatHeap heap = PlatHeapCreate(0x20000);
   SetEngineHeap(heap);
   DbfTable table;
-  if (!OpenFailed(OpenTable(table, tablePath.c_str(), 1))) {
-    OpenMemo(table, tablePath.c_str(), nullptr);
+  if (!OpenFailed(OpenTable(table, "m.dbf", 1))) {
+    OpenMemo(table, "m.dbf", nullptr);
     for (uint32_t n = 1; n <= 4 && ReadRecord(table, n) == kRecordOk; ++n) {
       uint32_t block = 0;
-      int code = ExportMemo(table, outPath.c_str(), &block);
+      PlatFileDelete("m.out");
+      int code = ExportMemo(table, "m.out", &block);
       if (code != kMemoDone && code != kMemoNoBlock && code != kMemoNoFile && code != kMemoBad) __builtin_trap();
+      // Only a complete copy leaves an output file behind.
+      if (volume.Has("m.out") != (code == kMemoDone)) __builtin_trap();
     }
   }
   CloseTable(table);

@@ -1,20 +1,21 @@
 // Opens a table made of the fuzzed bytes and renders every field of every
-// record (up to a bound) as text, edit text and type text.
+// record (up to a bound) as text, edit text and type text. The table is a
+// file of the in-memory volume: no input touches a disk.
 #include <cstdint>
 #include <cstring>
 
 #include "engine/dbf_table.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
-#include "fuzz_files.h"
+#include "memory_volume.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = FuzzScratchPath("t.dbf");
-  FuzzWriteFile(path, data, size);
+  MemoryVolume volume;
+  volume.Put("t.dbf", MemoryVolume::Bytes(data, data + size));
   PlatHeap heap = PlatHeapCreate(0x20000);
   SetEngineHeap(heap);
   DbfTable table;
-  int code = OpenTable(table, path.c_str(), 1);
+  int code = OpenTable(table, "t.dbf", 1);
   if (!OpenFailed(code)) {
     char text[kFieldTextSize];
     char edit[kEditTextSize];

@@ -1,7 +1,6 @@
 // The POSIX and Windows forms of the test helpers in test_system.h.
 #include "test_system.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -67,22 +66,4 @@ std::filesystem::path FreshFolder(const std::string& label) {
   std::filesystem::remove_all(folder, ignored);
   std::filesystem::create_directories(folder);
   return folder;
-}
-
-bool MakeReadOnly(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove, error);
-  if (error) return false;
-  FILE* probe = std::fopen(path.c_str(), "r+b");
-  if (probe == nullptr) return true;
-  std::fclose(probe);
-  return false;
-}
-
-void MakeWritable(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
-                               ignored);
 }

@@ -1,6 +1,7 @@
 // Where tests meet the operating system differently on POSIX and Windows: the
-// process's time zone, a fresh folder of their own, and a file made
-// read-only. Everything else in the shared tests is the same on both.
+// process's time zone and a fresh folder of their own. Everything else in
+// the shared tests is the same on both (a file that opens only for reading
+// is one of the in-memory volume, memory_volume.h, for every user).
 #pragma once
 
 #include <filesystem>
@@ -23,10 +24,3 @@ void RestoreZone();
 // A new empty folder under the system's temporary folder, named by label and
 // the process id (suites of several builds and people run side by side).
 std::filesystem::path FreshFolder(const std::string& label);
-
-// Takes away the write permission (the read-only attribute on Windows) and
-// answers whether opening the file for writing is now refused, which it is
-// not for root on POSIX, nor under wine run by root. MakeWritable gives it
-// back (Windows removes no read-only file).
-bool MakeReadOnly(const std::string& path);
-void MakeWritable(const std::string& path);

@@ -1,0 +1,171 @@
+// The in-memory volume under the file layer: files live only in memory, the
+// layer's handles, windows and fault seam act on them as on the system's, a
+// read-only file refuses writing for every user, and a crash after any change
+// leaves the files as they stood then.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_volume.h"
+#include "platform/platform.h"
+#include "temp_folder.h"
+
+namespace {
+
+using Bytes = MemoryVolume::Bytes;
+using Files = MemoryVolume::Files;
+
+Bytes ReadWhole(const char* path) {
+  Bytes bytes;
+  PlatFile file = PlatFileOpen(path, kFileRead);
+  if (file == kNoFile) return bytes;
+  uint8_t chunk[7];
+  uint32_t done = 0;
+  while (PlatFileRead(file, chunk, sizeof chunk, &done) && done > 0) bytes.insert(bytes.end(), chunk, chunk + done);
+  PlatFileClose(file);
+  return bytes;
+}
+
+bool WriteAt(PlatFile file, int64_t offset, const std::string& text) {
+  uint32_t done = 0;
+  return PlatFileSeek(file, offset, kSeekBegin, nullptr) &&
+         PlatFileWrite(file, text.data(), static_cast<uint32_t>(text.size()), &done) && done == text.size();
+}
+
+Bytes B(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(MemoryVolumeTest, FilesLiveInMemoryAndHandlesOfOneFileStayCoherent) {
+  MemoryVolume volume;
+  volume.Put("d/t.bin", "0123456789abcdef");
+  EXPECT_TRUE(PlatFileExists("d/t.bin"));
+  EXPECT_FALSE(PlatFileExists("d/T.BIN"));  // names are compared byte for byte
+
+  PlatFile reader = PlatFileOpen("d/t.bin", kFileRead | kShareRead | kShareWrite);
+  PlatFile writer = PlatFileOpen("d/t.bin", kFileRead | kFileWrite | kShareRead | kShareWrite);
+  ASSERT_NE(reader, kNoFile);
+  ASSERT_NE(writer, kNoFile);
+  char buffer[4] = {};
+  uint32_t done = 0;
+  ASSERT_TRUE(PlatFileRead(reader, buffer, 4, &done));  // fills the reader's window
+  ASSERT_TRUE(WriteAt(writer, 4, "XY"));
+  ASSERT_TRUE(WriteAt(writer, 18, "!"));  // past the end: the gap reads as zeros
+  ASSERT_TRUE(PlatFileRead(reader, buffer, 4, &done));
+  EXPECT_EQ(std::string(buffer, done), "XY67");
+  int64_t size = 0;
+  ASSERT_TRUE(PlatFileSize(reader, &size));
+  EXPECT_EQ(size, 19);
+  PlatFileClose(reader);
+  PlatFileClose(writer);
+  EXPECT_EQ(volume.Contents("d/t.bin"), B(std::string("0123XY6789abcdef\0\0!", 19)));
+  EXPECT_EQ(ReadWhole("d/t.bin"), volume.Contents("d/t.bin"));
+}
+
+TEST(MemoryVolumeTest, PathOperationsFollowTheSystemRules) {
+  MemoryVolume volume;
+  volume.Put("a", "old a");
+  volume.Put("b", "old b");
+  volume.Put("c", "new");
+  EXPECT_FALSE(PlatFileRename("a", "b"));  // the target exists
+  EXPECT_FALSE(PlatFileRename("none", "x"));
+  EXPECT_TRUE(PlatFileRename("a", "x"));
+  EXPECT_TRUE(PlatFileReplace("c", "b"));
+  EXPECT_FALSE(PlatFileReplace("c", "b"));  // the replacement is gone
+  EXPECT_FALSE(PlatFileDelete("a"));
+  EXPECT_EQ(volume.Now(), (Files{{"b", B("new")}, {"x", B("old a")}}));
+  EXPECT_TRUE(PlatFileDelete("x"));
+  EXPECT_EQ(PlatFileOpen("x", kFileRead), kNoFile);
+  PlatFile created = PlatFileOpen("x", kFileWrite | kCreateAlways);
+  ASSERT_NE(created, kNoFile);
+  PlatFileClose(created);
+  EXPECT_EQ(volume.Now(), (Files{{"b", B("new")}, {"x", {}}}));
+}
+
+TEST(MemoryVolumeTest, AReadOnlyFileOpensOnlyForReadingWhoeverRunsTheTest) {
+  MemoryVolume volume;
+  volume.Put("t.dbf", "bytes");
+  volume.SetReadOnly("t.dbf");
+  EXPECT_EQ(PlatFileOpen("t.dbf", kFileRead | kFileWrite), kNoFile);
+  EXPECT_EQ(PlatFileOpen("t.dbf", kFileWrite | kCreateAlways), kNoFile);
+  PlatFile file = PlatFileOpen("t.dbf", kFileRead);
+  ASSERT_NE(file, kNoFile);
+  uint32_t done = 0;
+  EXPECT_FALSE(PlatFileWrite(file, "x", 1, &done));
+  PlatFileClose(file);
+  ASSERT_TRUE(PlatFileRename("t.dbf", "u.dbf"));
+  EXPECT_EQ(PlatFileOpen("u.dbf", kFileRead | kFileWrite), kNoFile);
+  volume.SetReadOnly("u.dbf", false);
+  file = PlatFileOpen("u.dbf", kFileRead | kFileWrite);
+  EXPECT_NE(file, kNoFile);
+  PlatFileClose(file);
+  EXPECT_EQ(volume.Contents("u.dbf"), B("bytes"));
+}
+
+// A rewrite by hand: create a temporary file, write it in two steps, replace
+// the target. A crash after each change leaves what stood then.
+TEST(MemoryVolumeTest, ACrashLeavesTheFilesAsTheyStoodAfterThatChange) {
+  const Files expected[] = {
+      {{"t", B("old")}, {"t.tmp", {}}},
+      {{"t", B("old")}, {"t.tmp", B("ne")}},
+      {{"t", B("old")}, {"t.tmp", B("new")}},
+      {{"t", B("new")}},
+  };
+  for (uint32_t k = 0; k <= 5; ++k) {
+    MemoryVolume volume;
+    volume.Put("t", "old");
+    volume.CrashAfter(k);
+    PlatFile file = PlatFileOpen("t.tmp", kFileWrite | kCreateAlways);
+    ASSERT_TRUE(WriteAt(file, 0, "ne"));
+    ASSERT_TRUE(WriteAt(file, 2, "w"));
+    ASSERT_TRUE(PlatFileFlush(file));  // no change
+    PlatFileClose(file);
+    ASSERT_TRUE(PlatFileReplace("t.tmp", "t"));
+    EXPECT_EQ(volume.Changes(), 4u);
+    // Without a crash (k 0) or one that never came (k 5): the end state.
+    const Files& left = k >= 1 && k <= 4 ? expected[k - 1] : expected[3];
+    EXPECT_EQ(volume.Left(), left) << "crash after change " << k;
+    EXPECT_EQ(volume.Now(), expected[3]);
+  }
+}
+
+TEST(MemoryVolumeTest, TheFaultSeamAndAFullVolumeActAboveAndBelowTheLayer) {
+  MemoryVolume volume;
+  volume.SetCapacity(8);
+  PlatFile file = PlatFileOpen("t", kFileWrite | kCreateAlways);
+  PlatArmFault(kFaultWrite, 2, kFaultFailOnce);
+  EXPECT_TRUE(WriteAt(file, 0, "abc"));
+  EXPECT_FALSE(WriteAt(file, 3, "def"));  // the seam
+  EXPECT_TRUE(WriteAt(file, 3, "def"));
+  EXPECT_FALSE(WriteAt(file, 6, "ghi"));  // 9 bytes do not fit
+  PlatDisarmFaults();
+  PlatFileClose(file);
+  EXPECT_EQ(volume.Contents("t"), B("abcdef"));
+}
+
+class InstalledCallsTest : public TempFolder {};
+
+TEST_F(InstalledCallsTest, AFileKeepsTheCallsItWasOpenedWith) {
+  Put(Path("disk.bin"), {'d', 'i', 's', 'k'});
+  PlatFile onDisk = PlatFileOpen(Path("disk.bin").c_str(), kFileRead);
+  ASSERT_NE(onDisk, kNoFile);
+  PlatFile inMemory = kNoFile;
+  {
+    MemoryVolume volume;
+    volume.Put("m.bin", "memory");
+    EXPECT_FALSE(PlatFileExists(Path("disk.bin").c_str()));
+    inMemory = PlatFileOpen("m.bin", kFileRead);
+    ASSERT_NE(inMemory, kNoFile);
+    char buffer[8];
+    uint32_t done = 0;
+    ASSERT_TRUE(PlatFileRead(onDisk, buffer, sizeof buffer, &done));
+    EXPECT_EQ(std::string(buffer, done), "disk");
+    ASSERT_TRUE(PlatFileRead(inMemory, buffer, sizeof buffer, &done));
+    EXPECT_EQ(std::string(buffer, done), "memory");
+    PlatFileClose(inMemory);
+  }
+  EXPECT_TRUE(PlatFileExists(Path("disk.bin").c_str()));
+  EXPECT_FALSE(PlatFileExists("m.bin"));
+  PlatFileClose(onDisk);
+}
+
+}  // namespace
