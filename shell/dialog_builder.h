@@ -1,8 +1,9 @@
 // Filling host dialog items: each helper places one item (box, text, rule,
 // edit line, fixed edit with mask, check box, drop-down list, list box,
 // button) at its cells and gives it its text, by message number where the
-// text comes from the language file. The item array belongs to the caller and starts zeroed;
-// texts longer than an item's Data are cut at its end, never past it.
+// text comes from the language file. The item array belongs to the caller
+// and starts zeroed; texts longer than an item's Data are cut at its end,
+// never past it.
 #pragma once
 
 #include "shell/host_api.h"
