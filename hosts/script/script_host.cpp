@@ -296,8 +296,9 @@ Script ScriptFor(std::string_view plugin, std::string_view folder) {
   s.folder = folder;
   if (!s.folder.empty()) s.registry = JoinPath(s.folder, "registry.reg");
 #if defined(_WIN32)
-  // A fresh folder has no registry file; on Windows the key starts empty too.
-  if (!s.registry.empty() && !g_scriptRoot)
+  // A folder without its registry file has not been run in: its key starts
+  // empty too.
+  if (!s.registry.empty() && !g_scriptRoot && GetFileAttributesA(s.registry.c_str()) == INVALID_FILE_ATTRIBUTES)
     RegDeleteTreeA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str());
 #endif
   return s;
@@ -310,6 +311,10 @@ void ScriptRegistryBegin(const Script& s) {
   if (RegCreateKeyExA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str(), 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &g_scriptRoot, nullptr) == ERROR_SUCCESS)
     RegOverridePredefKey(HKEY_CURRENT_USER, g_scriptRoot);
+  // The empty registry file marks the key as this folder's.
+  const HANDLE marker = CreateFileA(s.registry.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
 #else
   setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
 #endif

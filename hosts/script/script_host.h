@@ -102,8 +102,10 @@ Script ScriptFor(std::string_view plugin, std::string_view folder);
 // The current user's registry is the script's own from Begin to End (a run
 // does this itself; a test writes settings for a run in between). POSIX:
 // the TABULOR_REGISTRY file, which stays chosen after End. Windows: a key
-// of the script's own stands in for HKEY_CURRENT_USER, empty when the
-// script is made, so no setting outlives the script there either.
+// named after that file stands in for HKEY_CURRENT_USER, and the file (left
+// empty) marks the key as the folder's: a script made for a folder without
+// it starts with an empty key, a later script for the same folder finds the
+// settings of the earlier runs, as the file keeps them on POSIX.
 void ScriptRegistryBegin(const Script& s);
 void ScriptRegistryEnd();
 
