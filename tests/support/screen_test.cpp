@@ -2,21 +2,20 @@
 #include "screen_test.h"
 
 #include <fstream>
-#include <random>
 
 #include "hosts/core/settings.h"
 #include "platform/platform.h"
+#include "test_system.h"
 
 void ScreenTest::SetUp() {
-  static const std::string run = std::to_string(std::random_device{}());
-  folder = std::filesystem::temp_directory_path() /
-           ("tabulor-screen-" + run + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  folder = TestFolder("screen");
   Start();
 }
 
-void ScreenTest::TearDown() { std::filesystem::remove_all(folder); }
+void ScreenTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
 
 std::string ScreenTest::Path(const std::string& name) const { return (folder / name).string(); }
 

@@ -1,6 +1,8 @@
 // The POSIX and Windows forms of the test helpers in test_system.h.
 #include "test_system.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -67,6 +69,14 @@ std::filesystem::path FreshFolder(const std::string& label) {
   std::filesystem::remove_all(folder, ignored);
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+std::filesystem::path TestFolder(const std::string& kind) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = "tabulor-" + kind + "-" + info->test_suite_name() + "." + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return FreshFolder(name);
 }
 
 bool MakeReadOnly(const std::string& path) {
