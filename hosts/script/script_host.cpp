@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
 #include "hosts/core/key_names.h"
 #include "hosts/core/utf8.h"
@@ -182,7 +182,7 @@ void SetClipboard(void* context, const char* oemText) {
 // On Windows the registry of a script is a private key that stands in for
 // HKEY_CURRENT_USER while it is in use, named after the script's registry
 // path (which lies in the script's own folder).
-HKEY g_scriptRoot = nullptr;
+HKEY scriptRoot = nullptr;
 
 std::string PrivateKey(const std::string& registry) {
   std::string name = "Software\\Tabulor\\Scripts\\";
@@ -298,7 +298,7 @@ Script ScriptFor(std::string_view plugin, std::string_view folder) {
 #if defined(_WIN32)
   // A folder without its registry file has not been run in: its key starts
   // empty too.
-  if (!s.registry.empty() && !g_scriptRoot && GetFileAttributesA(s.registry.c_str()) == INVALID_FILE_ATTRIBUTES)
+  if (!s.registry.empty() && !scriptRoot && GetFileAttributesA(s.registry.c_str()) == INVALID_FILE_ATTRIBUTES)
     RegDeleteTreeA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str());
 #endif
   return s;
@@ -309,8 +309,8 @@ void ScriptRegistryBegin(const Script& s) {
 #if defined(_WIN32)
   ScriptRegistryEnd();
   if (RegCreateKeyExA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str(), 0, nullptr, 0,
-                      KEY_ALL_ACCESS, nullptr, &g_scriptRoot, nullptr) == ERROR_SUCCESS)
-    RegOverridePredefKey(HKEY_CURRENT_USER, g_scriptRoot);
+                      KEY_ALL_ACCESS, nullptr, &scriptRoot, nullptr) == ERROR_SUCCESS)
+    RegOverridePredefKey(HKEY_CURRENT_USER, scriptRoot);
   // The empty registry file marks the key as this folder's.
   const HANDLE marker = CreateFileA(s.registry.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -322,10 +322,10 @@ void ScriptRegistryBegin(const Script& s) {
 
 void ScriptRegistryEnd() {
 #if defined(_WIN32)
-  if (!g_scriptRoot) return;
+  if (!scriptRoot) return;
   RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-  RegCloseKey(g_scriptRoot);
-  g_scriptRoot = nullptr;
+  RegCloseKey(scriptRoot);
+  scriptRoot = nullptr;
 #endif
 }
 

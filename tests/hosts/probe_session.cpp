@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hosts/core/settings.h"
+#include "hosts/core/host_settings.h"
 #include "platform/platform.h"
 #include "test_system.h"
 

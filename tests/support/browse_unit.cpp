@@ -10,17 +10,17 @@
 void BrowseUnit::SetUp() {
   folder = TestFolder("browse");
   ::setenv("TABULOR_REGISTRY", (folder / "registry.reg").c_str(), 1);
-  gRunHeap = PlatHeapCreate(0x20000);
-  SetEngineHeap(gRunHeap);
+  runHeap = PlatHeapCreate(0x20000);
+  SetEngineHeap(runHeap);
   b = NewBrowser();
-  gBrowser = b;
+  browser = b;
 }
 
 void BrowseUnit::TearDown() {
-  gBrowser = nullptr;
+  browser = nullptr;
   SetEngineHeap(nullptr);
-  PlatHeapDestroy(gRunHeap);
-  gRunHeap = nullptr;
+  PlatHeapDestroy(runHeap);
+  runHeap = nullptr;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }

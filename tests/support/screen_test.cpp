@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "hosts/core/settings.h"
+#include "hosts/core/host_settings.h"
 #include "platform/platform.h"
 #include "test_system.h"
 

@@ -20,12 +20,12 @@ struct StartZone {
   bool taken = false;
   bool set = false;
   std::string text;
-} gStart;
+} startZone;
 
 void SetZoneText(const char* tz) {
-  if (!gStart.taken) {
+  if (!startZone.taken) {
     const char* now = std::getenv("TZ");
-    gStart = StartZone{true, now != nullptr, now != nullptr ? now : ""};
+    startZone = StartZone{true, now != nullptr, now != nullptr ? now : ""};
   }
 #if defined(_WIN32)
   _putenv_s("TZ", tz != nullptr ? tz : "");  // an empty value removes the variable
@@ -55,7 +55,7 @@ bool UseZone(const char* posix, const char* windows) {
 }
 
 void RestoreZone() {
-  if (gStart.taken) SetZoneText(gStart.set ? gStart.text.c_str() : nullptr);
+  if (startZone.taken) SetZoneText(startZone.set ? startZone.text.c_str() : nullptr);
 }
 
 std::filesystem::path FreshFolder(const std::string& label) {
