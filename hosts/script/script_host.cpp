@@ -210,7 +210,7 @@ std::string CurrentDir() {
 
 // Runs one entry with the script's front end installed, in its folder.
 template <typename Entry>
-int Run(Script& s, Entry entry) {
+int RunInFolder(Script& s, Entry entry) {
   const std::string before = CurrentDir();
   if (!s.folder.empty() && ChangeDir(s.folder) != 0) {
     s.error = "cannot enter " + s.folder;
@@ -233,6 +233,21 @@ int Run(Script& s, Entry entry) {
   HostShutdown();
   ScriptRegistryEnd();
   ChangeDir(before);
+  return s.result;
+}
+
+// Runs one entry unless the script names an unknown key; keeps the first
+// failure.
+template <typename Entry>
+int Run(Script& s, Entry entry) {
+  if (!s.unknownKeys.empty()) {
+    s.error = "unknown key name(s):" + s.unknownKeys;
+    s.result = kRunBadScript;
+  } else {
+    s.result = RunInFolder(s, entry);
+  }
+  if (s.result != kRunOk && s.failed.empty())
+    s.failed = "run answered " + std::to_string(s.result) + ": " + s.error;
   return s.result;
 }
 
@@ -335,7 +350,7 @@ void Press(Script& s, std::string_view keys) {
   while (in >> name) {
     const int key = KeyFromName(name);
     if (key < 0) {
-      s.error = "unknown key name " + name;
+      s.unknownKeys += " " + name;
       continue;
     }
     PressKey(s, key);

@@ -12,7 +12,17 @@ void ScreenTest::SetUp() {
   Start();
 }
 
+namespace {
+
+// A run that did not answer kRunOk (a key name the host does not know, a
+// module that did not load) fails the test: what it saw is not the scenario
+// it meant.
+void ExpectRunsOk(const Script& s) { EXPECT_EQ(s.failed, "") << "a run of the script failed"; }
+
+}  // namespace
+
 void ScreenTest::TearDown() {
+  ExpectRunsOk(s);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
@@ -27,6 +37,7 @@ std::string ScreenTest::Put(const std::string& name, const TableSpec& spec) {
 }
 
 Script& ScreenTest::Start(int width, int height) {
+  ExpectRunsOk(s);
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
   // The host's code pages are fixed for the tests: OEM 437, ANSI 1252.
   ScriptRegistryBegin(s);
