@@ -4,19 +4,19 @@
 #include "engine/local_time.h"
 
 namespace {
-PlatHeap gHeap = nullptr;
+PlatHeap engineHeap = nullptr;
 }
 
 void SetEngineHeap(PlatHeap heap) {
-  gHeap = heap;
+  engineHeap = heap;
   ForgetLocalTimes();  // its table was run memory; a new run reads the zone afresh
 }
 
 void* EngineAlloc(size_t size) {
-  if (gHeap == nullptr || size > SIZE_MAX - 7) return nullptr;
-  return PlatHeapAlloc(gHeap, (size + 7) & ~size_t{7});
+  if (engineHeap == nullptr || size > SIZE_MAX - 7) return nullptr;
+  return PlatHeapAlloc(engineHeap, (size + 7) & ~size_t{7});
 }
 
 void EngineFree(void* block) {
-  if (block != nullptr && gHeap != nullptr) PlatHeapFree(gHeap, block);
+  if (block != nullptr && engineHeap != nullptr) PlatHeapFree(engineHeap, block);
 }

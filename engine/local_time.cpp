@@ -22,8 +22,8 @@ struct DaySlot {
   int64_t localDay;
 };
 
-DaySlot* gSlots = nullptr;
-bool gNoRoom = false;
+DaySlot* daySlots = nullptr;
+bool daySlotsRefused = false;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
@@ -60,12 +60,12 @@ bool OffsetAt(int64_t seconds, int64_t* offset) {
 }
 
 DaySlot* SlotFor(int64_t day) {
-  if (gSlots == nullptr && !gNoRoom) {
-    gSlots = static_cast<DaySlot*>(EngineAlloc(sizeof(DaySlot) * kSlots));
-    gNoRoom = gSlots == nullptr;
+  if (daySlots == nullptr && !daySlotsRefused) {
+    daySlots = static_cast<DaySlot*>(EngineAlloc(sizeof(DaySlot) * kSlots));
+    daySlotsRefused = daySlots == nullptr;
   }
-  if (gSlots == nullptr) return nullptr;
-  DaySlot* slot = &gSlots[static_cast<uint64_t>(day) % kSlots];
+  if (daySlots == nullptr) return nullptr;
+  DaySlot* slot = &daySlots[static_cast<uint64_t>(day) % kSlots];
   if (slot->state != 0 && slot->day == day) return slot;
   int64_t first = 0, last = 0;
   bool steady = OffsetAt(day * kDay, &first) && OffsetAt(day * kDay + kDay - 1, &last) && first == last &&
@@ -104,6 +104,6 @@ bool LocalTimeOf(int64_t seconds, PlatLocalTime* out) {
 }
 
 void ForgetLocalTimes() {
-  gSlots = nullptr;  // the block went with its heap, or goes with it
-  gNoRoom = false;
+  daySlots = nullptr;  // the block went with its heap, or goes with it
+  daySlotsRefused = false;
 }

@@ -11,17 +11,17 @@ struct FaultArm {
   int mode;
 };
 
-FaultArm g_arms[kFaultKindCount];
+FaultArm arms[kFaultKindCount];
 
 bool ValidKind(int kind) { return kind >= 0 && kind < kFaultKindCount; }
 
 }  // namespace
 
-bool g_faultArmed = false;
-uint32_t g_faultCalls[kFaultKindCount];
+bool faultArmed = false;
+uint32_t faultCalls[kFaultKindCount];
 
 FaultAction PlatFaultTrip(int kind, uint32_t call) {
-  const FaultArm& arm = g_arms[kind];
+  const FaultArm& arm = arms[kind];
   if (!arm.armed || call < arm.target) return FaultAction::kNone;
   bool once = arm.mode == kFaultFailOnce || arm.mode == kFaultShortOnce;
   if (once && call != arm.target) return FaultAction::kNone;
@@ -31,18 +31,18 @@ FaultAction PlatFaultTrip(int kind, uint32_t call) {
 
 void PlatArmFault(int kind, uint32_t k, int mode) {
   if (!ValidKind(kind) || mode < kFaultFailOnce || mode > kFaultShortAfter) return;
-  g_arms[kind] = FaultArm{k != 0, k, mode};
-  g_faultCalls[kind] = 0;
-  g_faultArmed = false;
-  for (const FaultArm& arm : g_arms) g_faultArmed = g_faultArmed || arm.armed;
+  arms[kind] = FaultArm{k != 0, k, mode};
+  faultCalls[kind] = 0;
+  faultArmed = false;
+  for (const FaultArm& arm : arms) faultArmed = faultArmed || arm.armed;
 }
 
 void PlatDisarmFaults() {
   for (int kind = 0; kind < kFaultKindCount; ++kind) {
-    g_arms[kind] = FaultArm{};
-    g_faultCalls[kind] = 0;
+    arms[kind] = FaultArm{};
+    faultCalls[kind] = 0;
   }
-  g_faultArmed = false;
+  faultArmed = false;
 }
 
-uint32_t PlatFaultCalls(int kind) { return ValidKind(kind) ? g_faultCalls[kind] : 0; }
+uint32_t PlatFaultCalls(int kind) { return ValidKind(kind) ? faultCalls[kind] : 0; }

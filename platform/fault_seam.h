@@ -8,11 +8,11 @@
 enum class FaultAction { kNone, kFail, kShort };
 
 // The state behind the check; only fault_seam.cpp changes it.
-extern bool g_faultArmed;
-extern uint32_t g_faultCalls[kFaultKindCount];
+extern bool faultArmed;
+extern uint32_t faultCalls[kFaultKindCount];
 FaultAction PlatFaultTrip(int kind, uint32_t call);
 
 inline FaultAction PlatFaultCheck(int kind) {
-  uint32_t call = ++g_faultCalls[kind];
-  return g_faultArmed ? PlatFaultTrip(kind, call) : FaultAction::kNone;
+  uint32_t call = ++faultCalls[kind];
+  return faultArmed ? PlatFaultTrip(kind, call) : FaultAction::kNone;
 }

@@ -25,10 +25,10 @@ constexpr PlatFileCalls kSystemCalls = {
     },
 };
 
-PlatFileCalls g_calls = kSystemCalls;
+PlatFileCalls installedCalls = kSystemCalls;
 
 }  // namespace
 
-const PlatFileCalls& CurrentFileCalls() { return g_calls; }
+const PlatFileCalls& CurrentFileCalls() { return installedCalls; }
 
-void PlatInstallFileCalls(const PlatFileCalls* calls) { g_calls = calls != nullptr ? *calls : kSystemCalls; }
+void PlatInstallFileCalls(const PlatFileCalls* calls) { installedCalls = calls != nullptr ? *calls : kSystemCalls; }

@@ -48,22 +48,22 @@ struct OpenFile {
 
 // Slot i holds the file of handle i + 1, so that neither 0 (a zero-filled
 // record) nor kNoFile ever names an open file.
-std::vector<OpenFile*> g_files;
+std::vector<OpenFile*> files;
 
 OpenFile* Lookup(PlatFile handle) {
-  if (handle <= 0 || static_cast<size_t>(handle) > g_files.size()) return nullptr;
-  return g_files[static_cast<size_t>(handle) - 1];
+  if (handle <= 0 || static_cast<size_t>(handle) > files.size()) return nullptr;
+  return files[static_cast<size_t>(handle) - 1];
 }
 
 PlatFile Register(OpenFile* file) {
-  for (size_t i = 0; i < g_files.size(); ++i) {
-    if (g_files[i] == nullptr) {
-      g_files[i] = file;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i] == nullptr) {
+      files[i] = file;
       return static_cast<PlatFile>(i + 1);
     }
   }
-  g_files.push_back(file);
-  return static_cast<PlatFile>(g_files.size());
+  files.push_back(file);
+  return static_cast<PlatFile>(files.size());
 }
 
 bool SameFile(const PlatFileId& a, const PlatFileId& b) {
@@ -71,7 +71,7 @@ bool SameFile(const PlatFileId& a, const PlatFileId& b) {
 }
 
 void ForgetWindows(const PlatFileId& id) {
-  for (OpenFile* other : g_files)
+  for (OpenFile* other : files)
     if (other != nullptr && SameFile(other->sys.id, id)) other->window.length = 0;
 }
 
@@ -169,7 +169,7 @@ PlatFile PlatFileOpen(const char* path, uint32_t flags) {
 void PlatFileClose(PlatFile handle) {
   OpenFile* file = Lookup(handle);
   if (file == nullptr) return;
-  g_files[static_cast<size_t>(handle) - 1] = nullptr;
+  files[static_cast<size_t>(handle) - 1] = nullptr;
   file->calls.close(file->calls.context, file->sys);
   std::free(file->window.bytes);
   std::free(file);
@@ -234,7 +234,7 @@ bool PlatFileWrite(PlatFile handle, const void* buffer, uint32_t size, uint32_t*
   uint32_t written = 0;
   bool ok = WriteFully(*file, file->position, buffer, size, &written);
   const auto* bytes = static_cast<const unsigned char*>(buffer);
-  for (OpenFile* other : g_files)
+  for (OpenFile* other : files)
     if (other != nullptr && SameFile(other->sys.id, file->sys.id))
       PatchWindow(other->window, file->position, bytes, written);
   file->position += written;

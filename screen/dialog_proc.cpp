@@ -37,7 +37,7 @@ void RunCommand(HANDLE dialog, Browser& b, int command) {
 
 HostLong HOST_API DialogProc(HANDLE dialog, int message, int param1, HostLong param2) {
   auto* items = reinterpret_cast<FarDialogItem*>(SendDlg(dialog, DM_GETDLGDATA, 0, 0));
-  Browser* b = gBrowser;
+  Browser* b = browser;
   if (!b) return hostInfo.DefDlgProc(dialog, message, param1, param2);
   switch (message) {
     case DN_INITDIALOG:

@@ -170,12 +170,12 @@ void RunBrowser(Browser& b) {
 }
 
 HANDLE RunPlugin(int openFrom, intptr_t item) {
-  gRunHeap = PlatHeapCreate(kRunHeapStart);
-  if (!gRunHeap) return INVALID_HANDLE_VALUE;
-  SetEngineHeap(gRunHeap);
+  runHeap = PlatHeapCreate(kRunHeapStart);
+  if (!runHeap) return INVALID_HANDLE_VALUE;
+  SetEngineHeap(runHeap);
   Browser* b = NewBrowser();
   if (b) {
-    gBrowser = b;
+    browser = b;
     if (openFrom == OPEN_COMMANDLINE && item) {
       ParseCommandLine(*b, reinterpret_cast<const char*>(item));
       RunBrowser(*b);
@@ -183,9 +183,9 @@ HANDLE RunPlugin(int openFrom, intptr_t item) {
       RunBrowser(*b);
     }
   }
-  gBrowser = nullptr;
+  browser = nullptr;
   SetEngineHeap(nullptr);
-  PlatHeapDestroy(gRunHeap);
-  gRunHeap = nullptr;
+  PlatHeapDestroy(runHeap);
+  runHeap = nullptr;
   return INVALID_HANDLE_VALUE;
 }

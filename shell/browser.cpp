@@ -3,8 +3,8 @@
 
 #include <new>
 
-Browser* gBrowser = nullptr;
-PlatHeap gRunHeap = nullptr;
+Browser* browser = nullptr;
+PlatHeap runHeap = nullptr;
 const char* codeLabel = " Win";
 uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 char dateEditTemplate[kMaskSize] = "99/99/9999";

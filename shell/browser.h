@@ -137,9 +137,11 @@ enum MaskSlot : int { kMaskDate, kMaskDateExport, kMaskDateView,
 inline constexpr int kMaskSize = 32;
 
 // ----------------------------------------------------------- module-wide ---
-extern Browser* gBrowser;        // the record of the current run; null outside a run
-extern PlatHeap gRunHeap;        // the run heap; null outside a run
-extern const char* codeLabel;    // " Win" or " Alt"
+// Module-wide variables are plain lowerCamel names, like the startup copy's
+// hostInfo and hostFunctions.
+extern Browser* browser;       // the record of the current run; null outside a run
+extern PlatHeap runHeap;       // the run heap; null outside a run
+extern const char* codeLabel;  // " Win" or " Alt"
 extern uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 extern char dateEditTemplate[kMaskSize];
 extern char dateTimeEditTemplate[kMaskSize];

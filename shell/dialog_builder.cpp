@@ -65,6 +65,12 @@ void PlaceList(FarDialogItem& item, int x1, int y, int x2, FarList& list, int en
   if (entry >= 0 && entry < list.ItemsNumber) list.Items[entry].Flags |= LIF_SELECTED;
 }
 
+void PlaceListBox(FarDialogItem& item, int x1, int y1, int x2, int y2, FarList& list) {
+  PlaceItem(item, DI_LISTBOX, x1, y1, x2);
+  item.Y2 = y2;
+  item.ListItems = &list;
+}
+
 void PlaceButton(FarDialogItem& item, int y, int message, bool isDefault) {
   PlaceItem(item, DI_BUTTON, 0, y);
   item.Flags = DIF_CENTERGROUP;
@@ -76,4 +82,11 @@ int ChosenEntry(const FarList& list) {
   for (int i = 0; i < list.ItemsNumber; ++i)
     if (list.Items[i].Flags & LIF_SELECTED) return i;
   return 0;
+}
+
+int ChosenEntry(const FarDialogItem& item, const FarList& list) {
+  if (item.ListPos >= 0 && item.ListPos < list.ItemsNumber &&
+      static_cast<const void*>(item.ListItems) != static_cast<const void*>(&list))
+    return item.ListPos;
+  return ChosenEntry(list);
 }

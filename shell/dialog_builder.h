@@ -1,8 +1,9 @@
 // Filling host dialog items: each helper places one item (box, text, rule,
-// edit line, fixed edit with mask, check box, drop-down list, button) at its
-// cells and gives it its text, by message number where the text comes from the
-// language file. The item array belongs to the caller and starts zeroed;
-// texts longer than an item's Data are cut at its end, never past it.
+// edit line, fixed edit with mask, check box, drop-down list, list box,
+// button) at its cells and gives it its text, by message number where the
+// text comes from the language file. The item array belongs to the caller
+// and starts zeroed; texts longer than an item's Data are cut at its end,
+// never past it.
 #pragma once
 
 #include "shell/host_api.h"
@@ -25,9 +26,15 @@ void PlaceFixedEdit(FarDialogItem& item, int x1, int y, int x2, const char* text
 void PlaceCheck(FarDialogItem& item, int x, int y, int message, bool on);
 // A drop-down list over `list`, entry `entry` selected.
 void PlaceList(FarDialogItem& item, int x1, int y, int x2, FarList& list, int entry);
+// A list box from (x1, y1) to (x2, y2) over `list`.
+void PlaceListBox(FarDialogItem& item, int x1, int y1, int x2, int y2, FarList& list);
 // A button in the centred group of row y; `isDefault` makes it the Enter button.
 void PlaceButton(FarDialogItem& item, int y, int message, bool isDefault = false);
 // The item's text: `text` cut to the size of Data.
 void SetItemText(FarDialogItem& item, const char* text);
 // The entry a drop-down list stood on when the dialog closed (0 when none is).
 int ChosenEntry(const FarList& list);
+// The entry a list box over `list` stood on when the dialog closed: the
+// position the host left in the item (it shares its place with ListItems),
+// else the selected entry.
+int ChosenEntry(const FarDialogItem& item, const FarList& list);

@@ -70,7 +70,7 @@ TABULOR_EXPORT int HOST_API Configure(int itemNumber) {
   if (!heap) return 0;
   SetEngineHeap(heap);
   ConfigDialog();
-  SetEngineHeap(gRunHeap);
+  SetEngineHeap(runHeap);
   PlatHeapDestroy(heap);
   return 0;
 }

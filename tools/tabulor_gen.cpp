@@ -135,10 +135,16 @@ std::string Scaled(int64_t value, uint32_t width, uint8_t decimals) {
   return FormatScaledNumber(out, width, value, decimals);
 }
 
+// The draws are made one statement at a time: the order in which a
+// compiler evaluates function arguments or the operands of + is its own, and
+// the samples must not depend on it. Day, month, year is the order the
+// committed samples were drawn in.
 std::string DateText(Rng& rng, int firstYear, int years) {
+  const int day = 1 + static_cast<int>(rng.Below(28));
+  const int month = 1 + static_cast<int>(rng.Below(12));
+  const int year = firstYear + static_cast<int>(rng.Below(years));
   char out[40];
-  std::snprintf(out, sizeof out, "%04d%02d%02d", firstYear + static_cast<int>(rng.Below(years)),
-                1 + static_cast<int>(rng.Below(12)), 1 + static_cast<int>(rng.Below(28)));
+  std::snprintf(out, sizeof out, "%04d%02d%02d", year, month, day);
   return out;
 }
 
@@ -161,7 +167,12 @@ void PutSeconds(uint8_t* p, double seconds) {
   PutLe(p, bits, 8);
 }
 
-std::string PersonName(Rng& rng) { return std::string(rng.Pick(kFirst)) + " " + rng.Pick(kLast); }
+// The last name is drawn first (see DateText).
+std::string PersonName(Rng& rng) {
+  const char* last = rng.Pick(kLast);
+  const char* first = rng.Pick(kFirst);
+  return std::string(first) + " " + last;
+}
 
 bool StoreNote(DbfTable& t, uint32_t index, const std::string& text) {
   SelectField(t, index);

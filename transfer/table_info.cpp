@@ -9,6 +9,7 @@
 #include "commands/report_error.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
+#include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 
 namespace {
@@ -20,13 +21,6 @@ constexpr int kItemAddRecord = 11;
 constexpr int kMemoLabelWidth = 12;
 constexpr int kMemoNameWidth = 20;
 
-void SetText(FarDialogItem& item, int x, int y, const char* text) {
-  item.Type = DI_TEXT;
-  item.X1 = x;
-  item.Y1 = item.Y2 = y;
-  std::snprintf(item.Data, sizeof item.Data, "%s", text);
-}
-
 void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
   char name[sizeof field.name + 1] = {};
   std::memcpy(name, field.name, sizeof field.name);
@@ -35,16 +29,6 @@ void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
   b.table.currentField = const_cast<FieldDesc*>(&field);
   FieldTypeText(b.table, type);
   std::snprintf(entry.Text, sizeof entry.Text, "%-10s  %s", name, type);
-}
-
-// The entry the list stood on when the dialog closed.
-int ChosenEntry(const FarDialogItem& list, const FarList& fields) {
-  if (list.ListPos >= 0 && list.ListPos < fields.ItemsNumber &&
-      static_cast<const void*>(list.ListItems) != static_cast<const void*>(&fields))
-    return list.ListPos;
-  for (int i = 0; i < fields.ItemsNumber; ++i)
-    if (fields.Items[i].Flags & LIF_SELECTED) return i;
-  return 0;
 }
 
 // "Memo file        t.fpt": the name without its folder, or "none"; a name
@@ -96,38 +80,30 @@ int TableInfoDialog(Browser& b) {
 
   FarDialogItem items[12] = {};
   char line[128];
-  items[0].Type = DI_DOUBLEBOX;
-  items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 40, items[0].Y2 = addButton ? rows + 14 : 11;
-  std::snprintf(items[0].Data, sizeof items[0].Data, "%s", Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
+  PlaceBox(items[0], 3, 1, 40, addButton ? rows + 14 : 11, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
-  SetText(items[1], 6, 2, line);
+  PlaceText(items[1], 6, 2, line);
   std::snprintf(line, sizeof line, "%-22s%2u/%02u/%04u", Msg(MInfoUpdate), h.updateDay, h.updateMonth,
                 1900u + h.updateYear);
-  SetText(items[2], 6, 3, line);
+  PlaceText(items[2], 6, 3, line);
   std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoFlags), Msg(h.tableFlags ? MYes : MNo));
-  SetText(items[3], 6, 4, line);
+  PlaceText(items[3], 6, 4, line);
   const struct { int message; unsigned value; } lengths[] = {
       {MInfoHeaderLength, h.headerLength}, {MInfoRecordLength, h.recordLength}, {MInfoFieldCount, b.table.fieldCount}};
   for (int k = 0; k < 3; ++k) {
     std::snprintf(line, sizeof line, "%-24s   %5u", Msg(lengths[k].message), lengths[k].value);
-    SetText(items[4 + k], 6, 5 + k, line);
+    PlaceText(items[4 + k], 6, 5 + k, line);
   }
   MemoLine(b.table, line, sizeof line);
-  SetText(items[7], 6, 8, line);
-  SetText(items[8], 0, 9, "");
-  items[8].Flags = DIF_SEPARATOR;
-  SetText(items[9], 5, 10, Msg(MInfoFieldList));
-  items[kItemList].Type = DI_LISTBOX;
-  items[kItemList].X1 = 3, items[kItemList].Y1 = 11, items[kItemList].X2 = 40, items[kItemList].Y2 = rows + 12;
+  PlaceText(items[7], 6, 8, line);
+  PlaceRule(items[8], 9);
+  PlaceLabel(items[9], 5, 10, MInfoFieldList);
+  PlaceListBox(items[kItemList], 3, 11, 40, rows + 12, fields);
   items[kItemList].Focus = 1;
   items[kItemList].DefaultButton = 1;
-  items[kItemList].ListItems = &fields;
   int count = 11;
   if (addButton) {
-    items[kItemAddRecord].Type = DI_BUTTON;
-    items[kItemAddRecord].Y1 = items[kItemAddRecord].Y2 = rows + 13;
-    items[kItemAddRecord].Flags = DIF_CENTERGROUP;
-    std::snprintf(items[kItemAddRecord].Data, sizeof items[kItemAddRecord].Data, "%s", Msg(MInfoAddRecord));
+    PlaceButton(items[kItemAddRecord], rows + 13, MInfoAddRecord);
     count = 12;
   }
   const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 16 : 14), "Functions",

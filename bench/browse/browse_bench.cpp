@@ -41,8 +41,8 @@ struct BenchScreen {
   bool ok = false;
 
   BenchScreen() {
-    gRunHeap = PlatHeapCreate(0x20000);
-    SetEngineHeap(gRunHeap);
+    runHeap = PlatHeapCreate(0x20000);
+    SetEngineHeap(runHeap);
     b = NewBrowser();
     std::snprintf(b->fileName, sizeof b->fileName, "%s", TablePath().c_str());
     if (OpenFailed(OpenTable(b->table, b->fileName, 1))) return;
@@ -59,8 +59,8 @@ struct BenchScreen {
   ~BenchScreen() {
     CloseTable(b->table);
     SetEngineHeap(nullptr);
-    PlatHeapDestroy(gRunHeap);
-    gRunHeap = nullptr;
+    PlatHeapDestroy(runHeap);
+    runHeap = nullptr;
   }
   uint32_t Records() const { return RecordCount(*b); }
 };

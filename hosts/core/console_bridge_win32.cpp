@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<INPUT_RECORD> g_lent;  // what the last lend wrote, in order
+std::vector<INPUT_RECORD> lentRecords;  // what the last lend wrote, in order
 
 bool Bridged() {
   const HostState& host = Host();
@@ -123,32 +123,32 @@ void MatchSize() {
 
 }  // namespace
 
-void ConsoleBridgeInstall() { g_lent.clear(); }
+void ConsoleBridgeInstall() { lentRecords.clear(); }
 
 void ConsoleBridgeRemove() {
   if (Bridged()) FlushConsoleInputBuffer(Input());
-  g_lent.clear();
+  lentRecords.clear();
 }
 
 void ConsoleBridgeLend() {
   if (!Bridged()) return;
-  if (!g_lent.empty()) ConsoleBridgeReclaim();
+  if (!lentRecords.empty()) ConsoleBridgeReclaim();
   MatchSize();
   FlushConsoleInputBuffer(Input());  // also any size event the resize queued
   HostEvent ev{};
-  for (int i = 0; InputPeek(i, &ev); ++i) g_lent.push_back(RecordFor(ev));
+  for (int i = 0; InputPeek(i, &ev); ++i) lentRecords.push_back(RecordFor(ev));
   DWORD written = 0;
-  if (!g_lent.empty() &&
-      !WriteConsoleInputA(Input(), g_lent.data(), static_cast<DWORD>(g_lent.size()), &written))
+  if (!lentRecords.empty() &&
+      !WriteConsoleInputA(Input(), lentRecords.data(), static_cast<DWORD>(lentRecords.size()), &written))
     written = 0;
-  g_lent.resize(written);
+  lentRecords.resize(written);
 }
 
 void ConsoleBridgeReclaim() {
   if (!Bridged()) return;
   const std::vector<INPUT_RECORD> left = ReadAll();
-  const size_t read = g_lent.size() - (g_lent.empty() ? 0 : Unread(g_lent, left));
-  g_lent.clear();
+  const size_t read = lentRecords.size() - (lentRecords.empty() ? 0 : Unread(lentRecords, left));
+  lentRecords.clear();
   HostEvent ev{};
   for (size_t i = 0; i < read; ++i)
     if (!InputTakeRead(&ev)) break;

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "hosts/core/colours.h"
-#include "hosts/core/console.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/dialog.h"
 
 namespace {

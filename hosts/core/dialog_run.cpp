@@ -4,7 +4,7 @@
 // written back to the caller when the dialog ends.
 #include <algorithm>
 
-#include "hosts/core/console.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/dialog.h"
 #include "hosts/core/history.h"
 #include "hosts/core/input.h"

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "shell/host_api.h"
 
 bool MaskIsEditable(char m) { return std::strchr("9N0AaHhX", m) != nullptr && m != 0; }

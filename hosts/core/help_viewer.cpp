@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "hosts/core/colours.h"
-#include "hosts/core/console.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/front_end.h"
 #include "hosts/core/help.h"
 #include "hosts/core/host_files.h"

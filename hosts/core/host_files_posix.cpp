@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
 #include "shell/host_api.h"
 

@@ -2,11 +2,11 @@
 // bridge to the platform layer, the settings and the code pages.
 #include "hosts/core/host_state.h"
 
-#include "hosts/core/code_pages.h"
-#include "hosts/core/console.h"
+#include "hosts/core/host_codepages.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/console_bridge.h"
 #include "hosts/core/history.h"
-#include "hosts/core/settings.h"
+#include "hosts/core/host_settings.h"
 #include "platform/platform.h"
 
 HostState& Host() {

@@ -3,7 +3,7 @@
 // platform layer's console reads).
 #include "hosts/core/input.h"
 
-#include "hosts/core/console.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/console_bridge.h"
 #include "hosts/core/key_names.h"
 

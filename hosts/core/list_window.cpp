@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "hosts/core/console.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/help.h"
 #include "hosts/core/input.h"
 #include "hosts/core/key_names.h"

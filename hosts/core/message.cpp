@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/core/boxes.h"
-#include "hosts/core/console.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/dialog.h"
 #include "hosts/core/front_end.h"
 

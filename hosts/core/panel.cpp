@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/core/colours.h"
-#include "hosts/core/console.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/host_files.h"
 #include "hosts/core/input.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
 #include "hosts/core/host_state.h"
 #include "hosts/core/key_names.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "hosts/core/boxes.h"
-#include "hosts/core/code_tables.h"
-#include "hosts/core/console.h"
+#include "hosts/core/host_code_tables.h"
+#include "hosts/core/host_console.h"
 #include "hosts/core/dialog.h"
 #include "hosts/core/editor.h"
 #include "hosts/core/help.h"

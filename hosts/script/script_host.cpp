@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
 #include "hosts/core/key_names.h"
 #include "hosts/core/utf8.h"
@@ -182,7 +182,7 @@ void SetClipboard(void* context, const char* oemText) {
 // On Windows the registry of a script is a private key that stands in for
 // HKEY_CURRENT_USER while it is in use, named after the script's registry
 // path (which lies in the script's own folder).
-HKEY g_scriptRoot = nullptr;
+HKEY scriptRoot = nullptr;
 
 std::string PrivateKey(const std::string& registry) {
   std::string name = "Software\\Tabulor\\Scripts\\";
@@ -210,7 +210,7 @@ std::string CurrentDir() {
 
 // Runs one entry with the script's front end installed, in its folder.
 template <typename Entry>
-int Run(Script& s, Entry entry) {
+int RunInFolder(Script& s, Entry entry) {
   const std::string before = CurrentDir();
   if (!s.folder.empty() && ChangeDir(s.folder) != 0) {
     s.error = "cannot enter " + s.folder;
@@ -233,6 +233,21 @@ int Run(Script& s, Entry entry) {
   HostShutdown();
   ScriptRegistryEnd();
   ChangeDir(before);
+  return s.result;
+}
+
+// Runs one entry unless the script names an unknown key; keeps the first
+// failure.
+template <typename Entry>
+int Run(Script& s, Entry entry) {
+  if (!s.unknownKeys.empty()) {
+    s.error = "unknown key name(s):" + s.unknownKeys;
+    s.result = kRunBadScript;
+  } else {
+    s.result = RunInFolder(s, entry);
+  }
+  if (s.result != kRunOk && s.failed.empty())
+    s.failed = "run answered " + std::to_string(s.result) + ": " + s.error;
   return s.result;
 }
 
@@ -296,8 +311,9 @@ Script ScriptFor(std::string_view plugin, std::string_view folder) {
   s.folder = folder;
   if (!s.folder.empty()) s.registry = JoinPath(s.folder, "registry.reg");
 #if defined(_WIN32)
-  // A fresh folder has no registry file; on Windows the key starts empty too.
-  if (!s.registry.empty() && !g_scriptRoot)
+  // A folder without its registry file has not been run in: its key starts
+  // empty too.
+  if (!s.registry.empty() && !scriptRoot && GetFileAttributesA(s.registry.c_str()) == INVALID_FILE_ATTRIBUTES)
     RegDeleteTreeA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str());
 #endif
   return s;
@@ -308,8 +324,12 @@ void ScriptRegistryBegin(const Script& s) {
 #if defined(_WIN32)
   ScriptRegistryEnd();
   if (RegCreateKeyExA(HKEY_CURRENT_USER, PrivateKey(s.registry).c_str(), 0, nullptr, 0,
-                      KEY_ALL_ACCESS, nullptr, &g_scriptRoot, nullptr) == ERROR_SUCCESS)
-    RegOverridePredefKey(HKEY_CURRENT_USER, g_scriptRoot);
+                      KEY_ALL_ACCESS, nullptr, &scriptRoot, nullptr) == ERROR_SUCCESS)
+    RegOverridePredefKey(HKEY_CURRENT_USER, scriptRoot);
+  // The empty registry file marks the key as this folder's.
+  const HANDLE marker = CreateFileA(s.registry.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
 #else
   setenv("TABULOR_REGISTRY", s.registry.c_str(), 1);
 #endif
@@ -317,10 +337,10 @@ void ScriptRegistryBegin(const Script& s) {
 
 void ScriptRegistryEnd() {
 #if defined(_WIN32)
-  if (!g_scriptRoot) return;
+  if (!scriptRoot) return;
   RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-  RegCloseKey(g_scriptRoot);
-  g_scriptRoot = nullptr;
+  RegCloseKey(scriptRoot);
+  scriptRoot = nullptr;
 #endif
 }
 
@@ -330,7 +350,7 @@ void Press(Script& s, std::string_view keys) {
   while (in >> name) {
     const int key = KeyFromName(name);
     if (key < 0) {
-      s.error = "unknown key name " + name;
+      s.unknownKeys += " " + name;
       continue;
     }
     PressKey(s, key);

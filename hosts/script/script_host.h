@@ -91,9 +91,16 @@ struct Script {
   std::vector<ScriptEditorCall> editorCalls;
   std::string clipboard;            // UTF-8
   int eventsTaken = 0;
-  int result = 0;                   // the run entry's HostRunResult
-  std::string error;                // HostLastError of the run
+  int result = 0;                   // the run entry's HostRunResult, or kRunBadScript
+  std::string error;                // HostLastError of the run, or why it was refused
+  std::string unknownKeys;          // names Press did not know, blank-separated
+  std::string failed;               // the first run that did not answer kRunOk, and why
 };
+
+// A run refused because the script names a key the host does not know: a
+// misspelt key would press nothing, and what the test then saw would not be
+// what it meant to test. Nothing ran.
+inline constexpr int kRunBadScript = 100;
 
 // A script for a plug-in module, run in folder with its own registry file
 // (folder/registry.reg).
@@ -102,13 +109,16 @@ Script ScriptFor(std::string_view plugin, std::string_view folder);
 // The current user's registry is the script's own from Begin to End (a run
 // does this itself; a test writes settings for a run in between). POSIX:
 // the TABULOR_REGISTRY file, which stays chosen after End. Windows: a key
-// of the script's own stands in for HKEY_CURRENT_USER, empty when the
-// script is made, so no setting outlives the script there either.
+// named after that file stands in for HKEY_CURRENT_USER, and the file (left
+// empty) marks the key as the folder's: a script made for a folder without
+// it starts with an empty key, a later script for the same folder finds the
+// settings of the earlier runs, as the file keeps them on POSIX.
 void ScriptRegistryBegin(const Script& s);
 void ScriptRegistryEnd();
 
-// Keys by name, separated by blanks; an unknown name fails the run (the
-// event is not queued and the name is kept in `error`).
+// Keys by name, separated by blanks; an unknown name is not queued but kept
+// in `unknownKeys`, and every later run of the script is refused with
+// kRunBadScript.
 void Press(Script& s, std::string_view keys);
 void PressKey(Script& s, int key);
 void Type(Script& s, std::string_view utf8);
@@ -126,7 +136,9 @@ const ScriptScreen& Shot(const Script& s, int index);
 // leaves it unchanged; with no queued edit an editor closes unsaved.
 void QueueEdit(Script& s, std::string_view utf8Text, bool save = true);
 
-// Runs the plug-in; each answers the run entry's HostRunResult.
+// Runs the plug-in; each answers the run entry's HostRunResult (kRunBadScript
+// without running when a key name was unknown). The first answer that is not
+// kRunOk is kept in `failed` with the error text.
 int RunCommandLine(Script& s, std::string_view utf8Text);
 // The panel with its cursor on fileName, Enter pressed on it first.
 int RunPluginsMenu(Script& s, std::string_view fileName);

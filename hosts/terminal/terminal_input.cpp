@@ -22,15 +22,15 @@ constexpr char kWakeResize = 'W';
 constexpr char kWakeTerminate = 'T';
 constexpr char kWakeHangUp = 'H';
 
-int gWakeFd = -1;
+int wakeFd = -1;
 
 void OnSignal(int signal) {
   const int saved = errno;
   const char code = signal == SIGWINCH ? kWakeResize
                     : signal == SIGTERM ? kWakeTerminate
                                         : kWakeHangUp;
-  if (gWakeFd >= 0) {
-    [[maybe_unused]] const ssize_t written = write(gWakeFd, &code, 1);
+  if (wakeFd >= 0) {
+    [[maybe_unused]] const ssize_t written = write(wakeFd, &code, 1);
   }
   errno = saved;
 }
@@ -160,7 +160,7 @@ bool OpenTerminalInput(TerminalInput* input, int inputFd, int sizeFd) {
   }
   input->wakeRead = wake[0];
   input->wakeWrite = wake[1];
-  gWakeFd = wake[1];
+  wakeFd = wake[1];
   InstallHandler(SIGWINCH, OnSignal);
   InstallHandler(SIGTERM, OnSignal);
   InstallHandler(SIGHUP, OnSignal);
@@ -171,7 +171,7 @@ void CloseTerminalInput(TerminalInput* input) {
   InstallHandler(SIGWINCH, SIG_DFL);
   InstallHandler(SIGTERM, SIG_DFL);
   InstallHandler(SIGHUP, SIG_DFL);
-  gWakeFd = -1;
+  wakeFd = -1;
   close(input->wakeRead);
   close(input->wakeWrite);
   input->wakeRead = input->wakeWrite = -1;

@@ -34,7 +34,7 @@ struct CodePageState {
   unsigned char oemToAnsi[256], ansiToOem[256];
 };
 
-CodePageState g_pages;
+CodePageState pages;
 
 bool LoadCodePage(int number, CodePage* page) {
   char name[16];
@@ -87,29 +87,29 @@ bool Install(int oemNumber, int ansiNumber) {
     return false;
   BuildCrossTables(fresh);
   fresh.ready = true;
-  g_pages = fresh;
+  pages = fresh;
   return true;
 }
 
 // Without iconv data for the pages, ASCII passes and everything else is '?'.
 void InstallAsciiOnly() {
-  for (CodePage* page : {&g_pages.oem, &g_pages.ansi}) {
+  for (CodePage* page : {&pages.oem, &pages.ansi}) {
     page->entries = 0x80;
     for (int b = 0; b < 256; ++b) {
       page->toUnicode[b] = b < 0x80 ? static_cast<uint32_t>(b) : kUndefined;
       if (b < 0x80) page->fromUnicode[b] = {static_cast<uint32_t>(b), static_cast<unsigned char>(b)};
     }
   }
-  BuildCrossTables(g_pages);
-  g_pages.ready = true;
+  BuildCrossTables(pages);
+  pages.ready = true;
 }
 
 const CodePageState& Pages() {
-  if (!g_pages.ready) {
+  if (!pages.ready) {
     bool russian = LocaleIsRussian();
     if (!Install(russian ? 866 : 437, russian ? 1251 : 1252)) InstallAsciiOnly();
   }
-  return g_pages;
+  return pages;
 }
 
 void MapBytes(const unsigned char (&table)[256], const char* source, char* destination) {

@@ -5,29 +5,29 @@
 
 namespace {
 
-PlatConsoleProvider g_console;
-bool g_installed = false;
+PlatConsoleProvider console;
+bool installed = false;
 
 }  // namespace
 
 void PlatInstallConsole(const PlatConsoleProvider* provider) {
-  g_installed = provider != nullptr;
-  g_console = g_installed ? *provider : PlatConsoleProvider{};
+  installed = provider != nullptr;
+  console = installed ? *provider : PlatConsoleProvider{};
 }
 
 bool PlatConsoleSize(int* width, int* height) {
-  if (!g_installed || g_console.size == nullptr || width == nullptr || height == nullptr)
+  if (!installed || console.size == nullptr || width == nullptr || height == nullptr)
     return false;
-  return g_console.size(g_console.context, width, height);
+  return console.size(console.context, width, height);
 }
 
 int PlatConsolePendingEvents() {
-  if (!g_installed || g_console.pendingEvents == nullptr) return 0;
-  return g_console.pendingEvents(g_console.context);
+  if (!installed || console.pendingEvents == nullptr) return 0;
+  return console.pendingEvents(console.context);
 }
 
 int PlatConsoleReadEvents(PlatInputEvent* events, int count) {
-  if (!g_installed || g_console.readEvents == nullptr || events == nullptr || count <= 0)
+  if (!installed || console.readEvents == nullptr || events == nullptr || count <= 0)
     return 0;
-  return g_console.readEvents(g_console.context, events, count);
+  return console.readEvents(console.context, events, count);
 }

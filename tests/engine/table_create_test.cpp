@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/field_values.h"
 #include "engine/table_create.h"
@@ -134,8 +134,22 @@ TEST_F(TableCreate, ModelGivesTailAndReservedBytes) {
   EXPECT_EQ(Bytes(copy.begin() + 32, copy.end()), Bytes(model.begin() + 32, model.begin() + 32 + 96 + 5));
 }
 
+// The header date of a table created between two readings of the platform's
+// UTC clock: the day of one of them (a run across midnight has two).
+void ExpectCreatedOn(const DbfHeader& h, const PlatSystemTime& before, const PlatSystemTime& after) {
+  const auto day = [](const PlatSystemTime& t) {
+    return std::to_string(t.year - 1900) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day);
+  };
+  const std::string written =
+      std::to_string(h.updateYear) + "-" + std::to_string(h.updateMonth) + "-" + std::to_string(h.updateDay);
+  EXPECT_TRUE(written == day(before) || written == day(after))
+      << written << " is neither " << day(before) << " nor " << day(after);
+}
+
 TEST_F(TableCreate, CreatedTableReopensAsWritten) {
   UseZone("ABC+5");  // the header date is UTC, not local
+  PlatSystemTime before, after;
+  PlatUtcNow(&before);
   DbfTable t;
   AddFieldCopy(t, Desc("NAME", 'C', 12), nullptr);
   AddFieldCopy(t, Desc("QTY", 'I', 4), nullptr);
@@ -159,8 +173,8 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
     ASSERT_EQ(AppendRecord(t), kRecordOk);
   }
   Bytes lastRecord(t.recordBuffer, t.recordBuffer + t.header.recordLength);
-  time_t now = time(nullptr);
   CloseTable(t);
+  PlatUtcNow(&after);
 
   Bytes file = Contents(path);
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
@@ -168,10 +182,7 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
   EXPECT_EQ(table.fieldCount, 5);
   EXPECT_EQ(file.size(), table.header.headerLength + 3u * table.header.recordLength);
   EXPECT_EQ(table.header.headerLength, 32 + 5 * 32 + 264);
-  const std::tm utc = *std::gmtime(&now);
-  EXPECT_EQ(table.header.updateYear, utc.tm_year);
-  EXPECT_EQ(table.header.updateMonth, utc.tm_mon + 1);
-  EXPECT_EQ(table.header.updateDay, utc.tm_mday);
+  ExpectCreatedOn(table.header, before, after);
 
   char text[kFieldTextSize];
   for (uint32_t n = 1; n <= 3; ++n) {
@@ -187,12 +198,95 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
     EXPECT_EQ(std::string(text, 8), std::string("v      \x01", 8));
   }
   EXPECT_EQ(Bytes(table.recordBuffer, table.recordBuffer + table.header.recordLength), lastRecord);
-  // Every descriptor byte as written: offsets, lengths, flags, _NullFlags.
-  uint8_t image[kDescriptorSize];
-  uint32_t i = 0;
-  for (const FieldDesc* f = table.firstField; f != nullptr; f = f->next, ++i) {
-    EncodeDescriptor(*f, image);
-    EXPECT_EQ(Bytes(image, image + 32), Bytes(file.begin() + 32 + 32 * i, file.begin() + 64 + 32 * i)) << i;
+}
+
+// The bytes of a created table, written out by hand: the header with its
+// lengths, each descriptor (name, type, offset, length low and high, decimals,
+// flags, twelve kept zeros) and the tail.
+Bytes Name(const char* name) {
+  Bytes bytes(11, 0);
+  for (size_t i = 0; name[i] != '\0'; ++i) bytes[i] = static_cast<uint8_t>(name[i]);
+  return bytes;
+}
+
+Bytes Descriptor(const char* name, const Bytes& typeToFlags) {
+  Bytes bytes = Name(name);
+  bytes.insert(bytes.end(), typeToFlags.begin(), typeToFlags.end());
+  bytes.resize(32, 0);
+  return bytes;
+}
+
+struct LayoutCase {
+  const char* what;
+  uint8_t version;
+  std::vector<FieldDesc> fields;
+  Bytes header;       // bytes 4-31 (0-3 are the version and the day)
+  Bytes descriptors;  // 32 bytes each, _NullFlags included
+  Bytes tail;
+};
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(TableCreate, HeaderDescriptorsAndTailAsWrittenOutByHand) {
+  const Bytes none(20, 0);  // header bytes 12-31
+  const LayoutCase cases[] = {
+      {"C of 300 bytes keeps its count in bytes 16 and 17; N 8.2 its decimals in byte 18", 0x03,
+       {Desc("NOTE", 'C', 300), Desc("QTY", 'N', 8, 2)},
+       //     records     header 97   record 309
+       Join({{0, 0, 0, 0, 0x61, 0x00, 0x35, 0x01}, none}),
+       //                         type offset        length      dec  flags
+       Join({Descriptor("NOTE", {'C', 0x01, 0, 0, 0, 0x2C, 0x01, 0x00, 0x00}),
+             Descriptor("QTY", {'N', 0x2D, 0x01, 0, 0, 0x08, 0x00, 0x02, 0x00})}),
+       {0x0D}},
+      {"nullable fields and V and Q with length bits: five bits, a _NullFlags of one byte, flags 05; "
+       "a 0x30 table has the 263-byte back-link area",
+       0x30,
+       {Desc("PRICE", 'N', 10, 2, kFieldNullable), Desc("MEMO", 'V', 8), Desc("BLOB", 'Q', 6, 0, kFieldNullable),
+        Desc("OK", 'L', 1, 0, kFieldNullable)},
+       //     records     header 456  record 27
+       Join({{0, 0, 0, 0, 0xC8, 0x01, 0x1B, 0x00}, none}),
+       Join({Descriptor("PRICE", {'N', 0x01, 0, 0, 0, 0x0A, 0x00, 0x02, 0x02}),
+             Descriptor("MEMO", {'V', 0x0B, 0, 0, 0, 0x08, 0x00, 0x00, 0x00}),
+             Descriptor("BLOB", {'Q', 0x13, 0, 0, 0, 0x06, 0x00, 0x00, 0x02}),
+             Descriptor("OK", {'L', 0x19, 0, 0, 0, 0x01, 0x00, 0x00, 0x02}),
+             Descriptor("_NullFlags", {'0', 0x1A, 0, 0, 0, 0x01, 0x00, 0x00, 0x05})}),
+       Join({{0x0D}, Bytes(263, 0)})},
+      {"nine nullable bits take two bytes of _NullFlags", 0xF5,
+       {Desc("V", 'V', 4), Desc("A", 'L', 1, 0, kFieldNullable), Desc("B", 'L', 1, 0, kFieldNullable),
+        Desc("C", 'L', 1, 0, kFieldNullable), Desc("D", 'L', 1, 0, kFieldNullable),
+        Desc("E", 'L', 1, 0, kFieldNullable), Desc("F", 'L', 1, 0, kFieldNullable),
+        Desc("G", 'L', 1, 0, kFieldNullable), Desc("H", 'D', 8, 0, kFieldNullable)},
+       //     records     header 616  record 22
+       Join({{0, 0, 0, 0, 0x68, 0x02, 0x16, 0x00}, none}),
+       Join({Descriptor("V", {'V', 0x01, 0, 0, 0, 0x04, 0x00, 0x00, 0x00}),
+             Descriptor("A", {'L', 0x05, 0, 0, 0, 0x01, 0x00, 0x00, 0x02}),
+             Descriptor("B", {'L', 0x06, 0, 0, 0, 0x01, 0x00, 0x00, 0x02}),
+             Descriptor("C", {'L', 0x07, 0, 0, 0, 0x01, 0x00, 0x00, 0x02}),
+             Descriptor("D", {'L', 0x08, 0, 0, 0, 0x01, 0x00, 0x00, 0x02}),
+             Descriptor("E", {'L', 0x09, 0, 0, 0, 0x01, 0x00, 0x00, 0x02}),
+             Descriptor("F", {'L', 0x0A, 0, 0, 0, 0x01, 0x00, 0x00, 0x02}),
+             Descriptor("G", {'L', 0x0B, 0, 0, 0, 0x01, 0x00, 0x00, 0x02}),
+             Descriptor("H", {'D', 0x0C, 0, 0, 0, 0x08, 0x00, 0x00, 0x02}),
+             Descriptor("_NullFlags", {'0', 0x14, 0, 0, 0, 0x02, 0x00, 0x00, 0x05})}),
+       Join({{0x0D}, Bytes(263, 0)})},
+  };
+  for (const auto& c : cases) {
+    DbfTable t;
+    for (const FieldDesc& f : c.fields) AddFieldCopy(t, f, nullptr);
+    AddNullFlagsField(t);
+    PlatSystemTime before, after;
+    PlatUtcNow(&before);
+    ASSERT_EQ(CreateTable(t, Path("new.dbf").c_str(), c.version, nullptr), kCreateDone) << c.what;
+    PlatUtcNow(&after);
+    ExpectCreatedOn(t.header, before, after);
+    const Bytes day = {t.header.updateYear, t.header.updateMonth, t.header.updateDay};
+    CloseTable(t);
+    const Bytes file = Contents(Path("new.dbf"));
+    EXPECT_EQ(file, Join({{c.version}, day, c.header, c.descriptors, c.tail})) << c.what;
   }
 }
 

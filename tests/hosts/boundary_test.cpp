@@ -21,6 +21,18 @@ TEST(Boundary, CommandLineTextReachesOpenPluginWithoutTrailingBlanks) {
   EXPECT_EQ(s.eventsTaken, 1);
 }
 
+// A misspelt key would press nothing: the script refuses to run at all, and
+// keeps the refusal as its first failure.
+TEST(Boundary, AnUnknownKeyNameRefusesTheRun) {
+  Script s = ProbeScript();
+  Press(s, "Enter Ctrl+Entr");
+  EXPECT_EQ(RunCommandLine(s, "hello"), kRunBadScript);
+  EXPECT_THAT(s.error, HasSubstr("Ctrl+Entr"));
+  EXPECT_THAT(s.failed, HasSubstr("Ctrl+Entr"));
+  EXPECT_EQ(s.eventsTaken, 0);
+  EXPECT_EQ(ReadFolderFile(s, "probe.log"), "") << "the module was not started";
+}
+
 TEST(Boundary, StartupRecordHasTheHostsSizesAndModuleName) {
   static PluginStartupInfo seen;
   static int fsfSize;

@@ -191,6 +191,42 @@ TEST(DialogItems, ListBoxScrollsInItsFrameAndEnterClosesOnIt) {
   EXPECT_EQ(ScreenAttrOf(screen, "epsilon"), 0x0F);  // the selected entry of the focused list
 }
 
+// A page of a list box is its rows less one: the entry at the bottom of the
+// page becomes the top of the next. Three rows over eight entries.
+TEST(DialogItems, ListBoxPagesByItsRowsLessOne) {
+  static FarListItem entries[8];
+  const char* names[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+  for (int i = 0; i < 8; ++i) entries[i] = Entry(names[i], i == 0 ? uint32_t{LIF_SELECTED} : 0u);
+  static FarList list{8, entries};
+  FarDialogItem box = Item(DI_LISTBOX, 4, 2, 20, 6, "");
+  box.ListItems = &list;
+  DialogRun run = Single(box);
+  Script s = ProbeScript();
+  const struct {
+    const char* keys;
+    const char* top;       // the first row inside the frame
+    const char* selected;  // the entry in the selected colour
+  } pages[] = {{"PgDn", "alpha", "gamma"}, {"PgDn", "gamma", "epsilon"}, {"PgUp", "gamma", "gamma"},
+               {"PgUp", "alpha", "alpha"}, {"End PgUp", "zeta", "zeta"}};
+  std::vector<int> shots;
+  for (const auto& page : pages) {
+    Press(s, page.keys);
+    shots.push_back(Look(s));
+  }
+  Press(s, "Enter");
+  RunDialog(s, &run);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const ScriptScreen& screen = Shot(s, shots[i]);
+    EXPECT_THAT(ScreenLine(screen, 10), HasSubstr(pages[i].top)) << i << "\n" << ScreenText(screen);
+    EXPECT_EQ(ScreenAttrOf(screen, pages[i].selected), 0x0F) << i << "\n" << ScreenText(screen);
+  }
+  std::vector<int> positions;
+  for (const LoggedMessage& m : Logged(run, DN_LISTCHANGE)) positions.push_back(static_cast<int>(m.p2));
+  EXPECT_THAT(positions, ElementsAre(2, 4, 2, 0, 7, 5));
+  EXPECT_EQ(run.answer, 1);
+  EXPECT_TRUE(entries[5].Flags & LIF_SELECTED);
+}
+
 TEST(DialogItems, RadioButtonsOfAGroupExcludeEachOther) {
   DialogRun run;
   run.items = {Item(DI_RADIOBUTTON, 5, 2, 0, 2, "one", DIF_GROUP),

@@ -8,20 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hosts/core/settings.h"
+#include "hosts/core/host_settings.h"
 #include "platform/platform.h"
+#include "test_system.h"
 
 namespace {
 
 std::string NewFolder() {
   static int counter = 0;
-  namespace fs = std::filesystem;
-  for (;;) {
-    const fs::path p = fs::temp_directory_path() /
-                       ("tabulor-host-" + std::to_string(std::rand()) + "-" + std::to_string(++counter));
-    std::error_code ec;
-    if (fs::create_directory(p, ec)) return p.string();
-  }
+  return FreshFolder("tabulor-host-" + std::to_string(++counter)).string();
 }
 
 // Opens the host's settings key in the script's registry.

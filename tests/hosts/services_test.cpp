@@ -14,7 +14,7 @@
 #include <windows.h>
 #endif
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/key_names.h"
 #include "platform/platform.h"
 #include "tests/hosts/dialog_harness.h"

@@ -18,8 +18,7 @@ class RegistryTest : public TempFolder {
     TempFolder::SetUp();
 #if defined(_WIN32)
     // The real registry (wine's, in the test prefix): a key of its own per run.
-    subKey_ = "Software\\TabulorTests\\" + std::to_string(PlatTickCount()) + "-" +
-              std::to_string(ProcessId());
+    subKey_ = "Software\\TabulorTests\\" + std::to_string(PlatTickCount()) + "-" + folder_.filename().string();
 #else
     file_ = Path("registry.reg");
     setenv("TABULOR_REGISTRY", file_.c_str(), 1);

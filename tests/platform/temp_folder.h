@@ -1,4 +1,5 @@
-// A fresh folder for one test, removed with everything in it afterwards.
+// The fixture of the platform tests: a fresh folder for one test (from
+// TestFolder), removed with everything in it afterwards.
 // Path() gives names inside it as the plug-in passes them (plain ASCII here,
 // which is the same in the OEM code page and in UTF-8).
 #pragma once
@@ -10,26 +11,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-
-#if defined(_WIN32)
-#include <process.h>
-inline int ProcessId() { return _getpid(); }
-#else
-#include <unistd.h>
-inline int ProcessId() { return getpid(); }
-#endif
+#include "test_system.h"
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path base = std::filesystem::temp_directory_path();
-    // Unique per test and process: ctest runs the tests side by side.
-    folder_ = base / ("tabulor-" + std::string(test->test_suite_name()) + "." + test->name() +
-                      "-" + std::to_string(ProcessId()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
+  void SetUp() override { folder_ = TestFolder("platform"); }
   void TearDown() override {
     PlatDisarmFaults();
     std::error_code ignored;

@@ -5,9 +5,14 @@
 
 #include <chrono>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -18,14 +23,23 @@ TEST(TimeTest, TickAdvancesAndUtcDateAgreesWithTheClock) {
   EXPECT_GE(elapsed, 25u);
   EXPECT_LT(elapsed, 5000u);
 
+  // The C library's clock read before and after: a run across midnight UTC
+  // sees two days, and the platform's date is one of them.
+  const std::time_t clockBefore = std::time(nullptr);
   PlatSystemTime now{};
   PlatUtcNow(&now);
-  std::time_t clock = std::time(nullptr);
-  std::tm utc = *std::gmtime(&clock);
-  EXPECT_EQ(now.year, utc.tm_year + 1900);
-  EXPECT_EQ(now.month, utc.tm_mon + 1);
-  EXPECT_EQ(now.day, utc.tm_mday);
-  EXPECT_EQ(now.dayOfWeek, utc.tm_wday);
+  const std::time_t clockAfter = std::time(nullptr);
+  const auto day = [](int year, int month, int mday, int wday) {
+    return std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(mday) + " day " +
+           std::to_string(wday);
+  };
+  const auto libraryDay = [&day](std::time_t clock) {
+    const std::tm utc = *std::gmtime(&clock);
+    return day(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday);
+  };
+  const std::string platform = day(now.year, now.month, now.day, now.dayOfWeek);
+  EXPECT_TRUE(platform == libraryDay(clockBefore) || platform == libraryDay(clockAfter))
+      << platform << " is neither " << libraryDay(clockBefore) << " nor " << libraryDay(clockAfter);
   EXPECT_LT(now.milliseconds, 1000);
 }
 
@@ -84,13 +98,39 @@ TEST(ConsoleTest, AnswersComeFromTheInstalledProvider) {
   EXPECT_FALSE(PlatConsoleSize(&width, &height));
 }
 #else
-// Under wine on a pseudo-terminal the real console answers.
-TEST(ConsoleTest, TheRealConsoleHasASize) {
+// Under wine on a pseudo-terminal the real console answers: its size, and
+// the events written into its input buffer, counted and read back in order.
+TEST(ConsoleTest, TheRealConsoleHasASizeAndCountsQueuedEvents) {
   int width = 0, height = 0;
   ASSERT_TRUE(PlatConsoleSize(&width, &height));
   EXPECT_GT(width, 0);
   EXPECT_GT(height, 0);
-  EXPECT_GE(PlatConsolePendingEvents(), 0);
+
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  ASSERT_TRUE(FlushConsoleInputBuffer(input));
+  EXPECT_EQ(PlatConsolePendingEvents(), 0);
+  INPUT_RECORD records[3] = {};
+  const WORD keys[3] = {VK_ESCAPE, 'A', VK_RETURN};
+  for (int i = 0; i < 3; ++i) {
+    records[i].EventType = KEY_EVENT;
+    records[i].Event.KeyEvent.bKeyDown = i != 1;
+    records[i].Event.KeyEvent.wRepeatCount = 1;
+    records[i].Event.KeyEvent.wVirtualKeyCode = keys[i];
+  }
+  DWORD written = 0;
+  ASSERT_TRUE(WriteConsoleInputA(input, records, 3, &written));
+  ASSERT_EQ(written, 3u);
+  EXPECT_EQ(PlatConsolePendingEvents(), 3);
+  PlatInputEvent events[4] = {};
+  ASSERT_EQ(PlatConsoleReadEvents(events, 2), 2);
+  EXPECT_EQ(PlatConsolePendingEvents(), 1) << "what was read is gone";
+  ASSERT_EQ(PlatConsoleReadEvents(events + 2, 2), 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(events[i].eventType, kKeyEvent) << i;
+    EXPECT_EQ(events[i].virtualKey, keys[i]) << i;
+    EXPECT_EQ(events[i].keyDown, i != 1 ? 1 : 0) << i;
+  }
+  EXPECT_EQ(PlatConsolePendingEvents(), 0);
 }
 #endif
 

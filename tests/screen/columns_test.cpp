@@ -77,6 +77,18 @@ INSTANTIATE_TEST_SUITE_P(Keys, ColumnMoves, ::testing::Values(
     ColumnCase{"the newest hidden column is offered first", "Shift+Del Shift+Del Shift+Ins Enter", 2, "BETA"},
     ColumnCase{"the older one second", "Shift+Del Shift+Del Shift+Ins Down Enter", 1, "ALPHA"}));
 
+// A field narrower than its name takes its width from the name: the whole
+// title shows, and the columns after it start where its separator ends.
+TEST_F(ScreenTest, FieldNarrowerThanItsNameShowsTheWholeName) {
+  Put("w.dbf", WideTable());
+  Press(s, "End");
+  const int shot = Look(s);
+  Run("w.dbf");
+  const ScriptScreen& a = Shot(s, shot);
+  EXPECT_EQ(HeaderLine(a), "*│ GAMMA    │ DELTA                        │ E_LONG_NAM│") << ScreenText(a);
+  EXPECT_EQ(GridLine(a, 0), " │      1234│delta text                    │T          │");
+}
+
 TEST_F(ScreenTest, CutColumnHasNoSeparatorAndHeaderArrowsShowHiddenText) {
   Put("w.dbf", WideTable());
   const int start = Look(s);

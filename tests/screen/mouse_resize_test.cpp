@@ -135,8 +135,10 @@ TEST_F(ScreenTest, NarrowerConsoleKeepsTheCurrentColumnInTheWindow) {
   Run("t.dbf");
   const ScriptScreen& screen = Shot(s, shot);
   EXPECT_EQ(FieldOf(screen), 3) << ScreenText(screen);
-  EXPECT_NE(HeaderLine(screen).find("WHEN"), std::string::npos) << ScreenText(screen);
-  EXPECT_GE(CurrentCellX(screen), 0);
+  // NAME (13 cells) no longer fits beside QTY and WHEN in 25: the window
+  // starts at QTY, and the current cell is WHEN's, after QTY's separator.
+  EXPECT_EQ(HeaderLine(screen), "*│ QTY │ WHEN   │") << ScreenText(screen);
+  EXPECT_EQ(CurrentCellX(screen), 2 + 6) << ScreenText(screen);
 }
 
 }  // namespace

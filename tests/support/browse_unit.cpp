@@ -5,26 +5,24 @@
 
 #include "engine/engine_heap.h"
 #include "shell/settings.h"
+#include "test_system.h"
 
 void BrowseUnit::SetUp() {
-  folder = std::filesystem::temp_directory_path() /
-           ("tabulor-browse-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  folder = TestFolder("browse");
   ::setenv("TABULOR_REGISTRY", (folder / "registry.reg").c_str(), 1);
-  gRunHeap = PlatHeapCreate(0x20000);
-  SetEngineHeap(gRunHeap);
+  runHeap = PlatHeapCreate(0x20000);
+  SetEngineHeap(runHeap);
   b = NewBrowser();
-  gBrowser = b;
+  browser = b;
 }
 
 void BrowseUnit::TearDown() {
-  gBrowser = nullptr;
+  browser = nullptr;
   SetEngineHeap(nullptr);
-  PlatHeapDestroy(gRunHeap);
-  gRunHeap = nullptr;
-  std::filesystem::remove_all(folder);
+  PlatHeapDestroy(runHeap);
+  runHeap = nullptr;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 void BrowseUnit::PutBytes(const char* name, const std::string& bytes) {

@@ -7,11 +7,7 @@
 #include "test_system.h"
 
 void EngineTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  folder = FreshFolder("tabulor-engine-" + name);
+  folder = TestFolder("engine");
   heap = PlatHeapCreate(0x20000);
   SetEngineHeap(heap);
 }

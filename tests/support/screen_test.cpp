@@ -2,21 +2,30 @@
 #include "screen_test.h"
 
 #include <fstream>
-#include <random>
 
-#include "hosts/core/settings.h"
+#include "hosts/core/host_settings.h"
 #include "platform/platform.h"
+#include "test_system.h"
 
 void ScreenTest::SetUp() {
-  static const std::string run = std::to_string(std::random_device{}());
-  folder = std::filesystem::temp_directory_path() /
-           ("tabulor-screen-" + run + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  folder = TestFolder("screen");
   Start();
 }
 
-void ScreenTest::TearDown() { std::filesystem::remove_all(folder); }
+namespace {
+
+// A run that did not answer kRunOk (a key name the host does not know, a
+// module that did not load) fails the test: what it saw is not the scenario
+// it meant.
+void ExpectRunsOk(const Script& s) { EXPECT_EQ(s.failed, "") << "a run of the script failed"; }
+
+}  // namespace
+
+void ScreenTest::TearDown() {
+  ExpectRunsOk(s);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
 
 std::string ScreenTest::Path(const std::string& name) const { return (folder / name).string(); }
 
@@ -28,6 +37,7 @@ std::string ScreenTest::Put(const std::string& name, const TableSpec& spec) {
 }
 
 Script& ScreenTest::Start(int width, int height) {
+  ExpectRunsOk(s);
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
   // The host's code pages are fixed for the tests: OEM 437, ANSI 1252.
   ScriptRegistryBegin(s);

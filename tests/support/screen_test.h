@@ -1,6 +1,8 @@
 // The fixture of the screen tests: a fresh folder with fixture tables, the
 // scripted host running the built plug-in module in it, and short ways to
-// read the screen back the way a user sees it.
+// read the screen back the way a user sees it. Every run of the script must
+// answer kRunOk: an unknown key name or a module that did not load fails the
+// test when the script is replaced (Start) or the test ends.
 #pragma once
 
 #include <gtest/gtest.h>

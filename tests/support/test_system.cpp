@@ -1,6 +1,8 @@
 // The POSIX and Windows forms of the test helpers in test_system.h.
 #include "test_system.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -17,12 +19,12 @@ struct StartZone {
   bool taken = false;
   bool set = false;
   std::string text;
-} gStart;
+} startZone;
 
 void SetZoneText(const char* tz) {
-  if (!gStart.taken) {
+  if (!startZone.taken) {
     const char* now = std::getenv("TZ");
-    gStart = StartZone{true, now != nullptr, now != nullptr ? now : ""};
+    startZone = StartZone{true, now != nullptr, now != nullptr ? now : ""};
   }
 #if defined(_WIN32)
   _putenv_s("TZ", tz != nullptr ? tz : "");  // an empty value removes the variable
@@ -52,7 +54,7 @@ bool UseZone(const char* posix, const char* windows) {
 }
 
 void RestoreZone() {
-  if (gStart.taken) SetZoneText(gStart.set ? gStart.text.c_str() : nullptr);
+  if (startZone.taken) SetZoneText(startZone.set ? startZone.text.c_str() : nullptr);
 }
 
 std::filesystem::path FreshFolder(const std::string& label) {
@@ -66,4 +68,12 @@ std::filesystem::path FreshFolder(const std::string& label) {
   std::filesystem::remove_all(folder, ignored);
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+std::filesystem::path TestFolder(const std::string& kind) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = "tabulor-" + kind + "-" + info->test_suite_name() + "." + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return FreshFolder(name);
 }

@@ -22,5 +22,9 @@ bool UseZone(const char* posix, const char* windows);
 void RestoreZone();
 
 // A new empty folder under the system's temporary folder, named by label and
-// the process id (suites of several builds and people run side by side).
+// the process id (suites of several builds and people run side by side). The
+// one maker of test folders: every fixture takes its folder from here.
 std::filesystem::path FreshFolder(const std::string& label);
+// FreshFolder for the running test: "tabulor-<kind>-<suite>.<test>", the
+// slash of a parameterised test's name made an underscore.
+std::filesystem::path TestFolder(const std::string& kind);

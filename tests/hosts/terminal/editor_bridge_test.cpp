@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/front_end.h"
 #include "hosts/terminal/editor_bridge.h"
 #include "platform/platform.h"

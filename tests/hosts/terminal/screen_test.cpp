@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/terminfo_keys.h"

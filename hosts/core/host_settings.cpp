@@ -1,6 +1,6 @@
 // Reads the host settings; defaults: English, the platform's code pages
 // (from the locale), and the code-table list kDefaultCodeTables.
-#include "hosts/core/settings.h"
+#include "hosts/core/host_settings.h"
 
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 // The OEM code page's table, OEM <-> UTF-8 conversion and case mapping.
 // Bytes below 0x20 and 0x7F are shown as the console's glyphs, as the
 // console of the real host does, so that arrows and marks render.
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // The virtual console's cells and the layers of modal objects over it; a
 // resize keeps the cells that still fit and blanks the new ones.
-#include "hosts/core/console.h"
+#include "hosts/core/host_console.h"
 
 #include <algorithm>
 

@@ -3,14 +3,14 @@
 // ASCII bytes as they are and becomes '?' otherwise. Upper and lower case
 // are in the table's charset. Table n past the last answers -1 with
 // identity tables; FCT_DETECT detects nothing (-1).
-#include "hosts/core/code_tables.h"
+#include "hosts/core/host_code_tables.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "hosts/core/code_pages.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_state.h"
 
 namespace {
