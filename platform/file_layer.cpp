@@ -248,6 +248,14 @@ bool PlatFileSize(PlatFile handle, int64_t* size) {
   return SysSize(file->sys, size);
 }
 
+bool PlatFileSetSize(PlatFile handle, int64_t size) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || !(file->access & kFileWrite)) return false;
+  const bool done = SysSetSize(file->sys, size);
+  ForgetWindows(file->sys.id);
+  return done;
+}
+
 bool PlatFileDelete(const char* path) { return path != nullptr && SysDelete(path); }
 
 bool PlatFileRename(const char* from, const char* to) {

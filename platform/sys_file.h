@@ -29,6 +29,8 @@ bool SysWriteAt(const SysFile& file, int64_t offset, const void* buffer, uint32_
                 uint32_t* done);
 bool SysFlush(const SysFile& file);
 bool SysSize(const SysFile& file, int64_t* size);
+// Cuts the file (or extends it with zeros) to size bytes.
+bool SysSetSize(const SysFile& file, int64_t size);
 bool SysDelete(const char* path);
 // Fails when the target exists (MoveFileA's rule).
 bool SysRename(const char* from, const char* to);
