@@ -57,7 +57,8 @@ void FormatTotal(const ColumnTotal& c, char out[kTotalWidth + 1]) {
     value = c.total.real;
   } else {
     // I sums carry no decimals, Y four, N of length 8 its stored integer.
-    const uint8_t decimals = f.type == 'Y' ? 4 : (f.type == 'I' || f.length == 8) ? 0 : f.decimals;
+    const bool binary = f.type == 'I' || (f.type == 'N' && f.length == 8);
+    const uint8_t decimals = f.type == 'Y' ? 4 : binary ? 0 : f.decimals;
     value = static_cast<double>(c.total.integer) * std::pow(10.0, -static_cast<double>(decimals));
     char scaled[kScaledTextSize];
     shortForm = decimals > kMaxFixedDecimals;
