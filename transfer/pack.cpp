@@ -168,16 +168,16 @@ Rebuilt WriteRebuilt(Browser& b, const FileRewrite& rewrite, Copied& counts) {
   return result;
 }
 
-// Opens the table (and its memo file) again as the run had it; false when
-// the table cannot be opened.
-bool Reopen(Browser& b) {
+// Opens the table (and its memo file, when it had one) again as the run had
+// it; false when either cannot be opened.
+bool Reopen(Browser& b, bool withMemo) {
   const int code = OpenTable(b.table, b.fileName, static_cast<uint8_t>(b.readOnly));
-  if (OpenFailed(code)) {
+  if (!OpenFailed(code)) OpenMemo(b.table, b.fileName, LoadedMemoList());
+  if (OpenFailed(code) || (withMemo && b.table.memoFile == kNoFile)) {
     CloseTable(b.table);
     return false;
   }
   if (code == kOpenReadOnly) b.readOnly = 1;
-  OpenMemo(b.table, b.fileName, LoadedMemoList());
   b.table.dateMask = compiledMasks[kMaskDateView];
   b.table.dateTimeMask = compiledMasks[kMaskDateTimeView];
   return true;
@@ -217,9 +217,10 @@ CommandResult PackTable(Browser& b) {
   }
   // The table's own handles must be closed for the replace (a file open on
   // Windows cannot be replaced).
+  const bool hadMemo = b.table.memoFile != kNoFile;
   CloseTable(b.table);
   const bool replaced = RewriteCommit(rewrite) == kRewriteDone;
-  if (!Reopen(b)) {
+  if (!Reopen(b, hadMemo)) {
     ReportError(b, kErrOpen);
     return kCommandClose;
   }
