@@ -103,6 +103,19 @@ double Seconds(const std::function<bool()>& run, bool* ok) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// One pair: the yardstick and the subject, in an order that alternates from
+// pair to pair.
+void TimePair(int pair, const std::function<bool()>& yardstick, const std::function<bool()>& subject,
+              std::vector<double>& yardstickTimes, std::vector<double>& subjectTimes, bool* ok) {
+  if (pair % 2 == 0) {
+    yardstickTimes.push_back(Seconds(yardstick, ok));
+    subjectTimes.push_back(Seconds(subject, ok));
+  } else {
+    subjectTimes.push_back(Seconds(subject, ok));
+    yardstickTimes.push_back(Seconds(yardstick, ok));
+  }
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -138,13 +151,7 @@ int main(int argc, char** argv) {
     };
     auto syncedCopy = [&] { return CopyFile(deleted, copy, true); };
     auto plainCopy = [&] { return CopyFile(deleted, copy, false); };
-    if (i % 2 == 0) {
-      copies.push_back(Seconds(syncedCopy, &ok));
-      packs.push_back(Seconds(pack, &ok));
-    } else {
-      packs.push_back(Seconds(pack, &ok));
-      copies.push_back(Seconds(syncedCopy, &ok));
-    }
+    TimePair(i, syncedCopy, pack, copies, packs, &ok);
     plainCopies.push_back(Seconds(plainCopy, &ok));
   }
   CloseTable(b->table);
@@ -167,13 +174,7 @@ int main(int argc, char** argv) {
       }
       return length > 0;
     };
-    if (i % 2 == 0) {
-      texts.push_back(Seconds(text, &ok));
-      totals.push_back(Seconds(sum, &ok));
-    } else {
-      totals.push_back(Seconds(sum, &ok));
-      texts.push_back(Seconds(text, &ok));
-    }
+    TimePair(i, text, sum, texts, totals, &ok);
   }
   CloseTable(b->table);
   PlatFileDelete(work.c_str());

@@ -46,6 +46,14 @@ class ImportUnit : public TransferUnit {
     std::filesystem::remove(out);
     return std::string(bytes.begin(), bytes.end());
   }
+  // The open table (with the records and memo file target gives) and the
+  // source with its memo file.
+  void OpenWithSource(const TableSpec& target, const Bytes& targetMemo, const TableSpec& source,
+                      const Bytes& sourceMemo) {
+    Write("s.dbf", TableBytes(source));
+    Write("s.FPT", sourceMemo);
+    Open(target, targetMemo);
+  }
 };
 
 // The open table: two records, a nullable N, a memo, a nullable V.
@@ -90,9 +98,7 @@ uint32_t CountOf(const Bytes& table) { return GetLe32(table.data() + 4); }
 TEST_F(ImportUnit, MatchedFieldsTakeTheSourcesBytesBitsAndMemoTexts) {
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
   const TableSpec target = Target(targetMemo);
-  Write("s.dbf", TableBytes(Source(sourceMemo)));
-  Write("s.FPT", sourceMemo.bytes());
-  Open(target, targetMemo.bytes());
+  OpenWithSource(target, targetMemo.bytes(), Source(sourceMemo), sourceMemo.bytes());
   ASSERT_EQ(Import(), kCommandChanged);
   ASSERT_EQ(RecordCount(*b), 6u);
   EXPECT_EQ(CountOf(Contents("t.dbf")), 6u) << "the header counts the new records";
@@ -160,9 +166,7 @@ TEST_F(ImportUnit, IntoATableWithoutRecordsTheWindowStartsAtRecordOne) {
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
   TableSpec target = Target(targetMemo);
   target.records.clear();
-  Write("s.dbf", TableBytes(Source(sourceMemo)));
-  Write("s.FPT", sourceMemo.bytes());
-  Open(target, targetMemo.bytes());
+  OpenWithSource(target, targetMemo.bytes(), Source(sourceMemo), sourceMemo.bytes());
   ASSERT_EQ(Import(), kCommandChanged);
   EXPECT_EQ(RecordCount(*b), 4u);
   EXPECT_EQ(b->rowMap[0], 1u);
@@ -232,9 +236,7 @@ Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t
 TEST_F(ImportUnit, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
   const TableSpec target = Target(targetMemo);
-  Write("s.dbf", TableBytes(Source(sourceMemo)));
-  Write("s.FPT", sourceMemo.bytes());
-  Open(target, targetMemo.bytes());
+  OpenWithSource(target, targetMemo.bytes(), Source(sourceMemo), sourceMemo.bytes());
   const Bytes table0 = Contents("t.dbf");
   const Bytes memo0 = Contents("t.FPT");
   ASSERT_EQ(Import(), kCommandChanged);
