@@ -6,6 +6,7 @@
 
 #include "engine/byte_order.h"
 #include "engine/dbf_table.h"
+#include "screen/mark_set.h"
 #include "transfer/pack.h"
 #include "transfer_unit.h"
 
@@ -128,6 +129,25 @@ TEST_F(PackUnit, RebuiltTableKeepsTheStructureAndDropsBytesPastTheFields) {
   EXPECT_EQ(Contents("t.FPT"), memo0) << "P4: the memo file keeps its size and blocks";
   EXPECT_EQ(b->table.header.recordLength, newLength);
   EXPECT_NE(b->table.nullFlags, nullptr);
+}
+
+TEST_F(PackUnit, WithoutDeletedRecordsTheRecordsStayAndTheMarksGo) {
+  MemoBytes memo(2, 64);
+  TableSpec spec = MemoTable(memo);
+  for (Bytes& r : spec.records) r[0] = ' ';
+  Open(spec, memo.bytes());
+  const Bytes before = Contents("t.dbf");
+  SetMark(*b, 2);
+  b->markedOnly = 1;
+  ASSERT_EQ(Pack(), kCommandChanged);
+  const Bytes after = Contents("t.dbf");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(std::equal(before.begin() + 4, before.end(), after.begin() + 4)) << "all but the update date";
+  EXPECT_EQ(b->marks, nullptr);
+  EXPECT_EQ(b->markedCount, 0u);
+  EXPECT_EQ(b->markedOnly, 0);
+  EXPECT_EQ(b->rowMap[0], 1u);
+  EXPECT_EQ(b->lastRow, 4) << "the window shows the five records from the first";
 }
 
 TEST_F(PackUnit, AFileShorterThanItsCountIsNotReplaced) {
