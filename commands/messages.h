@@ -100,6 +100,11 @@ enum MessageNumber : int {
   //   220 … 229 the structure of the plug-in
   MInfoMemoFile = 220,      // table information: label of the memo file's name
   MInfoNoMemoFile = 221,    // table information: the table has no memo file open
+
+  // Import, totals, pack (170 … 187).
+  MPackCounts = 170,        // report line: removed and kept records (two integers)
+  MTotalOverflow = 171,     // a column total beyond 64 bits
+  MImportSourceRead = 172,  // a source record or memo could not be read
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -264,6 +264,16 @@ int AppendRecord(DbfTable& t) {
   return kRecordOk;
 }
 
+int TruncateRecords(DbfTable& t, uint32_t count) {
+  if (count > t.header.recordCount) return kRecordNone;
+  if (count != t.header.recordCount) t.headerChanged |= kHeaderCountChanged;
+  t.header.recordCount = count;
+  if (t.bufferedRecord > count) t.bufferedRecord = 0;
+  const int64_t end = t.header.headerLength + static_cast<int64_t>(count) * t.header.recordLength;
+  t.filePosition = end;
+  return PlatFileSetSize(t.file, end) ? kRecordOk : kRecordIoError;
+}
+
 void FreeFields(FieldDesc* node) {
   if (node == nullptr) return;
   while (node->prev != nullptr) node = node->prev;

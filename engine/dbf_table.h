@@ -135,6 +135,14 @@ int ReadRecord(DbfTable& table, uint32_t n);
 int WriteRecord(DbfTable& table);
 // Writes the record buffer as a new last record and buffers it.
 int AppendRecord(DbfTable& table);
+// Takes back records appended past the first count ones: the count becomes
+// count and the file is cut right after record count, so that no partial
+// record stays behind a failed append. The header is marked for writing when
+// the count changed; a buffered record past count is forgotten. Answers
+// kRecordNone when count is above the record count (nothing changes),
+// kRecordIoError when the file could not be cut (the count is lowered all
+// the same: the header never claims a record that is not complete).
+int TruncateRecords(DbfTable& table, uint32_t count);
 // Frees every node of the list that node belongs to (null is ignored).
 void FreeFields(FieldDesc* node);
 

@@ -365,23 +365,41 @@ void StoreText(DbfTable& table, const char* text) {
   }
 }
 
-int64_t FieldScaledNumber(const DbfTable& table) {
+bool FieldScaledNumberChecked(const DbfTable& table, int64_t* result) {
+  *result = 0;
   const uint8_t* bytes = NumberTextBytes(table);
-  if (bytes == nullptr) return 0;
+  if (bytes == nullptr) return true;
   const FieldDesc& f = *table.currentField;
   bool negative = false;
+  bool fits = true;
   int32_t scale = 0;
   uint64_t value = 0;
+  // Digits and scaling multiply in 64 unsigned bits; a product or sum that
+  // leaves them is noted, and the result wraps as two's complement does.
+  auto timesTenPlus = [&](uint64_t digit) {
+    uint64_t next = 0;
+    if (__builtin_mul_overflow(value, uint64_t{10}, &next) || __builtin_add_overflow(next, digit, &next)) fits = false;
+    value = next;
+  };
   for (uint32_t i = 0; i < f.length; ++i) {
     uint8_t c = bytes[i];
     if (c == ' ' || c == '+') continue;
     if (c == '-') { negative = true; continue; }
     if (c == '.') { scale = f.decimals - static_cast<int32_t>(f.length - i - 1); continue; }
     if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
+    timesTenPlus(static_cast<uint64_t>(c - '0'));
   }
-  for (; scale > 0; --scale) value *= 10;
-  return static_cast<int64_t>(negative ? 0 - value : value);
+  for (; scale > 0 && value != 0; --scale) timesTenPlus(0);
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  if (value > limit) fits = false;
+  *result = static_cast<int64_t>(negative ? 0 - value : value);
+  return fits;
+}
+
+int64_t FieldScaledNumber(const DbfTable& table) {
+  int64_t value = 0;
+  FieldScaledNumberChecked(table, &value);
+  return value;
 }
 
 double FieldRealNumber(const DbfTable& table) {
@@ -415,22 +433,25 @@ bool TotalIsReal(const FieldDesc& field) {
   return field.type == 'B' || ((field.type == 'N' || field.type == 'F') && field.length >= 21);
 }
 
-void AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
-  if (!HasField(table)) return;
+bool AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
+  if (!HasField(table)) return true;
   const FieldDesc& f = *table.currentField;
-  auto addInteger = [total](int64_t v) {
-    total->integer = static_cast<int64_t>(static_cast<uint64_t>(total->integer) + static_cast<uint64_t>(v));
-  };
+  auto addInteger = [total](int64_t v) { return !__builtin_add_overflow(total->integer, v, &total->integer); };
   switch (f.type) {
-    case 'I': addInteger(LoadI32(table)); return;
-    case 'Y': addInteger(LoadI64(table)); return;
-    case 'B': total->real += LoadDouble(table); return;
+    case 'I': return addInteger(LoadI32(table));
+    case 'Y': return addInteger(LoadI64(table));
+    case 'B': total->real += LoadDouble(table); return true;
     case 'N':
-    case 'F':
-      if (TotalIsReal(f)) total->real += FieldRealNumber(table);
-      else addInteger(FieldScaledNumber(table));
-      return;
-    default: return;
+    case 'F': {
+      if (TotalIsReal(f)) {
+        total->real += FieldRealNumber(table);
+        return true;
+      }
+      if (IsNumber8(f)) return addInteger(LoadI64(table));
+      int64_t value = 0;
+      return FieldScaledNumberChecked(table, &value) && addInteger(value);
+    }
+    default: return true;
   }
 }
 

@@ -48,6 +48,9 @@ uint8_t FieldFillByte(const FieldDesc& field);
 
 // N and F text read as an integer in units of 10^-decimals (0 for others).
 int64_t FieldScaledNumber(const DbfTable& table);
+// The same, answering false when the value does not fit in 64 signed bits
+// (*value then holds it wrapped, as FieldScaledNumber gives it).
+bool FieldScaledNumberChecked(const DbfTable& table, int64_t* value);
 // N and F text read as a double (0.0 for others).
 double FieldRealNumber(const DbfTable& table);
 
@@ -59,7 +62,10 @@ union FieldTotal {
 // True when the field's total is kept as a double (B; N and F of length 21+).
 bool TotalIsReal(const FieldDesc& field);
 // Adds the field's value to total (I, B, Y, F, N; others leave it unchanged).
-void AddFieldToTotal(const DbfTable& table, FieldTotal* total);
+// N of length 8 adds its stored 64-bit integer. Answers false when an
+// integer value or the integer sum leaves 64 signed bits: the total is then
+// no longer meaningful and must be shown as an overflow.
+bool AddFieldToTotal(const DbfTable& table, FieldTotal* total);
 
 // The block number of an M field: 64-bit when the length is above 7, else
 // 32-bit sign-extended.

@@ -16,6 +16,7 @@ constexpr PlatFileCalls kSystemCalls = {
     },
     [](void*, const PlatSysFile& file) { return SysFlush(file); },
     [](void*, const PlatSysFile& file, int64_t* size) { return SysSize(file, size); },
+    [](void*, const PlatSysFile& file, int64_t size) { return SysSetSize(file, size); },
     [](void*, const char* path) { return SysDelete(path); },
     [](void*, const char* from, const char* to) { return SysRename(from, to); },
     [](void*, const char* replacement, const char* target) { return SysReplace(replacement, target); },

@@ -259,6 +259,13 @@ bool PlatFileDelete(const char* path) {
   const PlatFileCalls& calls = CurrentFileCalls();
   return path != nullptr && calls.remove(calls.context, path);
 }
+bool PlatFileSetSize(PlatFile handle, int64_t size) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || !(file->access & kFileWrite)) return false;
+  const bool done = file->calls.setSize(file->calls.context, file->sys, size);
+  ForgetWindows(file->sys.id);
+  return done;
+}
 
 bool PlatFileRename(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;

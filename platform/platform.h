@@ -52,6 +52,10 @@ bool PlatFileRead(PlatFile file, void* buffer, uint32_t size, uint32_t* done);
 bool PlatFileWrite(PlatFile file, const void* buffer, uint32_t size, uint32_t* done);
 bool PlatFileFlush(PlatFile file);
 bool PlatFileSize(PlatFile file, int64_t* size);
+// Cuts an open, writable file to size bytes (SetEndOfFile); the read-ahead
+// windows of the file follow. Not a faultable call: it is how writers take
+// back what a failed write left.
+bool PlatFileSetSize(PlatFile file, int64_t size);
 bool PlatFileDelete(const char* path);
 bool PlatFileRename(const char* from, const char* to);
 // Replaces target by replacement atomically: afterwards either the old target
@@ -97,6 +101,8 @@ struct PlatFileCalls {
                   uint32_t size, uint32_t* done);
   bool (*flush)(void* context, const PlatSysFile& file);
   bool (*size)(void* context, const PlatSysFile& file, int64_t* size);
+  // Cuts the file (or extends it with zeros) to size bytes.
+  bool (*setSize)(void* context, const PlatSysFile& file, int64_t size);
   bool (*remove)(void* context, const char* path);
   // Fails when the target exists (MoveFileA's rule).
   bool (*rename)(void* context, const char* from, const char* to);

@@ -57,7 +57,14 @@ void BuildEditTemplate(const uint8_t* compiled, char slot[kMaskSize]) {
   slot[length] = 0;
 }
 
-void OpenMemoWith(Browser& b, const char* list) { OpenMemo(b.table, b.fileName, list); }
+// The list the memo file was last looked for with, for tables opened again
+// during the run (after a pack) and for the source of an import.
+char loadedMemoList[kLongValue + 1] = "D:E";
+
+void OpenMemoWith(Browser& b, const char* list) {
+  std::snprintf(loadedMemoList, sizeof loadedMemoList, "%s", list);
+  OpenMemo(b.table, b.fileName, list);
+}
 
 void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   LoadFlag(b, key, "CodeDefault", TableCodePage, reReadAll || (b.flags & TableCodePage), true);
@@ -153,6 +160,8 @@ void ParseColours(Browser& b, const char* text) {
     b.colours[i] = hex ? static_cast<uint8_t>(value) : kDefaultColours[i];
   }
 }
+
+const char* LoadedMemoList() { return loadedMemoList; }
 
 void LoadSettings(Browser& b, int reReadAll) {
   bool created = false;

@@ -17,5 +17,8 @@ inline constexpr const char* kDefaultMemoList = "D:E";
 // reReadAll: also read "CodeDefault", "ShowRecNum" and "ShowMemoFull" when the
 // command line has set them for this run.
 void LoadSettings(Browser& b, int reReadAll);
+// The upper-cased "MemExt" list LoadSettings last opened the memo file with
+// (the default list before the first load).
+const char* LoadedMemoList();
 // The attribute of each colour letter a … s from the "Colors" text.
 void ParseColours(Browser& b, const char* text);

@@ -1,4 +1,149 @@
-// Column totals: not built yet; nothing is shown.
+// Column totals: one accumulator per numeric shown column (N, F, I, B, Y),
+// an integer or a double as TotalIsReal says, summed over the marked records
+// (deleted ones included) and shown in a host menu, one line per column.
+// Integer sums are checked: a value or a sum beyond 64 bits shows an overflow
+// text instead of a wrapped number. Every total is formatted into its 21
+// cells: a text the field's rule makes longer (huge doubles, many decimals)
+// falls back to 14 significant digits, which always fit.
 #include "transfer/totals.h"
 
-void ColumnTotals(Browser&) {}
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/messages.h"
+#include "commands/report_error.h"
+#include "engine/field_values.h"
+#include "engine/number_text.h"
+#include "screen/code_tables.h"
+#include "screen/columns.h"
+#include "screen/mark_set.h"
+#include "shell/host_calls.h"
+
+namespace {
+
+constexpr int kTotalWidth = 21;
+constexpr int kGeneralDigits = 14;  // %g precision of a B total with 0 decimals
+constexpr int kMaxGeneralDigits = 15;
+constexpr int kMaxFixedDecimals = 20;
+
+struct ColumnTotal {
+  const ColumnDesc* column;
+  const FieldDesc* field;
+  FieldTotal total;
+  bool overflow;
+};
+
+bool IsNumericType(uint8_t type) {
+  return type == 'N' || type == 'F' || type == 'I' || type == 'B' || type == 'Y';
+}
+
+int Clamp(int value, int high) { return value < high ? value : high; }
+
+// The text of a total at most kTotalWidth characters long, right-aligned.
+void FormatTotal(const ColumnTotal& c, char out[kTotalWidth + 1]) {
+  const FieldDesc& f = *c.field;
+  char text[96];
+  double value = 0;      // the total as a number, for the short form
+  bool shortForm = false;
+  if (c.overflow) {
+    std::snprintf(text, sizeof text, "%*s", kTotalWidth, Msg(MTotalOverflow));
+  } else if (f.type == 'B') {
+    const int digits = f.decimals == 0 ? kGeneralDigits : Clamp(f.decimals, kMaxGeneralDigits);
+    std::snprintf(text, sizeof text, "%*.*g", kTotalWidth, digits, c.total.real);
+    value = c.total.real;
+  } else if (TotalIsReal(f)) {
+    std::snprintf(text, sizeof text, "%*.*f", kTotalWidth, Clamp(f.decimals, kMaxFixedDecimals), c.total.real);
+    value = c.total.real;
+  } else {
+    // I sums carry no decimals, Y four, N of length 8 its stored integer.
+    const bool binary = f.type == 'I' || (f.type == 'N' && f.length == 8);
+    const uint8_t decimals = f.type == 'Y' ? 4 : binary ? 0 : f.decimals;
+    value = static_cast<double>(c.total.integer) * std::pow(10.0, -static_cast<double>(decimals));
+    char scaled[kScaledTextSize];
+    shortForm = decimals > kMaxFixedDecimals;
+    if (!shortForm) std::snprintf(text, sizeof text, "%s", FormatScaledNumber(scaled, kTotalWidth, c.total.integer, decimals));
+  }
+  if (!c.overflow && (shortForm || std::strlen(text) > kTotalWidth))
+    std::snprintf(text, sizeof text, "%*.*g", kTotalWidth, kGeneralDigits, value);
+  std::snprintf(out, kTotalWidth + 1, "%s", text);
+}
+
+// Adds the numeric columns' values of every marked record; false (error 2
+// reported) when a record cannot be read.
+bool SumMarked(Browser& b, ColumnTotal* totals, int count) {
+  DbfTable& t = b.table;
+  FieldDesc* const savedField = t.currentField;
+  const uint32_t n = RecordCount(b);
+  bool read = true;
+  for (uint32_t r = 1; r <= n && read; ++r) {
+    if (!IsMarked(b, r)) continue;
+    if (ReadRecord(t, r) != kRecordOk) {
+      read = false;
+      break;
+    }
+    for (int i = 0; i < count; ++i) {
+      ColumnTotal& c = totals[i];
+      t.currentField = const_cast<FieldDesc*>(c.field);
+      if (!c.overflow && !AddFieldToTotal(t, &c.total)) c.overflow = true;
+    }
+  }
+  t.currentField = savedField;
+  if (!read) ReportError(b, kErrRecord);
+  return read;
+}
+
+void ShowTotals(Browser& b, const ColumnTotal* totals, int count, int titleWidth) {
+  auto* items = static_cast<FarMenuItem*>(RunAlloc(sizeof(FarMenuItem) * count));
+  if (!items) {
+    ReportError(b, kErrMemory);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    char title[sizeof totals[i].column->title];
+    std::memcpy(title, totals[i].column->title, sizeof title);
+    title[sizeof title - 1] = 0;
+    if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+    char total[kTotalWidth + 1];
+    FormatTotal(totals[i], total);
+    std::snprintf(items[i].Text, sizeof items[i].Text, "%-*s%s", titleWidth, title, total);
+  }
+  items[0].Selected = 1;
+  hostInfo.Menu(hostInfo.ModuleNumber, -1, -1, b.bottomRow - 6, FMENU_WRAPMODE, Msg(MTotalsTitle), nullptr,
+                "Functions", nullptr, nullptr, items, count);
+  RunFree(items);
+}
+
+}  // namespace
+
+void ColumnTotals(Browser& b) {
+  if (b.markedCount == 0) {
+    ReportError(b, kErrNoMarks);
+    return;
+  }
+  int count = 0;
+  int titleWidth = 0;
+  for (const ColumnDesc* c = ShownHead(b); c; c = c->next) {
+    const FieldDesc* f = FieldAt(b.table, static_cast<uint32_t>(c->fieldIndex));
+    if (!f || !IsNumericType(f->type)) continue;
+    ++count;
+    const int length = static_cast<int>(strnlen(c->title, sizeof c->title));
+    if (length > titleWidth) titleWidth = length;
+  }
+  if (count == 0) {
+    ReportError(b, kErrNoNumeric);
+    return;
+  }
+  auto* totals = static_cast<ColumnTotal*>(RunAlloc(sizeof(ColumnTotal) * count));
+  if (!totals) {
+    ReportError(b, kErrMemory);
+    return;
+  }
+  int i = 0;
+  for (const ColumnDesc* c = ShownHead(b); c; c = c->next) {
+    const FieldDesc* f = FieldAt(b.table, static_cast<uint32_t>(c->fieldIndex));
+    if (f && IsNumericType(f->type)) totals[i++] = ColumnTotal{c, f, {}, false};
+  }
+  if (SumMarked(b, totals, count)) ShowTotals(b, totals, count, titleWidth);
+  RunFree(totals);
+}

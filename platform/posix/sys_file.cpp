@@ -132,6 +132,10 @@ bool SysSize(const PlatSysFile& file, int64_t* size) {
   return true;
 }
 
+bool SysSetSize(const PlatSysFile& file, int64_t size) {
+  return size >= 0 && ftruncate(Descriptor(file), static_cast<off_t>(size)) == 0;
+}
+
 bool SysDelete(const char* path) {
   char name[kSystemPathMax];
   return SystemPath(path, name) && unlink(name) == 0;

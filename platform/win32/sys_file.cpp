@@ -75,6 +75,12 @@ bool SysSize(const PlatSysFile& file, int64_t* size) {
   return true;
 }
 
+bool SysSetSize(const PlatSysFile& file, int64_t size) {
+  LARGE_INTEGER at{};
+  at.QuadPart = size;
+  return size >= 0 && SetFilePointerEx(Native(file), at, nullptr, FILE_BEGIN) && SetEndOfFile(Native(file));
+}
+
 bool SysDelete(const char* path) { return DeleteFileA(path) != 0; }
 
 bool SysRename(const char* from, const char* to) { return MoveFileA(from, to) != 0; }

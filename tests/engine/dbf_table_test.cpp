@@ -381,6 +381,27 @@ TEST_F(DbfTableTest, FailedAppendAndFlushChangeNothing) {
   EXPECT_EQ(Contents(path)[4], 4);
 }
 
+TEST_F(DbfTableTest, TruncateRecordsCutsAShortAppendBackToTheLastCompleteRecord) {
+  std::string path = Put("t.dbf", TableBytes(Simple()));
+  const Bytes before = Contents(path);
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  PlatArmFault(kFaultWrite, 1, kFaultShortOnce);
+  ASSERT_EQ(AppendRecord(table), kRecordIoError);
+  PlatDisarmFaults();
+  ASSERT_EQ(Contents(path).size(), before.size() + 13 + 6) << "one record and half of the next";
+
+  EXPECT_EQ(TruncateRecords(table, 5), kRecordNone) << "never more than the records counted";
+  EXPECT_EQ(TruncateRecords(table, 3), kRecordOk);
+  EXPECT_EQ(table.header.recordCount, 3u);
+  EXPECT_EQ(table.bufferedRecord, 0u) << "the appended record is gone";
+  FlushHeader(table);
+  EXPECT_EQ(Contents(path), before) << "the file holds exactly the counted records";
+  EXPECT_EQ(ReadRecord(table, 3), kRecordOk);
+  EXPECT_EQ(AppendRecord(table), kRecordOk) << "appending goes on right after them";
+  EXPECT_EQ(Contents(path).size(), before.size() + 13);
+}
+
 TEST_F(DbfTableTest, OpenWithoutMemoryAnswersFour) {
   std::string path = Put("t.dbf", TableBytes(Simple()));
   for (uint32_t k : {1u, 3u}) {  // the first descriptor node, the record block

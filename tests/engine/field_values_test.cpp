@@ -296,6 +296,45 @@ TEST_F(FieldValues, ScaledNumberWalk) {
   EXPECT_DOUBLE_EQ(total.real, 1234567890.5);
 }
 
+// Integer totals are checked: a value or a sum beyond 64 bits is reported,
+// never wrapped into a plausible number; N of length 8 adds its stored value.
+TEST_F(FieldValues, IntegerTotalsReportOverflow) {
+  TableSpec spec;
+  spec.fields = {{"N20", 'N', 20, 0}, {"N8", 'N', 8, 2}, {"Y", 'Y', 8}, {"I", 'I', 4}, {"N5", 'N', 5, 2}};
+  spec.records.push_back(RecordBytes()
+                             .Text("99999999999999999999", 20)  // 20 digits: beyond 64 bits itself
+                             .I64(INT64_MAX / 2 + 1)
+                             .I64(INT64_MIN / 2)
+                             .I32(INT32_MIN)
+                             .Text(" 12.5", 5));
+  CloseTable(table);
+  OpenSpec(spec, "o.dbf");
+  const struct {
+    uint32_t field;
+    bool firstFits, secondFits;  // adding the value once, then twice
+    int64_t total;               // after the first addition
+  } cases[] = {
+      {0, false, false, 0},
+      {1, true, false, INT64_MAX / 2 + 1},
+      {2, true, true, INT64_MIN / 2},  // twice is exactly INT64_MIN
+      {3, true, true, INT32_MIN},
+      {4, true, true, 1250},
+  };
+  for (const auto& c : cases) {
+    SelectField(table, c.field);
+    FieldTotal total{};
+    EXPECT_EQ(AddFieldToTotal(table, &total), c.firstFits) << c.field;
+    if (c.firstFits) EXPECT_EQ(total.integer, c.total) << c.field;
+    EXPECT_EQ(c.firstFits && AddFieldToTotal(table, &total), c.secondFits) << c.field;
+  }
+  int64_t value = 0;
+  SelectField(table, 0);
+  EXPECT_FALSE(FieldScaledNumberChecked(table, &value));
+  SelectField(table, 4);
+  EXPECT_TRUE(FieldScaledNumberChecked(table, &value));
+  EXPECT_EQ(value, 1250);
+}
+
 TEST_F(FieldValues, BinaryValuesStayInsideShortFields) {
   TableSpec spec;
   spec.fields = {{"I", 'I', 2}, {"M", 'M', 1}, {"B", 'B', 3}, {"C", 'C', 1, 0, 0x02}, {"AFTER", 'C', 6},

@@ -154,7 +154,7 @@ TEST_F(ScreenTest, MarksCommandsWithoutMarksAnswerNoneMarked) {
 
 TEST_F(ScreenTest, WritableTableTakesWritingKeysWithoutError) {
   Put("t.dbf", PeopleTable(5));
-  Press(s, "Del Shift+F2 Ctrl+F2 Ctrl+F7 Shift+F9 Space Ctrl+D");
+  Press(s, "Del Shift+F2 Ctrl+F2 Esc Ctrl+F7 Shift+F9 Esc Space Ctrl+D");
   const int shot = Look(s);
   Run("/E t.dbf");
   EXPECT_FALSE(HasText(Shot(s, shot), kReadOnlyText)) << ScreenText(Shot(s, shot));

@@ -37,15 +37,19 @@ std::string HostUnit::ConsoleRowOf(const HostConsole& console, int y) {
   return row;
 }
 
-void HostUnit::SetUp() {
-  BrowseUnit::SetUp();
-  pending.clear();
-  waits.clear();
+void HostUnit::ResumeInput() {
   HostFrontEnd frontEnd{};
   frontEnd.present = Present;
   frontEnd.nextEvent = NextEvent;
   frontEnd.pendingEvents = Pending;
   HostInstallFrontEnd(&frontEnd, 80, 25);
+}
+
+void HostUnit::SetUp() {
+  BrowseUnit::SetUp();
+  pending.clear();
+  waits.clear();
+  ResumeInput();
   StartupInfoFill(&info, &functions, TABULOR_PLUGIN_MODULE);
   SetStartupInfo(&info);
   LanguageLoad(TABULOR_PLUGIN_MODULE, "English");

@@ -23,6 +23,9 @@ class HostUnit : public BrowseUnit {
   void TearDown() override;
 
   std::string Row(int y) const;
+  // The host reads the queue again after it once ran out (a run of several
+  // commands in one test).
+  void ResumeInput();
 
  private:
   PluginStartupInfo info{};

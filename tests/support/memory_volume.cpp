@@ -30,6 +30,7 @@ const PlatFileCalls MemoryVolume::kCalls = {
       if (node != nullptr) *size = static_cast<int64_t>(node->bytes.size());
       return node != nullptr;
     },
+    [](void* c, const PlatSysFile& file, int64_t size) { return Of(c).SetSize(file, size); },
     [](void* c, const char* path) { return Of(c).Remove(path); },
     [](void* c, const char* from, const char* to) { return Of(c).Rename(from, to); },
     [](void* c, const char* replacement, const char* target) { return Of(c).Replace(replacement, target); },
@@ -150,6 +151,15 @@ bool MemoryVolume::WriteAt(const PlatSysFile& file, int64_t offset, const void* 
   *done = size;
   Changed();
   return size != 0;
+}
+
+bool MemoryVolume::SetSize(const PlatSysFile& file, int64_t size) {
+  Node* node = NodeOf(file);
+  if (node == nullptr || size < 0 || !(handles_[file.native - 1].flags & kFileWrite)) return false;
+  if (static_cast<uint64_t>(size) > capacity_) return false;
+  node->bytes.resize(static_cast<size_t>(size));
+  Changed();
+  return true;
 }
 
 bool MemoryVolume::Remove(const char* path) {

@@ -1,0 +1,301 @@
+// The import called directly on a browse state: which fields take the
+// source's bytes and bits, memo texts copied through the memo write-back,
+// the window and the marks afterwards, and the k-th read, write or seek
+// failing for every k: the table and memo file then hold exactly the records
+// completed before the failure, counted by the header (invariants I1-I5 of
+// import.cpp), and no scratch file is left.
+#include <cstring>
+
+#include "engine/byte_order.h"
+#include "engine/dbf_table.h"
+#include "engine/field_values.h"
+#include "engine/memo_file.h"
+#include "screen/mark_set.h"
+#include "transfer/import.h"
+#include "transfer_unit.h"
+
+namespace {
+
+constexpr uint16_t kBlock = 64;
+
+class ImportUnit : public TransferUnit {
+ protected:
+  // The import of s.dbf, its path typed into the input box.
+  CommandResult Import() {
+    std::vector<int> keys;
+    for (char c : (folder / "s.dbf").string()) keys.push_back(static_cast<unsigned char>(c));
+    keys.push_back(KEY_ENTER);
+    Queue(keys);
+    return ImportRecords(*b);
+  }
+  // The text of field index of record n of the open table ("Null" shown).
+  std::string Text(uint32_t n, uint32_t index) {
+    EXPECT_EQ(ReadRecord(b->table, n), kRecordOk);
+    b->table.currentField = FieldAt(b->table, index);
+    char text[kFieldTextSize];
+    FieldText(b->table, text, true);
+    return text;
+  }
+  // The memo text of field index of record n, through the memo reader.
+  std::string Memo(uint32_t n, uint32_t index) {
+    EXPECT_EQ(ReadRecord(b->table, n), kRecordOk);
+    b->table.currentField = FieldAt(b->table, index);
+    const std::string out = (folder / "memo.txt").string();
+    if (ExportMemo(b->table, out.c_str(), nullptr) != kMemoDone) return "<none>";
+    const Bytes bytes = Contents("memo.txt");
+    std::filesystem::remove(out);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // The open table (with the records and memo file target gives) and the
+  // source with its memo file.
+  void OpenWithSource(const TableSpec& target, const Bytes& targetMemo, const TableSpec& source,
+                      const Bytes& sourceMemo) {
+    Write("s.dbf", TableBytes(source));
+    Write("s.FPT", sourceMemo);
+    Open(target, targetMemo);
+  }
+};
+
+// The open table: two records, a nullable N, a memo, a nullable V.
+TableSpec Target(MemoBytes& memo) {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 0, 0x02}, {"NOTE", 'M', 4}, {"TAG", 'V', 6, 0, 0x02},
+                 NullFlagsSpec(1)};
+  for (int i = 1; i <= 2; ++i)
+    spec.records.push_back(RecordBytes()
+                               .CText("Old " + std::to_string(i), 12)
+                               .Text(std::to_string(i), 5)
+                               .I32(memo.Add("old memo " + std::to_string(i)))
+                               .Text("t", 6)
+                               .Raw({0}));
+  return spec;
+}
+
+// The source: the same fields in another order, so that their null and
+// length bits sit elsewhere, one field more, and four records: the second
+// deleted, the third without a memo.
+TableSpec Source(MemoBytes& memo) {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"EXTRA", 'L', 1, 0, 0x02}, {"TAG", 'V', 6, 0, 0x02}, {"NOTE", 'M', 4},
+                 {"QTY", 'N', 5, 0, 0x02},   {"NAME", 'C', 12},        NullFlagsSpec(1)};
+  // Bits: EXTRA null 0x01, TAG length 0x02 and null 0x04, QTY null 0x08.
+  const char* memos[] = {"alpha", "beta", nullptr, "gamma"};
+  const uint8_t flags[] = {0x08, 0x02, 0x04, 0x00};
+  for (int i = 0; i < 4; ++i) {
+    RecordBytes r;
+    if (i == 1) r.Deleted();
+    r.Text("T", 1).Text("abc", 5).Raw({3}).I32(memos[i] ? static_cast<int32_t>(memo.Add(memos[i])) : 0);
+    r.Text(std::to_string(10 * (i + 1)), 5).CText("New " + std::to_string(i + 1), 12).Raw({flags[i]});
+    spec.records.push_back(r);
+  }
+  return spec;
+}
+
+uint32_t CountOf(const Bytes& table) { return GetLe32(table.data() + 4); }
+
+TEST_F(ImportUnit, MatchedFieldsTakeTheSourcesBytesBitsAndMemoTexts) {
+  MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+  const TableSpec target = Target(targetMemo);
+  OpenWithSource(target, targetMemo.bytes(), Source(sourceMemo), sourceMemo.bytes());
+  ASSERT_EQ(Import(), kCommandChanged);
+  ASSERT_EQ(RecordCount(*b), 6u);
+  EXPECT_EQ(CountOf(Contents("t.dbf")), 6u) << "the header counts the new records";
+  EXPECT_EQ(b->rowMap[0], 2u) << "the window starts at the last old record";
+  EXPECT_EQ(b->cursorRow, 0);
+
+  const struct {
+    uint32_t record;
+    const char* name;
+    const char* qty;
+    const char* tag;
+    const char* memo;
+    char deleted;
+  } rows[] = {
+      {3, "New 1", "Null", "abc  \x03", "alpha", ' '},  // QTY null in the source
+      {4, "New 2", "20   ", "abc  \x03", "beta", '*'},    // deleted in the source
+      {5, "New 3", "30   ", "Null", "<none>", ' '},        // TAG null; no memo
+      {6, "New 4", "40   ", "abc  \x03", "gamma", ' '},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Text(row.record, 0), row.name) << row.record;
+    EXPECT_EQ(Text(row.record, 1), row.qty) << row.record;
+    EXPECT_EQ(Text(row.record, 3), row.tag) << row.record;
+    EXPECT_EQ(Memo(row.record, 2), row.memo) << row.record;
+    EXPECT_EQ(b->table.recordBuffer[0], row.deleted) << row.record;
+  }
+  // The length bit of TAG decides how much of it counts.
+  b->table.currentField = FieldAt(b->table, 3);
+  ASSERT_EQ(ReadRecord(b->table, 4), kRecordOk);
+  EXPECT_NE(b->table.nullFlags[0] & FieldAt(b->table, 3)->varMask, 0) << "record 4: length bit set";
+  ASSERT_EQ(ReadRecord(b->table, 6), kRecordOk);
+  EXPECT_EQ(b->table.nullFlags[0] & FieldAt(b->table, 3)->varMask, 0) << "record 6: no length bit";
+  EXPECT_EQ(Memo(1, 2), "old memo 1") << "the old memos stay";
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ImportUnit, FieldsDifferingInCaseLengthOrDecimalsStayEmpty) {
+  TableSpec target;
+  target.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 1}, {"PRICE", 'N', 6}, {"PIC", 'G', 4}, {"NOTE", 'M', 4},
+                   {"KEEP", 'C', 6}};
+  target.records.push_back(RecordBytes().CText("Old", 12).Text("1.0", 5).Text("1", 6).I32(0).I32(0).CText("k", 6));
+  TableSpec source;
+  source.fields = {{"name", 'C', 12}, {"QTY", 'N', 5, 2}, {"PRICE", 'N', 7}, {"PIC", 'G', 4}, {"NOTE", 'M', 4},
+                   {"NAME", 'C', 10}, {"ID", 'I', 4}};
+  RecordBytes record;
+  record.CText("lower", 12).Text("12.50", 5).Text("1234567", 7).I32(7).I32(9).CText("short", 10).I32(5);
+  source.records.push_back(record);
+  Write("s.dbf", TableBytes(source));
+  Open(target);
+  EXPECT_EQ(Import(), kCommandNothing) << "no field matches: nothing is appended";
+  EXPECT_EQ(RecordCount(*b), 1u);
+
+  source.fields.push_back({"KEEP", 'C', 6});
+  source.records[0] = record.CText("copied", 6);
+  Write("s.dbf", TableBytes(source));
+  ResumeInput();
+  ASSERT_EQ(Import(), kCommandChanged);
+  ASSERT_EQ(ReadRecord(b->table, 2), kRecordOk);
+  const Bytes stored(b->table.recordBuffer, b->table.recordBuffer + b->table.header.recordLength);
+  const Bytes expected = RecordBytes().CText("", 12).Fill(5, ' ').Fill(6, ' ').Fill(4, 0).Fill(4, 0).CText("copied", 6);
+  EXPECT_EQ(stored, expected) << "only KEEP is copied; G and M (no memo files) stay empty";
+}
+
+TEST_F(ImportUnit, IntoATableWithoutRecordsTheWindowStartsAtRecordOne) {
+  MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+  TableSpec target = Target(targetMemo);
+  target.records.clear();
+  OpenWithSource(target, targetMemo.bytes(), Source(sourceMemo), sourceMemo.bytes());
+  ASSERT_EQ(Import(), kCommandChanged);
+  EXPECT_EQ(RecordCount(*b), 4u);
+  EXPECT_EQ(b->rowMap[0], 1u);
+  EXPECT_EQ(b->lastRow, 3) << "all four records shown";
+}
+
+TEST_F(ImportUnit, MarksAreDroppedWhenTheSetNoLongerCoversTheRecords) {
+  MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+  TableSpec source = Source(sourceMemo);
+  const Bytes one = source.records[0];
+  source.records.assign(300, one);
+  Write("s.dbf", TableBytes(source));
+  Open(Target(targetMemo));
+  SetMark(*b, 1);
+  b->markedOnly = 1;
+  ASSERT_EQ(b->markCapacity, 256u);
+  ASSERT_EQ(Import(), kCommandChanged);
+  EXPECT_EQ(RecordCount(*b), 302u);
+  EXPECT_EQ(b->markedCount, 0u);
+  EXPECT_EQ(b->markedOnly, 0) << "the marked-only view is left with the marks";
+  EXPECT_GE(b->markCapacity, 302u + 16u) << "room for the records and a spare word";
+
+  // A set that still covers the records keeps its marks.
+  SetMark(*b, 2);
+  source.records.assign(3, one);
+  Write("s.dbf", TableBytes(source));
+  ASSERT_EQ(Import(), kCommandChanged);
+  EXPECT_EQ(b->markedCount, 1u);
+}
+
+TEST_F(ImportUnit, ASourceThatDoesNotOpenIsNamedAndNothingChanges) {
+  MemoBytes targetMemo(2, kBlock);
+  Open(Target(targetMemo), targetMemo.bytes());
+  const Bytes before = Contents("t.dbf");
+  EXPECT_EQ(Import(), kCommandNothing);
+  EXPECT_EQ(Contents("t.dbf"), before);
+  bool named = false;
+  for (const std::string& wait : waits) named = named || wait.find("s.dbf") != std::string::npos;
+  EXPECT_TRUE(named) << "the box shows the source's path";
+}
+
+// The table holding the first count records of the complete import.
+Bytes TablePrefix(const Bytes& complete, uint32_t count) {
+  const uint32_t size = GetLe16(complete.data() + 8) + count * GetLe16(complete.data() + 10);
+  Bytes prefix(complete.begin(), complete.begin() + size);
+  PutLe32(prefix.data() + 4, count);
+  return prefix;
+}
+
+// The memo file as it was after the first `imported` records of the
+// complete import: cut where the next imported memo starts, the counter
+// there. Every memo is one block.
+Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t old, uint32_t imported) {
+  const uint16_t headerLength = GetLe16(completeTable.data() + 8);
+  const uint16_t length = GetLe16(completeTable.data() + 10);
+  const uint32_t count = CountOf(completeTable);
+  for (uint32_t r = old + imported + 1; r <= count; ++r) {
+    const uint32_t block = GetLe32(completeTable.data() + headerLength + (r - 1) * length + 18);
+    if (block == 0) continue;
+    Bytes prefix(completeMemo.begin(), completeMemo.begin() + block * kBlock);
+    PutBe32(prefix.data(), block);
+    return prefix;
+  }
+  return completeMemo;
+}
+
+TEST_F(ImportUnit, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
+  MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+  const TableSpec target = Target(targetMemo);
+  OpenWithSource(target, targetMemo.bytes(), Source(sourceMemo), sourceMemo.bytes());
+  const Bytes table0 = Contents("t.dbf");
+  const Bytes memo0 = Contents("t.FPT");
+  ASSERT_EQ(Import(), kCommandChanged);
+  const Bytes complete = Contents("t.dbf");
+  const Bytes completeMemo = Contents("t.FPT");
+  ASSERT_EQ(CountOf(complete), 6u);
+  ASSERT_EQ(MemoPrefix(complete, completeMemo, 2, 0), memo0) << "the memo prefix rule holds";
+  Bytes withoutMemos = complete;  // every new record's NOTE block 0
+  const uint16_t headerLength = GetLe16(complete.data() + 8), recordLength = GetLe16(complete.data() + 10);
+  for (uint32_t r = 3; r <= 6; ++r) std::memset(withoutMemos.data() + headerLength + (r - 1) * recordLength + 18, 0, 4);
+
+  const struct {
+    int kind;
+    int mode;
+    bool exactCounter;  // false: every later write fails, so no counter can be put back
+  } sweeps[] = {
+      {kFaultRead, kFaultFailOnce, true},    {kFaultRead, kFaultShortOnce, true},
+      {kFaultWrite, kFaultFailOnce, true},   {kFaultWrite, kFaultShortOnce, true},
+      {kFaultWrite, kFaultFailAfter, false}, {kFaultWrite, kFaultShortAfter, false},
+      {kFaultSeek, kFaultFailOnce, true},
+  };
+  for (const auto& sweep : sweeps) {
+    bool reachedEnd = false;
+    int partial = 0;  // runs that kept some but not all new records
+    for (uint32_t k = 1; k < 200 && !reachedEnd; ++k) {
+      Write("t.dbf", table0);
+      Write("t.FPT", memo0);
+      Reopen();
+      PlatArmFault(sweep.kind, k, sweep.mode);
+      Import();
+      reachedEnd = PlatFaultCalls(sweep.kind) < k;
+      PlatDisarmFaults();
+      const std::string where = "kind " + std::to_string(sweep.kind) + " mode " + std::to_string(sweep.mode) +
+                                " k " + std::to_string(k);
+      const Bytes after = Contents("t.dbf");
+      ASSERT_GE(after.size(), 8u) << where;
+      const uint32_t count = CountOf(after);
+      ASSERT_GE(count, 2u) << where;
+      ASSERT_LE(count, 6u) << where;
+      partial += count > 2 && count < 6;
+      Bytes memo = Contents("t.FPT");
+      if (after == withoutMemos && memo == memo0) {
+        // The source's memo file did not open: a source without one (I5).
+        continue;
+      }
+      EXPECT_EQ(after, TablePrefix(complete, count)) << where << ": I1, I2, I3";
+      if (!sweep.exactCounter && !reachedEnd) EXPECT_EQ(count, 2u) << where << ": I3, the header cannot be written";
+      const Bytes expected = MemoPrefix(complete, completeMemo, 2, count - 2);
+      if (!sweep.exactCounter && memo.size() >= 4) {
+        EXPECT_GE(GetBe32(memo.data()), GetBe32(expected.data())) << where << ": the counter never goes behind";
+        std::memcpy(memo.data(), expected.data(), 4);
+      }
+      EXPECT_EQ(memo, expected) << where << ": I2";
+      EXPECT_EQ(RecordCount(*b), count) << where;
+      EXPECT_TRUE(Leftovers().empty()) << where << ": " << (Leftovers().empty() ? "" : Leftovers()[0]);
+    }
+    EXPECT_TRUE(reachedEnd) << "kind " << sweep.kind;
+    if (sweep.exactCounter) EXPECT_GT(partial, 0) << "kind " << sweep.kind << ": some fault must stop the import halfway";
+  }
+}
+
+}  // namespace

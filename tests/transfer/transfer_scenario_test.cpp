@@ -1,0 +1,200 @@
+// Column totals (F6), pack (Ctrl+F2) and import (Shift+F9) as a user meets
+// them through the scripted host: natively and against the DLL under wine.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "screen_read.h"
+#include "screen_test.h"
+
+namespace {
+
+Bytes FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t CountOf(const Bytes& table) {
+  return table.size() < 8 ? 0 : table[4] | table[5] << 8 | table[6] << 16 | static_cast<uint32_t>(table[7]) << 24;
+}
+
+// A totals line: the title padded to the longest numeric title (5), the
+// total right-aligned in 21 characters.
+std::string Line(const std::string& title, const std::string& total) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%-5s%21s", title.c_str(), total.c_str());
+  return line;
+}
+
+// Every numeric type, three records, the third deleted; all three marked.
+TableSpec Numbers() {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 8},  {"AMT", 'N', 10, 2}, {"RATE", 'F', 8, 3}, {"QTY", 'I', 4},
+                 {"WHEN", 'B', 8},  {"PRICE", 'Y', 8},   {"BIG", 'N', 8},     {"HUGE", 'N', 25, 3},
+                 {"OVER", 'N', 20}};
+  struct Row {
+    const char* amt;
+    const char* rate;
+    int32_t qty;
+    double when;
+    int64_t price, big;
+    const char* huge;
+    const char* over;
+  } rows[] = {
+      {"1.25", "1.500", 7, 1e9, 12345, 5000000000, "1234567890123456789.125", "99999999999999999999"},
+      {"1.25", "-0.250", -2, 2.5e8, 10000, 1, "", "1"},
+      {"", "0.001", 1000000, 0.125, -1, -2, "", "2"},  // a blank N adds 0
+  };
+  for (const Row& r : rows) {
+    RecordBytes record;
+    if (&r == &rows[2]) record.Deleted();
+    char amt[11], rate[9], huge[26], over[21];
+    std::snprintf(amt, sizeof amt, "%10s", r.amt);
+    std::snprintf(rate, sizeof rate, "%8s", r.rate);
+    std::snprintf(huge, sizeof huge, "%25s", r.huge);
+    std::snprintf(over, sizeof over, "%20s", r.over);
+    spec.records.push_back(record.CText("n", 8).Text(amt, 10).Text(rate, 8).I32(r.qty).F64(r.when).I64(r.price)
+                               .I64(r.big).Text(huge, 25).Text(over, 20));
+  }
+  return spec;
+}
+
+TEST_F(ScreenTest, TotalsOfEveryNumericTypeOverTheMarkedRecords) {
+  Put("t.dbf", Numbers());
+  Press(s, "Gray+ F6");
+  const int totals = Look(s);
+  Run("t.dbf");
+  const ScriptScreen& m = Shot(s, totals);
+  EXPECT_TRUE(HasText(m, "Column totals")) << ScreenText(m);
+  EXPECT_TRUE(HasText(m, Line("AMT", "2.50"))) << "1.25 twice, and a blank field";
+  EXPECT_TRUE(HasText(m, Line("RATE", "1.251")));
+  EXPECT_TRUE(HasText(m, Line("QTY", "1000005")));
+  EXPECT_TRUE(HasText(m, Line("WHEN", "1250000000.125"))) << "B with 0 decimals: 14 significant digits";
+  EXPECT_TRUE(HasText(m, Line("PRICE", "2.2344"))) << "Y: four implied decimals";
+  EXPECT_TRUE(HasText(m, Line("BIG", "4999999999"))) << "N of length 8: its stored integers";
+  EXPECT_TRUE(HasText(m, Line("HUGE", "1.2345678901235e+18"))) << "a total longer than its cells";
+  EXPECT_TRUE(HasText(m, Line("OVER", "overflow"))) << "a value beyond 64 bits";
+}
+
+TEST_F(ScreenTest, TotalsFollowTheShownColumnsAndOnlyTheMarkedRecords) {
+  Put("t.dbf", Numbers());
+  // Mark records 1 and 2; hide QTY (column 4) and move RATE after it.
+  Press(s, "Space Space Right Right Right Shift+Del Left Ctrl+Right F6");
+  const int totals = Look(s);
+  Run("t.dbf");
+  const ScriptScreen& m = Shot(s, totals);
+  EXPECT_FALSE(HasText(m, "QTY")) << ScreenText(m);
+  EXPECT_TRUE(HasText(m, Line("RATE", "1.250")));
+  int amtX = 0, amtY = 0, rateX = 0, rateY = 0, whenX = 0, whenY = 0;
+  ASSERT_TRUE(ScreenFind(m, Line("AMT", "2.50"), &amtX, &amtY));
+  ASSERT_TRUE(ScreenFind(m, Line("RATE", "1.250"), &rateX, &rateY));
+  ASSERT_TRUE(ScreenFind(m, Line("WHEN", "1250000000"), &whenX, &whenY));
+  EXPECT_LT(amtY, whenY);
+  EXPECT_LT(whenY, rateY) << "the moved column's line moved with it";
+}
+
+TEST_F(ScreenTest, TotalsWithoutMarksOrNumericColumnsSayWhy) {
+  Put("t.dbf", Numbers());
+  TableSpec text;
+  text.fields = {{"NAME", 'C', 8}};
+  text.records.push_back(RecordBytes().CText("x", 8));
+  Put("c.dbf", text);
+  Press(s, "F6");
+  const int none = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, none), "No record is marked")) << ScreenText(Shot(s, none));
+  Start();
+  Press(s, "Gray+ F6");
+  const int noNumeric = Look(s);
+  Run("c.dbf");
+  EXPECT_TRUE(HasText(Shot(s, noNumeric), "No numeric column is shown")) << ScreenText(Shot(s, noNumeric));
+}
+
+TableSpec WithDeleted(int records, std::initializer_list<int> deleted) {
+  TableSpec spec = PeopleTable(records);
+  for (int r : deleted) spec.records[r - 1][0] = '*';
+  return spec;
+}
+
+TEST_F(ScreenTest, PackRemovesTheDeletedRecordsAndDropsTheMarks) {
+  Put("t.dbf", WithDeleted(6, {2, 5}));
+  Press(s, "Space F5 Ctrl+F2");
+  const int question = Look(s);
+  Press(s, "Enter");
+  const int report = Look(s);
+  Press(s, "Enter");
+  const int after = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, question), "Remove deleted records")) << ScreenText(Shot(s, question));
+  EXPECT_TRUE(HasText(Shot(s, report), "The deleted records have been removed")) << ScreenText(Shot(s, report));
+  EXPECT_TRUE(HasText(Shot(s, report), "2 deleted records removed, 4 records kept"));
+  const ScriptScreen& a = Shot(s, after);
+  EXPECT_NE(TitleLine(a).find("1/4"), std::string::npos) << ScreenText(a);
+  EXPECT_EQ(FilledRows(a), 4) << "the marked-only view is left with the marks";
+  EXPECT_FALSE(RowMarked(a, 0));
+  EXPECT_EQ(KeyBarLine(a).find("Marked"), std::string::npos) << "no marks: the F5 label is blank";
+  EXPECT_NE(GridLine(a, 1).find("Name 3"), std::string::npos);
+  EXPECT_NE(GridLine(a, 3).find("Name 6"), std::string::npos);
+  EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 4u);
+}
+
+TEST_F(ScreenTest, EscDuringThePackKeepsTheTable) {
+  Put("t.dbf", WithDeleted(6, {2, 5}));
+  const Bytes before = FileBytes(Path("t.dbf"));
+  Press(s, "Ctrl+F2 Enter Esc");
+  const int after = Look(s);
+  Run("/E t.dbf");
+  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+  EXPECT_NE(TitleLine(Shot(s, after)).find("1/6"), std::string::npos) << ScreenText(Shot(s, after));
+  EXPECT_TRUE(HasText(Shot(s, after), "1Help")) << "the key bar is back";
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+}
+
+TEST_F(ScreenTest, PackingEveryRecordAwayOffersAFirstRecord) {
+  Put("t.dbf", WithDeleted(3, {1, 2, 3}));
+  Press(s, "Ctrl+F2 Enter");
+  Look(s);  // the report (the meter reads no key queued after this)
+  Press(s, "Enter");
+  const int info = Look(s);
+  Press(s, "Esc");
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, info), "The table has no records")) << ScreenText(Shot(s, info));
+  EXPECT_TRUE(HasText(Shot(s, info), "Add a record"));
+  EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 0u) << "declined: the browse screen closed on the empty table";
+
+  Put("t.dbf", WithDeleted(3, {1, 2, 3}));
+  Start();
+  Press(s, "Ctrl+F2 Enter");
+  Look(s);
+  Press(s, "Enter Tab Enter");
+  const int added = Look(s);
+  Run("/E t.dbf");
+  EXPECT_NE(TitleLine(Shot(s, added)).find("1/1"), std::string::npos) << ScreenText(Shot(s, added));
+  EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 1u);
+}
+
+TEST_F(ScreenTest, ImportAppendsTheOtherTablesRecordsAfterTheOldOnes) {
+  Put("t.dbf", PeopleTable(3));
+  Put("s.dbf", WithDeleted(5, {4}));
+  Press(s, "Shift+F9");
+  const int input = Look(s);
+  Type(s, "s.dbf");
+  Press(s, "Enter");
+  const int after = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, input), "Append the records of the table:")) << ScreenText(Shot(s, input));
+  const ScriptScreen& a = Shot(s, after);
+  EXPECT_NE(TitleLine(a).find("3/8"), std::string::npos) << ScreenText(a);
+  EXPECT_NE(GridLine(a, 0).find("Name 3"), std::string::npos) << "the window starts at the last old record";
+  EXPECT_NE(GridLine(a, 1).find("Name 1"), std::string::npos);
+  EXPECT_EQ(FilledRows(a), 6);
+  const Bytes table = FileBytes(Path("t.dbf"));
+  EXPECT_EQ(CountOf(table), 8u);
+  EXPECT_EQ(table.size(), 129u + 8u * 26u) << "the header counts every byte of the records";
+  EXPECT_EQ(table[129 + 6 * 26], '*') << "the deleted source record stays deleted";
+}
+
+}  // namespace
