@@ -98,6 +98,8 @@ enum MessageNumber : int {
   //   190 … 197 view templates
   //   200 … 217 the browse screen
   //   220 … 229 the structure of the plug-in
+  // The browse screen.
+  MTableMissing = 200,      // the table named at start-up does not exist
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -236,7 +236,7 @@ if [ -f "$REAL_MODULE" ] && [ -f "$SAMPLE" ]; then
   # The configuration menu's start: the settings dialog, left with Esc.
   start_session 80 25 env -C "$WORK" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/real.reg" \
     "$TABULOR" --plugin "$(realpath "$REAL_MODULE")" --config
-  check wait_for "Code page of tables"
+  check wait_for "Charset of tables"
   check wait_for "[ Save ] [ Cancel ]"
   send Escape
   check [ "$(wait_exit)" = 0 ]
