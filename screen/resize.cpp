@@ -37,8 +37,10 @@ void ResizeScreen(HANDLE dialog, Browser& b, FarDialogItem* items, int width, in
     b.cursorRow = static_cast<int16_t>(b.cursorRow - shift);
   }
 
-  // The current column stays in the window.
-  if (b.currentColumn) {
+  // The current column stays in the window. A console too narrow for any
+  // column beside the first one leaves the window alone, so that it comes
+  // back as it was when the console grows again.
+  if (b.currentColumn && width > FirstColumnWidth(b)) {
     int end = b.currentX + b.currentColumn->width;
     while (end > width && b.currentColumn != b.firstVisible) {
       end -= b.firstVisible->width;
