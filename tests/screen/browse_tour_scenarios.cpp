@@ -26,16 +26,6 @@ using Tour = ScreenTest;
 constexpr uint8_t kRightArrow = 0x1A;
 constexpr uint8_t kSeparator = 0xB3;
 
-// The first column title of the header (after the fixed first column).
-std::string FirstTitle(const ScriptScreen& s) {
-  const std::string header = HeaderLine(s);
-  const size_t start = header.find("│");
-  if (start == std::string::npos) return "";
-  size_t from = start + std::string("│").size();
-  while (from < header.size() && header[from] == ' ') ++from;
-  return header.substr(from, header.find(' ', from) - from);
-}
-
 // The titles of the header in screen order.
 std::vector<std::string> Titles(const ScriptScreen& s) {
   std::vector<std::string> titles;
