@@ -96,6 +96,7 @@ struct SettingsCase {
   const char* keys;        // from the browse screen
   const char* codeLabel;   // in the title afterwards
   bool recordNumbers;      // shown afterwards
+  uint32_t savedShowRecNum;  // the setting afterwards
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.what; }
@@ -114,16 +115,17 @@ TEST_P(SettingsDialog, TakeEffectOnlyWhenSavedAndKeepTheSwitches) {
   EXPECT_EQ(TitleLine(v).substr(7, 3), c.codeLabel) << TitleLine(v);
   EXPECT_EQ(HeaderLine(v).rfind("**", 0) == 0, c.recordNumbers) << HeaderLine(v);
   EXPECT_TRUE(HasText(v, "1Help")) << "back on the browse screen";
+  EXPECT_EQ(GetSetting(s, "ShowRecNum"), DwordValue(c.savedShowRecNum));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SettingsDialog, ::testing::Values(
-    SettingsCase{"cancelled: /N and /D stay", "/N /D ", 0, "Alt+F1 Esc", "Dos", true},
-    SettingsCase{"cancelled: a code page switched with F8 stays", "/D ", 0, "F8 Alt+F1 Esc", "Win", false},
-    SettingsCase{"saved: /N and /D still hold for the run", "/N /D ", 0, "Alt+F1 Tab Enter", "Dos", true},
+    SettingsCase{"cancelled: /N and /D stay", "/N /D ", 0, "Alt+F1 Esc", "Dos", true, 0},
+    SettingsCase{"cancelled: a code page switched with F8 stays", "/D ", 0, "F8 Alt+F1 Esc", "Win", false, 0},
+    SettingsCase{"saved: /N and /D still hold for the run", "/N /D ", 0, "Alt+F1 Tab Space Enter", "Dos", true, 1},
     SettingsCase{"saved: a setting no switch fixed takes its new value", "", 0,
-                 "Alt+F1 Tab Space Enter", "Win", true},
+                 "Alt+F1 Tab Space Enter", "Win", true, 1},
     SettingsCase{"saved: /N holds though the setting was turned off", "/N ", 1,
-                 "Alt+F1 Tab Space Enter", "Win", true}));
+                 "Alt+F1 Tab Space Enter", "Win", true, 0}));
 
 struct ColourCase {
   const char* what;
