@@ -105,6 +105,8 @@ enum MessageNumber : int {
   MPackCounts = 170,        // report line: removed and kept records (two integers)
   MTotalOverflow = 171,     // a column total beyond 64 bits
   MImportSourceRead = 172,  // a source record or memo could not be read
+  // The browse screen.
+  MTableMissing = 200,      // the table named at start-up does not exist
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

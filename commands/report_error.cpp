@@ -52,13 +52,17 @@ void ShortenMiddle(const char* text, size_t limit, char* out, size_t size) {
   out[limit] = 0;
 }
 
-int ReportError(const Browser& b, int code) {
+namespace {
+
+// Codes above 40 are those of 1 … 40 for the memo temporary file.
+int BaseCode(int code) { return code > 40 ? code % 20 : code; }
+
+// The box of an error code with its main line.
+int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
   // The main line and the closing lines first, so the name gets what is left.
-  const int base = code > 40 ? code % 20 : code;
-  const int reduced = base > 20 ? base % 20 : base;
+  const int base = BaseCode(code);
   char tail[kBoxText];
-  std::snprintf(tail, sizeof tail, "%s\n\n\x01\n%s",
-                reduced >= 1 && reduced <= 12 ? Msg(reduced + 1) : kUnknownError, Msg(MOk));
+  std::snprintf(tail, sizeof tail, "%s\n\n\x01\n%s", mainLine, Msg(MOk));
 
   char head[kBoxText] = "";
   const char* name = nullptr;
@@ -90,3 +94,13 @@ int ReportError(const Browser& b, int code) {
   return hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Functions",
                         reinterpret_cast<const char* const*>(items), 7, 1);
 }
+
+}  // namespace
+
+int ReportError(const Browser& b, int code) {
+  const int base = BaseCode(code);
+  const int reduced = base > 20 ? base % 20 : base;
+  return ShowErrorBox(b, code, reduced >= 1 && reduced <= 12 ? Msg(reduced + 1) : kUnknownError);
+}
+
+int ReportTableMessage(const Browser& b, int message) { return ShowErrorBox(b, kErrOpen, Msg(message)); }

@@ -10,6 +10,9 @@
 
 // Shows the box and returns when it is closed; the answer is the host's.
 int ReportError(const Browser& b, int code);
+// The box of the table's path (as for codes below 4) with message number
+// `message` as its main line.
+int ReportTableMessage(const Browser& b, int message);
 
 // Copies text into out (size bytes, terminated), keeping its start and its end
 // around "..." when it has more than limit characters (limit < size).

@@ -3,7 +3,6 @@
 // every column is in exactly one of them.
 #include "screen/columns.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "commands/messages.h"
@@ -11,6 +10,7 @@
 #include "screen/code_tables.h"
 #include "screen/grid.h"
 #include "screen/title.h"
+#include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 
 namespace {
@@ -50,17 +50,32 @@ void TakeFromHidden(Browser& b, ColumnDesc& c) {
   --b.hiddenCount;
 }
 
-// Puts a hidden column back before the current column; with restoreInWindow
-// a column restored before the first visible one takes its place in the
-// window (it becomes the first visible and current column).
-void Restore(Browser& b, ColumnDesc& c, bool restoreInWindow) {
+// Puts a hidden column back before the current column, at the current
+// column's place in the window: it becomes the current column (the grid
+// drawing takes the column at currentPos), and when the current column was
+// the first visible one, the restored column becomes the first visible one
+// instead of landing left of the window.
+void Restore(Browser& b, ColumnDesc& c) {
   TakeFromHidden(b, c);
   DrawTitle(b, kTitleHidden);
   const bool atWindowStart = b.currentColumn == b.firstVisible;
   InsertBefore(c, *b.currentColumn);
-  if (restoreInWindow && atWindowStart) {
-    b.firstVisible = b.currentColumn = &c;
-    b.currentPos = 0;
+  if (atWindowStart) b.firstVisible = &c;
+  b.currentColumn = &c;
+}
+
+// Moves the window's left edge right until the current column ends on the
+// screen (or is the first visible column).
+void ScrollCurrentIntoView(Browser& b) {
+  int end = FirstColumnWidth(b);
+  for (ColumnDesc* c = b.firstVisible; c; c = c->next) {
+    end += c->width;
+    if (c == b.currentColumn) break;
+  }
+  while (end > b.screenWidth && b.firstVisible != b.currentColumn) {
+    end -= b.firstVisible->width;
+    --b.currentPos;
+    b.firstVisible = b.firstVisible->next;
   }
 }
 
@@ -128,6 +143,10 @@ bool BuildColumns(Browser& b) {
 void ResetColumns(Browser& b) {
   const int n = b.table.fieldCount;
   const FieldDesc* field = b.table.firstField;
+  // A column never gets wider than the room right of the first column, which
+  // the record numbers widen; the title frame may not have been drawn yet.
+  b.recNumWidth = static_cast<uint16_t>(RecordNumberWidth(RecordCount(b)));
+  const int room = b.screenWidth - FirstColumnWidth(b) - 1;
   for (int i = 0; i < n && field; ++i, field = field->next) {
     ColumnDesc& c = b.columns[i];
     c.fieldIndex = static_cast<int16_t>(i);
@@ -137,7 +156,7 @@ void ResetColumns(Browser& b) {
     std::memcpy(c.title, field->name, titleLength);
     int width = DisplayWidth(b, c) + 1;
     if (static_cast<int>(titleLength) + 2 > width) width = static_cast<int>(titleLength) + 2;
-    if (width > b.screenWidth - 3) width = b.screenWidth - 3;
+    if (width > room) width = room;
     if (width < 2) width = 2;
     c.width = static_cast<int16_t>(width);
     c.prev = i > 0 ? &b.columns[i - 1] : nullptr;
@@ -151,40 +170,40 @@ void ResetColumns(Browser& b) {
   b.cursorRow = 0;
 }
 
-int FirstColumn(Browser& b) {
+RedrawLevel FirstColumn(Browser& b) {
   ColumnDesc* head = ShownHead(b);
-  if (!head) return 0;
+  if (!head) return kRedrawNothing;
   if (b.currentPos == 0) {
-    if (b.firstVisible == head) return 0;
+    if (b.firstVisible == head) return kRedrawNothing;
     b.firstVisible = head;
-    return 2;
+    return kRedrawWindow;
   }
   UnhighlightCursor(b);
   b.currentColumn = b.firstVisible;
   b.currentPos = 0;
   b.currentX = static_cast<uint16_t>(FirstColumnWidth(b));
-  if (b.firstVisible == head) return 1;
+  if (b.firstVisible == head) return kRedrawCursorRow;
   b.firstVisible = head;
-  return 2;
+  return kRedrawWindow;
 }
 
-int PrevColumn(Browser& b) {
-  if (!b.currentColumn) return 0;
+RedrawLevel PrevColumn(Browser& b) {
+  if (!b.currentColumn) return kRedrawNothing;
   if (b.currentPos == 0) {
-    if (!b.firstVisible->prev) return 0;
+    if (!b.firstVisible->prev) return kRedrawNothing;
     b.firstVisible = b.firstVisible->prev;
-    return 2;
+    return kRedrawWindow;
   }
   UnhighlightCursor(b);
   --b.currentPos;
   b.currentColumn = b.currentColumn->prev;
   b.currentX = static_cast<uint16_t>(b.currentX - b.currentColumn->width);
-  return 1;
+  return kRedrawCursorRow;
 }
 
-int NextColumn(Browser& b) {
+RedrawLevel NextColumn(Browser& b) {
   ColumnDesc* current = b.currentColumn;
-  if (!current || !current->next) return 0;
+  if (!current || !current->next) return kRedrawNothing;
   ColumnDesc* next = current->next;
   UnhighlightCursor(b);
   if (current == b.lastVisible) {
@@ -195,20 +214,20 @@ int NextColumn(Browser& b) {
       b.firstVisible = current;
       b.currentPos = 1;
     }
-    return 2;
+    return kRedrawWindow;
   }
   ++b.currentPos;
   if (next == b.lastVisible && b.rightOverflow > 0) {
     DropLeftWhileOverflowing(b, next);
-    return 2;
+    return kRedrawWindow;
   }
   b.currentX = static_cast<uint16_t>(b.currentX + current->width);
   b.currentColumn = next;
-  return 1;
+  return kRedrawCursorRow;
 }
 
-int LastColumn(Browser& b) {
-  if (!b.currentColumn || !b.currentColumn->next) return 0;
+RedrawLevel LastColumn(Browser& b) {
+  if (!b.currentColumn || !b.currentColumn->next) return kRedrawNothing;
   UnhighlightCursor(b);
   b.currentPos = 0;
   if (b.lastVisible && !b.lastVisible->next) {
@@ -220,9 +239,9 @@ int LastColumn(Browser& b) {
       x += c->width;
       ++b.currentPos;
     }
-    if (b.rightOverflow == 0) return 1;
+    if (b.rightOverflow == 0) return kRedrawCursorRow;
     DropLeftWhileOverflowing(b, b.lastVisible);
-    return 2;
+    return kRedrawWindow;
   }
   ColumnDesc* last = b.currentColumn;
   while (last->next) last = last->next;
@@ -233,78 +252,92 @@ int LastColumn(Browser& b) {
     ++b.currentPos;
     b.firstVisible = b.firstVisible->prev;
   }
-  return 2;
+  return kRedrawWindow;
 }
 
-int MoveColumn(Browser& b, char direction) {
+void FillColumnWindow(Browser& b) {
+  if (!b.firstVisible) return;
+  int end = FirstColumnWidth(b);
+  for (const ColumnDesc* c = b.firstVisible; c; c = c->next) end += c->width;
+  while (b.firstVisible->prev && end + b.firstVisible->prev->width <= b.screenWidth) {
+    b.firstVisible = b.firstVisible->prev;
+    end += b.firstVisible->width;
+    ++b.currentPos;
+  }
+}
+
+CommandResult MoveColumn(Browser& b, char direction) {
   ColumnDesc* current = b.currentColumn;
-  if (!current || !b.firstVisible->next) return 1;
-  if ((direction == 'L' && b.currentPos == 0) || (direction == 'R' && current == b.lastVisible)) return 1;
+  if (!current) return kCommandNothing;
+  // Past the window's edges the window follows the column, as Left and Right
+  // scroll it: at the left edge the column stays the first visible one, at
+  // the right edge the window moves on until the column ends on the screen.
   if (direction == 'L') {
     ColumnDesc* before = current->prev;
-    if (!before) return 1;
+    if (!before) return kCommandNothing;
     const bool wasLast = current == b.lastVisible;
     Unlink(*current);
     InsertBefore(*current, *before);
-    if (b.currentPos == 1) b.firstVisible = current;
+    if (b.currentPos <= 1) b.firstVisible = current;
     if (wasLast) b.lastVisible = before;
-    --b.currentPos;
+    if (b.currentPos > 0) --b.currentPos;
   } else {
     ColumnDesc* after = current->next;
-    if (!after) return 1;
+    if (!after) return kCommandNothing;
     const bool afterWasLast = after == b.lastVisible;
     Unlink(*current);
     InsertAfter(*current, *after);
     if (b.currentPos == 0) b.firstVisible = after;
     if (afterWasLast) b.lastVisible = current;
     ++b.currentPos;
+    ScrollCurrentIntoView(b);
   }
-  return 0;
+  return kCommandChanged;
 }
 
-int NarrowColumn(Browser& b) {
+CommandResult NarrowColumn(Browser& b) {
   ColumnDesc* c = b.currentColumn;
-  if (!c || c->width < 3) return 1;
+  if (!c || c->width < 3) return kCommandNothing;
   --c->width;
   const int display = DisplayWidth(b, *c);
   // A right-aligned number keeps its last digits in view.
   if (c->width <= display && b.table.currentField && IsRightAlignedNumber(b.table.currentField->type))
     ++c->textOffset;
-  return 0;
+  return kCommandChanged;
 }
 
-int WidenColumn(Browser& b) {
+CommandResult WidenColumn(Browser& b) {
   ColumnDesc* c = b.currentColumn;
-  if (!c || c->width + 5 > b.screenWidth || b.currentX + c->width + 3 > b.screenWidth) return 1;
+  if (!c || c->width + 5 > b.screenWidth || b.currentX + c->width + 3 > b.screenWidth) return kCommandNothing;
   ++c->width;
   if (c->textOffset > 0) --c->textOffset;
-  return 0;
+  return kCommandChanged;
 }
 
-int ScrollInColumn(Browser& b, int step) {
+CommandResult ScrollInColumn(Browser& b, int step) {
   ColumnDesc* c = b.currentColumn;
-  if (!c) return 1;
+  if (!c) return kCommandNothing;
   const int display = DisplayWidth(b, *c);
-  if (c->width > display) return 1;
+  if (c->width > display) return kCommandNothing;
   if (step == 0) {
-    if (c->textOffset == 0) return 1;
+    if (c->textOffset == 0) return kCommandNothing;
     c->textOffset = 0;
-    return 0;
+    return kCommandChanged;
   }
   if (step < 0) {
-    if (c->textOffset == 0) return 1;
+    if (c->textOffset == 0) return kCommandNothing;
     --c->textOffset;
-    return 0;
+    return kCommandChanged;
   }
-  if (display - c->textOffset <= c->width - 1) return 1;
+  if (display - c->textOffset <= c->width - 1) return kCommandNothing;
   if (step == c->width) c->textOffset = static_cast<int16_t>(display - c->width + 1);
   else ++c->textOffset;
-  return 0;
+  return kCommandChanged;
 }
 
-int HideColumn(Browser& b) {
+CommandResult HideColumn(Browser& b) {
   ColumnDesc* c = b.currentColumn;
-  if (!c || !b.firstVisible->next) return 1;
+  if (!c || !b.firstVisible->next) return kCommandNothing;
   const bool wasLast = c->next == nullptr;
   if (c == b.firstVisible || !c->prev) b.firstVisible = c->next;
   Unlink(*c);
@@ -314,19 +347,15 @@ int HideColumn(Browser& b) {
   b.hiddenTail = c;
   ++b.hiddenCount;
   DrawTitle(b, kTitleHidden);
-  return 0;
+  return kCommandChanged;
 }
 
-int ShowHiddenColumn(Browser& b) {
-  if (b.hiddenCount == 0 || !b.hiddenTail || !b.currentColumn) return 1;
-  if (b.hiddenCount == 1) {
-    Restore(b, *b.hiddenTail, false);
-    return 0;
-  }
-  ColumnDesc* chosen = ChooseHidden(b);
-  if (!chosen) return 1;
-  Restore(b, *chosen, true);
-  return 0;
+CommandResult ShowHiddenColumn(Browser& b) {
+  if (b.hiddenCount == 0 || !b.hiddenTail || !b.currentColumn) return kCommandNothing;
+  ColumnDesc* chosen = b.hiddenCount == 1 ? b.hiddenTail : ChooseHidden(b);
+  if (!chosen) return kCommandNothing;
+  Restore(b, *chosen);
+  return kCommandChanged;
 }
 
 bool PlaceFieldColumn(Browser& b, int fieldIndex, bool* windowMoved) {
@@ -352,53 +381,45 @@ bool PlaceFieldColumn(Browser& b, int fieldIndex, bool* windowMoved) {
   return false;
 }
 
-int GoToField(Browser& b, int fieldIndex) {
-  if (!b.currentColumn || b.currentColumn->fieldIndex == fieldIndex) return 1;
+CommandResult GoToField(Browser& b, int fieldIndex) {
+  if (!b.currentColumn || b.currentColumn->fieldIndex == fieldIndex) return kCommandNothing;
   UnhighlightCursor(b);
   bool windowMoved = false;
   if (PlaceFieldColumn(b, fieldIndex, &windowMoved)) {
     if (windowMoved) DrawGrid(b);
     else HighlightCursor(b);
-    return 0;
+    return kCommandChanged;
   }
   ColumnDesc* hidden = FindColumn(b, fieldIndex);
   if (!hidden) {
     HighlightCursor(b);
-    return 1;
+    return kCommandNothing;
   }
-  Restore(b, *hidden, b.hiddenCount > 1);
+  Restore(b, *hidden);
   DrawGrid(b);
-  return 0;
+  return kCommandChanged;
 }
 
-int EditColumnTitle(Browser& b) {
+CommandResult EditColumnTitle(Browser& b) {
   ColumnDesc* c = b.currentColumn;
-  if (!c) return 1;
+  if (!c) return kCommandNothing;
+  char title[sizeof c->title];
+  std::memcpy(title, c->title, sizeof title);
+  title[kColumnTitleMax] = 0;
+  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
   FarDialogItem items[5] = {};
-  items[0].Type = DI_DOUBLEBOX;
-  items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 31, items[0].Y2 = 5;
-  std::snprintf(items[0].Data, sizeof items[0].Data, "%s", Msg(MColumnTitle));
-  items[1].Type = DI_FIXEDIT;
-  items[1].X1 = 5, items[1].Y1 = 2, items[1].X2 = 29, items[1].Y2 = 2;
+  PlaceBox(items[0], 3, 1, 31, 5, Msg(MColumnTitle));
+  PlaceFixedEdit(items[1], 5, 2, 29, title);
   items[1].Focus = 1;
-  std::memcpy(items[1].Data, c->title, sizeof c->title);
-  if (b.flags & TableCodePage) ToDisplay(b, items[1].Data, nullptr);
-  items[2].Type = DI_TEXT;
-  items[2].Y1 = items[2].Y2 = 3;
-  items[2].Flags = DIF_SEPARATOR;
-  for (int i = 3; i <= 4; ++i) {
-    items[i].Type = DI_BUTTON;
-    items[i].Y1 = items[i].Y2 = 4;
-    items[i].Flags = DIF_CENTERGROUP;
-    std::snprintf(items[i].Data, sizeof items[i].Data, "%s", Msg(i == 3 ? MOk : MCancel));
-  }
-  items[3].DefaultButton = 1;
-  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 35, 7, "Functions", items, 5) != 3) return 1;
+  PlaceRule(items[2], 3);
+  PlaceButton(items[3], 4, MOk, true);
+  PlaceButton(items[4], 4, MCancel);
+  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 35, 7, "Functions", items, 5) != 3) return kCommandNothing;
   items[1].Data[kColumnTitleMax] = 0;
   if (b.flags & TableCodePage) FromDisplay(b, items[1].Data, nullptr);
   std::memset(c->title, 0, sizeof c->title);
   std::memcpy(c->title, items[1].Data, std::strlen(items[1].Data));
-  return 0;
+  return kCommandChanged;
 }
 
 uint8_t CurrentFieldType(Browser& b) {

@@ -100,5 +100,8 @@ void SwitchMarkedView(HANDLE dialog, Browser& b) {
   if (b.markedCount == 0) return;
   b.markedOnly = static_cast<int16_t>(1 - b.markedOnly);
   PlaceWindowOnMarks(b);
+  // A window placed on the last marked records (or the last records) shows
+  // the ones before them too, rather than one record above blank rows.
+  FillRecordWindow(b);
   RefreshMarks(dialog, b);
 }

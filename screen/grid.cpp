@@ -55,6 +55,14 @@ void DrawHeader(Browser& b) {
     b.lastVisible = c;
     b.rightOverflow = static_cast<int16_t>(x > w ? x - w : 0);
   }
+  // A screen too narrow for any column beside the first one draws none: the
+  // window and the current column stay as they are, for when it grows again.
+  if (position == 0) {
+    b.lastVisible = b.firstVisible;
+    b.rightOverflow = static_cast<int16_t>(b.firstVisible ? x + b.firstVisible->width - w : 0);
+    if (b.currentPos == 0) b.currentX = static_cast<uint16_t>(x);
+    return;
+  }
   // A position beyond the drawn columns (the list got shorter) falls back to
   // the last one drawn.
   if (!currentFound && b.lastVisible && b.firstVisible) {

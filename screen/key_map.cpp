@@ -20,8 +20,9 @@
 #include "screen/redraw.h"
 #include "screen/rows.h"
 #include "screen/title.h"
-#include "shell/entry_points.h"
+#include "shell/config_dialog.h"
 #include "shell/host_calls.h"
+#include "shell/run_switches.h"
 #include "shell/settings.h"
 #include "shell/view_template.h"
 #include "transfer/import.h"
@@ -59,24 +60,26 @@ int ShiftTabLevel(Browser& b) {
   return level;
 }
 
+// The default view shows all records from the first one, in the default
+// layout as the start flags size it (record numbers widen the first column).
+// The whole screen is drawn again: the start flags and the settings may bring
+// another code page, search state or colours back.
 void DefaultView(HANDLE dialog, Browser& b) {
-  ResetColumns(b);
   b.flags = b.startFlags;
   LoadSettings(b, 0);
+  ResetColumns(b);
+  b.markedOnly = 0;
   b.rowMap[0] = 1;
-  DrawGrid(b);
-  // The start flags may bring another code page or search state back: the
-  // whole title follows them, the hidden count with it.
-  DrawTitle(b, kTitleAll);
+  DrawScreen(b);
   Repaint(dialog);
 }
 
+// Settings take effect only when saved; the command line's switches of this
+// run stay. The whole screen follows the new colours.
 void ConfigureAndReload(HANDLE dialog, Browser& b) {
-  Configure(-1);
-  LoadSettings(b, 1);
-  DrawKeyBar(b);
-  DrawTitle(b, kTitleAll);
-  DrawGrid(b);
+  if (!ConfigDialog()) return;
+  ReloadSavedSettings(b);
+  DrawScreen(b);
   Repaint(dialog);
 }
 
@@ -164,6 +167,9 @@ int KeyHandler(HANDLE dialog, Browser& b, int key) {
     case KEY_ENTER:
       if (!b.readOnly) AfterGridCommand(dialog, b, EditFieldInPlace(b, kEditInPlace));
       break;
+    // The host would take Ctrl+Enter for Enter on the default item and close
+    // the screen; it has no command of its own.
+    case KEY_CTRL | KEY_ENTER: break;
     case KEY_CTRL | KEY_DEL:
       if (!b.readOnly) AfterGridCommand(dialog, b, EditFieldInPlace(b, kSetNull));
       break;

@@ -1,13 +1,16 @@
 // The console resize: a new ScreenBuffer for the new size, the cursor kept on
-// its record and the current column kept on screen, everything redrawn and
-// the four items handed back to the host. When the new block cannot be had,
-// error 4 is shown and the old buffer and size stay.
+// its record and the current column kept on screen, the room a larger screen
+// gives filled with the records above and the columns left of the window,
+// everything redrawn and the four items handed back to the host. When the new
+// block cannot be had, error 4 is shown and the old buffer and size stay.
 #include "screen/resize.h"
 
 #include "commands/messages.h"
 #include "commands/report_error.h"
+#include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/redraw.h"
+#include "screen/rows.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
 
@@ -34,8 +37,10 @@ void ResizeScreen(HANDLE dialog, Browser& b, FarDialogItem* items, int width, in
     b.cursorRow = static_cast<int16_t>(b.cursorRow - shift);
   }
 
-  // The current column stays in the window.
-  if (b.currentColumn) {
+  // The current column stays in the window. A console too narrow for any
+  // column beside the first one leaves the window alone, so that it comes
+  // back as it was when the console grows again.
+  if (b.currentColumn && width > FirstColumnWidth(b)) {
     int end = b.currentX + b.currentColumn->width;
     while (end > width && b.currentColumn != b.firstVisible) {
       end -= b.firstVisible->width;
@@ -47,6 +52,10 @@ void ResizeScreen(HANDLE dialog, Browser& b, FarDialogItem* items, int width, in
   FreeScreenBuffer(b);
   UseScreenBlock(b, block, width, height);
   b.rowMap[0] = top;
+  // Rows and columns the larger screen has room for are filled from above
+  // and from the left; the cursor stays on its record and its column.
+  FillRecordWindow(b);
+  FillColumnWindow(b);
 
   BuildScreenItems(b, items);
   DrawScreen(b);

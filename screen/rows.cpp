@@ -3,7 +3,6 @@
 // mark bits to find the records of its window.
 #include "screen/rows.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "commands/condition.h"
@@ -13,6 +12,7 @@
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/marks.h"
+#include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 
 namespace {
@@ -31,18 +31,18 @@ int RowOf(const Browser& b, uint32_t record) {
 
 }  // namespace
 
-int MoveUp(Browser& b, uint16_t rows) {
-  if (b.cursorRow == 0 && TopRecord(b) < 2) return 0;
+RedrawLevel MoveUp(Browser& b, uint16_t rows) {
+  if (b.cursorRow == 0 && TopRecord(b) < 2) return kRedrawNothing;
   UnhighlightCursor(b);
   if (b.cursorRow >= rows) {
     b.cursorRow = static_cast<int16_t>(b.cursorRow - rows);
-    return 1;
+    return kRedrawCursorRow;
   }
   b.cursorRow = 0;
-  if (TopRecord(b) < 2) return 1;
+  if (TopRecord(b) < 2) return kRedrawCursorRow;
   if (!b.markedOnly) {
     TopRecord(b) = TopRecord(b) < static_cast<uint32_t>(rows) + 1 ? 1 : TopRecord(b) - rows;
-    return 2;
+    return kRedrawWindow;
   }
   uint32_t found = 0;
   for (uint32_t r = TopRecord(b) - 1; r >= 1 && found < rows; --r) {
@@ -51,39 +51,39 @@ int MoveUp(Browser& b, uint16_t rows) {
       ++found;
     }
   }
-  return 2;
+  return kRedrawWindow;
 }
 
-int MoveDown(Browser& b, uint16_t rows) {
+RedrawLevel MoveDown(Browser& b, uint16_t rows) {
   const uint32_t n = RecordCount(b);
-  if (b.cursorRow == b.lastRow && (CursorRecord(b) >= n || !WindowFull(b))) return 0;
+  if (b.cursorRow == b.lastRow && (CursorRecord(b) >= n || !WindowFull(b))) return kRedrawNothing;
   UnhighlightCursor(b);
   if (b.cursorRow + rows <= b.lastRow) {
     b.cursorRow = static_cast<int16_t>(b.cursorRow + rows);
-    return 1;
+    return kRedrawCursorRow;
   }
   b.cursorRow = b.lastRow;
-  if (!WindowFull(b)) return 1;
+  if (!WindowFull(b)) return kRedrawCursorRow;
   if (!b.markedOnly) {
     const int64_t limit = static_cast<int64_t>(n) - b.bottomRow + 3;
     const int64_t top = static_cast<int64_t>(TopRecord(b)) + rows;
     TopRecord(b) = static_cast<uint32_t>(top < limit ? top : limit);
-    return 2;
+    return kRedrawWindow;
   }
   uint32_t count = 0;
   for (uint32_t r = b.rowMap[b.lastRow] + 1; r <= n && count < rows; ++r)
     if (IsMarked(b, r)) ++count;
-  if (count == 0) return 1;
+  if (count == 0) return kRedrawCursorRow;
   const uint32_t shift = count < static_cast<uint32_t>(LastGridRow(b)) ? count : LastGridRow(b);
   TopRecord(b) = b.rowMap[shift];
-  return 2;
+  return kRedrawWindow;
 }
 
-int GoFirstRecord(Browser& b) {
-  if (b.cursorRow == 0 && TopRecord(b) < 2) return 0;
+RedrawLevel GoFirstRecord(Browser& b) {
+  if (b.cursorRow == 0 && TopRecord(b) < 2) return kRedrawNothing;
   UnhighlightCursor(b);
   b.cursorRow = 0;
-  if (TopRecord(b) < 2) return 1;
+  if (TopRecord(b) < 2) return kRedrawCursorRow;
   if (b.markedOnly) {
     for (uint32_t r = 1; r <= RecordCount(b); ++r)
       if (IsMarked(b, r)) {
@@ -93,19 +93,19 @@ int GoFirstRecord(Browser& b) {
   } else {
     TopRecord(b) = 1;
   }
-  return 2;
+  return kRedrawWindow;
 }
 
-int GoLastRecord(Browser& b) {
+RedrawLevel GoLastRecord(Browser& b) {
   const uint32_t n = RecordCount(b);
-  if (b.cursorRow == b.lastRow && b.rowMap[b.lastRow] == n) return 0;
+  if (b.cursorRow == b.lastRow && b.rowMap[b.lastRow] == n) return kRedrawNothing;
   UnhighlightCursor(b);
   b.cursorRow = b.lastRow;
-  if (!WindowFull(b)) return 1;
+  if (!WindowFull(b)) return kRedrawCursorRow;
   if (!b.markedOnly) {
     TopRecord(b) = n - b.bottomRow + 3;
     b.cursorRow = static_cast<int16_t>(LastGridRow(b));
-    return 2;
+    return kRedrawWindow;
   }
   int found = 0;
   for (uint32_t r = n; r >= 1; --r) {
@@ -114,28 +114,51 @@ int GoLastRecord(Browser& b) {
       break;
     }
   }
-  return 2;
+  return kRedrawWindow;
 }
 
-int GoToRecord(Browser& b) {
+void FillRecordWindow(Browser& b) {
+  const uint32_t n = RecordCount(b);
+  const uint32_t rows = static_cast<uint32_t>(GridRows(b) > 0 ? GridRows(b) : 0);
+  const uint32_t top = TopRecord(b);
+  if (top < 2 || top > n) return;
+  uint32_t newTop = top;
+  if (!b.markedOnly) {
+    if (n - top + 1 < rows) newTop = n < rows ? 1 : n - rows + 1;
+  } else {
+    uint32_t shown = 0;
+    for (uint32_t r = top; r <= n && shown < rows; ++r)
+      if (IsMarked(b, r)) ++shown;
+    for (uint32_t r = top - 1; r >= 1 && shown < rows; --r)
+      if (IsMarked(b, r)) {
+        newTop = r;
+        ++shown;
+      }
+  }
+  if (newTop == top) return;
+  // The rows pulled in above the old top: records in the normal view, marked
+  // records in the marked-only view.
+  uint32_t pulled = 0;
+  for (uint32_t r = newTop; r < top; ++r)
+    if (!b.markedOnly || IsMarked(b, r)) ++pulled;
+  TopRecord(b) = newTop;
+  b.cursorRow = static_cast<int16_t>(b.cursorRow + pulled);
+}
+
+CommandResult GoToRecord(Browser& b) {
   const int r = b.recNumWidth;
   const char* prompt = Msg(MGoToPrompt);
   const int l = static_cast<int>(std::strlen(prompt));
-  char mask[24] = "X";
-  for (int i = 1; i <= r && i < 22; ++i) mask[i] = '9';
+  // "X" then one '9' per digit cell: a sign or a digit first, digits after.
+  char mask[kMaskSize] = "X";
+  for (int i = 1; i <= r && i + 1 < kMaskSize; ++i) mask[i] = '9';
   FarDialogItem items[3] = {};
-  items[0].Type = DI_DOUBLEBOX;
-  items[0].X1 = 2, items[0].Y1 = 1, items[0].X2 = r + l + 6, items[0].Y2 = 3;
-  items[1].Type = DI_TEXT;
-  items[1].X1 = 4, items[1].Y1 = items[1].Y2 = 2;
-  std::snprintf(items[1].Data, sizeof items[1].Data, "%s", prompt);
-  items[2].Type = DI_FIXEDIT;
-  items[2].X1 = l + 5, items[2].X2 = l + 4 + r, items[2].Y1 = items[2].Y2 = 2;
+  PlaceBox(items[0], 2, 1, r + l + 6, 3, "");
+  PlaceText(items[1], 4, 2, prompt);
+  PlaceFixedEdit(items[2], l + 5, 2, l + 4 + r, "", mask);
   items[2].Focus = 1;
   items[2].DefaultButton = 1;
-  items[2].Flags = DIF_MASKEDIT;
-  items[2].Mask = mask;
-  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, r + l + 9, 5, "Contents", items, 3) != 2) return 1;
+  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, r + l + 9, 5, "Contents", items, 3) != 2) return kCommandNothing;
 
   const char* text = items[2].Data;
   const int64_t n = RecordCount(b);
@@ -148,9 +171,9 @@ int GoToRecord(Browser& b) {
     if (target > n) target = n;
   } else if (text[0] >= '0' && text[0] <= '9') {
     target = ParseScaledNumber(text, 0, 0);
-    if (target < 1 || target > n) return 1;
+    if (target < 1 || target > n) return kCommandNothing;
   } else {
-    return 1;
+    return kCommandNothing;
   }
 
   UnhighlightCursor(b);
@@ -158,7 +181,7 @@ int GoToRecord(Browser& b) {
   if (row >= 0) {
     b.cursorRow = static_cast<int16_t>(row);
     HighlightCursor(b);
-    return 0;
+    return kCommandChanged;
   }
   TopRecord(b) = static_cast<uint32_t>(target);
   b.cursorRow = 0;
@@ -166,17 +189,18 @@ int GoToRecord(Browser& b) {
     b.markedOnly = 0;
     DrawMarksLabel(b);
   }
+  FillRecordWindow(b);
   DrawGrid(b);
-  return 0;
+  return kCommandChanged;
 }
 
-int ShowMatch(Browser& b, uint16_t mode) {
+CommandResult ShowMatch(Browser& b, uint16_t mode) {
   int field = -1;
   const bool conditions = (b.flags & ConditionSearch) != 0;
   const uint32_t found = conditions ? NextConditionMatch(b) : NextTextMatch(b, mode, &field);
   if (found == 0) {
     if (!(b.flags & ReplaceRunning)) SearchReport(b, 0);
-    return 1;
+    return kCommandNothing;
   }
   UnhighlightCursor(b);
   bool windowChanged = false;
@@ -194,10 +218,10 @@ int ShowMatch(Browser& b, uint16_t mode) {
     windowChanged = true;
   if (!windowChanged) {
     HighlightCursor(b);
-    return 0;
+    return kCommandChanged;
   }
   DrawGrid(b);
   ReadRecord(b.table, found);
   b.table.currentField = field >= 0 ? FieldAt(b.table, static_cast<uint32_t>(field)) : b.table.currentField;
-  return 0;
+  return kCommandChanged;
 }

@@ -15,6 +15,8 @@
 
 namespace {
 
+// The shortest indicator: "A!<>" without a search text.
+constexpr int kIndicatorMin = 4;
 constexpr const char* kOperatorText[] = {"  =", " <>", "  >", " >=", "  <", " <="};
 constexpr const char* kCombinatorText[] = {" N/A", " AND", " OR", " XOR", " NXO"};
 
@@ -82,19 +84,28 @@ void PutNumber(Browser& b, uint32_t value, int width, int x, int colour) {
   PutText(b, text, x, 0, colour, width);
 }
 
+// The table's path as the title shows it in at most `room` cells: whole when
+// it fits, else its end after "...", starting at a folder separator when the
+// end holds one (".../folder/name.dbf"), so the name itself stays in view.
+std::string_view ShownPath(std::string_view path, int room, char* out, size_t size) {
+  if (room <= 0) return {};
+  if (path.size() <= static_cast<size_t>(room)) return path;
+  if (room <= 3) return path.substr(path.size() - static_cast<size_t>(room));
+  std::string_view end = path.substr(path.size() - static_cast<size_t>(room - 3));
+  const size_t separator = end.find_first_of("/\\");
+  if (separator != std::string_view::npos && separator > 0) end.remove_prefix(separator);
+  const int length = std::snprintf(out, size, "...%.*s", static_cast<int>(end.size()), end.data());
+  return {out, static_cast<size_t>(length < 0 ? 0 : length)};
+}
+
 void DrawFrame(Browser& b) {
   const int w = b.screenWidth;
   FillBlanks(b, 0, 0, w, 1);
   SetRowAttributes(b, 0, w, 1, ColourOf(b, kColTitle));
-  const std::string_view name = Bounded(b.fileName);
-  // A name too long for the line stops short of its last cell.
-  PutText(b, name.substr(0, w > 2 ? static_cast<size_t>(w - 2) : 0), 1, 0, kNoColour, 0);
-  b.codeLabelX = static_cast<uint16_t>(name.size() + 2);
-  DrawCodeLabel(b);
 
   char text[32];
-  const int recordText = std::snprintf(text, sizeof text, "1/%u", RecordCount(b));
-  const int r = recordText - 1;
+  std::snprintf(text, sizeof text, "1/%u", RecordCount(b));
+  const int r = RecordNumberWidth(RecordCount(b));
   b.recNumWidth = static_cast<uint16_t>(r);
   const int recNumX = w - 2 * r - 1;
   b.recNumX = static_cast<uint16_t>(recNumX);
@@ -106,6 +117,16 @@ void DrawFrame(Browser& b) {
   const int fieldNumX = recNumX - 2 * f - 1;
   b.fieldNumX = static_cast<uint16_t>(fieldNumX);
   PutText(b, text, fieldNumX + f - 1, 0, kColFieldPos, 0);
+
+  // The path gets what the code label, the counters and a bare indicator
+  // leave of the line: a long one is shortened from the left, so the pieces
+  // right of it keep their places.
+  char shortened[kPathMax + 4];
+  const int room = fieldNumX - f - r - kIndicatorMin - 7;
+  const std::string_view name = ShownPath(Bounded(b.fileName), room, shortened, sizeof shortened);
+  PutText(b, name, 1, 0, kNoColour, 0);
+  b.codeLabelX = static_cast<uint16_t>(name.size() + 2);
+  DrawCodeLabel(b);
 
   const int middleX = b.codeLabelX + 4 + f + r;
   b.middleX = static_cast<uint16_t>(middleX);
@@ -148,6 +169,11 @@ void DrawPiece(Browser& b, int piece) {
 }
 
 }  // namespace
+
+int RecordNumberWidth(uint32_t recordCount) {
+  char digits[16];
+  return std::snprintf(digits, sizeof digits, "%u", recordCount) + 1;
+}
 
 void DrawCodeLabel(Browser& b) {
   const bool tableCodePage = (b.flags & TableCodePage) != 0;

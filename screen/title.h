@@ -12,6 +12,9 @@ enum TitlePart : int {
 };
 
 void DrawTitle(Browser& b, int part);
+// Cells of the record number: the digits of the record count and one more
+// (Browser::recNumWidth as the title frame sets it).
+int RecordNumberWidth(uint32_t recordCount);
 // The mode label in the title ("Win", "Alt" or "Dos") and the other mode in
 // the key bar's F8 slot.
 void DrawCodeLabel(Browser& b);

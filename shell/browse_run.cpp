@@ -14,6 +14,7 @@
 #include "screen/grid.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
+#include "shell/run_switches.h"
 #include "shell/settings.h"
 #include "shell/view_template.h"
 #include "transfer/table_info.h"
@@ -116,7 +117,10 @@ void ExportBaseName(Browser& b) {
 void RunBrowser(Browser& b) {
   const int code = OpenTable(b.table, b.fileName, static_cast<uint8_t>(b.readOnly));
   if (OpenFailed(code)) {
-    ReportError(b, code);
+    // A name that leads to no file is the usual mistake at start-up: say so,
+    // rather than that the file cannot be opened.
+    if (code == kOpenNoFile && !PlatFileExists(b.fileName)) ReportTableMessage(b, MTableMissing);
+    else ReportError(b, code);
     CloseTable(b.table);
     return;
   }
@@ -176,8 +180,10 @@ HANDLE RunPlugin(int openFrom, intptr_t item) {
   Browser* b = NewBrowser();
   if (b) {
     browser = b;
+    SetRunSwitches(0);
     if (openFrom == OPEN_COMMANDLINE && item) {
       ParseCommandLine(*b, reinterpret_cast<const char*>(item));
+      SetRunSwitches(CommandLineFixed(*b));
       RunBrowser(*b);
     } else if (openFrom == OPEN_PLUGINSMENU && PanelFile(*b)) {
       RunBrowser(*b);

@@ -169,20 +169,20 @@ FarList CodeTableList() {
 
 }  // namespace
 
-void ConfigDialog() {
+bool ConfigDialog() {
   // Before SetStartupInfo there is no host to show anything with.
-  if (!hostInfo.Dialog || !hostInfo.Message) return;
+  if (!hostInfo.Dialog || !hostInfo.Message) return false;
   FarList codeTables = CodeTableList();
   if (!codeTables.Items) {
     ShowSettingsError(MNoMemory);
-    return;
+    return false;
   }
   bool created = false;
   PlatRegKey key = PlatRegOpenKey(kSettingsKey, &created);
   if (!key) {
     RunFree(codeTables.Items);
     ShowSettingsError(MConfigKeyError);
-    return;
+    return false;
   }
   ShownSettings shown;
   std::strcpy(shown.memoList, kDefaultMemoList);
@@ -197,7 +197,9 @@ void ConfigDialog() {
   BuildItems(items, shown, codeDefault, codeTables);
   const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, kDialogWidth, kDialogHeight, "Config",
                                        items, kItemCount);
-  if (closedOn == kItemSave) WriteAll(key, items, codeDefault, codeTables);
+  const bool saved = closedOn == kItemSave;
+  if (saved) WriteAll(key, items, codeDefault, codeTables);
   PlatRegCloseKey(key);
   RunFree(codeTables.Items);
+  return saved;
 }

@@ -7,8 +7,9 @@
 
 #include <array>
 
-// Runs the dialog with the current run heap (made current by the caller).
-void ConfigDialog();
+// Runs the dialog with the current run heap (made current by the caller);
+// true when the user saved the settings.
+bool ConfigDialog();
 
 // "Build: Fri Jan 23 14:00:57 2015" from the compiler's date and time texts
 // ("Jan 23 2015", "14:00:57"): weekday, month, day padded with a blank, time,

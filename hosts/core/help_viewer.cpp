@@ -1,6 +1,7 @@
 // ShowHelp and the help window: the topic fills a framed window; arrows,
 // PgUp/PgDn, Home/End and the wheel scroll; Tab and Shift+Tab pick a link,
-// Enter or a click follows it, BS goes back, Esc or F10 closes. A topic
+// Enter or a click follows it, Shift+F1 shows the file's "Contents" topic,
+// BS goes back, Esc or F10 closes. A topic
 // that cannot be found shows a notice (unless FHELP_NOSHOWERROR) and
 // answers FALSE.
 #include <algorithm>
@@ -103,6 +104,9 @@ int ShowPage(HostLayer* layer, const Place& place, std::string* target) {
           return 1;
         }
         break;
+      case KEY_SHIFT | KEY_F1:
+        *target = "Contents";
+        return 1;
       case KEY_BS: case KEY_ALT | KEY_F1: return -2;
       case KEY_ESC: case KEY_F10: return -1;
       default: break;

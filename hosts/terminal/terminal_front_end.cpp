@@ -11,7 +11,9 @@ namespace {
 TerminalProgram* Program(void* context) { return static_cast<TerminalProgram*>(context); }
 
 void Present(void* context, const HostConsole* console) {
-  PresentConsole(&Program(context)->screen, console);
+  TerminalProgram* program = Program(context);
+  if (!PaintFrame(&program->pacer, PendingTerminalEvents(&program->input), PlatTickCount())) return;
+  PresentConsole(&program->screen, console);
 }
 
 bool NextEvent(void* context, HostEvent* event) {

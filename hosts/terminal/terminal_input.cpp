@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "hosts/terminal/key_aliases.h"
 #include "platform/platform.h"
 
 namespace {
@@ -71,7 +72,7 @@ void DecodeBytes(TerminalInput* input) {
     HostEvent event{};
     if (d.status == kDecodeKey) {
       event.kind = kHostEventKey;
-      event.key = d.key;
+      event.key = AliasedKey(d.key);
       Push(input, event);
     } else if (d.status == kDecodeMouse &&
                TrackMouse(&input->mouse, d.mouse, PlatTickCount(), &event.mouse)) {

@@ -1,8 +1,9 @@
 // The terminal's input as host events: bytes read from the terminal are
 // decoded into keys and mouse events (a lone Esc counts as the Esc key once
-// the Esc delay has passed without a following byte), a window-size change
-// (SIGWINCH) becomes a resize event, and the end of input (the terminal went
-// away, or SIGTERM / SIGHUP) ends the event stream for good. Events wait in
+// the Esc delay has passed without a following byte; a stand-in key arrives
+// as the key it stands for, key_aliases.h), a window-size change (SIGWINCH)
+// becomes a resize event, and the end of input (the terminal went away, or
+// SIGTERM / SIGHUP) ends the event stream for good. Events wait in
 // one queue, so the host's dialogs and the plug-in's Esc polling see the
 // same input in order.
 #pragma once

@@ -144,6 +144,12 @@ bool OpenScreen(TerminalScreen* screen, FILE* output, FILE* input, const char* t
   screen->terminalWidth = COLS;
   screen->terminalHeight = LINES;
   screen->redrawAll = true;
+  // Until its screen has been left and entered again once, curses sends each
+  // line of a frame in a write of its own (about 250 small writes a frame);
+  // afterwards it collects a frame in its output buffer and sends it in one
+  // write (one per (lines + 2) x (columns + 6) bytes).
+  endwin();
+  doupdate();  // before our own modes, which endwin would switch off
   SendModes(screen, true);
   return true;
 }

@@ -2,7 +2,8 @@
 // OEM byte as its Unicode character (where the locale cannot write it, line
 // drawing from the terminal's alternate character set, else '?'), each
 // attribute as a colour pair made on first use, the cursor where the console
-// has it; only cells that changed since the last showing are sent again. It also hands the terminal over to
+// has it; only cells that changed since the last showing are sent again, and
+// a frame reaches the terminal in one write. It also hands the terminal over to
 // another program (the external editor) and takes it back. Every call before
 // a successful OpenScreen, or after CloseScreen, does nothing.
 #pragma once

@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, ColumnMoves, ::testing::Values(
     ColumnCase{"move the first column left does nothing", "Ctrl+Left", 1, "ALPHA"},
     ColumnCase{"move right then back", "Ctrl+Right Ctrl+Left", 1, "ALPHA"},
     ColumnCase{"hide the first column", "Shift+Del", 2, "BETA"},
-    ColumnCase{"a single hidden column comes back left of the window", "Shift+Del Shift+Ins", 2, "BETA"},
-    ColumnCase{"and is there when going left", "Shift+Del Shift+Ins Left", 1, "ALPHA"},
+    ColumnCase{"a single hidden column comes back into the window, current", "Shift+Del Shift+Ins", 1, "ALPHA"},
+    ColumnCase{"and stays first when going left", "Shift+Del Shift+Ins Left", 1, "ALPHA"},
     ColumnCase{"hiding the last column makes the one before current", "End Shift+Del", 4, "GAMMA"},
     ColumnCase{"the newest hidden column is offered first", "Shift+Del Shift+Del Shift+Ins Enter", 2, "BETA"},
     ColumnCase{"the older one second", "Shift+Del Shift+Del Shift+Ins Down Enter", 1, "ALPHA"}));

@@ -57,32 +57,6 @@ INSTANTIATE_TEST_SUITE_P(Consoles, Layout, ::testing::Values(
                " t.dbf Win" + std::string(90, ' ') + "A!<>" + std::string(88, ' ') + "1/3 1/5",
                "***│ NAME     │ QTY │ WHEN   │", " 1 │Name 1    │   10│20240202│", kKeys80}));
 
-TEST_F(ScreenTest, LongFileNameLeavesTheCountersAndCutsTheIndicator) {
-  // 59 characters leave a 3-cell middle area: the indicator becomes "...".
-  const std::string name = std::string(55, 'n') + ".dbf";
-  Put(name, PeopleTable(5));
-  Press(s, "Down");
-  const int shot = Look(s);
-  Run(name);
-  const ScriptScreen& screen = Shot(s, shot);
-  const std::string title = TitleLine(screen);
-  EXPECT_EQ(title.substr(0, 60), " " + name) << title;
-  EXPECT_EQ(title.substr(68, 3), "...") << title;
-  EXPECT_EQ(CursorRecordOf(screen), 2);
-  EXPECT_EQ(FieldOf(screen), 1);
-}
-
-TEST_F(ScreenTest, FileNameLongerThanTheTitleIsCoveredByTheCounters) {
-  const std::string name = std::string(90, 'n') + ".dbf";
-  Put(name, PeopleTable(5));
-  Press(s, "Down");
-  const int shot = Look(s);
-  Run(name);
-  const std::string title = TitleLine(Shot(s, shot));
-  EXPECT_EQ(title.size(), 79u) << "the last cell stays blank: " << title;
-  EXPECT_EQ(title.substr(70), "nn1/3 2/5") << title;
-}
-
 TEST_F(ScreenTest, RowsBelowTheLastRecordAreBlankInGridColour) {
   Put("t.dbf", PeopleTable(3));
   const int shot = Look(s);

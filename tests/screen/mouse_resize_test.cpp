@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Consoles, Resizes, ::testing::Values(
     ResizeCase{"shorter with the cursor on the last row", 100, "PgDn", 80, 15, 22, 11},
     ResizeCase{"shorter with the cursor above the new edge", 100, "Down Down", 80, 15, 3, 2},
     ResizeCase{"taller", 100, "PgDn", 100, 40, 22, 21},
-    ResizeCase{"shorter by more rows than the table shows", 6, "Ctrl+PgDn", 80, 6, 6, 0},
+    ResizeCase{"shorter by more rows than the table shows: the last record on the last row", 6, "Ctrl+PgDn", 80, 6, 6, 2},
     ResizeCase{"narrower", 100, "Down", 40, 25, 2, 1}));
 
 TEST_F(ScreenTest, NarrowerConsoleKeepsTheCurrentColumnInTheWindow) {

@@ -102,7 +102,7 @@ TEST_P(GoTo, MovesToTheTypedRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, GoTo, ::testing::Values(
     GoToCase{"a record on the screen", "", "10", 10, 9},
-    GoToCase{"a record below the window comes to the top row", "", "25", 25, 0},
+    GoToCase{"a record below the window near the end: the window is filled", "", "25", 25, 16},
     GoToCase{"plus beyond the end stops at the last record", "Ctrl+PgDn Up Up", "+5", 30, 21},
     GoToCase{"minus beyond the start stops at record 1", "Down Down Down", "-1000", 1, 0},
     GoToCase{"plus from the cursor record", "Down", "+3", 5, 4},
@@ -124,7 +124,7 @@ TEST_F(ScreenTest, MarkedOnlyViewMovesOverMarkedRecordsOnly) {
   const int up = Look(s);
   Press(s, "Ctrl+PgUp F5");
   const int all = Look(s);
-  GoToRecordKeys(s, "50");
+  GoToRecordKeys(s, "30");
   Press(s, "F5");
   const int placed = Look(s);
   Run("/N t.dbf");

@@ -47,7 +47,7 @@ TEST_F(Scenario, TableThatCannotBeOpenedShowsItsPath) {
   const int box = Look(s);
   RunCommandLine(s, "missing.dbf");
   EXPECT_TRUE(HasText(Shot(s, box), "missing.dbf")) << ScreenText(Shot(s, box));
-  EXPECT_TRUE(HasText(Shot(s, box), "Cannot open or create the file"));
+  EXPECT_TRUE(HasText(Shot(s, box), "The table file does not exist"));
 }
 
 }  // namespace

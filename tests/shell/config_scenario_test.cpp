@@ -27,7 +27,7 @@ TEST_F(Scenario, ConfigurationShowsStoredValuesAndSavesEdits) {
   EXPECT_TRUE(HasText(d, "[ ] Show record numbers")) << ScreenText(d);
   EXPECT_TRUE(HasText(d, ";   Separator of text exports"));
   EXPECT_TRUE(HasText(d, "ISO-8859-5"));
-  EXPECT_FALSE(HasText(Shot(s, after), "Code page of tables")) << "the dialog closed";
+  EXPECT_FALSE(HasText(Shot(s, after), "Charset of tables")) << "the dialog closed";
   EXPECT_EQ(GetSetting(s, "ShowRecNum"), DwordValue(1));
   EXPECT_EQ(GetSetting(s, "ExpSep"), TextValue("\xB3"));
   EXPECT_EQ(GetSetting(s, "CodeTable"), DwordValue(6));

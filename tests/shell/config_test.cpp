@@ -88,7 +88,7 @@ TEST_F(ConfigTest, FirstUseShowsTheDefaultsAndSaveWritesAllNineValues) {
 
   const ScriptScreen& d = Shot(s, dialog);
   EXPECT_TRUE(HasText(d, "═ Tabulor ═")) << ScreenText(d);
-  EXPECT_TRUE(HasText(d, "Code page of tables"));
+  EXPECT_TRUE(HasText(d, "Charset of tables"));
   EXPECT_TRUE(HasText(d, "[ Save ] [ Cancel ]"));
   // The separator B3h is the OEM vertical line.
   ExpectShown(d, {false, false, false, "\xB3", "?%", "", "Current Windows Code Table", "D:E"});
@@ -263,7 +263,7 @@ TEST_P(LeavingUnsaved, WritesNothing) {
   Press(s, GetParam());
   const int after = Look(s);
   RunConfigure(s);
-  EXPECT_FALSE(HasText(Shot(s, after), "Code page of tables")) << "the dialog closed";
+  EXPECT_FALSE(HasText(Shot(s, after), "Charset of tables")) << "the dialog closed";
   EXPECT_EQ(DialogSettings(s), before);
 }
 
@@ -316,7 +316,7 @@ TEST_F(ConfigTest, ARegistryThatCannotBeOpenedIsReportedInsteadOfTheDialog) {
   const ScriptScreen& b = Shot(s, box);
   EXPECT_TRUE(HasText(b, "Error")) << ScreenText(b);
   EXPECT_TRUE(HasText(b, "Cannot open the settings in the registry"));
-  EXPECT_FALSE(HasText(b, "Code page of tables"));
+  EXPECT_FALSE(HasText(b, "Charset of tables"));
 }
 
 // The k-th allocation refused: the heap itself (nothing is shown), or the
@@ -338,7 +338,7 @@ TEST_F(ConfigTest, RefusedMemoryShowsNoDialogAndWritesNothing) {
     EXPECT_EQ(RunConfigure(s), 0);
     PlatDisarmFaults();
     const ScriptScreen& b = Shot(s, box);
-    EXPECT_FALSE(HasText(b, "Code page of tables")) << c.k << "\n" << ScreenText(b);
+    EXPECT_FALSE(HasText(b, "Charset of tables")) << c.k << "\n" << ScreenText(b);
     if (c.shown) EXPECT_TRUE(HasText(b, c.shown)) << ScreenText(b);
     else EXPECT_EQ(ScreenText(b).find_first_not_of(" \n"), std::string::npos) << ScreenText(b);
     EXPECT_TRUE(DialogSettings(s).empty());

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, BadTables, ::testing::Values(
     BadCase{"fields_past_record.dbf", kDamaged},
     BadCase{"no_terminator.dbf", kDamaged},
     BadCase{"record_length_0.dbf", kDamaged},
-    BadCase{"missing.dbf", "Cannot open or create the file"}));
+    BadCase{"missing.dbf", "The table file does not exist"}));
 
 TEST_F(ScreenTest, ErrorBoxShortensAPathTooLongForIt) {
   const std::string name = "start" + std::string(150, 'x') + "end.dbf";
@@ -63,7 +63,7 @@ TEST_F(ScreenTest, ErrorBoxShortensAPathTooLongForIt) {
   EXPECT_TRUE(HasText(screen, "startxxx")) << ScreenText(screen);
   EXPECT_TRUE(HasText(screen, "...xxx"));
   EXPECT_TRUE(HasText(screen, "xxxend.dbf"));
-  EXPECT_TRUE(HasText(screen, "Cannot open or create the file"));
+  EXPECT_TRUE(HasText(screen, "The table file does not exist"));
 }
 
 TEST_F(ScreenTest, EmptyTableShowsItsInformationAndAddsARecordOnRequest) {

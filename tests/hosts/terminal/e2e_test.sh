@@ -86,6 +86,7 @@ F12 0x0000017B
 KP+ 0x0000016B
 KP- 0x0000016D
 KP* 0x0000016A
+M-* 0x0100016A
 C-d 0x01000044
 S-Enter 0x0400000D
 M-a 0x02000041
@@ -236,7 +237,7 @@ if [ -f "$REAL_MODULE" ] && [ -f "$SAMPLE" ]; then
   # The configuration menu's start: the settings dialog, left with Esc.
   start_session 80 25 env -C "$WORK" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/real.reg" \
     "$TABULOR" --plugin "$(realpath "$REAL_MODULE")" --config
-  check wait_for "Code page of tables"
+  check wait_for "Charset of tables"
   check wait_for "[ Save ] [ Cancel ]"
   send Escape
   check [ "$(wait_exit)" = 0 ]

@@ -50,6 +50,14 @@ TEST_F(TerminalInputTest, KeysComeInOrder) {
   EXPECT_EQ(NextKey(), KEY_ENTER);
 }
 
+TEST_F(TerminalInputTest, AltStarStandsForCtrlGrayStar) {
+  // Ctrl+Gray * does not get through tmux; Alt+* does, from every terminal.
+  Type("\x1b*" "*" "\x1bOj");
+  EXPECT_EQ(NextKey(), KEY_CTRL | KEY_MULTIPLY);
+  EXPECT_EQ(NextKey(), '*');
+  EXPECT_EQ(NextKey(), KEY_MULTIPLY);
+}
+
 TEST_F(TerminalInputTest, ALongPasteArrivesWhole) {
   std::string paste;
   for (int i = 0; i < 3000; ++i) paste += static_cast<char>('a' + i % 26);
