@@ -154,6 +154,11 @@ void ParseColours(Browser& b, const char* text) {
   }
 }
 
+void BuildEditTemplates() {
+  BuildEditTemplate(compiledMasks[kMaskDate], dateEditTemplate);
+  BuildEditTemplate(compiledMasks[kMaskDateTime], dateTimeEditTemplate);
+}
+
 void LoadSettings(Browser& b, int reReadAll) {
   bool created = false;
   PlatRegKey key = PlatRegOpenKey(kSettingsKey, &created);
@@ -166,8 +171,7 @@ void LoadSettings(Browser& b, int reReadAll) {
     LoadExistingValues(b, key, reReadAll);
   }
   if (key) PlatRegCloseKey(key);
-  BuildEditTemplate(compiledMasks[kMaskDate], dateEditTemplate);
-  BuildEditTemplate(compiledMasks[kMaskDateTime], dateTimeEditTemplate);
+  BuildEditTemplates();
   b.table.dateMask = compiledMasks[kMaskDateView];
   b.table.dateTimeMask = compiledMasks[kMaskDateTimeView];
 }

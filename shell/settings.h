@@ -19,3 +19,5 @@ inline constexpr const char* kDefaultMemoList = "D:E";
 void LoadSettings(Browser& b, int reReadAll);
 // The attribute of each colour letter a … s from the "Colors" text.
 void ParseColours(Browser& b, const char* text);
+// The date and date-time edit templates from the compiled D_fmt and T_fmt.
+void BuildEditTemplates();

@@ -13,6 +13,7 @@ void BrowseUnit::SetUp() {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   ::setenv("TABULOR_REGISTRY", (folder / "registry.reg").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);  // view templates
   gRunHeap = PlatHeapCreate(0x20000);
   SetEngineHeap(gRunHeap);
   b = NewBrowser();

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <random>
 
+#include <cstdlib>
+
 #include "hosts/core/settings.h"
 #include "platform/platform.h"
 
@@ -13,6 +15,11 @@ void ScreenTest::SetUp() {
            ("tabulor-screen-" + run + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
+#if !defined(_WIN32)
+  // View templates go to the run's own folder (on Windows they lie beside
+  // the module, as the plug-in keeps them).
+  ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+#endif
   Start();
 }
 
