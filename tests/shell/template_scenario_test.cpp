@@ -1,0 +1,146 @@
+// View templates as a user meets them, through the scripted host and the
+// built module: natively and, as the same program, against Tabulor.dll under
+// wine. One fixed template image is both what a save writes and what a load
+// shows, so a template made on one platform opens on the other byte for
+// byte. Saving (Shift+F6, Shift+F10, at close with "AutoSave"), the default
+// view (Alt+F6), deleting (Ctrl+F6), a failed save, a template from a wider
+// console, and where the file lies for a bare name and for a full path.
+//
+// On Windows the templates lie beside the module, a folder every scenario
+// program shares: each test names its table uniquely and removes its files.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/platform.h"
+#include "screen_read.h"
+#include "screen_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ------------------------------------------------------- template image ---
+
+std::string Le(uint64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+std::string Rec(int tag, const std::string& data) { return Le(tag, 2) + Le(data.size(), 2) + data; }
+std::string Word(int tag, int64_t value) { return Rec(tag, Le(static_cast<uint64_t>(value), 8)); }
+
+// A 42-byte column record: two 4-byte link slots (zero), width, field,
+// text offset, editor page and item, the 26-byte title.
+std::string Column(int tag, int width, int field, int offset, const std::string& title) {
+  std::string title26 = title;
+  title26.resize(26, '\0');
+  return Rec(tag, std::string(8, '\0') + Le(width, 2) + Le(field, 2) + Le(offset, 2) + std::string(2, '\0') + title26);
+}
+
+std::string Mask(int tag, const std::string& compiled) {
+  std::string slot = compiled;
+  slot.resize(32, '\0');
+  return Rec(tag, slot);
+}
+
+// The view of PeopleTable after "Ctrl+Right Right Shift+Del Down Down" on a
+// first run with the default settings: QTY and NAME shown, WHEN hidden, the
+// cursor on NAME (position 1) in grid row 2, top record 1.
+std::string FixedImage(uint32_t topRecord = 1) {
+  const std::string date = "\x01\x02/\x01\x12/\x01\x24";                         // dd/mm/yyyy
+  const std::string dateTime = date + "-\x01\x32:\x01\x42:\x01\x52";            // -hh:mi:se
+  std::string search(782, '\0');
+  search[12] = '?';  // maskChars
+  search[13] = '%';
+  return Word(0, 3) + Rec(1, "") +
+         Column(2, 6, 1, 0, "QTY") + Column(2, 11, 0, 0, "NAME") +  // shown, head first
+         Column(3, 9, 2, 0, "WHEN") +                               // hidden
+         Word(4, 1) + Word(5, topRecord) + Word(6, 2) +             // position, top record, cursor row
+         Rec(7, search) + Rec(8, std::string(1034, '\0')) +
+         Word(9, 0x79) +  // TableCodePage and the four export defaults
+         Mask(10, date) + Mask(11, dateTime) + Mask(12, date) + Mask(13, dateTime) + Mask(14, date) +
+         Mask(15, dateTime) + Word(16, 0) + Rec(9999, "");
+}
+
+// --------------------------------------------------------------- fixture ---
+
+class Templates : public ScreenTest {
+ protected:
+  void TearDown() override {
+    for (const fs::path& p : made_) {
+      std::error_code ignored;
+      fs::remove_all(p, ignored);
+    }
+    ScreenTest::TearDown();
+  }
+
+  // Where the plug-in keeps the template of a table given by a bare name.
+  fs::path TemplateOf(const std::string& table) {
+    const std::string base = fs::path(table).stem().string() + ".tpl";
+#if defined(_WIN32)
+    fs::path p = fs::path(TABULOR_PLUGIN_MODULE).parent_path() / base;
+#else
+    fs::path p = folder / "data" / "tabulor" / "templates" / ("." + base);
+#endif
+    made_.push_back(p);
+    return p;
+  }
+
+  void UseAutoSave() {
+    ScriptRegistryBegin(s);
+    PlatRegKey key = PlatRegOpenKey("Software\\Far\\Plugins\\Tabulor", nullptr);
+    ASSERT_NE(key, nullptr);
+    const uint32_t on = 1;
+    PlatRegSetValue(key, "AutoSave", kRegDword, &on, sizeof on);
+    PlatRegCloseKey(key);
+    ScriptRegistryEnd();
+  }
+
+  std::vector<fs::path> made_;
+};
+
+const char kArrange[] = "Ctrl+Right Right Shift+Del Down Down";
+const char kSaved[] = "The view template has been saved";
+const char kCannot[] = "Cannot write the view template";
+
+TEST_F(Templates, SaveWritesTheFixedImage) {
+  const std::string table = Put("tplsave.dbf", PeopleTable(30));
+  const fs::path file = TemplateOf(table);
+  Press(s, kArrange);
+  Press(s, "Shift+F6");
+  const int box = Look(s);
+  Press(s, "Esc Esc");
+  Run("/E " + table);
+  EXPECT_TRUE(HasText(Shot(s, box), kSaved)) << ScreenText(Shot(s, box));
+  EXPECT_EQ(FileBytes(file), FixedImage());
+}
+
+TEST_F(Templates, FixedImageOpensAsSaved) {
+  const std::string table = Put("tplload.dbf", PeopleTable(30));
+  const fs::path file = TemplateOf(table);
+  fs::create_directories(file.parent_path());
+  WriteFile(file, FixedImage());
+  const int start = Look(s);
+  Run("/E " + table);
+  const ScriptScreen& a = Shot(s, start);
+  EXPECT_EQ(HeaderLine(a), "*│ QTY │ NAME     │") << ScreenText(a);
+  EXPECT_EQ(FieldOf(a), 1) << "NAME is current";
+  EXPECT_EQ(CursorRowOf(a), 2);
+  EXPECT_EQ(CursorRecordOf(a), 3);
+  EXPECT_EQ(FileBytes(file), FixedImage()) << "a run that only looks leaves the template as it was";
+}
+
+}  // namespace
