@@ -59,7 +59,7 @@ std::string Mask(int tag, const std::string& compiled) {
 // The view of PeopleTable after "Ctrl+Right Right Shift+Del Down Down" on a
 // first run with the default settings: QTY and NAME shown, WHEN hidden, the
 // cursor on NAME (position 1) in grid row 2, top record 1.
-std::string FixedImage(uint32_t topRecord = 1) {
+std::string FixedImage(uint32_t topRecord = 1, uint32_t flags = 0x79) {
   const std::string date = "\x01\x02/\x01\x12/\x01\x24";                         // dd/mm/yyyy
   const std::string dateTime = date + "-\x01\x32:\x01\x42:\x01\x52";            // -hh:mi:se
   std::string search(782, '\0');
@@ -70,7 +70,7 @@ std::string FixedImage(uint32_t topRecord = 1) {
          Column(3, 9, 2, 0, "WHEN") +                               // hidden
          Word(4, 1) + Word(5, topRecord) + Word(6, 2) +             // position, top record, cursor row
          Rec(7, search) + Rec(8, std::string(1034, '\0')) +
-         Word(9, 0x79) +  // TableCodePage and the four export defaults
+         Word(9, flags) +  // 0x79: TableCodePage and the four export defaults
          Mask(10, date) + Mask(11, dateTime) + Mask(12, date) + Mask(13, dateTime) + Mask(14, date) +
          Mask(15, dateTime) + Word(16, 0) + Rec(9999, "");
 }
@@ -141,6 +141,142 @@ TEST_F(Templates, FixedImageOpensAsSaved) {
   EXPECT_EQ(CursorRowOf(a), 2);
   EXPECT_EQ(CursorRecordOf(a), 3);
   EXPECT_EQ(FileBytes(file), FixedImage()) << "a run that only looks leaves the template as it was";
+}
+
+// Where the file goes: a bare name and a full path. On Windows the plug-in
+// follows PathAppendA: the bare name lands beside the module, the full path
+// stands whole, so the template lies beside the table. On POSIX both fold
+// into one hidden name in the user's data folder.
+TEST_F(Templates, BareNameAndFullPathEachGetTheirFile) {
+  const std::string bare = Put("tplbare.dbf", PeopleTable(3));
+  const std::string full = Path(Put("tplfull.dbf", PeopleTable(3)));
+  const fs::path bareFile = TemplateOf(bare);
+#if defined(_WIN32)
+  const fs::path fullFile = folder / "tplfull.tpl";
+#else
+  std::string folded;
+  for (char c : (folder / "tplfull.tpl").string()) folded += c == '/' ? std::string("%2F") : std::string(1, c);
+  const fs::path fullFile = folder / "data" / "tabulor" / "templates" / ("." + folded);
+#endif
+  Press(s, "Shift+F6 Esc Esc");
+  Run(bare);
+  Press(s, "Shift+F6 Esc Esc");
+  Run(full);
+  EXPECT_TRUE(fs::exists(bareFile)) << bareFile;
+  EXPECT_TRUE(fs::exists(fullFile)) << fullFile;
+  made_.push_back(fullFile);
+  EXPECT_EQ(FileBytes(bareFile).size(), FileBytes(fullFile).size());
+}
+
+// The keys: Alt+F6 gives the default view and keeps the file, Ctrl+F6 gives
+// it and removes the file; Shift+F10 saves without a box and closes; with
+// "AutoSave" leaving by Esc saves.
+TEST_F(Templates, DefaultViewDeleteAndSaveAtClose) {
+  const std::string table = Put("tplkeys.dbf", PeopleTable(30));
+  const fs::path file = TemplateOf(table);
+  Press(s, kArrange);
+  Press(s, "Shift+F10");
+  const int closed = Look(s);
+  Run("/E " + table);
+  EXPECT_FALSE(HasText(Shot(s, closed), kSaved)) << "no box at close";
+  EXPECT_FALSE(HasText(Shot(s, closed), "1Help")) << "the dialog closed";
+  EXPECT_EQ(FileBytes(file), FixedImage());
+
+  const int loaded = Look(s);
+  Press(s, "Alt+F6");
+  const int reset = Look(s);
+  Run("/E " + table);
+  EXPECT_EQ(HeaderLine(Shot(s, loaded)), "*│ QTY │ NAME     │");
+  EXPECT_EQ(HeaderLine(Shot(s, reset)), "*│ NAME     │ QTY │ WHEN   │") << ScreenText(Shot(s, reset));
+  EXPECT_EQ(CursorRowOf(Shot(s, reset)), 0);
+  EXPECT_EQ(FileBytes(file), FixedImage()) << "Alt+F6 keeps the template";
+
+  Press(s, "Ctrl+F6");
+  const int deleted = Look(s);
+  Run("/E " + table);
+  EXPECT_EQ(HeaderLine(Shot(s, deleted)), "*│ NAME     │ QTY │ WHEN   │");
+  EXPECT_FALSE(fs::exists(file));
+
+  UseAutoSave();
+  Press(s, kArrange);
+  Press(s, "Esc");
+  Run("/E " + table);
+  EXPECT_EQ(FileBytes(file), FixedImage(1, 0x8079)) << "saved when the run ended, the AutoSave bit with the flags";
+}
+
+// A save that cannot replace the file (a folder stands under its name) says
+// so, interactively and at close, and never confirms.
+TEST_F(Templates, FailedSaveSaysSo) {
+  const std::string table = Put("tplfail.dbf", PeopleTable(3));
+  const fs::path file = TemplateOf(table);
+  fs::create_directories(file);
+  Press(s, "Shift+F6");
+  const int interactive = Look(s);
+  Press(s, "Esc Shift+F10");
+  const int atClose = Look(s);
+  Run(table);
+  EXPECT_TRUE(HasText(Shot(s, interactive), kCannot)) << ScreenText(Shot(s, interactive));
+  EXPECT_TRUE(HasText(Shot(s, atClose), kCannot)) << ScreenText(Shot(s, atClose));
+  EXPECT_FALSE(HasText(Shot(s, interactive), kSaved));
+  EXPECT_FALSE(HasText(Shot(s, atClose), kSaved));
+  EXPECT_TRUE(fs::is_directory(file));
+}
+
+// The table lost records since the save: the window opens at record 1.
+TEST_F(Templates, TopRecordBeyondTheTableOpensAtTheFirstRecord) {
+  const std::string table = Put("tplshrunk.dbf", PeopleTable(30));
+  const fs::path file = TemplateOf(table);
+  fs::create_directories(file.parent_path());
+  WriteFile(file, FixedImage(40));
+  const int start = Look(s);
+  Run(table);
+  EXPECT_EQ(HeaderLine(Shot(s, start)), "*│ QTY │ NAME     │");
+  EXPECT_EQ(CursorRecordOf(Shot(s, start)), 3) << "record 1 on top, the cursor in row 2";
+}
+
+// Twelve columns of 21 cells: at 200 × 60 the window is scrolled to the end
+// and a column is widened; the same template opens at 80 × 25 with every
+// column, the widths as saved, and the current column inside the screen.
+TEST_F(Templates, SavedWideAndScrolledOpensOnASmallConsole) {
+  TableSpec spec;
+  spec.version = 0x03;
+  for (int i = 1; i <= 12; ++i) spec.fields.push_back({"F" + std::to_string(i), 'C', 20});
+  for (int r = 1; r <= 70; ++r) {
+    RecordBytes record;
+    for (int i = 1; i <= 12; ++i) record.CText("r" + std::to_string(r) + "f" + std::to_string(i), 20);
+    spec.records.push_back(record);
+  }
+  const std::string table = Put("tplwide.dbf", spec);
+  const fs::path file = TemplateOf(table);
+  Start(200, 60);
+  Press(s, "End Left Shift+Right PgDn");
+  const int wide = Look(s);
+  Press(s, "Shift+F6 Esc Esc");
+  Run(table);
+  const ScriptScreen w = Shot(s, wide);  // a copy: Start makes a new script
+  EXPECT_EQ(FieldOf(w), 11) << ScreenText(w);
+  EXPECT_EQ(HeaderLine(w).find("│ F1 "), std::string::npos) << "scrolled right";
+  ASSERT_TRUE(fs::exists(file));
+
+  Start(80, 25);
+  const int small = Look(s);
+  Press(s, "End");
+  const int end = Look(s);
+  Run(table);
+  const ScriptScreen& a = Shot(s, small);
+  EXPECT_EQ(HeaderLine(a).rfind("*│ F1 ", 0), 0u) << ScreenText(a);
+  EXPECT_EQ(FieldOf(a), 4) << "the last column that fits whole: 2 + 4 × 19 cells";
+  EXPECT_GE(CursorRowOf(a), 0);
+  EXPECT_LE(CursorRowOf(a), 21);
+  EXPECT_GE(CurrentCellX(a), 0);
+  const ScriptScreen& e = Shot(s, end);
+  EXPECT_EQ(FieldOf(e), 12) << "every column is there";
+  const std::string header = HeaderLine(w);
+  const size_t f11 = header.find("│ F11");
+  ASSERT_NE(f11, std::string::npos) << ScreenText(w);
+  const std::string widened = header.substr(f11, header.find("│", f11 + 1) - f11);
+  EXPECT_NE(HeaderLine(e).find(widened + "│"), std::string::npos) << "F11 as wide as saved\n" << ScreenText(e);
+  EXPECT_NE(HeaderLine(e).find("│ F10              │"), std::string::npos) << "the others as they were";
 }
 
 }  // namespace
