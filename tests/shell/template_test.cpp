@@ -268,6 +268,21 @@ TEST_F(TemplateUnit, PositionAndCursorRowBeyondTheScreenAreBroughtInside) {
   EXPECT_EQ(b->currentColumn, &b->columns[4]);
 }
 
+// The grid itself: a position past the columns it draws (the list got
+// shorter, or a position taken from elsewhere) makes the last drawn column
+// current instead of leaving none.
+TEST_F(TemplateUnit, GridMakesTheLastDrawnColumnCurrentWhenNoPositionMatches) {
+  Open(FiveFields(5));
+  for (const int position : {5, 40, -1}) {
+    b->currentPos = static_cast<int16_t>(position);
+    b->currentColumn = nullptr;
+    DrawGrid(*b);
+    ASSERT_NE(b->currentColumn, nullptr) << position;
+    EXPECT_EQ(b->currentColumn, b->lastVisible) << position;
+    EXPECT_EQ(b->currentPos, 4) << position;
+  }
+}
+
 struct Hostile {
   const char* what;
   std::function<std::string(std::vector<Rec>&, const std::string&)> make;
