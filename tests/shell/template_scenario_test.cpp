@@ -9,27 +9,24 @@
 // On Windows the templates lie beside the module, a folder every scenario
 // program shares: each test names its table uniquely and removes its files.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#if defined(_WIN32)
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include "platform/platform.h"
+#include "file_bytes.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // ------------------------------------------------------- template image ---
 
@@ -132,7 +129,7 @@ TEST_F(Templates, FixedImageOpensAsSaved) {
   const std::string table = Put("tplload.dbf", PeopleTable(30));
   const fs::path file = TemplateOf(table);
   fs::create_directories(file.parent_path());
-  WriteFile(file, FixedImage());
+  WriteFileBytes(file, FixedImage());
   const int start = Look(s);
   Run("/E " + table);
   const ScriptScreen& a = Shot(s, start);
@@ -166,6 +163,10 @@ TEST_F(Templates, BareNameAndFullPathEachGetTheirFile) {
   EXPECT_TRUE(fs::exists(fullFile)) << fullFile;
   made_.push_back(fullFile);
   EXPECT_EQ(FileBytes(bareFile).size(), FileBytes(fullFile).size());
+#if defined(_WIN32)
+  for (const fs::path& p : {bareFile, fullFile})
+    EXPECT_TRUE(GetFileAttributesA(p.string().c_str()) & FILE_ATTRIBUTE_HIDDEN) << p;
+#endif
 }
 
 // The keys: Alt+F6 gives the default view and keeps the file, Ctrl+F6 gives
@@ -227,7 +228,7 @@ TEST_F(Templates, TopRecordBeyondTheTableOpensAtTheFirstRecord) {
   const std::string table = Put("tplshrunk.dbf", PeopleTable(30));
   const fs::path file = TemplateOf(table);
   fs::create_directories(file.parent_path());
-  WriteFile(file, FixedImage(40));
+  WriteFileBytes(file, FixedImage(40));
   const int start = Look(s);
   Run(table);
   EXPECT_EQ(HeaderLine(Shot(s, start)), "*│ QTY │ NAME     │");
@@ -240,10 +241,18 @@ TEST_F(Templates, TopRecordBeyondTheTableOpensAtTheFirstRecord) {
 TEST_F(Templates, SavedWideAndScrolledOpensOnASmallConsole) {
   TableSpec spec;
   spec.version = 0x03;
-  for (int i = 1; i <= 12; ++i) spec.fields.push_back({"F" + std::to_string(i), 'C', 20});
+  for (int i = 1; i <= 12; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "F%d", i);
+    spec.fields.push_back({name, 'C', 20});
+  }
   for (int r = 1; r <= 70; ++r) {
     RecordBytes record;
-    for (int i = 1; i <= 12; ++i) record.CText("r" + std::to_string(r) + "f" + std::to_string(i), 20);
+    for (int i = 1; i <= 12; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "r%df%d", r, i);
+      record.CText(text, 20);
+    }
     spec.records.push_back(record);
   }
   const std::string table = Put("tplwide.dbf", spec);

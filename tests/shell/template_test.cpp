@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/date_text.h"
 #include "engine/dbf_table.h"
+#include "file_bytes.h"
 #include "host_unit.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
@@ -26,15 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // One record of a template file.
 struct Rec {
@@ -247,7 +237,7 @@ TEST_F(TemplateUnit, UnknownRecordIsSkippedByItsLength) {
   Open(FiveFields(5));
   std::vector<Rec> recs = Parse(SavedView());
   recs.insert(recs.begin() + 8, Rec{20, std::string("\x09\x00\x00\x00\x2A\x00", 6)});
-  WriteFile(TemplateFile(), Join(recs));
+  WriteFileBytes(TemplateFile(), Join(recs));
   LoadTemplate(*b);
   EXPECT_EQ(ShownFields(), (std::vector<int>{2, 3, 4}));
   EXPECT_TRUE(fs::exists(TemplateFile()));
@@ -260,7 +250,7 @@ TEST_F(TemplateUnit, PositionAndCursorRowBeyondTheScreenAreBroughtInside) {
   std::vector<Rec> recs = Parse(SavedView());
   First(recs, 4).data = std::string("\x28\0\0\0\0\0\0\0", 8);  // currentPos 40
   First(recs, 6).data = std::string("\x32\0\0\0\0\0\0\0", 8);  // cursorRow 50
-  WriteFile(TemplateFile(), Join(recs));
+  WriteFileBytes(TemplateFile(), Join(recs));
   LoadTemplate(*b);
   EXPECT_EQ(b->currentPos, 2) << "C (7), D (11) and E (31) fit from x 2";
   EXPECT_EQ(b->cursorRow, 21) << "the last of the 22 grid rows";
@@ -370,7 +360,7 @@ TEST_P(HostileTemplate, IsDeletedAndTheDefaultViewStands) {
   const std::string valid = SavedView();
   std::vector<Rec> recs = Parse(valid);
   const std::string bytes = GetParam().make(recs, valid);
-  WriteFile(TemplateFile(), bytes);
+  WriteFileBytes(TemplateFile(), bytes);
   uint8_t masks[kMaskSlotCount][kMaskSize];
   std::memcpy(masks, compiledMasks, sizeof masks);
 
