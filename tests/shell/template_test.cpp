@@ -169,9 +169,14 @@ class TemplateUnit : public HostUnit {
     return bytes;
   }
 
+  // The shown list from its head; a list that runs on past the field count
+  // (a cycle) ends with -1.
   std::vector<int> ShownFields() const {
     std::vector<int> fields;
-    for (const ColumnDesc* c = ShownHead(*b); c; c = c->next) fields.push_back(c->fieldIndex);
+    for (const ColumnDesc* c = ShownHead(*b); c; c = c->next) {
+      if (fields.size() == b->table.fieldCount) return fields.push_back(-1), fields;
+      fields.push_back(c->fieldIndex);
+    }
     return fields;
   }
 
