@@ -175,6 +175,7 @@ TEST_F(Templates, BareNameAndFullPathEachGetTheirFile) {
 TEST_F(Templates, DefaultViewDeleteAndSaveAtClose) {
   const std::string table = Put("tplkeys.dbf", PeopleTable(30));
   const fs::path file = TemplateOf(table);
+  Press(s, "Shift+F6 Esc");  // a first template, replaced at close
   Press(s, kArrange);
   Press(s, "Shift+F10");
   const int closed = Look(s);
