@@ -117,6 +117,17 @@ uint8_t* CompileMask(const char* text, uint8_t* out) {
   return out;
 }
 
+bool IsCompiledMask(const uint8_t* compiled) {
+  static constexpr uint8_t kCodes[] = {0x02, 0x12, 0x24, 0x22, 0x32, 0x42, 0x52, 0x61, 0x62, 0x63};
+  for (uint32_t i = 0; i < kCompiledMaskSize; ++i) {
+    if (compiled[i] == 0) return true;
+    if (compiled[i] != kMaskToken) continue;
+    if (++i >= kCompiledMaskSize) return false;
+    if (std::memchr(kCodes, compiled[i], sizeof kCodes) == nullptr) return false;
+  }
+  return false;
+}
+
 namespace {
 
 // Renders a compiled mask: literals as they are, each token through token().

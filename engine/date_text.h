@@ -37,6 +37,10 @@ extern const uint8_t kStoredDateTimeMask[kCompiledMaskSize];
 uint32_t MatchKeyword(const char* text, const char* keyword);
 // Compiles mask text into out (kCompiledMaskSize bytes); answers out.
 uint8_t* CompileMask(const char* text, uint8_t* out);
+// True when a compiled mask from outside (a view template) is one CompileMask
+// makes: terminated within kCompiledMaskSize bytes, every token the code of a
+// keyword (kind and digit count as the keyword has them).
+bool IsCompiledMask(const uint8_t* compiled);
 // The canonical mask text ("dd/mm/yy"); answers out (kMaskTextSize).
 char* MaskText(const uint8_t* compiled, char* out);
 // The fixed-edit template ("99/99/9999"); answers out (kMaskTextSize).

@@ -18,7 +18,7 @@ void Forget(FileRewrite& r) {
 
 }  // namespace
 
-int RewriteBegin(FileRewrite& r, const char* target, bool openFile) {
+int RewriteBegin(FileRewrite& r, const char* target, bool openFile, uint32_t extraFlags) {
   r.file = kNoFile;
   r.temporary[0] = 0;
   const size_t length = std::strlen(target);
@@ -28,7 +28,7 @@ int RewriteBegin(FileRewrite& r, const char* target, bool openFile) {
     char name[kRewritePathMax];
     std::snprintf(name, sizeof name, "%s.~%d", target, n);
     if (PlatFileExists(name)) continue;
-    const PlatFile file = PlatFileOpen(name, kFileWrite | kCreateAlways | kSequentialScan);
+    const PlatFile file = PlatFileOpen(name, kFileWrite | kCreateAlways | kSequentialScan | extraFlags);
     if (file == kNoFile) return kRewriteCreateFailed;
     std::memcpy(r.temporary, name, sizeof name);
     if (openFile) {

@@ -40,7 +40,9 @@ struct FileRewrite {
 // Makes a new temporary file beside target. With openFile the rewrite opens it
 // for writing (r.file); without, it only creates it empty and closes it, for a
 // caller that writes it under its own name (r.temporary), such as a new table.
-int RewriteBegin(FileRewrite& r, const char* target, bool openFile = true);
+// extraFlags joins the temporary file's open flags (kHiddenFile for a file
+// that is to stay hidden once it has replaced the target).
+int RewriteBegin(FileRewrite& r, const char* target, bool openFile = true, uint32_t extraFlags = 0);
 // failed: the caller's own writes failed. Then, or when the flush fails, the
 // temporary file is removed and kRewriteWriteFailed answered; otherwise the
 // temporary file replaces the target.

@@ -193,6 +193,20 @@ bool PlatPathRemoveFileSpec(char* path);
 bool PlatPathAppend(char* path, const char* more);
 bool PlatPathRenameExtension(char* path, const char* extension);
 
+// ------------------------------------------------------- view templates ----
+
+// The folder that keeps the per-table view templates, at most 260 characters
+// with its terminator. Windows: the folder of modulePath (the plug-in's own).
+// POSIX: the user's data folder for them, made when missing (modulePath is
+// not used: the installation's folder is not the user's to write). False when
+// there is none.
+bool PlatTemplateFolder(const char* modulePath, char* folder);
+// The file in folder for tableFile (the table's path, its extension already
+// the template's): Windows appends it by PathAppendA's rules; POSIX folds the
+// whole path into one hidden name (a leading dot, '%' and '/' escaped). False
+// when the result would not fit 260 characters.
+bool PlatTemplateFile(const char* folder, const char* tableFile, char* path);
+
 // --------------------------------------------------- OEM and ANSI text -----
 
 // CharToOemA / OemToCharA: convert a NUL-terminated text; source and

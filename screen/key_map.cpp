@@ -221,14 +221,14 @@ int KeyHandler(HANDLE dialog, Browser& b, int key) {
       }
       break;
     case KEY_ALT | KEY_F1: ConfigureAndReload(dialog, b); break;
-    case KEY_SHIFT | KEY_F6: SaveTemplate(b, 1); break;
+    case KEY_SHIFT | KEY_F6: SaveTemplate(b, kSaveInteractive); break;
     case KEY_ALT | KEY_F6: DefaultView(dialog, b); break;
     case KEY_CTRL | KEY_F6:
       DeleteTemplate(b);
       DefaultView(dialog, b);
       break;
     case KEY_SHIFT | KEY_F10:
-      if (!(b.flags & AutoSave)) SaveTemplate(b, 0);
+      if (!(b.flags & AutoSave)) SaveTemplate(b, kSaveAtClose);
       SendDlg(dialog, DM_CLOSE, -1, 0);
       break;
     default:

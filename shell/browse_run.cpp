@@ -166,7 +166,7 @@ void RunBrowser(Browser& b) {
 
   ShowScreen(b);
 
-  if (b.flags & AutoSave) SaveTemplate(b, 0);
+  if (b.flags & AutoSave) SaveTemplate(b, kSaveAutomatic);
   FreeScreenBuffer(b);
   RunFree(b.columns);
   b.columns = nullptr;

@@ -162,6 +162,10 @@ void ParseColours(Browser& b, const char* text) {
 }
 
 const char* LoadedMemoList() { return loadedMemoList; }
+void BuildEditTemplates() {
+  BuildEditTemplate(compiledMasks[kMaskDate], dateEditTemplate);
+  BuildEditTemplate(compiledMasks[kMaskDateTime], dateTimeEditTemplate);
+}
 
 void LoadSettings(Browser& b, int reReadAll) {
   bool created = false;
@@ -175,8 +179,7 @@ void LoadSettings(Browser& b, int reReadAll) {
     LoadExistingValues(b, key, reReadAll);
   }
   if (key) PlatRegCloseKey(key);
-  BuildEditTemplate(compiledMasks[kMaskDate], dateEditTemplate);
-  BuildEditTemplate(compiledMasks[kMaskDateTime], dateTimeEditTemplate);
+  BuildEditTemplates();
   b.table.dateMask = compiledMasks[kMaskDateView];
   b.table.dateTimeMask = compiledMasks[kMaskDateTimeView];
 }

@@ -22,3 +22,5 @@ void LoadSettings(Browser& b, int reReadAll);
 const char* LoadedMemoList();
 // The attribute of each colour letter a … s from the "Colors" text.
 void ParseColours(Browser& b, const char* text);
+// The date and date-time edit templates from the compiled D_fmt and T_fmt.
+void BuildEditTemplates();

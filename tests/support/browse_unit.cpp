@@ -10,6 +10,7 @@
 void BrowseUnit::SetUp() {
   folder = TestFolder("browse");
   ::setenv("TABULOR_REGISTRY", (folder / "registry.reg").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);  // view templates
   runHeap = PlatHeapCreate(0x20000);
   SetEngineHeap(runHeap);
   b = NewBrowser();

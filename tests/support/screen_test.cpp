@@ -1,6 +1,7 @@
 // The screen-test fixture.
 #include "screen_test.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "hosts/core/host_settings.h"
@@ -9,6 +10,11 @@
 
 void ScreenTest::SetUp() {
   folder = TestFolder("screen");
+#if !defined(_WIN32)
+  // View templates go to the run's own folder (on Windows they lie beside
+  // the module, as the plug-in keeps them).
+  ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+#endif
   Start();
 }
 
