@@ -1,7 +1,288 @@
-// Text search: not built yet; the dialog answers cancelled, nothing matches.
+// Text search. A walk over records prepares its TextSearch once (the key
+// compiled, the upper-casing as a table) and then tests every field in
+// memory: the edit text of the buffered record read through the table and
+// matched segment by segment, so no key can make one field cost more than
+// text length × key length.
 #include "commands/search.h"
 
-SearchAnswer SearchDialog(Browser&) { return kSearchCancelled; }
-uint32_t NextTextMatch(Browser&, uint16_t, int*) { return 0; }
-uint32_t MarkMatches(Browser&, bool) { return 0; }
-void SearchReport(Browser&, uint32_t) {}
+#include <cstdio>
+#include <cstring>
+
+#include "commands/condition.h"
+#include "commands/messages.h"
+#include "commands/replace.h"
+#include "commands/report_error.h"
+#include "commands/report_text.h"
+#include "engine/field_values.h"
+#include "screen/columns.h"
+#include "screen/marks.h"
+#include "screen/rows.h"
+#include "screen/title.h"
+#include "shell/dialog_builder.h"
+#include "shell/host_calls.h"
+
+namespace {
+
+enum SearchItem : int {
+  kItemBox, kItemText, kItemInvert, kItemAllColumns, kItemCase, kItemWhole, kItemMaskLabel, kItemMasks,
+  kItemFind, kItemMark, kItemUnmark, kItemCount
+};
+
+int KeyLength(const Browser& b) {
+  const int length = b.search.searchLength;
+  const int stored = static_cast<int>(strnlen(b.search.searchKey, kTextMax - 1));
+  return length < stored ? (length < 0 ? 0 : length) : stored;
+}
+
+FieldDesc* FieldOf(Browser& b, TextSearch& t, int index) {
+  if (index == t.lastIndex && t.lastField) return t.lastField;
+  FieldDesc* field = index == t.lastIndex + 1 && t.lastField ? t.lastField->next
+                                                             : FieldAt(b.table, static_cast<uint32_t>(index));
+  t.lastIndex = index;
+  t.lastField = field;
+  return field;
+}
+
+bool OnlyBlanksFrom(const char* text, int n, int from) {
+  for (int i = from; i < n; ++i)
+    if (text[i] != ' ') return false;
+  return true;
+}
+
+// Places the right-hand buttons of the dialog at x = B - length - 5.
+void PlaceRightButton(FarDialogItem& item, int right, int y, int message) {
+  PlaceItem(item, DI_BUTTON, right - static_cast<int>(std::strlen(Msg(message))) - 5, y);
+  SetItemText(item, Msg(message));
+}
+
+int CountRuns(const Browser& b) {
+  const char anyRun = b.search.maskChars[1];
+  if (anyRun == 0 || anyRun == b.search.maskChars[0]) return 0;
+  int count = 0;
+  for (const char* p = b.search.searchText; *p; ++p)
+    if (*p == anyRun) ++count;
+  return count;
+}
+
+// Record r matches for a mark-all: the conditions, or the current column's
+// field or with SearchAllColumns any other shown column's.
+bool RecordMatches(Browser& b, TextSearch& t) {
+  if (b.flags & ConditionSearch) return EvaluateConditions(b);
+  const ColumnDesc* current = b.currentColumn;
+  if (!current) return false;
+  if (MatchField(b, t, current->fieldIndex)) return true;
+  if (!(b.flags & SearchAllColumns)) return false;
+  for (const ColumnDesc* c = ShownHead(b); c; c = c->next)
+    if (c != current && MatchField(b, t, c->fieldIndex)) return true;
+  return false;
+}
+
+// After unmarking in the marked-only view the window goes back onto marks.
+void PlaceAfterUnmark(Browser& b, uint32_t cursorRecord, uint32_t firstMiss) {
+  if (firstMiss == cursorRecord) return;
+  uint32_t top = firstMiss;
+  if (top == 0) top = cursorRecord > 1 ? LastMarkedFrom(b, cursorRecord - 1) : 0;
+  if (top == 0) top = FirstMarkedFrom(b, 1);
+  if (top == 0) return;
+  b.rowMap[0] = top;
+  b.cursorRow = 0;
+}
+
+}  // namespace
+
+void BuildUpperFold(const Browser& b, uint8_t fold[256]) {
+  std::memcpy(fold, kSameByte, 256);
+  if (b.flags & SearchCaseSensitive) return;
+  if (b.flags & TableCodePage) {
+    if (b.charTable) {
+      std::memcpy(fold, b.charTable->UpperTable, 256);
+      return;
+    }
+    for (int c = 'a'; c <= 'z'; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
+    for (int c = 0xE0; c <= 0xFF; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
+    return;
+  }
+  if (hostFunctions.LStrupr) {
+    // One call over every byte but 0 gives the host's upper-casing as a table.
+    char bytes[256];
+    for (int i = 1; i < 256; ++i) bytes[i - 1] = static_cast<char>(i);
+    bytes[255] = 0;
+    hostFunctions.LStrupr(bytes);
+    for (int i = 1; i < 256 && bytes[i - 1] != 0; ++i) fold[i] = static_cast<uint8_t>(bytes[i - 1]);
+    return;
+  }
+  for (int c = 'a'; c <= 'z'; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
+}
+
+void PrepareTextSearch(const Browser& b, TextSearch* t) {
+  CompileWildcard(b.search.searchKey, KeyLength(b), b.search.maskChars[0], b.search.maskChars[1], &t->pattern);
+  BuildUpperFold(b, t->fold);
+  t->whole = (b.flags & SearchWholeField) != 0;
+  t->replaceRunning = (b.flags & ReplaceRunning) != 0;
+  t->invert = (b.flags & SearchInvert) != 0 && !t->replaceRunning;
+  t->emptyReplacement = b.search.replaceText[0] == 0;
+  t->lastIndex = -2;
+  t->lastField = nullptr;
+}
+
+bool MatchField(Browser& b, TextSearch& t, int fieldIndex) {
+  SearchArea& s = b.search;
+  b.table.currentField = FieldOf(b, t, fieldIndex);
+  const bool found = !t.invert;
+  char text[kEditTextSize];
+  const int n = static_cast<int>(FieldEditText(b.table, text));
+  int start = 0;
+  bool possible = true;
+  if (t.replaceRunning) {
+    start = s.matchStart + s.continueOffset;
+    possible = FieldTakesReplacement(b.table) &&
+               !(t.emptyReplacement && (IsFieldBlank(b.table) || OnlyBlanksFrom(text, n, start)));
+  }
+  int at = 0, length = 0;
+  if (possible && FindWildcard(t.pattern, reinterpret_cast<const uint8_t*>(text), n, start, t.fold, t.whole, &at,
+                               &length)) {
+    s.matchStart = static_cast<int16_t>(at);
+    s.matchLength = static_cast<int16_t>(length);
+    return found;
+  }
+  s.matchStart = s.continueOffset = s.matchLength = 0;
+  return !found;
+}
+
+SearchAnswer SearchDialog(Browser& b) {
+  const int w = b.screenWidth;
+  const int right = w - 8;
+  FarDialogItem items[kItemCount] = {};
+  PlaceBox(items[kItemBox], 3, 1, right, 8, Msg(MSearchTitle));
+  items[kItemBox].Flags = DIF_LEFTTEXT;
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, "%.*s", kTextMax - 1, b.search.searchText);
+  PlaceEdit(items[kItemText], 5, 2, right - 2, text, "SearchText");
+  items[kItemText].Focus = 1;
+  PlaceCheck(items[kItemInvert], 5, 3, MSearchInvert, (b.flags & SearchInvert) != 0);
+  PlaceCheck(items[kItemAllColumns], 5, 4, MAllColumns, (b.flags & SearchAllColumns) != 0);
+  PlaceCheck(items[kItemCase], 5, 5, MCaseSensitive, (b.flags & SearchCaseSensitive) != 0);
+  PlaceCheck(items[kItemWhole], 5, 6, MWholeField, (b.flags & SearchWholeField) != 0);
+  PlaceLabel(items[kItemMaskLabel], 9, 7, MWildcards);
+  const char masks[3] = {b.search.maskChars[0], b.search.maskChars[1], 0};
+  PlaceFixedEdit(items[kItemMasks], 5, 7, 7, masks);
+  PlaceRightButton(items[kItemFind], right, 5, MFind);
+  items[kItemFind].DefaultButton = 1;
+  PlaceRightButton(items[kItemMark], right, 6, MMarkAll);
+  if (b.markedCount >= RecordCount(b)) items[kItemMark].Flags |= DIF_DISABLE;
+  PlaceRightButton(items[kItemUnmark], right, 7, MUnmarkAll);
+  if (b.markedCount == 0) items[kItemUnmark].Flags |= DIF_DISABLE;
+
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, w - 4, 10, "Search", items, kItemCount);
+  if (closedOn < kItemFind) return kSearchCancelled;
+
+  const char* typedMasks = items[kItemMasks].Data;
+  if (typedMasks[0]) {
+    b.search.maskChars[0] = typedMasks[0];
+    if (typedMasks[1]) b.search.maskChars[1] = typedMasks[1];
+  }
+  b.search.matchStart = b.search.continueOffset = 0;
+  const uint32_t options = SearchInvert | SearchAllColumns | SearchCaseSensitive | SearchWholeField;
+  b.flags &= ~(options | ConditionSearch | ReplaceRunning);
+  if (items[kItemInvert].Selected) b.flags |= SearchInvert;
+  if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;
+  if (items[kItemCase].Selected) b.flags |= SearchCaseSensitive;
+  if (items[kItemWhole].Selected) b.flags |= SearchWholeField;
+  std::snprintf(b.search.searchText, kTextMax, "%.*s", kTextMax - 1, items[kItemText].Data);
+  b.search.searchLength = static_cast<int16_t>(std::strlen(b.search.searchText));
+  if (b.search.searchLength == 0 && !(b.flags & SearchWholeField)) return kSearchCancelled;
+  b.search.searchRunCount = static_cast<int16_t>(CountRuns(b));
+  DrawTitle(b, kTitleIndicator);
+
+  if (closedOn == kItemFind) return kSearchFind;
+  if (closedOn == kItemUnmark) return kSearchUnmark;
+  return EnsureMarkSet(b) ? kSearchMark : kSearchCancelled;
+}
+
+uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex) {
+  *fieldIndex = -1;
+  ColumnDesc* current = b.currentColumn;
+  if (!current) return 0;
+  TextSearch t;
+  PrepareTextSearch(b, &t);
+  const bool allColumns = (b.flags & SearchAllColumns) != 0;
+  const uint32_t cursor = CursorRecord(b);
+  const uint32_t n = RecordCount(b);
+  uint32_t r = (allColumns && current->next) || t.replaceRunning ? cursor : cursor + 1;
+  for (; r >= 1 && r <= n; ++r) {
+    if (b.markedOnly) {
+      if (mode == kSearchUnmarked || !EnsureMarkSet(b)) return 0;
+      r = FirstMarkedFrom(b, r);
+      if (r == 0) return 0;
+    } else if ((mode == kSearchMarked && !IsMarked(b, r)) || (mode == kSearchUnmarked && IsMarked(b, r))) {
+      continue;
+    }
+    if (ReadRecord(b.table, r) != kRecordOk) {
+      ReportError(b, kErrRecord);
+      return 0;
+    }
+    if (!allColumns) {
+      if (!MatchField(b, t, current->fieldIndex)) continue;
+      *fieldIndex = current->fieldIndex;
+      return r;
+    }
+    const ColumnDesc* c = r != cursor ? ShownHead(b) : t.replaceRunning ? current : current->next;
+    for (; c; c = c->next) {
+      if (MatchField(b, t, c->fieldIndex)) {
+        *fieldIndex = c->fieldIndex;
+        return r;
+      }
+    }
+  }
+  return 0;
+}
+
+uint32_t MarkMatches(Browser& b, bool mark) {
+  if (!b.currentColumn || !EnsureMarkSet(b)) return 0;
+  TextSearch t;
+  PrepareTextSearch(b, &t);
+  const bool onlyMarked = !mark && b.markedOnly;
+  const uint32_t cursor = CursorRecord(b);
+  const uint32_t n = RecordCount(b);
+  uint32_t count = 0, firstMiss = 0;
+  for (uint32_t r = cursor; r >= 1 && r <= n; ++r) {
+    if (onlyMarked) {
+      r = FirstMarkedFrom(b, r);
+      if (r == 0) break;
+    }
+    if (ReadRecord(b.table, r) != kRecordOk) {
+      ReportError(b, kErrRecord);
+      break;
+    }
+    if (!RecordMatches(b, t)) {
+      if (firstMiss == 0) firstMiss = r;
+      continue;
+    }
+    if (mark) SetMark(b, r);
+    else if (IsMarked(b, r)) ToggleMark(b, r);
+    ++count;
+  }
+  SearchReport(b, count);
+  if (onlyMarked && b.markedCount != 0 && count != 0) PlaceAfterUnmark(b, cursor, firstMiss);
+  return count;
+}
+
+void SearchReport(Browser& b, uint32_t count) {
+  ReportText report;
+  BeginReport(report, b, Msg(MSearchTitle));
+  AddReportLine(report, "");
+  if (b.flags & ConditionSearch) {
+    char line[kConditionLineSize];
+    AddReportLine(report, "%s", ConditionLine(b, 0, line));
+    if (b.condition.combinator != 0) {
+      AddReportLine(report, "%s", CombinatorText(b.condition.combinator));
+      AddReportLine(report, "%s", ConditionLine(b, 1, line));
+    }
+  } else {
+    AddReportLine(report, "<<%.*s>>", kTextMax - 1, b.search.searchText);
+  }
+  if (count != 0) AddReportLine(report, "%s %lu.", Msg(MMarkedReport), static_cast<unsigned long>(count));
+  else AddReportLine(report, "%s.", Msg(MNothingFound));
+  AddReportLine(report, "");
+  ShowReport(report, "Status");
+}

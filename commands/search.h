@@ -1,16 +1,48 @@
-// Text search (F7, Ctrl+F): the dialog, the next match in one column or all,
-// marking or unmarking every match, and the report of a search.
+// Text search (F7, Ctrl+F): the dialog, the test of one field against the
+// prepared key, the next match in one column or all, marking or unmarking
+// every match from the cursor record on, and the report of a search. The
+// search only moves forward and never wraps to record 1.
 #pragma once
 
 #include <cstdint>
 
+#include "commands/wildcard.h"
 #include "shell/answers.h"
 #include "shell/browser.h"
 
 SearchAnswer SearchDialog(Browser& b);
+
+// What a walk over records matches with, prepared once from the search
+// state: the compiled key, the upper-casing of field texts and the options.
+// It reads the Browser's prepared key, which must not change during the walk.
+struct TextSearch {
+  WildcardPattern pattern;
+  uint8_t fold[256];         // field text byte -> the byte compared with the key
+  bool whole;                // SearchWholeField
+  bool invert;               // SearchInvert outside a replace run
+  bool replaceRunning;       // resume inside the field; skip what a replacement cannot store
+  bool emptyReplacement;     // the replace run removes the matched text
+  int lastIndex;             // the field looked up last, to walk the list in order
+  FieldDesc* lastField;
+};
+void PrepareTextSearch(const Browser& b, TextSearch* search);
+// The upper-casing of field text: the identity when case-sensitive; with
+// the table code page shown, a host code table's UpperTable, else 'a' … 'z'
+// and 0xE0 … 0xFF less 0x20; otherwise the host's LStrupr.
+void BuildUpperFold(const Browser& b, uint8_t fold[256]);
+
+// True when the field of the buffered record counts as found (inverted by
+// SearchInvert); a match sets matchStart and matchLength, no match clears
+// them and continueOffset.
+bool MatchField(Browser& b, TextSearch& search, int fieldIndex);
+
 // The record of the next match in the given search mode, with the field it
-// was found in; 0 when there is none.
+// was found in; 0 when there is none. The record stays buffered.
 uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex);
-// Marks (or unmarks) every record that matches; answers how many changed.
+// Marks (or unmarks) every record from the cursor record on that matches the
+// text or, with ConditionSearch, the conditions; shows the report and answers
+// how many records matched.
 uint32_t MarkMatches(Browser& b, bool mark);
+// Nothing found (count 0) or the count of a mark-all, with the text or the
+// conditions searched for.
 void SearchReport(Browser& b, uint32_t count);

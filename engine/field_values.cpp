@@ -128,7 +128,8 @@ uint32_t TimeText(double seconds, char* out) {
   return static_cast<uint32_t>(p - out);
 }
 
-// Reads "%d-%d-%d %d:%d:%d" as scanf would; false unless all six are read.
+}  // namespace
+
 bool ScanDateTime(const char* p, int32_t v[6]) {
   static constexpr char kSeparators[5] = {'-', '-', ' ', ':', ':'};
   for (int k = 0; k < 6; ++k) {
@@ -141,8 +142,6 @@ bool ScanDateTime(const char* p, int32_t v[6]) {
   }
   return true;
 }
-
-}  // namespace
 
 const char* TypeName(uint8_t letter) {
   switch (letter) {

@@ -36,6 +36,9 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull);
 uint32_t FieldEditText(const DbfTable& table, char* out);
 // Stores typed text into the field (clears its null bit first).
 void SetFieldText(DbfTable& table, const char* text);
+// Reads "%d-%d-%d %d:%d:%d" as scanf would (the typed form of a B value);
+// false unless all six numbers are read.
+bool ScanDateTime(const char* text, int32_t v[6]);
 // Fills the field with its fill byte (C: count 0; V/Q: length byte 0, bit set).
 void ClearField(DbfTable& table);
 // True when every byte equals the fill byte (also without a field or length 0).
