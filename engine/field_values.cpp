@@ -377,10 +377,10 @@ int64_t FieldScaledNumber(const DbfTable& table) {
     if (c == '-') { negative = true; continue; }
     if (c == '.') { scale = f.decimals - static_cast<int32_t>(f.length - i - 1); continue; }
     if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
+    value = MagnitudeDigit(value, static_cast<uint32_t>(c - '0'));
   }
-  for (; scale > 0; --scale) value *= 10;
-  return static_cast<int64_t>(negative ? 0 - value : value);
+  for (; scale > 0 && value != 0; --scale) value = MagnitudeDigit(value, 0);
+  return SignedMagnitude(value, negative);
 }
 
 double FieldRealNumber(const DbfTable& table) {

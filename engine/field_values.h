@@ -49,7 +49,8 @@ void StoreText(DbfTable& table, const char* text);
 // The byte an empty field is made of.
 uint8_t FieldFillByte(const FieldDesc& field);
 
-// N and F text read as an integer in units of 10^-decimals (0 for others).
+// N and F text read as an integer in units of 10^-decimals (0 for others);
+// INT64_MIN or INT64_MAX when the value does not fit.
 int64_t FieldScaledNumber(const DbfTable& table);
 // N and F text read as a double (0.0 for others).
 double FieldRealNumber(const DbfTable& table);
