@@ -78,6 +78,13 @@ bool LocalTimeSeconds(const char* text, double* seconds) {
   return true;
 }
 
+// A typed date through a mask; a value without a digit (an empty masked
+// line) is no date at all, which compares like a blank field.
+void ParseDate(const char* text, const uint8_t* mask, DateTimeParts* st) {
+  *st = DateTimeParts{};
+  if (std::strpbrk(text, "0123456789")) ParseDateTime(text, mask, st);
+}
+
 // The field's comparable number (F, I, N, Y).
 int64_t FieldNumber(const DbfTable& t) {
   const FieldDesc& f = *t.currentField;
@@ -213,11 +220,11 @@ void ConvertConditionValue(Browser& b, int which) {
       return;
     }
     case 'D':
-      ParseDateTime(text, compiledMasks[kMaskDate], &st);
+      ParseDate(text, compiledMasks[kMaskDate], &st);
       FormatDateTime(stored, st, kStoredDateMask);
       break;
     case 'T':
-      ParseDateTime(text, compiledMasks[kMaskDateTime], &st);
+      ParseDate(text, compiledMasks[kMaskDateTime], &st);
       if (f->length == 8) {
         const uint32_t day = DayNumber(st);
         const uint32_t parts[2] = {day ? day + kJulianDayOffset : 0, DayMilliseconds(st)};
@@ -234,8 +241,9 @@ void ConvertConditionValue(Browser& b, int which) {
     }
     default: {
       if ((b.flags & TableCodePage) && IsTextField(b.table)) FromDisplay(b, text, nullptr);
-      // An M value is compared with the memo reference, as wide as its cell.
-      const size_t limit = FieldDisplayWidth(b.table);
+      // Cut to what the field can show; an M value is compared with the memo
+      // reference text, which is not bounded by the field's bytes.
+      const size_t limit = f->type == 'M' ? kTextMax - 1 : FieldDisplayWidth(b.table);
       const size_t n = strnlen(text, limit < kTextMax - 1 ? limit : kTextMax - 1);
       std::memcpy(value, text, n);
       return;
