@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "commands/condition.h"
+#include "commands/match_text.h"
 #include "commands/messages.h"
 #include "commands/replace.h"
 #include "commands/report_error.h"
@@ -43,6 +44,31 @@ FieldDesc* FieldOf(Browser& b, TextSearch& t, int index) {
   return field;
 }
 
+// True when every literal byte of the key can occur in a text made of the
+// alphabet's bytes (as the search reads them, upper-cased).
+bool KeyFits(const TextSearch& t, const char* alphabet) {
+  bool present[256] = {};
+  for (const char* c = alphabet; *c; ++c) present[t.fold[static_cast<uint8_t>(*c)]] = true;
+  const WildcardPattern& p = t.pattern;
+  for (int segment = 0; segment < p.segmentCount; ++segment)
+    for (int i = 0; i < p.segmentLength[segment]; ++i) {
+      const uint8_t k = p.key[p.segmentStart[segment] + i];
+      if (k != p.anyChar && !present[k]) return false;
+    }
+  return true;
+}
+
+// False when the field's text cannot hold the key at all.
+bool KeyFitsField(const TextSearch& t, const FieldDesc& field) {
+  switch (field.type) {
+    case 'I': return t.fitsNumber;
+    case 'N': return field.length != 8 || t.fitsNumber;
+    case 'M': return t.fitsMemo;
+    case 'B': return t.fitsTime;
+    default: return true;
+  }
+}
+
 bool OnlyBlanksFrom(const char* text, int n, int from) {
   for (int i = from; i < n; ++i)
     if (text[i] != ' ') return false;
@@ -69,7 +95,7 @@ int CountRuns(const Browser& b) {
 bool RecordMatches(Browser& b, TextSearch& t) {
   if (b.flags & ConditionSearch) return EvaluateConditions(b);
   const ColumnDesc* current = b.currentColumn;
-  if (!current) return false;
+  if (!current || !RecordMayMatch(b, t)) return false;
   if (MatchField(b, t, current->fieldIndex)) return true;
   if (!(b.flags & SearchAllColumns)) return false;
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next)
@@ -117,6 +143,13 @@ void BuildUpperFold(const Browser& b, uint8_t fold[256]) {
 void PrepareTextSearch(const Browser& b, TextSearch* t) {
   CompileWildcard(b.search.searchKey, KeyLength(b), b.search.maskChars[0], b.search.maskChars[1], &t->pattern);
   BuildUpperFold(b, t->fold);
+  std::memcpy(t->foldZeroBlank, t->fold, sizeof t->fold);
+  t->foldZeroBlank[0] = t->fold[static_cast<uint8_t>(' ')];
+  FieldDesc number{}, memo{}, time{};
+  number.type = 'I', memo.type = 'M', time.type = 'B';
+  t->fitsNumber = KeyFits(*t, FormattedAlphabet(number));
+  t->fitsMemo = KeyFits(*t, FormattedAlphabet(memo));
+  t->fitsTime = KeyFits(*t, FormattedAlphabet(time));
   t->whole = (b.flags & SearchWholeField) != 0;
   t->replaceRunning = (b.flags & ReplaceRunning) != 0;
   t->invert = (b.flags & SearchInvert) != 0 && !t->replaceRunning;
@@ -125,22 +158,72 @@ void PrepareTextSearch(const Browser& b, TextSearch* t) {
   t->lastField = nullptr;
 }
 
+void PlanRecordScreen(Browser& b, TextSearch& t, bool allColumns) {
+  t.probeLength = 0;
+  if (t.invert || t.replaceRunning || !b.currentColumn) return;
+  // The first run of literal bytes of the key.
+  const WildcardPattern& p = t.pattern;
+  for (int segment = 0; segment < p.segmentCount && t.probeLength == 0; ++segment) {
+    const int begin = p.segmentStart[segment], end = begin + p.segmentLength[segment];
+    for (int i = begin; i < end; ++i) {
+      if (p.key[i] == p.anyChar) {
+        if (t.probeLength != 0) break;
+        continue;
+      }
+      if (t.probeLength == 0) t.probeStart = i;
+      ++t.probeLength;
+    }
+  }
+  if (t.probeLength == 0) return;
+  for (const ColumnDesc* c = allColumns ? ShownHead(b) : b.currentColumn; c; c = allColumns ? c->next : nullptr) {
+    const FieldDesc* f = FieldOf(b, t, c->fieldIndex);
+    if (!f) continue;
+    const bool formatted = FormattedAlphabet(*f) != nullptr;
+    // A formatted text that can hold the key, or a text long enough to be
+    // shown as the placeholder, is not a span of the record's bytes.
+    if ((formatted && KeyFitsField(t, *f)) || (!formatted && f->length >= kEditTextSize)) {
+      t.probeLength = 0;
+      return;
+    }
+  }
+}
+
+bool RecordMayMatch(const Browser& b, const TextSearch& t) {
+  if (t.probeLength == 0) return true;
+  const uint8_t* probe = t.pattern.key + t.probeStart;
+  const uint8_t* record = b.table.recordBuffer;
+  const int last = static_cast<int>(b.table.header.recordLength) - t.probeLength;
+  const uint8_t* fold = t.foldZeroBlank;
+  for (int i = 0; i <= last; ++i) {
+    if (fold[record[i]] != probe[0]) continue;
+    int j = 1;
+    while (j < t.probeLength && fold[record[i + j]] == probe[j]) ++j;
+    if (j == t.probeLength) return true;
+  }
+  return false;
+}
+
 bool MatchField(Browser& b, TextSearch& t, int fieldIndex) {
   SearchArea& s = b.search;
-  b.table.currentField = FieldOf(b, t, fieldIndex);
+  FieldDesc* field = FieldOf(b, t, fieldIndex);
+  b.table.currentField = field;
   const bool found = !t.invert;
-  char text[kEditTextSize];
-  const int n = static_cast<int>(FieldEditText(b.table, text));
+  char buffer[kEditTextSize];
+  MatchText text{};
   int start = 0;
-  bool possible = true;
-  if (t.replaceRunning) {
+  bool possible = field != nullptr && KeyFitsField(t, *field);
+  if (possible && t.replaceRunning) {
+    // A run resumes inside the field and never touches what it cannot store.
+    text = {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(b.table, buffer)), false};
     start = s.matchStart + s.continueOffset;
     possible = FieldTakesReplacement(b.table) &&
-               !(t.emptyReplacement && (IsFieldBlank(b.table) || OnlyBlanksFrom(text, n, start)));
+               !(t.emptyReplacement && (IsFieldBlank(b.table) || OnlyBlanksFrom(buffer, text.length, start)));
+  } else if (possible) {
+    text = FieldMatchText(b.table, buffer);
   }
   int at = 0, length = 0;
-  if (possible && FindWildcard(t.pattern, reinterpret_cast<const uint8_t*>(text), n, start, t.fold, t.whole, &at,
-                               &length)) {
+  if (possible && FindWildcard(t.pattern, text.bytes, text.length, start, text.zeroIsBlank ? t.foldZeroBlank : t.fold,
+                               t.whole, &at, &length)) {
     s.matchStart = static_cast<int16_t>(at);
     s.matchLength = static_cast<int16_t>(length);
     return found;
@@ -206,6 +289,7 @@ uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex) {
   TextSearch t;
   PrepareTextSearch(b, &t);
   const bool allColumns = (b.flags & SearchAllColumns) != 0;
+  PlanRecordScreen(b, t, allColumns);
   const uint32_t cursor = CursorRecord(b);
   const uint32_t n = RecordCount(b);
   uint32_t r = (allColumns && current->next) || t.replaceRunning ? cursor : cursor + 1;
@@ -221,6 +305,7 @@ uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex) {
       ReportError(b, kErrRecord);
       return 0;
     }
+    if (!RecordMayMatch(b, t)) continue;
     if (!allColumns) {
       if (!MatchField(b, t, current->fieldIndex)) continue;
       *fieldIndex = current->fieldIndex;
@@ -241,6 +326,7 @@ uint32_t MarkMatches(Browser& b, bool mark) {
   if (!b.currentColumn || !EnsureMarkSet(b)) return 0;
   TextSearch t;
   PrepareTextSearch(b, &t);
+  PlanRecordScreen(b, t, (b.flags & SearchAllColumns) != 0);
   const bool onlyMarked = !mark && b.markedOnly;
   const uint32_t cursor = CursorRecord(b);
   const uint32_t n = RecordCount(b);

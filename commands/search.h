@@ -18,10 +18,16 @@ SearchAnswer SearchDialog(Browser& b);
 struct TextSearch {
   WildcardPattern pattern;
   uint8_t fold[256];         // field text byte -> the byte compared with the key
+  uint8_t foldZeroBlank[256];  // the same, 0x00 read as a blank
+  bool fitsNumber;           // the key's literal bytes can occur in an I or binary N text
+  bool fitsMemo;             // … in a memo reference
+  bool fitsTime;             // … in a B time or its invalid text
   bool whole;                // SearchWholeField
   bool invert;               // SearchInvert outside a replace run
   bool replaceRunning;       // resume inside the field; skip what a replacement cannot store
   bool emptyReplacement;     // the replace run removes the matched text
+  int probeStart;            // a run of literal key bytes every match holds,
+  int probeLength;           // 0 when records are not screened by it
   int lastIndex;             // the field looked up last, to walk the list in order
   FieldDesc* lastField;
 };
@@ -30,6 +36,15 @@ void PrepareTextSearch(const Browser& b, TextSearch* search);
 // the table code page shown, a host code table's UpperTable, else 'a' … 'z'
 // and 0xE0 … 0xFF less 0x20; otherwise the host's LStrupr.
 void BuildUpperFold(const Browser& b, uint8_t fold[256]);
+
+// Screens whole records before their fields are tested: when every field
+// the walk tests (the current column's, or with allColumns every shown one)
+// shows its stored bytes as its text or cannot hold the key, a record whose
+// bytes lack a run of the key's literal bytes matches nowhere. Not with an
+// inverted search, a replace run or a key without literal bytes.
+void PlanRecordScreen(Browser& b, TextSearch& search, bool allColumns);
+// False when the buffered record cannot match (always true when unscreened).
+bool RecordMayMatch(const Browser& b, const TextSearch& search);
 
 // True when the field of the buffered record counts as found (inverted by
 // SearchInvert); a match sets matchStart and matchLength, no match clears
