@@ -214,13 +214,16 @@ ReplaceChoice ConfirmReplace(Browser& b) {
   char text[kReplaceBufferSize];
   BuildReplacement(b, text);
   if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  // The preview is centred right of the buttons, one cell wider than its
+  // text so that the line's cursor never scrolls the text's start away.
   const int a = all + l87 + 5;
+  const int room = w - a - 1;
   const int length = static_cast<int>(std::strlen(text));
-  int p = length < w - a ? length : w - a;
+  int p = length < room ? length : room;
   if (p < 0) p = 0;
-  const int x1 = a + (w - a - p) / 2;
+  const int x1 = a + (room - p) / 2;
   text[p] = 0;
-  PlaceFixedEdit(items[kConfirmPreview], x1, 0, x1 + p - 1, text);
+  PlaceFixedEdit(items[kConfirmPreview], x1, 0, x1 + p, text);
   if (p == 0) items[kConfirmPreview].Flags |= DIF_HIDDEN;
 
   const int closedOn = hostInfo.DialogEx(hostInfo.ModuleNumber, 0, b.bottomRow, w - 1, b.bottomRow, "Edit", items,
