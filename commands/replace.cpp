@@ -48,11 +48,6 @@ bool DateColumnInReach(Browser& b) {
   return false;
 }
 
-void PlaceRightButton(FarDialogItem& item, int right, int y, int message) {
-  PlaceItem(item, DI_BUTTON, right - static_cast<int>(std::strlen(Msg(message))) - 5, y);
-  SetItemText(item, Msg(message));
-}
-
 HostLong HOST_API PassOn(HANDLE dialog, int message, int param1, HostLong param2) {
   return hostInfo.DefDlgProc(dialog, message, param1, param2);
 }
@@ -91,9 +86,7 @@ uint16_t ReplaceDialog(Browser& b) {
   PlaceCheck(items[kItemCase], 5, 7, MCaseSensitive, (b.flags & SearchCaseSensitive) != 0);
   PlaceCheck(items[kItemWhole], 5, 8, MWholeField, (b.flags & SearchWholeField) != 0);
   PlaceCheck(items[kItemConfirm], 5, 9, MConfirmEach, (b.flags & ReplaceConfirm) != 0);
-  PlaceLabel(items[kItemMaskLabel], 9, 10, MWildcards);
-  const char masks[3] = {s.maskChars[0], s.maskChars[1], 0};
-  PlaceFixedEdit(items[kItemMasks], 5, 10, 7, masks);
+  PlaceWildcards(b, items[kItemMasks], items[kItemMaskLabel], 10);
   PlaceRightButton(items[kItemUnmarked], right, 8, MReplaceUnmarked);
   if (b.markedCount >= RecordCount(b) || b.markedOnly) items[kItemUnmarked].Flags |= DIF_DISABLE;
   PlaceRightButton(items[kItemMarked], right, 6, MReplaceMarked);
@@ -114,11 +107,7 @@ uint16_t ReplaceDialog(Browser& b) {
   if (items[kItemConfirm].Selected) b.flags |= ReplaceConfirm;
   std::snprintf(s.searchText, kTextMax, "%.*s", kTextMax - 1, items[kItemSearch].Data);
   std::snprintf(s.replaceText, kTextMax, "%.*s", kTextMax - 1, items[kItemReplace].Data);
-  const char* typedMasks = items[kItemMasks].Data;
-  if (typedMasks[0]) {
-    s.maskChars[0] = typedMasks[0];
-    if (typedMasks[1]) s.maskChars[1] = typedMasks[1];
-  }
+  TakeWildcards(b, items[kItemMasks]);
   s.searchLength = static_cast<int16_t>(Length(s.searchText));
   if (s.searchLength == 0) return 0;
   const bool runs = RunsCount(b);

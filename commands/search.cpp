@@ -75,12 +75,6 @@ bool OnlyBlanksFrom(const char* text, int n, int from) {
   return true;
 }
 
-// Places the right-hand buttons of the dialog at x = B - length - 5.
-void PlaceRightButton(FarDialogItem& item, int right, int y, int message) {
-  PlaceItem(item, DI_BUTTON, right - static_cast<int>(std::strlen(Msg(message))) - 5, y);
-  SetItemText(item, Msg(message));
-}
-
 int CountRuns(const Browser& b) {
   const char anyRun = b.search.maskChars[1];
   if (anyRun == 0 || anyRun == b.search.maskChars[0]) return 0;
@@ -115,6 +109,23 @@ void PlaceAfterUnmark(Browser& b, uint32_t cursorRecord, uint32_t firstMiss) {
 }
 
 }  // namespace
+
+void PlaceRightButton(FarDialogItem& item, int right, int y, int message) {
+  PlaceItem(item, DI_BUTTON, right - static_cast<int>(std::strlen(Msg(message))) - 5, y);
+  SetItemText(item, Msg(message));
+}
+
+void PlaceWildcards(const Browser& b, FarDialogItem& line, FarDialogItem& label, int y) {
+  PlaceLabel(label, 9, y, MWildcards);
+  const char masks[3] = {b.search.maskChars[0], b.search.maskChars[1], 0};
+  PlaceFixedEdit(line, 5, y, 7, masks);
+}
+
+void TakeWildcards(Browser& b, const FarDialogItem& line) {
+  if (!line.Data[0]) return;
+  b.search.maskChars[0] = line.Data[0];
+  if (line.Data[1]) b.search.maskChars[1] = line.Data[1];
+}
 
 void BuildUpperFold(const Browser& b, uint8_t fold[256]) {
   std::memcpy(fold, kSameByte, 256);
@@ -246,9 +257,7 @@ SearchAnswer SearchDialog(Browser& b) {
   PlaceCheck(items[kItemAllColumns], 5, 4, MAllColumns, (b.flags & SearchAllColumns) != 0);
   PlaceCheck(items[kItemCase], 5, 5, MCaseSensitive, (b.flags & SearchCaseSensitive) != 0);
   PlaceCheck(items[kItemWhole], 5, 6, MWholeField, (b.flags & SearchWholeField) != 0);
-  PlaceLabel(items[kItemMaskLabel], 9, 7, MWildcards);
-  const char masks[3] = {b.search.maskChars[0], b.search.maskChars[1], 0};
-  PlaceFixedEdit(items[kItemMasks], 5, 7, 7, masks);
+  PlaceWildcards(b, items[kItemMasks], items[kItemMaskLabel], 7);
   PlaceRightButton(items[kItemFind], right, 5, MFind);
   items[kItemFind].DefaultButton = 1;
   PlaceRightButton(items[kItemMark], right, 6, MMarkAll);
@@ -259,11 +268,7 @@ SearchAnswer SearchDialog(Browser& b) {
   const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, w - 4, 10, "Search", items, kItemCount);
   if (closedOn < kItemFind) return kSearchCancelled;
 
-  const char* typedMasks = items[kItemMasks].Data;
-  if (typedMasks[0]) {
-    b.search.maskChars[0] = typedMasks[0];
-    if (typedMasks[1]) b.search.maskChars[1] = typedMasks[1];
-  }
+  TakeWildcards(b, items[kItemMasks]);
   b.search.matchStart = b.search.continueOffset = 0;
   const uint32_t options = SearchInvert | SearchAllColumns | SearchCaseSensitive | SearchWholeField;
   b.flags &= ~(options | ConditionSearch | ReplaceRunning);

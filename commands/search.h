@@ -7,10 +7,19 @@
 #include <cstdint>
 
 #include "commands/wildcard.h"
+#include "shell/host_api.h"
 #include "shell/answers.h"
 #include "shell/browser.h"
 
 SearchAnswer SearchDialog(Browser& b);
+
+// Pieces the search and the replace dialog share: a button whose right edge
+// is 5 cells left of x = right; the wildcard line (the two characters at
+// x = 5 of row y, its label at x = 9); the characters typed into that line
+// taken over, each only when given.
+void PlaceRightButton(FarDialogItem& item, int right, int y, int message);
+void PlaceWildcards(const Browser& b, FarDialogItem& line, FarDialogItem& label, int y);
+void TakeWildcards(Browser& b, const FarDialogItem& line);
 
 // What a walk over records matches with, prepared once from the search
 // state: the compiled key, the upper-casing of field texts and the options.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "name_table.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
@@ -17,14 +18,6 @@ namespace {
 // unmarked, marked and all (disabled ones passed over).
 constexpr const char* kConfirm = "Tab Tab Tab Tab Space";
 constexpr const char* kAllColumns = "Tab Space";
-
-TableSpec Names(const std::vector<std::string>& names, uint16_t length = 14) {
-  TableSpec spec;
-  spec.version = 0x03;
-  spec.fields = {{"NAME", 'C', length}};
-  for (const std::string& n : names) spec.records.push_back(RecordBytes().CText(n, length));
-  return spec;
-}
 
 // Ctrl+F7, the search text, the replacement, keys in the dialog, Enter.
 void Replace(Script& s, const std::string& key, const std::string& with, const char* keys = "") {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "name_table.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
@@ -13,15 +14,6 @@ namespace {
 // In the search dialog Tab moves from the text line to not matching, all
 // columns, case sensitive, whole field, the wildcards, find, mark all and
 // unmark all (a disabled button is passed over).
-
-// A table of one C field NAME holding the given texts.
-TableSpec Names(const std::vector<std::string>& names, uint16_t length = 14) {
-  TableSpec spec;
-  spec.version = 0x03;
-  spec.fields = {{"NAME", 'C', length}};
-  for (const std::string& n : names) spec.records.push_back(RecordBytes().CText(n, length));
-  return spec;
-}
 
 void Search(Script& s, const char* text, const char* options = "") {
   Press(s, "F7");
