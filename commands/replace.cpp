@@ -168,7 +168,11 @@ int StoreReplacement(Browser& b) {
   const int n = BuildReplacement(b, text);
   SetFieldText(b.table, text);
   const int written = WriteRecord(b.table);
-  if (written != kRecordOk) return written;
+  if (written != kRecordOk) {
+    // The buffer holds text the file does not: the next command reads again.
+    b.table.bufferedRecord = 0;
+    return written;
+  }
   char now[kEditTextSize];
   const size_t newLength = FieldEditText(b.table, now);
   // E1: the text moved on, or the run steps past the match.

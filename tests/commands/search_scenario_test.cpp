@@ -227,6 +227,20 @@ TEST_F(ScreenTest, FindInTheMarkedViewSkipsUnmarkedRecords) {
   EXPECT_EQ(CursorRecordOf(Shot(s, shot)), 25) << ScreenText(Shot(s, shot));
 }
 
+// Shown in the Windows code page, é (0xE9) and É (0xC9) of the table are one
+// letter to a search that ignores case; typed on the OEM screen either way.
+TEST_F(ScreenTest, LetterCaseBeyondAsciiInTheWindowsCodePage) {
+  Put("t.dbf", Names({"plain", "CAF\xC9", "caf\xE9"}));
+  Search(s, "café");
+  const int lower = Look(s);
+  Search(s, "CAFÉ");
+  const int upper = Look(s);
+  Run("t.dbf");
+  EXPECT_NE(TitleLine(Shot(s, lower)).find("Win"), std::string::npos) << TitleLine(Shot(s, lower));
+  EXPECT_EQ(CursorRecordOf(Shot(s, lower)), 2) << ScreenText(Shot(s, lower));
+  EXPECT_EQ(CursorRecordOf(Shot(s, upper)), 3) << ScreenText(Shot(s, upper));
+}
+
 TEST_F(ScreenTest, ReportsStayInsideNarrowConsoles) {
   Start(40, 20);
   Put("t.dbf", PeopleTable(3));
