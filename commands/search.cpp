@@ -1,8 +1,10 @@
 // Text search. A walk over records prepares its TextSearch once (the key
-// compiled, the upper-casing as a table) and then tests every field in
-// memory: the edit text of the buffered record read through the table and
-// matched segment by segment, so no key can make one field cost more than
-// text length × key length.
+// compiled, the upper-casing as a table, which formatted values can hold
+// the key, the record screen) and then tests every field in memory: the
+// edit text of the buffered record, read in place where it can be, through
+// the table, matched segment by segment, so no key can make one field cost
+// more than text length × key length. Shortcuts never change a result: a
+// field or record passed over is one that cannot match.
 #include "commands/search.h"
 
 #include <cstdio>
