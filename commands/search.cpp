@@ -71,6 +71,12 @@ bool KeyFitsField(const TextSearch& t, const FieldDesc& field) {
   }
 }
 
+// True when the field's text is a span of the record's bytes, so that the
+// record screen speaks for it.
+bool ScreenCovers(const FieldDesc& field) {
+  return FormattedAlphabet(field) == nullptr && field.length < kEditTextSize;
+}
+
 bool OnlyBlanksFrom(const char* text, int n, int from) {
   for (int i = from; i < n; ++i)
     if (text[i] != ' ') return false;
@@ -91,7 +97,8 @@ int CountRuns(const Browser& b) {
 bool RecordMatches(Browser& b, TextSearch& t) {
   if (b.flags & ConditionSearch) return EvaluateConditions(b);
   const ColumnDesc* current = b.currentColumn;
-  if (!current || !RecordMayMatch(b, t)) return false;
+  if (!current) return false;
+  t.recordPasses = RecordMayMatch(b, t);
   if (MatchField(b, t, current->fieldIndex)) return true;
   if (!(b.flags & SearchAllColumns)) return false;
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next)
@@ -167,13 +174,16 @@ void PrepareTextSearch(const Browser& b, TextSearch* t) {
   t->replaceRunning = (b.flags & ReplaceRunning) != 0;
   t->invert = (b.flags & SearchInvert) != 0 && !t->replaceRunning;
   t->emptyReplacement = b.search.replaceText[0] == 0;
+  t->probeStart = t->probeLength = 0;
+  t->recordPasses = true;
   t->lastIndex = -2;
   t->lastField = nullptr;
 }
 
-void PlanRecordScreen(Browser& b, TextSearch& t, bool allColumns) {
+void PlanRecordScreen(TextSearch& t) {
   t.probeLength = 0;
-  if (t.invert || t.replaceRunning || !b.currentColumn) return;
+  t.recordPasses = true;
+  if (t.invert || t.replaceRunning) return;
   // The first run of literal bytes of the key.
   const WildcardPattern& p = t.pattern;
   for (int segment = 0; segment < p.segmentCount && t.probeLength == 0; ++segment) {
@@ -185,18 +195,6 @@ void PlanRecordScreen(Browser& b, TextSearch& t, bool allColumns) {
       }
       if (t.probeLength == 0) t.probeStart = i;
       ++t.probeLength;
-    }
-  }
-  if (t.probeLength == 0) return;
-  for (const ColumnDesc* c = allColumns ? ShownHead(b) : b.currentColumn; c; c = allColumns ? c->next : nullptr) {
-    const FieldDesc* f = FieldOf(b, t, c->fieldIndex);
-    if (!f) continue;
-    const bool formatted = FormattedAlphabet(*f) != nullptr;
-    // A formatted text that can hold the key, or a text long enough to be
-    // shown as the placeholder, is not a span of the record's bytes.
-    if ((formatted && KeyFitsField(t, *f)) || (!formatted && f->length >= kEditTextSize)) {
-      t.probeLength = 0;
-      return;
     }
   }
 }
@@ -224,7 +222,7 @@ bool MatchField(Browser& b, TextSearch& t, int fieldIndex) {
   char buffer[kEditTextSize];
   MatchText text{};
   int start = 0;
-  bool possible = field != nullptr && KeyFitsField(t, *field);
+  bool possible = field != nullptr && KeyFitsField(t, *field) && (t.recordPasses || !ScreenCovers(*field));
   if (possible && t.replaceRunning) {
     // A run resumes inside the field and never touches what it cannot store.
     text = {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(b.table, buffer)), false};
@@ -296,7 +294,7 @@ uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex) {
   TextSearch t;
   PrepareTextSearch(b, &t);
   const bool allColumns = (b.flags & SearchAllColumns) != 0;
-  PlanRecordScreen(b, t, allColumns);
+  PlanRecordScreen(t);
   const uint32_t cursor = CursorRecord(b);
   const uint32_t n = RecordCount(b);
   uint32_t r = (allColumns && current->next) || t.replaceRunning ? cursor : cursor + 1;
@@ -312,7 +310,7 @@ uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex) {
       ReportError(b, kErrRecord);
       return 0;
     }
-    if (!RecordMayMatch(b, t)) continue;
+    t.recordPasses = RecordMayMatch(b, t);
     if (!allColumns) {
       if (!MatchField(b, t, current->fieldIndex)) continue;
       *fieldIndex = current->fieldIndex;
@@ -333,7 +331,7 @@ uint32_t MarkMatches(Browser& b, bool mark) {
   if (!b.currentColumn || !EnsureMarkSet(b)) return 0;
   TextSearch t;
   PrepareTextSearch(b, &t);
-  PlanRecordScreen(b, t, (b.flags & SearchAllColumns) != 0);
+  PlanRecordScreen(t);
   const bool onlyMarked = !mark && b.markedOnly;
   const uint32_t cursor = CursorRecord(b);
   const uint32_t n = RecordCount(b);

@@ -37,6 +37,7 @@ struct TextSearch {
   bool emptyReplacement;     // the replace run removes the matched text
   int probeStart;            // a run of literal key bytes every match holds,
   int probeLength;           // 0 when records are not screened by it
+  bool recordPasses;         // the buffered record holds the run (or is not screened)
   int lastIndex;             // the field looked up last, to walk the list in order
   FieldDesc* lastField;
 };
@@ -46,13 +47,14 @@ void PrepareTextSearch(const Browser& b, TextSearch* search);
 // and 0xE0 … 0xFF less 0x20; otherwise the host's LStrupr.
 void BuildUpperFold(const Browser& b, uint8_t fold[256]);
 
-// Screens whole records before their fields are tested: when every field
-// the walk tests (the current column's, or with allColumns every shown one)
-// shows its stored bytes as its text or cannot hold the key, a record whose
-// bytes lack a run of the key's literal bytes matches nowhere. Not with an
-// inverted search, a replace run or a key without literal bytes.
-void PlanRecordScreen(Browser& b, TextSearch& search, bool allColumns);
-// False when the buffered record cannot match (always true when unscreened).
+// Screens whole records before their fields are tested: a field whose text
+// is a span of the record's bytes (shown as stored, shorter than the
+// placeholder's limit) cannot match when the record lacks a run of the key's
+// literal bytes. Not with an inverted search, a replace run or a key without
+// literal bytes. After each read the walk sets recordPasses from
+// RecordMayMatch; MatchField then passes over such fields of a record that
+// fails. Formatted values are always tested.
+void PlanRecordScreen(TextSearch& search);
 bool RecordMayMatch(const Browser& b, const TextSearch& search);
 
 // True when the field of the buffered record counts as found (inverted by

@@ -11,8 +11,8 @@
 //      30-letter key, both through the wildcard matcher over 1,000-character
 //      texts.
 //
-//   search_bench [pairs]   (table: TABULOR_BENCH_TABLE or the one the target
-//                          bench_table writes)
+//   [SEARCH_KEY=text] search_bench [pairs]   (table: TABULOR_BENCH_TABLE or
+//                          the one the target bench_table writes)
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -156,9 +156,14 @@ int main(int argc, char** argv) {
   const std::string path = TablePath();
   uint32_t loopHits = 0, searchHits = 0;
 
-  bench.Search(std::getenv("KEY1") ? std::getenv("KEY1") : "qxzjw");
+  // A key of letters no record holds; SEARCH_KEY chooses another (digits,
+  // say, which the formatted fields' texts can hold, so that they are built).
+  std::string key = std::getenv("SEARCH_KEY") ? std::getenv("SEARCH_KEY") : "qxzjw";
+  std::string upperKey = key;
+  AsciiStrupr(upperKey.data());
+  bench.Search(key.c_str());
   Pairs("no match, all columns, not case-sensitive", pairs,
-        [&] { loopHits = PlainLoop(b.table, path.c_str(), "QXZJW"); },
+        [&] { loopHits = PlainLoop(b.table, path.c_str(), upperKey.c_str()); },
         [&] {
           int field = -1;
           searchHits = NextTextMatch(b, kSearchAll, &field);

@@ -120,31 +120,29 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
 }
 
 // Keys taken from the field texts themselves and made up, with wildcards:
-// whenever a field matches, the screen lets its record through; and the
-// screen does turn records away.
-TEST_F(SearchShortcuts, TheScreenNeverTurnsAwayAMatch) {
+// the fields found in a screened record are the fields found without the
+// screen; and the screen does turn records away.
+TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
   const std::string keys[] = {"AB",  "CD",     "B?D",  "A%D",   "9-",  "#1",   "TIME",  "%A",    "  A",
                               "D ",  "?A?",    "QQ",   ":",     "1.",  "A%%C", "-9",    "%",     "BCD"};
   int turnedAway = 0, matches = 0;
   for (bool whole : {false, true}) {
-    for (bool allColumns : {true, false}) {
-      for (ColumnDesc* current = ShownHead(*b); current; current = allColumns ? nullptr : current->next)
-      for (const std::string& key : keys) {
-        Key(key);
-        b->flags = (allColumns ? SearchAllColumns : 0) | (whole ? SearchWholeField : 0);
-        b->currentColumn = current;
-        TextSearch t;
-        PrepareTextSearch(*b, &t);
-        PlanRecordScreen(*b, t, allColumns);
-        for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
-          ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
-          bool any = false;
-          for (const ColumnDesc* c = allColumns ? ShownHead(*b) : current; c && !any; c = allColumns ? c->next : nullptr)
-            any = MatchField(*b, t, c->fieldIndex);
-          matches += any;
-          const bool passes = RecordMayMatch(*b, t);
-          turnedAway += !passes;
-          EXPECT_TRUE(passes || !any) << "key " << key << " record " << r;
+    for (const std::string& key : keys) {
+      Key(key);
+      b->flags = whole ? SearchWholeField : 0;
+      TextSearch plain, screened;
+      PrepareTextSearch(*b, &plain);
+      PrepareTextSearch(*b, &screened);
+      PlanRecordScreen(screened);
+      for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
+        ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
+        screened.recordPasses = RecordMayMatch(*b, screened);
+        turnedAway += !screened.recordPasses;
+        for (const ColumnDesc* c = ShownHead(*b); c; c = c->next) {
+          const bool expected = MatchField(*b, plain, c->fieldIndex);
+          matches += expected;
+          EXPECT_EQ(MatchField(*b, screened, c->fieldIndex), expected)
+              << "key " << key << " record " << r << " field " << c->fieldIndex;
         }
       }
     }
