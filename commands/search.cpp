@@ -99,6 +99,7 @@ bool RecordMatches(Browser& b, TextSearch& t) {
   const ColumnDesc* current = b.currentColumn;
   if (!current) return false;
   t.recordPasses = RecordMayMatch(b, t);
+  if (!t.recordPasses && t.screenSpeaksForAll) return false;
   if (MatchField(b, t, current->fieldIndex)) return true;
   if (!(b.flags & SearchAllColumns)) return false;
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next)
@@ -180,9 +181,10 @@ void PrepareTextSearch(const Browser& b, TextSearch* t) {
   t->lastField = nullptr;
 }
 
-void PlanRecordScreen(TextSearch& t) {
+void PlanRecordScreen(Browser& b, TextSearch& t, bool allColumns) {
   t.probeLength = 0;
   t.recordPasses = true;
+  t.screenSpeaksForAll = false;
   if (t.invert || t.replaceRunning) return;
   // The first run of literal bytes of the key.
   const WildcardPattern& p = t.pattern;
@@ -196,6 +198,11 @@ void PlanRecordScreen(TextSearch& t) {
       if (t.probeLength == 0) t.probeStart = i;
       ++t.probeLength;
     }
+  }
+  t.screenSpeaksForAll = t.probeLength != 0;
+  for (const ColumnDesc* c = allColumns ? ShownHead(b) : b.currentColumn; c; c = allColumns ? c->next : nullptr) {
+    const FieldDesc* f = FieldOf(b, t, c->fieldIndex);
+    if (f && !ScreenCovers(*f) && KeyFitsField(t, *f)) t.screenSpeaksForAll = false;
   }
 }
 
@@ -294,7 +301,7 @@ uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex) {
   TextSearch t;
   PrepareTextSearch(b, &t);
   const bool allColumns = (b.flags & SearchAllColumns) != 0;
-  PlanRecordScreen(t);
+  PlanRecordScreen(b, t, allColumns);
   const uint32_t cursor = CursorRecord(b);
   const uint32_t n = RecordCount(b);
   uint32_t r = (allColumns && current->next) || t.replaceRunning ? cursor : cursor + 1;
@@ -311,6 +318,7 @@ uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex) {
       return 0;
     }
     t.recordPasses = RecordMayMatch(b, t);
+    if (!t.recordPasses && t.screenSpeaksForAll) continue;
     if (!allColumns) {
       if (!MatchField(b, t, current->fieldIndex)) continue;
       *fieldIndex = current->fieldIndex;
@@ -331,7 +339,7 @@ uint32_t MarkMatches(Browser& b, bool mark) {
   if (!b.currentColumn || !EnsureMarkSet(b)) return 0;
   TextSearch t;
   PrepareTextSearch(b, &t);
-  PlanRecordScreen(t);
+  PlanRecordScreen(b, t, (b.flags & SearchAllColumns) != 0);
   const bool onlyMarked = !mark && b.markedOnly;
   const uint32_t cursor = CursorRecord(b);
   const uint32_t n = RecordCount(b);

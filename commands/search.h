@@ -38,6 +38,7 @@ struct TextSearch {
   int probeStart;            // a run of literal key bytes every match holds,
   int probeLength;           // 0 when records are not screened by it
   bool recordPasses;         // the buffered record holds the run (or is not screened)
+  bool screenSpeaksForAll;   // every field the walk tests is one the screen speaks for
   int lastIndex;             // the field looked up last, to walk the list in order
   FieldDesc* lastField;
 };
@@ -54,7 +55,10 @@ void BuildUpperFold(const Browser& b, uint8_t fold[256]);
 // literal bytes. After each read the walk sets recordPasses from
 // RecordMayMatch; MatchField then passes over such fields of a record that
 // fails. Formatted values are always tested.
-void PlanRecordScreen(TextSearch& search);
+// A record that fails is passed over whole when the screen speaks for every
+// field the walk tests (the current column's, or with allColumns every shown
+// one's).
+void PlanRecordScreen(Browser& b, TextSearch& search, bool allColumns);
 bool RecordMayMatch(const Browser& b, const TextSearch& search);
 
 // True when the field of the buffered record counts as found (inverted by

@@ -2,6 +2,7 @@
 // bytes in fields of every type: the text read in place equals FieldEditText;
 // a formatted value's text holds only its alphabet's bytes; and a record the
 // screen turns away has no field that matches.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -43,6 +44,13 @@ class SearchShortcuts : public BrowseUnit {
       for (uint8_t& byte : record)
         byte = random() % 4 == 0 ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(pool[random() % (sizeof pool - 1)]);
       record[0] = ' ';
+      if (r < 20) {
+        // Long texts without zero bytes: these fields read as the placeholder.
+        const size_t longC = length - 600 - 520;
+        std::fill(record.begin() + static_cast<long>(longC), record.end(), 'x');
+        record[longC] = 590 >> 8;
+        record[longC + 1] = 590 & 0xFF;
+      }
       spec.records.push_back(record);
     }
     const Bytes bytes = TableBytes(spec);
@@ -124,8 +132,9 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
 // screen; and the screen does turn records away.
 TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
   const std::string keys[] = {"AB",  "CD",     "B?D",  "A%D",   "9-",  "#1",   "TIME",  "%A",    "  A",
-                              "D ",  "?A?",    "QQ",   ":",     "1.",  "A%%C", "-9",    "%",     "BCD"};
-  int turnedAway = 0, matches = 0;
+                              "D ",  "?A?",    "QQ",   ":",     "1.",  "A%%C", "-9",    "%",     "BCD",
+                              "EDIT", "long%it"};
+  int turnedAway = 0, matches = 0, onesSpokenFor = 0;
   for (bool whole : {false, true}) {
     for (const std::string& key : keys) {
       Key(key);
@@ -133,7 +142,7 @@ TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
       TextSearch plain, screened;
       PrepareTextSearch(*b, &plain);
       PrepareTextSearch(*b, &screened);
-      PlanRecordScreen(screened);
+      PlanRecordScreen(*b, screened, true);
       for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
         ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
         screened.recordPasses = RecordMayMatch(*b, screened);
@@ -145,10 +154,24 @@ TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
               << "key " << key << " record " << r << " field " << c->fieldIndex;
         }
       }
+      // A walk over one column passes over a failing record whole when the
+      // screen speaks for that column: its field never matches then.
+      for (ColumnDesc* c = ShownHead(*b); c; c = c->next) {
+        b->currentColumn = c;
+        PlanRecordScreen(*b, screened, false);
+        if (!screened.screenSpeaksForAll) continue;
+        ++onesSpokenFor;
+        for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
+          ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
+          if (!RecordMayMatch(*b, screened))
+            EXPECT_FALSE(MatchField(*b, plain, c->fieldIndex)) << "key " << key << " record " << r;
+        }
+      }
     }
   }
   EXPECT_GT(turnedAway, 0);
   EXPECT_GT(matches, 0);
+  EXPECT_GT(onesSpokenFor, 0);
 }
 
 }  // namespace
