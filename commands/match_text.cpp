@@ -27,8 +27,16 @@ uint32_t UpToZero(const uint8_t* bytes, uint32_t n) {
 
 MatchText FieldMatchText(const DbfTable& table, char* buffer) {
   const FieldDesc* f = table.currentField;
-  if (!f || !table.recordBuffer || Formatted(*f))
+  if (!f || !table.recordBuffer)
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
+  if (Formatted(*f)) {
+    // Short texts: I, B and N lose their leading blanks as FieldEditText does.
+    const int n = static_cast<int>(FieldText(table, buffer, false));
+    int start = 0;
+    if (f->type != 'M')
+      while (start < n && buffer[start] == ' ') ++start;
+    return {reinterpret_cast<const uint8_t*>(buffer) + start, n - start, false};
+  }
   const uint8_t* bytes = table.recordBuffer + f->offset;
   const uint32_t w = f->length < kTextLimit ? f->length : kTextLimit;
   uint32_t start = 0, n;

@@ -17,9 +17,14 @@ struct MatchText {
   bool zeroIsBlank;  // a 0x00 byte of the span reads as a blank
 };
 
-// buffer: kEditTextSize bytes, used only for formatted values.
+// buffer: kFieldTextSize bytes, used only for formatted values and the
+// placeholder.
 MatchText FieldMatchText(const DbfTable& table, char* buffer);
 
 // The bytes the edit text of a field of this type can hold, or null when
 // it can hold any byte (text shown as stored).
 const char* FormattedAlphabet(const FieldDesc& field);
+// The two forms a B value's text takes: a local time, '0' standing for any
+// digit, or the text of an invalid time.
+inline constexpr const char* kTimeShape = "0000-00-00 00:00:00";
+inline constexpr const char* kInvalidTimeText = "#INVALID TIME#";

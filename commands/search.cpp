@@ -60,6 +60,27 @@ bool KeyFits(const TextSearch& t, const char* alphabet) {
   return true;
 }
 
+// True when every segment of the key lies somewhere in the shape ('0' in
+// the shape standing for any digit): a text of that shape can hold the key.
+bool KeyFitsShape(const TextSearch& t, const char* shape) {
+  const WildcardPattern& p = t.pattern;
+  const int length = static_cast<int>(std::strlen(shape));
+  for (int segment = 0; segment < p.segmentCount; ++segment) {
+    const uint8_t* k = p.key + p.segmentStart[segment];
+    const int n = p.segmentLength[segment];
+    bool placed = false;
+    for (int at = 0; at + n <= length && !placed; ++at) {
+      placed = true;
+      for (int i = 0; i < n && placed; ++i) {
+        const uint8_t c = static_cast<uint8_t>(shape[at + i]);
+        placed = k[i] == p.anyChar || (c == '0' ? k[i] >= '0' && k[i] <= '9' : t.fold[c] == k[i]);
+      }
+    }
+    if (!placed) return false;
+  }
+  return true;
+}
+
 // False when the field's text cannot hold the key at all.
 bool KeyFitsField(const TextSearch& t, const FieldDesc& field) {
   switch (field.type) {
@@ -166,11 +187,11 @@ void PrepareTextSearch(const Browser& b, TextSearch* t) {
   BuildUpperFold(b, t->fold);
   std::memcpy(t->foldZeroBlank, t->fold, sizeof t->fold);
   t->foldZeroBlank[0] = t->fold[static_cast<uint8_t>(' ')];
-  FieldDesc number{}, memo{}, time{};
-  number.type = 'I', memo.type = 'M', time.type = 'B';
+  FieldDesc number{}, memo{};
+  number.type = 'I', memo.type = 'M';
   t->fitsNumber = KeyFits(*t, FormattedAlphabet(number));
   t->fitsMemo = KeyFits(*t, FormattedAlphabet(memo));
-  t->fitsTime = KeyFits(*t, FormattedAlphabet(time));
+  t->fitsTime = KeyFitsShape(*t, kTimeShape) || KeyFitsShape(*t, kInvalidTimeText);
   t->whole = (b.flags & SearchWholeField) != 0;
   t->replaceRunning = (b.flags & ReplaceRunning) != 0;
   t->invert = (b.flags & SearchInvert) != 0 && !t->replaceRunning;
@@ -226,7 +247,7 @@ bool MatchField(Browser& b, TextSearch& t, int fieldIndex) {
   FieldDesc* field = FieldOf(b, t, fieldIndex);
   b.table.currentField = field;
   const bool found = !t.invert;
-  char buffer[kEditTextSize];
+  char buffer[kFieldTextSize];
   MatchText text{};
   int start = 0;
   bool possible = field != nullptr && KeyFitsField(t, *field) && (t.recordPasses || !ScreenCovers(*field));

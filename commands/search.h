@@ -30,7 +30,7 @@ struct TextSearch {
   uint8_t foldZeroBlank[256];  // the same, 0x00 read as a blank
   bool fitsNumber;           // the key's literal bytes can occur in an I or binary N text
   bool fitsMemo;             // … in a memo reference
-  bool fitsTime;             // … in a B time or its invalid text
+  bool fitsTime;             // … in a B time or its invalid text, segment by segment
   bool whole;                // SearchWholeField
   bool invert;               // SearchInvert outside a replace run
   bool replaceRunning;       // resume inside the field; skip what a replacement cannot store

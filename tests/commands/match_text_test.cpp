@@ -44,6 +44,11 @@ class SearchShortcuts : public BrowseUnit {
       for (uint8_t& byte : record)
         byte = random() % 4 == 0 ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(pool[random() % (sizeof pool - 1)]);
       record[0] = ' ';
+      if (r % 3 == 0) {
+        // A valid time in B (after C 14, N 6, N 8 and I 4).
+        const double seconds = 1e9 + r * 987654.25;
+        std::memcpy(record.data() + 1 + 14 + 6 + 8 + 4, &seconds, 8);
+      }
       if (r < 20) {
         // Long texts without zero bytes: these fields read as the placeholder.
         const size_t longC = length - 600 - 520;
@@ -118,6 +123,12 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
       char text[kEditTextSize];
       FieldEditText(b->table, text);
       EXPECT_EQ(std::strspn(text, alphabet), std::strlen(text)) << name << ": " << text;
+      if (f->type != 'B') continue;
+      // A time in its shape, digits where the shape has '0', or the invalid text.
+      bool shaped = std::strlen(text) == std::strlen(kTimeShape);
+      for (size_t i = 0; shaped && kTimeShape[i]; ++i)
+        shaped = kTimeShape[i] == '0' ? text[i] >= '0' && text[i] <= '9' : text[i] == kTimeShape[i];
+      EXPECT_TRUE(shaped || std::strcmp(text, kInvalidTimeText) == 0) << text;
     }
   }
   for (const char* name : {"C", "N", "D", "Y", "T8"}) {
@@ -128,20 +139,23 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
 }
 
 // Keys taken from the field texts themselves and made up, with wildcards:
-// the fields found in a screened record are the fields found without the
-// screen; and the screen does turn records away.
+// the fields found in a screened record, or with formatted values passed
+// over when the key cannot occur in them, are the fields found when every
+// text is matched; and the screen does turn records away.
 TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
   const std::string keys[] = {"AB",  "CD",     "B?D",  "A%D",   "9-",  "#1",   "TIME",  "%A",    "  A",
                               "D ",  "?A?",    "QQ",   ":",     "1.",  "A%%C", "-9",    "%",     "BCD",
-                              "EDIT", "long%it"};
+                              "EDIT", "long%it", "2017-07", "59:5", "20175", "INVALID", "-1?-", "200", "0:0"};
   int turnedAway = 0, matches = 0, onesSpokenFor = 0;
   for (bool whole : {false, true}) {
     for (const std::string& key : keys) {
       Key(key);
       b->flags = whole ? SearchWholeField : 0;
-      TextSearch plain, screened;
+      TextSearch plain, screened, unfiltered;
       PrepareTextSearch(*b, &plain);
       PrepareTextSearch(*b, &screened);
+      PrepareTextSearch(*b, &unfiltered);
+      unfiltered.fitsNumber = unfiltered.fitsMemo = unfiltered.fitsTime = true;
       PlanRecordScreen(*b, screened, true);
       for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
         ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
@@ -152,6 +166,8 @@ TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
           matches += expected;
           EXPECT_EQ(MatchField(*b, screened, c->fieldIndex), expected)
               << "key " << key << " record " << r << " field " << c->fieldIndex;
+          EXPECT_EQ(MatchField(*b, unfiltered, c->fieldIndex), expected)
+              << "formatted text passed over: key " << key << " record " << r << " field " << c->fieldIndex;
         }
       }
       // A walk over one column passes over a failing record whole when the
