@@ -128,7 +128,8 @@ uint32_t TimeText(double seconds, char* out) {
   return static_cast<uint32_t>(p - out);
 }
 
-// Reads "%d-%d-%d %d:%d:%d" as scanf would; false unless all six are read.
+}  // namespace
+
 bool ScanDateTime(const char* p, int32_t v[6]) {
   static constexpr char kSeparators[5] = {'-', '-', ' ', ':', ':'};
   for (int k = 0; k < 6; ++k) {
@@ -141,8 +142,6 @@ bool ScanDateTime(const char* p, int32_t v[6]) {
   }
   return true;
 }
-
-}  // namespace
 
 const char* TypeName(uint8_t letter) {
   switch (letter) {
@@ -375,10 +374,14 @@ bool FieldScaledNumberChecked(const DbfTable& table, int64_t* result) {
   int32_t scale = 0;
   uint64_t value = 0;
   // Digits and scaling multiply in 64 unsigned bits; a product or sum that
-  // leaves them is noted, and the result wraps as two's complement does.
+  // leaves them is noted and the magnitude stays at its largest, so that the
+  // result saturates at INT64_MIN or INT64_MAX instead of wrapping.
   auto timesTenPlus = [&](uint64_t digit) {
     uint64_t next = 0;
-    if (__builtin_mul_overflow(value, uint64_t{10}, &next) || __builtin_add_overflow(next, digit, &next)) fits = false;
+    if (__builtin_mul_overflow(value, uint64_t{10}, &next) || __builtin_add_overflow(next, digit, &next)) {
+      fits = false;
+      next = UINT64_MAX;
+    }
     value = next;
   };
   for (uint32_t i = 0; i < f.length; ++i) {
@@ -390,9 +393,9 @@ bool FieldScaledNumberChecked(const DbfTable& table, int64_t* result) {
     timesTenPlus(static_cast<uint64_t>(c - '0'));
   }
   for (; scale > 0 && value != 0; --scale) timesTenPlus(0);
-  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  const uint64_t limit = negative ? kMagnitudeLimit : kMagnitudeLimit - 1;
   if (value > limit) fits = false;
-  *result = static_cast<int64_t>(negative ? 0 - value : value);
+  *result = SignedMagnitude(fits ? value : kMagnitudeLimit, negative);
   return fits;
 }
 

@@ -36,6 +36,9 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull);
 uint32_t FieldEditText(const DbfTable& table, char* out);
 // Stores typed text into the field (clears its null bit first).
 void SetFieldText(DbfTable& table, const char* text);
+// Reads "%d-%d-%d %d:%d:%d" as scanf would (the typed form of a B value);
+// false unless all six numbers are read.
+bool ScanDateTime(const char* text, int32_t v[6]);
 // Fills the field with its fill byte (C: count 0; V/Q: length byte 0, bit set).
 void ClearField(DbfTable& table);
 // True when every byte equals the fill byte (also without a field or length 0).
@@ -46,7 +49,8 @@ void StoreText(DbfTable& table, const char* text);
 // The byte an empty field is made of.
 uint8_t FieldFillByte(const FieldDesc& field);
 
-// N and F text read as an integer in units of 10^-decimals (0 for others).
+// N and F text read as an integer in units of 10^-decimals (0 for others);
+// INT64_MIN or INT64_MAX when the value does not fit.
 int64_t FieldScaledNumber(const DbfTable& table);
 // The same, answering false when the value does not fit in 64 signed bits
 // (*value then holds it wrapped, as FieldScaledNumber gives it).

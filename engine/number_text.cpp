@@ -1,6 +1,7 @@
 // Decimal and hexadecimal number text. Integers are built in unsigned 64-bit
-// arithmetic so that overlong digit runs wrap instead of overflowing; the
-// scanners saturate like the C library's strtoll.
+// arithmetic; decimal readers saturate (scaled numbers at INT64_MIN and
+// INT64_MAX, the scanners like the C library's strtoll), hexadecimal text
+// keeps its low 64 bits.
 #include "engine/number_text.h"
 
 #include <cstring>
@@ -41,11 +42,10 @@ int64_t ParseScaledNumber(const char* text, uint8_t decimals, int64_t fallback) 
       if (fractionDigits >= decimals) break;  // truncate beyond the decimals
       ++fractionDigits;
     }
-    value = value * 10 + static_cast<uint64_t>(c - '0');
+    value = MagnitudeDigit(value, static_cast<uint32_t>(c - '0'));
   }
-  for (uint32_t i = fractionDigits; i < decimals; ++i) value *= 10;
-  if (negative) value = 0 - value;
-  return static_cast<int64_t>(value);
+  for (uint32_t i = fractionDigits; i < decimals && value != 0; ++i) value = MagnitudeDigit(value, 0);
+  return SignedMagnitude(value, negative);
 }
 
 char* FormatScaledNumber(char* out, uint32_t width, int64_t value, uint8_t decimals) {

@@ -10,8 +10,20 @@
 // FormatScaledNumber writes at most 63 characters and a terminator.
 inline constexpr uint32_t kScaledTextSize = 64;
 
+// Magnitudes of decimal readers: once past 2^63 (the magnitude of INT64_MIN)
+// a magnitude stays there, so that the sign applied at the end saturates at
+// INT64_MIN or INT64_MAX instead of wrapping.
+inline constexpr uint64_t kMagnitudeLimit = uint64_t{1} << 63;
+inline uint64_t MagnitudeDigit(uint64_t magnitude, uint32_t digit) {
+  return magnitude > (kMagnitudeLimit - digit) / 10 ? kMagnitudeLimit : magnitude * 10 + digit;
+}
+inline int64_t SignedMagnitude(uint64_t magnitude, bool negative) {
+  if (negative) return magnitude >= kMagnitudeLimit ? INT64_MIN : -static_cast<int64_t>(magnitude);
+  return magnitude >= kMagnitudeLimit ? INT64_MAX : static_cast<int64_t>(magnitude);
+}
+
 // The number in text in units of 10^-decimals, truncated; default for an
-// empty or all-blank text.
+// empty or all-blank text; INT64_MIN or INT64_MAX when it does not fit.
 int64_t ParseScaledNumber(const char* text, uint8_t decimals, int64_t fallback);
 // Right-aligned text of value read in units of 10^-decimals, in width (at
 // most 62) characters or more when the value needs them. Answers out.

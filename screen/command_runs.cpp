@@ -2,14 +2,12 @@
 // again, the replace loop, the export run and the F5 switch.
 #include "screen/command_runs.h"
 
-#include <cstring>
-
 #include "commands/condition.h"
 #include "commands/messages.h"
 #include "commands/replace.h"
 #include "commands/report_error.h"
 #include "commands/search.h"
-#include "engine/field_values.h"
+#include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/marks.h"
 #include "screen/redraw.h"
@@ -47,7 +45,10 @@ void ReplaceCommand(HANDLE dialog, Browser& b) {
   if (mode == 0) return;
   uint32_t count = 0;
   if (b.flags & ReplaceConfirm) {
-    if (GoFirstRecord(b) != 0) DrawGrid(b);
+    // From the first record, and with all columns from its first column, so
+    // that no field of record 1 is passed over.
+    const int level = GoFirstRecord(b) | ((b.flags & SearchAllColumns) ? FirstColumn(b) : 0);
+    DrawLevel(b, level);
     for (;;) {
       if (ShowMatch(b, mode) != 0) {
         ReplaceReport(b, count);
@@ -56,18 +57,14 @@ void ReplaceCommand(HANDLE dialog, Browser& b) {
       Repaint(dialog);
       const ReplaceChoice answer = ConfirmReplace(b);
       if (answer == kReplaceThis) {
-        char text[kReplaceBufferSize];
-        const int length = BuildReplacement(b, text);
-        SetFieldText(b.table, text);
-        if (WriteRecord(b.table) != kRecordOk) {
+        if (StoreReplacement(b) != kRecordOk) {
           ReportError(b, kErrRecord);
           break;
         }
-        b.search.continueOffset = static_cast<int16_t>(length);
         DrawGrid(b);
         ++count;
       } else if (answer == kReplaceSkip) {
-        b.search.continueOffset = static_cast<int16_t>(strnlen(b.search.searchKey, kTextMax));
+        b.search.continueOffset = static_cast<int16_t>(SkipOffset(b));
       } else {
         if (answer == kReplaceRest) ReplaceAll(b, mode, count);
         break;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/condition.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/screen_buffer.h"
@@ -17,13 +18,6 @@ namespace {
 
 // The shortest indicator: "A!<>" without a search text.
 constexpr int kIndicatorMin = 4;
-constexpr const char* kOperatorText[] = {"  =", " <>", "  >", " >=", "  <", " <="};
-constexpr const char* kCombinatorText[] = {" N/A", " AND", " OR", " XOR", " NXO"};
-
-template <size_t N>
-const char* TextOf(const char* const (&table)[N], unsigned index) {
-  return index < N ? table[index] : "";
-}
 
 // A text field of the stored areas, which need not hold a terminator.
 std::string_view Bounded(const char* text) { return {text, strnlen(text, kTextMax)}; }
@@ -36,7 +30,7 @@ void AppendCondition(Browser& b, int which, char* out, size_t size) {
   const std::string_view value = Bounded(b.condition.conditionText[which]);
   const size_t used = std::strlen(out);
   std::snprintf(out + used, size - used, "(%s%s %.*s)", title,
-                TextOf(kOperatorText, b.condition.conditionOperator[which]),
+                OperatorText(b.condition.conditionOperator[which]),
                 static_cast<int>(value.size()), value.data());
 }
 
@@ -46,7 +40,7 @@ void BuildIndicator(Browser& b, char* out, size_t size) {
     AppendCondition(b, 0, out, size);
     if (b.condition.combinator != 0) {
       const size_t used = std::strlen(out);
-      std::snprintf(out + used, size - used, "%s ", TextOf(kCombinatorText, b.condition.combinator));
+      std::snprintf(out + used, size - used, "%s ", CombinatorText(b.condition.combinator));
       AppendCondition(b, 1, out, size);
     }
     return;

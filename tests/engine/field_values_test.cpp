@@ -335,6 +335,30 @@ TEST_F(FieldValues, IntegerTotalsReportOverflow) {
   EXPECT_EQ(value, 1250);
 }
 
+// Numbers of 19 or 20 digits, or scaled past 64 bits by the decimals,
+// saturate instead of wrapping to a number of the wrong sign.
+TEST_F(FieldValues, ScaledNumbersSaturate) {
+  TableSpec spec;
+  spec.fields = {{"N", 'N', 20, 0}, {"S", 'N', 20, 4}};
+  struct Case { const char* plain; const char* scaled; int64_t plainValue; int64_t scaledValue; } cases[] = {
+      {"99999999999999999999", "9999999999999999.999", INT64_MAX, INT64_MAX},             // digits overflow
+      {"-9999999999999999999", "-999999999999999.999", INT64_MIN, INT64_MIN},             // the scaling overflows
+      {" 9223372036854775807", " 922337203685477.580", INT64_MAX, 9223372036854775800},  // fits
+      {"-9223372036854775808", "  922337203685477.59", INT64_MIN, INT64_MAX},
+  };
+  for (const auto& c : cases) spec.records.push_back(RecordBytes().Text(c.plain, 20).Text(c.scaled, 20));
+  CloseTable(table);
+  OpenSpec(spec, "big.dbf");
+  uint32_t n = 1;
+  for (const auto& c : cases) {
+    ASSERT_EQ(ReadRecord(table, n++), kRecordOk);
+    SelectField(table, 0);
+    EXPECT_EQ(FieldScaledNumber(table), c.plainValue) << c.plain;
+    SelectField(table, 1);
+    EXPECT_EQ(FieldScaledNumber(table), c.scaledValue) << c.scaled;
+  }
+}
+
 TEST_F(FieldValues, BinaryValuesStayInsideShortFields) {
   TableSpec spec;
   spec.fields = {{"I", 'I', 2}, {"M", 'M', 1}, {"B", 'B', 3}, {"C", 'C', 1, 0, 0x02}, {"AFTER", 'C', 6},

@@ -24,7 +24,17 @@ TEST(ParseScaledNumber, Cases) {
       {"5-", 0, 5},
       {"12x", 0, 12},
       {"-9223372036854775808", 0, INT64_MIN},
-      {"99999999999999999999", 0, static_cast<int64_t>(7766279631452241919ull)},  // wraps, no UB
+      // Values beyond 64 bits saturate, also when only the scaling overflows.
+      {"99999999999999999999", 0, INT64_MAX},
+      {"-99999999999999999999", 0, INT64_MIN},
+      {"9223372036854775807", 0, INT64_MAX},
+      {"9223372036854775808", 0, INT64_MAX},
+      {"-9223372036854775809", 0, INT64_MIN},
+      {"92233720368547758", 2, 9223372036854775800},
+      {"92233720368547759", 2, INT64_MAX},
+      {"-1", 19, INT64_MIN},
+      {"1", 255, INT64_MAX},
+      {"0", 255, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ParseScaledNumber(c.text, c.decimals, -77), c.expected) << c.text;

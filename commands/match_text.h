@@ -1,0 +1,30 @@
+// The text a search matches in the current field of the buffered record:
+// exactly what FieldEditText gives, read in place where the stored bytes are
+// the text (C, N other than length 8, and every type shown as stored), so
+// that a search over many records copies nothing. Formatted values (I, B, M,
+// N of length 8) and the "TOO LONG TO EDIT!" placeholder are written into
+// the caller's buffer. A search also learns here which bytes a formatted
+// value's text can hold, so that a key that needs any other cannot match it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dbf_table.h"
+
+struct MatchText {
+  const uint8_t* bytes;
+  int length;
+  bool zeroIsBlank;  // a 0x00 byte of the span reads as a blank
+};
+
+// buffer: kFieldTextSize bytes, used only for formatted values and the
+// placeholder.
+MatchText FieldMatchText(const DbfTable& table, char* buffer);
+
+// The bytes the edit text of a field of this type can hold, or null when
+// it can hold any byte (text shown as stored).
+const char* FormattedAlphabet(const FieldDesc& field);
+// The two forms a B value's text takes: a local time, '0' standing for any
+// digit, or the text of an invalid time.
+inline constexpr const char* kTimeShape = "0000-00-00 00:00:00";
+inline constexpr const char* kInvalidTimeText = "#INVALID TIME#";

@@ -1,0 +1,102 @@
+// The condition search as a user meets it (Alt+F7): fields and operators
+// chosen from lists, a number, a date through its masked line, two
+// conditions combined, search again, mark all, and a table without a field
+// to offer. Natively and against the DLL under wine.
+#include <string>
+
+#include "screen_read.h"
+#include "screen_test.h"
+
+namespace {
+
+// In the condition dialog: Enter opens the focused list, Down moves in it,
+// Enter takes the entry; Tab goes on to the operator, the value, the
+// combinator, the second row (when enabled) and the buttons.
+constexpr const char* kQtyAtLeast150 = "Enter Down Enter Tab Enter Down Down Down Enter Tab";
+
+TEST_F(ScreenTest, ConditionFindsAndFindsAgain) {
+  Put("t.dbf", PeopleTable(30));
+  Press(s, "Alt+F7");
+  const int dialog = Look(s);
+  Press(s, kQtyAtLeast150);
+  Type(s, "150");
+  Press(s, "Enter");
+  const int found = Look(s);
+  Press(s, "Shift+F7");
+  const int again = Look(s);
+  Press(s, "Ctrl+PgDn Shift+F7");
+  const int none = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, dialog), "C  12.0  Character")) << ScreenText(Shot(s, dialog));
+  EXPECT_EQ(CursorRecordOf(Shot(s, found)), 15) << ScreenText(Shot(s, found));
+  EXPECT_NE(TitleLine(Shot(s, found)).find("(QTY >= 150)"), std::string::npos) << TitleLine(Shot(s, found));
+  EXPECT_EQ(CursorRecordOf(Shot(s, again)), 16);
+  EXPECT_TRUE(HasText(Shot(s, none), "QTY >= 150")) << ScreenText(Shot(s, none));
+  EXPECT_TRUE(HasText(Shot(s, none), "Nothing found.")) << ScreenText(Shot(s, none));
+}
+
+TEST_F(ScreenTest, ConditionOnADateTakesItsMaskedLine) {
+  Put("t.dbf", PeopleTable(30));
+  Press(s, "Alt+F7 Enter Down Down Enter");  // WHEN
+  const int dialog = Look(s);
+  Press(s, "Tab Tab");
+  Type(s, "05052024");
+  Press(s, "Enter");
+  const int found = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, dialog), "D   8.0  Date")) << ScreenText(Shot(s, dialog));
+  EXPECT_TRUE(HasText(Shot(s, dialog), "  /  /")) << ScreenText(Shot(s, dialog));
+  EXPECT_EQ(CursorRecordOf(Shot(s, found)), 4) << ScreenText(Shot(s, found));
+  EXPECT_NE(TitleLine(Shot(s, found)).find("(WHEN  = 05/05/2024)"), std::string::npos) << TitleLine(Shot(s, found));
+}
+
+TEST_F(ScreenTest, TwoConditionsAndMarkAll) {
+  Put("t.dbf", PeopleTable(30));
+  Press(s, "Alt+F7");
+  Press(s, kQtyAtLeast150);
+  Type(s, "150");
+  Press(s, "Tab Enter Down Enter Tab Tab Tab");  // AND, then the second row's value
+  Type(s, "Name 2%");
+  Press(s, "Enter");
+  const int found = Look(s);
+  // The same conditions again, mark all from record 20 on.
+  Press(s, "Alt+F7 Tab Tab Tab Tab Tab Tab Tab");
+  const int dialog = Look(s);
+  Press(s, "Enter");
+  const int report = Look(s);
+  Press(s, "Esc");
+  const int marked = Look(s);
+  // Back to one condition: the second row's values stay for later.
+  Press(s, "Alt+F7 Tab Tab Tab Enter Up Enter Shift+Tab Enter");
+  const int single = Look(s);
+  Press(s, "Alt+F7");
+  const int kept = Look(s);
+  Press(s, "Esc");
+  Run("/N t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, found)), 20) << ScreenText(Shot(s, found));
+  EXPECT_NE(TitleLine(Shot(s, found)).find("(QTY >= 150) AND (NAME  = Name 2%)"), std::string::npos)
+      << TitleLine(Shot(s, found));
+  EXPECT_TRUE(HasText(Shot(s, dialog), "Name 2%")) << ScreenText(Shot(s, dialog));
+  EXPECT_TRUE(HasText(Shot(s, report), "Records marked or unmarked: 10.")) << ScreenText(Shot(s, report));
+  EXPECT_TRUE(HasText(Shot(s, report), " AND")) << ScreenText(Shot(s, report));
+  EXPECT_TRUE(RowMarked(Shot(s, marked), 19)) << ScreenText(Shot(s, marked));
+  EXPECT_FALSE(RowMarked(Shot(s, marked), 18));
+  EXPECT_NE(TitleLine(Shot(s, single)).find("(QTY >= 150)"), std::string::npos) << TitleLine(Shot(s, single));
+  EXPECT_EQ(TitleLine(Shot(s, single)).find("AND"), std::string::npos) << TitleLine(Shot(s, single));
+  EXPECT_TRUE(HasText(Shot(s, kept), "Name 2%")) << ScreenText(Shot(s, kept));
+}
+
+TEST_F(ScreenTest, NoFieldToOfferIsAnError) {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"PIC", 'G', 10}};
+  spec.records = {RecordBytes().Text("1", 10)};
+  Put("t.dbf", spec);
+  Press(s, "Alt+F7");
+  const int shot = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, shot), "Error")) << ScreenText(Shot(s, shot));
+  EXPECT_FALSE(HasText(Shot(s, shot), "Find")) << ScreenText(Shot(s, shot));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The search's shortcuts against the plain readings, over records of random
+// bytes in fields of every type: the text read in place equals FieldEditText;
+// a formatted value's text holds only its alphabet's bytes; and a record the
+// screen turns away has no field that matches.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "browse_unit.h"
+#include "commands/match_text.h"
+#include "commands/search.h"
+#include "engine/field_values.h"
+#include "screen/columns.h"
+#include "table_bytes.h"
+
+namespace {
+
+TableSpec AllTypes() {
+  TableSpec spec;
+  spec.fields = {{"C", 'C', 14},     {"N", 'N', 6, 1},    {"N8", 'N', 8},     {"I", 'I', 4},
+                 {"B", 'B', 8},      {"M", 'M', 10},      {"D", 'D', 8},      {"L", 'L', 1},
+                 {"Y", 'Y', 8},      {"H", '#', 5},       {"F", 'F', 6, 2},   {"V", 'V', 6},
+                 {"T8", 'T', 8},     {"T", 'T', 14},      {"G", 'G', 4},      {"LONGC", 'C', 600},
+                 {"LONGN", 'N', 520}};
+  return spec;
+}
+
+class SearchShortcuts : public BrowseUnit {
+ protected:
+  void SetUp() override {
+    BrowseUnit::SetUp();
+    TableSpec spec = AllTypes();
+    uint16_t length = 1;
+    for (const FieldSpec& f : spec.fields) length = static_cast<uint16_t>(length + f.length);
+    std::mt19937 random(11);
+    // Bytes that make texts, blanks, zero bytes, wildcards and the rest.
+    const char pool[] = "AbCd  \0\0019-.%?#:TIME";
+    for (int r = 0; r < 400; ++r) {
+      Bytes record(length);
+      for (uint8_t& byte : record)
+        byte = random() % 4 == 0 ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(pool[random() % (sizeof pool - 1)]);
+      record[0] = ' ';
+      if (r % 3 == 0) {
+        // A valid time in B (after C 14, N 6, N 8 and I 4).
+        const double seconds = 1e9 + r * 987654.25;
+        std::memcpy(record.data() + 1 + 14 + 6 + 8 + 4, &seconds, 8);
+      }
+      if (r < 20) {
+        // Long texts without zero bytes: these fields read as the placeholder.
+        const size_t longC = length - 600 - 520;
+        std::fill(record.begin() + static_cast<long>(longC), record.end(), 'x');
+        record[longC] = 590 >> 8;
+        record[longC + 1] = 590 & 0xFF;
+      }
+      spec.records.push_back(record);
+    }
+    const Bytes bytes = TableBytes(spec);
+    const std::string path = (folder / "all.dbf").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    ASSERT_FALSE(OpenFailed(OpenTable(b->table, path.c_str(), 0)));
+    b->screenWidth = 2000;
+    ASSERT_TRUE(BuildColumns(*b));
+    b->search.maskChars[0] = '?';
+    b->search.maskChars[1] = '%';
+  }
+  void TearDown() override {
+    CloseTable(b->table);
+    BrowseUnit::TearDown();
+  }
+  void Key(const std::string& key) {
+    std::snprintf(b->search.searchText, kTextMax, "%s", key.c_str());
+    std::snprintf(b->search.searchKey, kTextMax, "%s", key.c_str());
+    b->search.searchLength = static_cast<int16_t>(key.size());
+  }
+};
+
+std::string Seen(const MatchText& m) {
+  std::string text(reinterpret_cast<const char*>(m.bytes), static_cast<size_t>(m.length));
+  if (m.zeroIsBlank)
+    for (char& c : text)
+      if (c == 0) c = ' ';
+  return text;
+}
+
+TEST_F(SearchShortcuts, TextInPlaceIsTheEditText) {
+  for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
+    ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
+    for (uint32_t i = 0; i < b->table.fieldCount; ++i) {
+      b->table.currentField = FieldAt(b->table, i);
+      char edit[kEditTextSize], buffer[kEditTextSize];
+      const uint32_t n = FieldEditText(b->table, edit);
+      EXPECT_EQ(Seen(FieldMatchText(b->table, buffer)), std::string(edit, n))
+          << "record " << r << " field " << b->table.currentField->name;
+    }
+  }
+}
+
+TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
+  const double doubles[] = {0.0, -1.0, 1e20, std::nan(""), 1.5e9, 32536850399.0, -0.5, 2e9};
+  const int64_t integers[] = {0, -1, INT64_MIN, INT64_MAX, INT32_MIN, INT32_MAX, 1234567890123};
+  ASSERT_EQ(ReadRecord(b->table, 1), kRecordOk);
+  for (const char* name : {"N8", "I", "B", "M"}) {
+    uint32_t index = 0;
+    while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
+    FieldDesc* f = FieldAt(b->table, index);
+    b->table.currentField = f;
+    const char* alphabet = FormattedAlphabet(*f);
+    ASSERT_NE(alphabet, nullptr) << name;
+    for (int k = 0; k < 15; ++k) {
+      uint8_t* bytes = b->table.recordBuffer + f->offset;
+      if (f->type == 'B') {
+        const double d = doubles[k % 8];
+        std::memcpy(bytes, &d, 8);
+      } else {
+        const int64_t v = integers[k % 7];
+        std::memcpy(bytes, &v, f->length < 8 ? f->length : 8);
+      }
+      char text[kEditTextSize];
+      FieldEditText(b->table, text);
+      EXPECT_EQ(std::strspn(text, alphabet), std::strlen(text)) << name << ": " << text;
+      if (f->type != 'B') continue;
+      // A time in its shape, digits where the shape has '0', or the invalid text.
+      bool shaped = std::strlen(text) == std::strlen(kTimeShape);
+      for (size_t i = 0; shaped && kTimeShape[i]; ++i)
+        shaped = kTimeShape[i] == '0' ? text[i] >= '0' && text[i] <= '9' : text[i] == kTimeShape[i];
+      EXPECT_TRUE(shaped || std::strcmp(text, kInvalidTimeText) == 0) << text;
+    }
+  }
+  for (const char* name : {"C", "N", "D", "Y", "T8"}) {
+    uint32_t index = 0;
+    while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
+    EXPECT_EQ(FormattedAlphabet(*FieldAt(b->table, index)), nullptr) << name << " is shown as stored";
+  }
+}
+
+// Keys taken from the field texts themselves and made up, with wildcards:
+// the fields found in a screened record, or with formatted values passed
+// over when the key cannot occur in them, are the fields found when every
+// text is matched; and the screen does turn records away.
+TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
+  const std::string keys[] = {"AB",  "CD",     "B?D",  "A%D",   "9-",  "#1",   "TIME",  "%A",    "  A",
+                              "D ",  "?A?",    "QQ",   ":",     "1.",  "A%%C", "-9",    "%",     "BCD",
+                              "EDIT", "long%it", "2017-07", "59:5", "20175", "INVALID", "-1?-", "200", "0:0"};
+  int turnedAway = 0, matches = 0, onesSpokenFor = 0;
+  for (bool whole : {false, true}) {
+    for (const std::string& key : keys) {
+      Key(key);
+      b->flags = whole ? SearchWholeField : 0;
+      TextSearch plain, screened, unfiltered;
+      PrepareTextSearch(*b, &plain);
+      PrepareTextSearch(*b, &screened);
+      PrepareTextSearch(*b, &unfiltered);
+      unfiltered.fitsNumber = unfiltered.fitsMemo = unfiltered.fitsTime = true;
+      PlanRecordScreen(*b, screened, true);
+      for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
+        ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
+        screened.recordPasses = RecordMayMatch(*b, screened);
+        turnedAway += !screened.recordPasses;
+        for (const ColumnDesc* c = ShownHead(*b); c; c = c->next) {
+          const bool expected = MatchField(*b, plain, c->fieldIndex);
+          matches += expected;
+          EXPECT_EQ(MatchField(*b, screened, c->fieldIndex), expected)
+              << "key " << key << " record " << r << " field " << c->fieldIndex;
+          EXPECT_EQ(MatchField(*b, unfiltered, c->fieldIndex), expected)
+              << "formatted text passed over: key " << key << " record " << r << " field " << c->fieldIndex;
+        }
+      }
+      // A walk over one column passes over a failing record whole when the
+      // screen speaks for that column: its field never matches then.
+      for (ColumnDesc* c = ShownHead(*b); c; c = c->next) {
+        b->currentColumn = c;
+        PlanRecordScreen(*b, screened, false);
+        if (!screened.screenSpeaksForAll) continue;
+        ++onesSpokenFor;
+        for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
+          ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
+          if (!RecordMayMatch(*b, screened))
+            EXPECT_FALSE(MatchField(*b, plain, c->fieldIndex)) << "key " << key << " record " << r;
+        }
+      }
+    }
+  }
+  EXPECT_GT(turnedAway, 0);
+  EXPECT_GT(matches, 0);
+  EXPECT_GT(onesSpokenFor, 0);
+}
+
+}  // namespace

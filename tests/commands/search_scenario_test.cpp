@@ -1,0 +1,258 @@
+// The text search as a user meets it: F7 (and Ctrl+F, key-bar slot 7) opens
+// the dialog, Enter finds, Shift+F7, F3 and key-bar slot 3 find again, the
+// dialog's buttons mark or unmark every match from the cursor record on; the
+// report tells what was found. Natively and against the DLL under wine.
+#include <string>
+#include <vector>
+
+#include "name_table.h"
+#include "screen_read.h"
+#include "screen_test.h"
+
+namespace {
+
+// In the search dialog Tab moves from the text line to not matching, all
+// columns, case sensitive, whole field, the wildcards, find, mark all and
+// unmark all (a disabled button is passed over).
+
+void Search(Script& s, const char* text, const char* options = "") {
+  Press(s, "F7");
+  Type(s, text);
+  if (*options) Press(s, options);
+  Press(s, "Enter");
+}
+
+TEST_F(ScreenTest, FindThenFindAgainUntilNothingIsLeft) {
+  Put("t.dbf", PeopleTable(30));
+  Search(s, "name 2");  // not case-sensitive: records 2, 20 … 29
+  const int first = Look(s);
+  Press(s, "Shift+F7");
+  const int again = Look(s);
+  Press(s, "F3");
+  const int f3 = Look(s);
+  Click(s, 17, 24);  // key-bar slot 3
+  const int slot3 = Look(s);
+  Press(s, "Alt+F8");
+  Type(s, "29");
+  Press(s, "Enter Shift+F7");
+  const int none = Look(s);
+  Press(s, "Esc");
+  const int after = Look(s);
+  Run("/N t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, first)), 2) << ScreenText(Shot(s, first));
+  EXPECT_NE(TitleLine(Shot(s, first)).find("A!<name 2>"), std::string::npos) << TitleLine(Shot(s, first));
+  EXPECT_EQ(CursorRecordOf(Shot(s, again)), 20);
+  EXPECT_EQ(CursorRecordOf(Shot(s, f3)), 21);
+  EXPECT_EQ(CursorRecordOf(Shot(s, slot3)), 22);
+  EXPECT_TRUE(HasText(Shot(s, none), "<<name 2>>")) << ScreenText(Shot(s, none));
+  EXPECT_TRUE(HasText(Shot(s, none), "Nothing found.")) << ScreenText(Shot(s, none));
+  EXPECT_EQ(CursorRecordOf(Shot(s, after)), 29) << "the search does not wrap";
+}
+
+TEST_F(ScreenTest, CtrlFAndKeyBarSlot7OpenTheSearch) {
+  Put("t.dbf", PeopleTable(30));
+  Press(s, "Ctrl+F");
+  const int ctrlF = Look(s);
+  Type(s, "name 7");
+  Press(s, "Enter");
+  const int found = Look(s);
+  Click(s, 49, 24);  // key-bar slot 7
+  const int slot7 = Look(s);
+  Type(s, "name 30");
+  Press(s, "Enter");
+  const int last = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, ctrlF), "Mark all")) << ScreenText(Shot(s, ctrlF));
+  EXPECT_EQ(CursorRecordOf(Shot(s, found)), 7);
+  EXPECT_TRUE(HasText(Shot(s, slot7), "Not matching")) << ScreenText(Shot(s, slot7));
+  EXPECT_EQ(CursorRecordOf(Shot(s, last)), 30);
+}
+
+// Text, options and the record found from record 1, as a table.
+struct FindCase {
+  const char* what;
+  const char* text;
+  const char* options;  // keys in the dialog after the text
+  int record;           // 1 = nothing moved
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.what; }
+
+class FindOptions : public ScreenTest, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(FindOptions, FindsTheRecord) {
+  const FindCase& c = GetParam();
+  Put("t.dbf", Names({"Anna", "anna", "Bob", "", "Annabel", "ann", "B%B"}));
+  Search(s, c.text, c.options);
+  const int shot = Look(s);
+  Run("t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, shot)), c.record) << ScreenText(Shot(s, shot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindOptions, ::testing::Values(
+    FindCase{"letter case is ignored", "ANNA", "", 2},
+    FindCase{"case-sensitive", "anna", "Tab Tab Tab Space", 2},
+    FindCase{"case-sensitive upper", "Annab", "Tab Tab Tab Space", 5},
+    FindCase{"a leading run", "%bel", "", 5},
+    FindCase{"one-character wildcards", "b?b", "", 3},
+    FindCase{"a run between", "a%l", "", 5},
+    FindCase{"inverted: the first field without the key", "ann", "Tab Space", 3},
+    FindCase{"whole field", "ann", "Tab Tab Tab Tab Space", 6},
+    FindCase{"whole field with a trailing run", "annab%", "Tab Tab Tab Tab Space", 5},
+    FindCase{"inverted whole field: the first text that differs", "anna", "Tab Space Tab Tab Tab Space", 3},
+    FindCase{"an empty key with whole field finds an empty field", "", "Tab Tab Tab Tab Space", 4},
+    FindCase{"an empty key alone does nothing", "", "", 1},
+    FindCase{"nothing matches", "zzz", "", 1}));
+
+TEST_F(ScreenTest, OtherWildcardCharactersStayForTheNextSearch) {
+  Put("t.dbf", Names({"Anna", "B%B", "Bob", "B*B"}));
+  Press(s, "F7");
+  Type(s, "b*b");
+  Press(s, "Tab Tab Tab Tab Tab");
+  Type(s, "?*");
+  Press(s, "Enter");
+  const int runs = Look(s);
+  Press(s, "F7");
+  const int dialog = Look(s);
+  Press(s, "Esc");
+  Run("t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, runs)), 2) << "'*' is the run wildcard now, '%' a plain character";
+  EXPECT_TRUE(HasText(Shot(s, dialog), "?*")) << ScreenText(Shot(s, dialog));
+}
+
+// Six columns of 30 cells; the key is in the sixth, far right of the screen.
+TableSpec WideTable() {
+  TableSpec spec;
+  spec.version = 0x03;
+  for (int i = 1; i <= 6; ++i) spec.fields.push_back({"F" + std::to_string(i), 'C', 30});
+  for (int r = 1; r <= 40; ++r) {
+    RecordBytes record;
+    for (int i = 1; i <= 6; ++i) record.CText(r == 25 && i == 6 ? "the needle" : "hay", 30);
+    spec.records.push_back(record);
+  }
+  return spec;
+}
+
+TEST_F(ScreenTest, AllColumnsSearchBringsTheColumnIntoView) {
+  Put("t.dbf", WideTable());
+  Search(s, "needle");  // the current column only: nothing
+  const int current = Look(s);
+  Press(s, "Esc");
+  Search(s, "needle", "Tab Tab Space");
+  const int all = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, current), "Nothing found.")) << ScreenText(Shot(s, current));
+  const ScriptScreen& screen = Shot(s, all);
+  EXPECT_EQ(CursorRecordOf(screen), 25) << ScreenText(screen);
+  EXPECT_EQ(FieldOf(screen), 6);
+  EXPECT_NE(HeaderLine(screen).find("F6"), std::string::npos) << HeaderLine(screen);
+  EXPECT_NE(GridLine(screen, 0).find("the needle"), std::string::npos) << ScreenText(screen);
+  EXPECT_NE(TitleLine(screen).find("A\u203C<needle>"), std::string::npos) << TitleLine(screen);
+}
+
+TEST_F(ScreenTest, AllColumnsOnTheCursorRecordGoesOnRightOfTheCurrentColumn) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"A", 'C', 8}, {"B", 'C', 8}, {"C", 'C', 8}};
+  spec.records = {RecordBytes().CText("x", 8).CText("x", 8).CText("-", 8),
+                  RecordBytes().CText("x", 8).CText("-", 8).CText("-", 8)};
+  Put("t.dbf", spec);
+  Press(s, "Right");  // column B of record 1
+  Search(s, "x", "Tab Tab Space");
+  const int shot = Look(s);
+  Run("t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, shot)), 2) << "column A of record 1 is not searched again";
+  EXPECT_EQ(FieldOf(Shot(s, shot)), 1);
+}
+
+TEST_F(ScreenTest, MarkAllFromTheMiddleLeavesEarlierMatchesUnmarked) {
+  Put("t.dbf", PeopleTable(30));
+  Press(s, "Alt+F8");
+  Type(s, "12");
+  Press(s, "Enter");
+  Search(s, "name 1", "Tab Tab Tab Tab Tab Tab Tab");  // to Mark all; Enter presses it
+  const int report = Look(s);
+  Press(s, "Esc");
+  const int marked = Look(s);
+  Run("/N t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, report), "Records marked or unmarked: 8.")) << ScreenText(Shot(s, report));
+  const ScriptScreen& screen = Shot(s, marked);
+  for (int record = 1; record <= 21; ++record)
+    EXPECT_EQ(RowMarked(screen, record - 1), record >= 12 && record <= 19) << "record " << record;
+  EXPECT_EQ(CursorRecordOf(screen), 12);
+}
+
+TEST_F(ScreenTest, UnmarkAllInTheMarkedViewMovesToTheNearestMarkBefore) {
+  Put("t.dbf", PeopleTable(29));
+  // Every record marked, the marked-only view, the cursor on record 25.
+  Press(s, "Gray+ F5 Alt+F8");
+  Type(s, "25");
+  Press(s, "Enter");
+  // "name 2" matches 25 … 29: every marked record from the cursor on.
+  Search(s, "name 2", "Tab Tab Tab Tab Tab Tab Tab");  // mark all is disabled: unmark all
+  const int report = Look(s);
+  Press(s, "Esc");
+  const int view = Look(s);
+  Run("/N t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, report), "Records marked or unmarked: 5.")) << ScreenText(Shot(s, report));
+  const ScriptScreen& screen = Shot(s, view);
+  EXPECT_EQ(RowNumber(screen, 0), 24) << ScreenText(screen);
+  EXPECT_EQ(CursorRecordOf(screen), 24);
+}
+
+TEST_F(ScreenTest, MarkButtonsAreDisabledWhenNothingIsLeftToDo) {
+  Put("t.dbf", PeopleTable(5));
+  Search(s, "name", "Tab Tab Tab Tab Tab Tab Tab Tab");  // unmark is disabled: lands on find
+  const int nothingMarked = Look(s);
+  Press(s, "Gray+");
+  Search(s, "name 3", "Tab Tab Tab Tab Tab Tab Tab");  // mark is disabled: lands on unmark
+  const int report = Look(s);
+  Press(s, "Esc");
+  Run("t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, nothingMarked)), 2) << "find ran: " << ScreenText(Shot(s, nothingMarked));
+  EXPECT_TRUE(HasText(Shot(s, report), "Records marked or unmarked: 1.")) << ScreenText(Shot(s, report));
+}
+
+// Search mode 3 in the marked-only view visits the marked records only.
+TEST_F(ScreenTest, FindInTheMarkedViewSkipsUnmarkedRecords) {
+  Put("t.dbf", PeopleTable(30));
+  Press(s, "Alt+F8");
+  Type(s, "21");
+  Press(s, "Enter Space Alt+F8");
+  Type(s, "25");
+  Press(s, "Enter Space F5");
+  Search(s, "name 2");
+  const int shot = Look(s);
+  Run("/N t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, shot)), 25) << ScreenText(Shot(s, shot));
+}
+
+// Shown in the Windows code page, é (0xE9) and É (0xC9) of the table are one
+// letter to a search that ignores case; typed on the OEM screen either way.
+TEST_F(ScreenTest, LetterCaseBeyondAsciiInTheWindowsCodePage) {
+  Put("t.dbf", Names({"plain", "CAF\xC9", "caf\xE9"}));
+  Search(s, "café");
+  const int lower = Look(s);
+  Search(s, "CAFÉ");
+  const int upper = Look(s);
+  Run("t.dbf");
+  EXPECT_NE(TitleLine(Shot(s, lower)).find("Win"), std::string::npos) << TitleLine(Shot(s, lower));
+  EXPECT_EQ(CursorRecordOf(Shot(s, lower)), 2) << ScreenText(Shot(s, lower));
+  EXPECT_EQ(CursorRecordOf(Shot(s, upper)), 3) << ScreenText(Shot(s, upper));
+}
+
+TEST_F(ScreenTest, ReportsStayInsideNarrowConsoles) {
+  Start(40, 20);
+  Put("t.dbf", PeopleTable(3));
+  Search(s, std::string(200, 'q').c_str());
+  const int report = Look(s);
+  Run("t.dbf");
+  const ScriptScreen& screen = Shot(s, report);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ScreenFind(screen, "<<qqq", &x, &y)) << ScreenText(screen);
+  const std::string line = ScreenLine(screen, y);
+  EXPECT_NE(line.find("..."), std::string::npos) << line;
+  EXPECT_TRUE(HasText(screen, "Nothing found.")) << ScreenText(screen);
+}
+
+}  // namespace
