@@ -95,6 +95,7 @@ struct DbfTable {
   uint8_t* headerTail = nullptr;       // copy of the header tail (0x0D first)
   uint16_t tailLength = 0;
   uint16_t headerChanged = 0;          // kHeaderCountChanged, header edits
+  uint16_t memoReadOnly = 0;           // nonzero: the memo file opened for reading only
 };
 
 // Puts a table into the closed state without touching files or memory: for

@@ -111,13 +111,20 @@ void OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
     std::memcpy(name + at, kind == kMemoFoxPro ? ".FPT" : ".DBT", 5);
 
   PlatFile file = PlatFileOpen(name, kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess);
-  if (file == kNoFile) return;
+  uint16_t readOnly = 0;
+  if (file == kNoFile) {
+    // Read-only media or a read-only memo file: the memos can still be read.
+    file = PlatFileOpen(name, kFileRead | kShareRead | kShareWrite | kRandomAccess);
+    if (file == kNoFile) return;
+    readOnly = 1;
+  }
   uint8_t header[kMemoHeaderRead];
   if (!ReadAllAt(file, 0, header, kMemoHeaderRead)) {
     PlatFileClose(file);
     return;
   }
   table.memoFile = file;
+  table.memoReadOnly = readOnly;
   table.memoKind = static_cast<uint16_t>(kind);
   table.memoBlockSize = MemoBlockSizeFromHeader(static_cast<uint16_t>(kind), header);
 }

@@ -25,8 +25,10 @@ inline constexpr uint32_t kMemoNameSize = 512;
 inline constexpr int kMemoNameComplete = -1;
 
 // Opens the memo file once per table (nothing when memoFile is open already,
-// the version has no memo, or the file is missing, unwritable or shorter
-// than 512 bytes). list is the upper-cased "MemExt" text, or null.
+// the version has no memo, or the file is missing or shorter than 512
+// bytes). A file that opens only for reading is opened so, with memoReadOnly
+// set: its memos can be read, never written. list is the upper-cased
+// "MemExt" text, or null.
 void OpenMemo(DbfTable& table, const char* tablePath, const char* list);
 // Turns the table path in name (kMemoNameSize buffer) into the memo path as
 // far as the list says; answers where the kind's default extension (".DBT",
