@@ -131,7 +131,9 @@ void CloseTable(DbfTable& table);
 void FlushHeader(DbfTable& table);
 // Buffers record n (1-based); n == bufferedRecord costs nothing.
 int ReadRecord(DbfTable& table, uint32_t n);
-// Writes the buffered record back to its place.
+// Writes the buffered record back to its place. A failed write forgets the
+// buffered record (as a failed read or append does), so the next ReadRecord
+// reads it from the file.
 int WriteRecord(DbfTable& table);
 // Writes the record buffer as a new last record and buffers it.
 int AppendRecord(DbfTable& table);

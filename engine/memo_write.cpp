@@ -143,10 +143,13 @@ int StoreAppended(const MemoStore& s, uint64_t footprint, uint64_t blocks) {
   if (!WriteAllAt(t.memoFile, 0, counter, sizeof counter)) return kMemoBad;
 
   int64_t oldBlock = MemoBlockNumber(t);
+  const uint32_t record = t.bufferedRecord;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
   if (WriteRecord(t) != kRecordOk) {
-    // A short write may have put part of the new number into the file.
+    // A short write may have put part of the new number into the file. The
+    // failed write forgot the record; the old number goes back once more.
     SetMemoBlockNumber(t, oldBlock);
+    t.bufferedRecord = record;
     WriteRecord(t);
     return kMemoBad;
   }
