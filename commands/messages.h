@@ -98,6 +98,9 @@ enum MessageNumber : int {
   //   190 … 197 view templates
   //   200 … 217 the browse screen
   //   220 … 229 the structure of the plug-in
+  // Editing, memos, deletion flags, clipboard, header editor:
+  MEditBadDate = 110,       // an edited date or date-time line that is not one
+  MMemoEndByte = 111,       // a dBase III memo text holding the byte 0x1A
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
