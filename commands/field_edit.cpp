@@ -45,7 +45,7 @@ CommandResult SetNull(Browser& b) {
 // wide as its mask, and no line reaches past the right edge of the screen.
 bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
   int width = b.currentColumn->width - 1;
-  if (line.mask && width < line.width) width = line.width;
+  if (line.mask && width < line.width - 1) width = line.width - 1;  // the whole mask
   const int x1 = b.currentX;
   int x2 = x1 + width - 1;
   if (x2 > b.screenWidth - 1) x2 = b.screenWidth - 1;
@@ -96,13 +96,15 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
 
 namespace {
 
+constexpr uint16_t kNoColumn = UINT16_MAX;
+
 // Stores the typed lines into the record buffer; false (the buffer read
-// again from the file) when a line is refused, with that column's page in
-// *page.
-bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* page) {
+// again from the file) when a line is refused, with that column's number in
+// *refused (kNoColumn when the record cannot be read).
+bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* refused) {
   if (ReadRecord(b.table, record) != kRecordOk) {
     ReportError(b, kErrRecord);
-    *page = UINT16_MAX;
+    *refused = kNoColumn;
     return false;
   }
   FieldLine shown;
@@ -114,11 +116,17 @@ bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* pa
     if (PutFieldLine(b, shown, item.Data) == kLineRefused) {
       ReadStoredRecord(b, record);
       RefuseLine(*c);
-      *page = rp.pageOf[index];
+      *refused = index;
       return false;
     }
   }
   return true;
+}
+
+void FocusLine(RecordPages& rp, uint16_t column) {
+  EditPage& p = rp.pages[rp.pageOf[column]];
+  for (uint16_t i = 0; i < p.itemCount; ++i) p.items[i].Focus = 0;
+  p.items[rp.itemOf[column]].Focus = 1;
 }
 
 // The new record takes only the shown values: hidden fields are blank (and
@@ -171,8 +179,9 @@ CommandResult EditRecord(Browser& b) {
     }
     uint16_t refused = 0;
     if (!StoreLines(b, rp, record, &refused)) {
-      if (refused == UINT16_MAX) break;
-      page = refused;  // back to the line to mend
+      if (refused == kNoColumn) break;
+      FocusLine(rp, refused);  // back to the line to mend
+      page = rp.pageOf[refused];
       continue;
     }
     result = chosen == p.saveItem ? WriteBack(b) : AppendEdited(b);

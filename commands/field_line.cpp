@@ -25,13 +25,14 @@ void TakeFieldLine(const Browser& b, FieldLine* line) {
   const DbfTable& t = b.table;
   if (!t.currentField) return;
   const uint8_t type = t.currentField->type;
-  line->width = FieldDisplayWidth(t);
+  // An edit line keeps its cursor after the text: one cell more shows it whole.
+  line->width = static_cast<uint16_t>(FieldDisplayWidth(t) + 1);
   if (IsDateField(t)) {
     char shown[kMaskTextSize];
     DateFieldLine(t, CompiledMaskOf(type), shown);
     std::snprintf(line->text, sizeof line->text, "%s", shown);
     line->mask = TemplateOf(type);
-    line->width = static_cast<uint16_t>(std::strlen(line->mask));
+    line->width = static_cast<uint16_t>(std::strlen(line->mask) + 1);
     line->editable = true;
     return;
   }

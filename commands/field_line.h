@@ -16,7 +16,7 @@ struct FieldLine {
   char text[kEditTextSize];   // as shown, terminated
   const char* mask;           // input mask of a D or T line, else null
   bool editable;
-  uint16_t width;             // cells the value needs on screen
+  uint16_t width;             // cells the value needs on screen, a cell for the cursor after it included
 };
 
 // The line of the table's current field (the field of the record buffer).
