@@ -2,19 +2,12 @@
 // Ctrl+Del, F4 with its pages, arrows, save and append, on a table holding
 // every storage form. What a save writes is checked byte for byte against
 // the table as it was: untouched lines never reach the file.
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "screen_read.h"
 #include "screen_test.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The offsets where two files differ ("" when they are equal), for short
 // failure messages.
@@ -111,7 +104,7 @@ class FieldEditing : public ScreenTest {
     ScreenTest::SetUp();
     spec = EveryFormTable();
     Put("t.dbf", spec);
-    before = FileBytes(Path("t.dbf"));
+    before = ReadFolderFile(s, "t.dbf");
   }
   // In the record editor of record `record`: down to line `line`, type.
   void EditLine(int record, int line, const std::string& typed) {
@@ -120,7 +113,7 @@ class FieldEditing : public ScreenTest {
     for (int i = 0; i < line; ++i) Press(s, "Down");
     Type(s, typed);
   }
-  std::string After() const { return FileBytes(Path("t.dbf")); }
+  std::string After() const { return ReadFolderFile(s, "t.dbf"); }
   TableSpec spec;
   std::string before;
 };
@@ -240,7 +233,7 @@ TEST_F(FieldEditing, SavingOnAReadOnlyTableIsRefused) {
 TEST_F(FieldEditing, AppendTakesOnlyTheShownValues) {
   spec.records[1] = Bytes(EveryForm("Beta", true).Deleted());
   Put("t.dbf", spec);
-  before = FileBytes(Path("t.dbf"));
+  before = ReadFolderFile(s, "t.dbf");
   Press(s, "Down Shift+Del F4");  // NAME hidden, record 2
   Press(s, "Shift+Tab Enter");     // from the first line back to Append
   const int appended = Look(s);
@@ -320,7 +313,7 @@ TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
   for (int i = 1; i <= 40; ++i) expected.CText(i == 1 ? "a" : i == 15 ? "b" : std::to_string(i), 4);
   saved.records[0] = expected;
   const Bytes bytes = TableBytes(saved);
-  EXPECT_EQ(Differences(FileBytes(Path("w.dbf")), std::string(bytes.begin(), bytes.end())), "");
+  EXPECT_EQ(Differences(ReadFolderFile(s, "w.dbf"), std::string(bytes.begin(), bytes.end())), "");
 }
 
 // Titles longer than the console leaves for values narrow the value lines,
@@ -344,6 +337,42 @@ TEST_F(FieldEditing, LongTitlesNarrowTheValues) {
   const size_t last = row.rfind('x');
   EXPECT_LE(last - first + 1, 60u - 13 - 25) << row;
   EXPECT_NE(row.find("║"), std::string::npos) << "the box edge is on the screen";
+}
+
+// A value longer than an edit line holds is shown as the placeholder, never
+// stored over the value, in the record editor and in place.
+TEST_F(FieldEditing, ValuesTooLongToEditAreNeverStoredBack) {
+  TableSpec t;
+  t.fields = {{"BIG", 'C', 602}, {"QTY", 'N', 4}};
+  t.records.push_back(RecordBytes().CText(std::string(600, 'v'), 602).Text("   5", 4));
+  Put("big.dbf", t);
+  const std::string big = ReadFolderFile(s, "big.dbf");
+  Press(s, "F4");
+  const int page = Look(s);
+  Press(s, "Enter Enter");  // Save, then Enter over the cell
+  Type(s, "x");
+  Press(s, "Enter");
+  Run("/E big.dbf");
+  EXPECT_TRUE(HasText(Shot(s, page), "TOO LONG TO EDIT!")) << ScreenText(Shot(s, page));
+  EXPECT_EQ(Differences(ReadFolderFile(s, "big.dbf"), big), "");
+}
+
+// The smallest consoles still give an editor: one line a page at least, one
+// cell of value at least.
+TEST_F(FieldEditing, TinyConsolesStillGiveAnEditor) {
+  Put("p.dbf", PeopleTable(2));
+  const std::string people = ReadFolderFile(s, "p.dbf");
+  Start(60, 7);  // bottomRow 6: R = max(1, 0)
+  Press(s, "F4");
+  const int page = Look(s);
+  Type(s, "Zed");
+  Press(s, "Enter");
+  Run("/E p.dbf");
+  const ScriptScreen& p = Shot(s, page);
+  EXPECT_TRUE(HasText(p, "NAME") && !HasText(p, "QTY 10")) << ScreenText(p);
+  EXPECT_TRUE(HasText(p, "─►")) << ScreenText(p);
+  const std::string after = ReadFolderFile(s, "p.dbf");
+  EXPECT_NE(after.find(std::string("\0\3Zed", 5)), std::string::npos) << "the typed name was saved";
 }
 
 }  // namespace

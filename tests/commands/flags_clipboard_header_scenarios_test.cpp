@@ -1,18 +1,11 @@
 // Del, Ctrl+D and Ctrl+I on the deletion flags, Ctrl+C to the clipboard and
 // the header editor of Shift+F2, as a user meets them.
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "screen_read.h"
 #include "screen_test.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A table of four records: NAME C 12, QTY N 6 (right-aligned), NOTE V 8
 // nullable (null in record 2). Record 3 is deleted, record 4's flag byte is
@@ -61,7 +54,7 @@ TEST_F(DeletionFlags, DelSwitchesTheFlagAndShowsIt) {
     Press(s, c.keys);
     const int after = Look(s);
     Run("/E t.dbf");
-    EXPECT_EQ(Flags(FileBytes(Path("t.dbf")), spec), c.flags);
+    EXPECT_EQ(Flags(ReadFolderFile(s, "t.dbf"), spec), c.flags);
     // The flag column of the cursor row shows the written flag.
     const std::string flags = c.flags;
     const int row = CursorRowOf(Shot(s, after));
@@ -84,13 +77,13 @@ TEST_F(DeletionFlags, CtrlDAndCtrlIGiveTheMarkedRecordsTheirFlag) {
     Start();
     Press(s, c.keys);
     Run("/E t.dbf");
-    EXPECT_EQ(Flags(FileBytes(Path("t.dbf")), spec), c.flags);
+    EXPECT_EQ(Flags(ReadFolderFile(s, "t.dbf"), spec), c.flags);
   }
 }
 
 TEST_F(DeletionFlags, ReadOnlyAndUnmarkedTablesAreRefused) {
   Put("t.dbf", FlagTable());
-  const std::string before = FileBytes(Path("t.dbf"));
+  const std::string before = ReadFolderFile(s, "t.dbf");
   Press(s, "Del");
   const int readOnly = Look(s);
   Press(s, "Esc");
@@ -102,7 +95,7 @@ TEST_F(DeletionFlags, ReadOnlyAndUnmarkedTablesAreRefused) {
   Press(s, "Esc");
   Run("/E t.dbf");
   EXPECT_TRUE(HasText(Shot(s, none), "No record is marked"));
-  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+  EXPECT_EQ(ReadFolderFile(s, "t.dbf"), before);
 }
 
 using Clipboard = ScreenTest;
@@ -156,7 +149,7 @@ TEST_F(HeaderEditor, ReadsOnlyValidChangedBytes) {
     if (c.flags) Type(s, c.flags);
     Press(s, "Enter");
     Run("/E t.dbf");
-    const std::string file = FileBytes(Path("t.dbf"));
+    const std::string file = ReadFolderFile(s, "t.dbf");
     EXPECT_EQ(static_cast<uint8_t>(file[0]), c.expected[0]);
     EXPECT_EQ(static_cast<uint8_t>(file[1]), c.expected[1]);
     EXPECT_EQ(static_cast<uint8_t>(file[2]), c.expected[2]);
@@ -167,7 +160,7 @@ TEST_F(HeaderEditor, ReadsOnlyValidChangedBytes) {
 
 TEST_F(HeaderEditor, ShowsTheHeaderAndAnEmptiedVersionKeepsItsByte) {
   Put("t.dbf", FlagTable());
-  const std::string before = FileBytes(Path("t.dbf"));
+  const std::string before = ReadFolderFile(s, "t.dbf");
   Press(s, "Shift+F2");
   const int dialog = Look(s);
   Press(s, "Del Del Enter");
@@ -175,7 +168,7 @@ TEST_F(HeaderEditor, ShowsTheHeaderAndAnEmptiedVersionKeepsItsByte) {
   const ScriptScreen& d = Shot(s, dialog);
   EXPECT_TRUE(HasText(d, "30")) << ScreenText(d);
   EXPECT_TRUE(HasText(d, "31/01/2024")) << ScreenText(d);
-  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+  EXPECT_EQ(ReadFolderFile(s, "t.dbf"), before);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 // where nothing opens are covered too.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "screen_read.h"
@@ -46,10 +45,7 @@ class MemoEditing : public ScreenTest {
     for (const ScriptEditorCall& call : s.editorCalls) texts.push_back(call.original);
     return texts;
   }
-  std::string MemoFile() const {
-    std::ifstream in(Path(kMemoNames[kind_]), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string MemoFile() const { return ReadFolderFile(s, kMemoNames[kind_]); }
   int kind_ = 0;
 };
 
