@@ -82,7 +82,7 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
   FarDialogItem item{};
   if (!AskInPlace(b, shown, item)) return kCommandNothing;
   // The editor is modal, but a repaint may have read other records meanwhile.
-  if (ReadRecord(b.table, record) != kRecordOk) {
+  if (ReadStoredRecord(b, record) != kRecordOk) {
     ReportError(b, kErrRecord);
     return kCommandNothing;
   }
@@ -102,7 +102,7 @@ constexpr uint16_t kNoColumn = UINT16_MAX;
 // again from the file) when a line is refused, with that column's number in
 // *refused (kNoColumn when the record cannot be read).
 bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* refused) {
-  if (ReadRecord(b.table, record) != kRecordOk) {
+  if (ReadStoredRecord(b, record) != kRecordOk) {
     ReportError(b, kErrRecord);
     *refused = kNoColumn;
     return false;

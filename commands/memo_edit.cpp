@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "commands/edit_notice.h"
+#include "commands/field_line.h"
 #include "commands/messages.h"
 #include "commands/report_error.h"
 #include "engine/memo_file.h"
@@ -81,7 +82,7 @@ void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, co
   }
   // The buffer may hold another record now (a repaint while the editor ran):
   // the record is read by number before its block number can be written.
-  if (ReadRecord(b.table, record) != kRecordOk) {
+  if (ReadStoredRecord(b, record) != kRecordOk) {
     ReportError(b, kErrRecord);
     return;
   }

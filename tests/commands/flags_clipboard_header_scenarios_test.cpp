@@ -64,6 +64,16 @@ TEST_F(DeletionFlags, DelSwitchesTheFlagAndShowsIt) {
   }
 }
 
+// The grid shows a flag byte that is neither '*' nor ' ' as a blank; an edit
+// of that record writes the byte as stored, not as shown.
+TEST_F(DeletionFlags, EditingKeepsAnUnusualFlagByte) {
+  const TableSpec spec = FlagTable();
+  Put("t.dbf", spec);
+  Press(s, "Down Down Down Enter Enter F4 Enter");
+  Run("/E t.dbf");
+  EXPECT_EQ(Flags(ReadFolderFile(s, "t.dbf"), spec), "  *X");
+}
+
 TEST_F(DeletionFlags, CtrlDAndCtrlIGiveTheMarkedRecordsTheirFlag) {
   const TableSpec spec = FlagTable();
   struct Case { const char* keys; const char* flags; } cases[] = {
