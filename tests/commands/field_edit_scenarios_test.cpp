@@ -2,6 +2,7 @@
 // Ctrl+Del, F4 with its pages, arrows, save and append, on a table holding
 // every storage form. What a save writes is checked byte for byte against
 // the table as it was: untouched lines never reach the file.
+#include <filesystem>
 #include <string>
 
 #include "screen_read.h"
@@ -135,6 +136,22 @@ TEST_F(FieldEditing, SavingAnUntouchedRecordLeavesTheFileByteForByte) {
   EXPECT_TRUE(HasText(p, "TAG abc ")) << ScreenText(p);
   EXPECT_TRUE(HasText(p, "[ Save ]") && HasText(p, "[ Append ]"));
   EXPECT_FALSE(HasText(p, "◄─") || HasText(p, "─►")) << "one page: no arrows";
+}
+
+// The sample tables as they are shipped: saving untouched records, and Enter
+// twice over every column of a record, write the same bytes.
+TEST_F(FieldEditing, SampleTablesSurviveUntouchedSaves) {
+  for (const char* name : {"demo.dbf", "dbase3.dbf", "dbase4.dbf"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path sample = std::filesystem::path(TABULOR_EXAMPLES_DIR) / name;
+    std::filesystem::copy_file(sample, Path(name), std::filesystem::copy_options::overwrite_existing);
+    const std::string original = ReadFolderFile(s, name);
+    Start();
+    for (int record = 0; record < 4; ++record) Press(s, "F4 Enter Down");
+    for (int column = 0; column < 20; ++column) Press(s, "Enter Enter Right");
+    Run(std::string("/E ") + name);
+    EXPECT_EQ(Differences(ReadFolderFile(s, name), original), "");
+  }
 }
 
 TEST_F(FieldEditing, OneChangedLineChangesExactlyItsField) {
