@@ -24,8 +24,6 @@
 
 namespace {
 
-bool HasTextForm(uint8_t type) { return type != 'G' && type != 'P' && type != '0'; }
-
 CommandResult WriteBack(Browser& b) {
   if (WriteRecord(b.table) != kRecordOk) {
     ReportError(b, kErrRecord);
@@ -42,11 +40,15 @@ CommandResult SetNull(Browser& b) {
 }
 
 // The one-line dialog over the current cell; false on Esc. A date line is as
-// wide as its mask, and no line reaches past the right edge of the screen.
+// wide as its mask (moved left where the screen ends), and no line reaches
+// past the right edge of the screen.
 bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
   int width = b.currentColumn->width - 1;
-  if (line.mask && width < line.width - 1) width = line.width - 1;  // the whole mask
-  const int x1 = b.currentX;
+  int x1 = b.currentX;
+  if (line.mask && width < line.width - 1) {
+    width = line.width - 1;
+    if (x1 + width > b.screenWidth) x1 = b.screenWidth > width ? b.screenWidth - width : 0;
+  }
   int x2 = x1 + width - 1;
   if (x2 > b.screenWidth - 1) x2 = b.screenWidth - 1;
   if (x2 < x1) x2 = x1;
@@ -74,11 +76,12 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
   SelectField(b, *b.currentColumn);
   if (!b.table.currentField) return kCommandNothing;
   if (mode == kSetNull) return SetNull(b);
-  if (!HasTextForm(b.table.currentField->type)) return kCommandNothing;
 
   FieldLine shown;
   TakeFieldLine(b, &shown);
-  if (!shown.editable) return kCommandNothing;  // too long to edit: never stored back
+  // G, P and the system field have no text; a value too long to edit is
+  // never stored back.
+  if (!shown.editable) return kCommandNothing;
   FarDialogItem item{};
   if (!AskInPlace(b, shown, item)) return kCommandNothing;
   // The editor is modal, but a repaint may have read other records meanwhile.
