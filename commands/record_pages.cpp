@@ -32,14 +32,15 @@ void PlaceArrow(FarDialogItem& item, int y, const char* arrow) {
 }
 
 // Items and widths of one page of `lines` lines; false when memory runs out.
-bool LayOutPage(EditPage& p, int lines, bool back, bool forward, int labelWidth, int valueWidth) {
+// The buttons and the title widen the page only as far as the screen allows.
+bool LayOutPage(EditPage& p, int lines, bool back, bool forward, int labelWidth, int valueWidth, int screenWidth) {
   const int arrows = (back ? 1 : 0) + (forward ? 1 : 0);
   p.itemCapacity = static_cast<uint16_t>(2 * lines + 4 + arrows);
   p.items = static_cast<FarDialogItem*>(RunAlloc(sizeof(FarDialogItem) * p.itemCapacity));
   if (!p.items) return false;
   const int buttons = static_cast<int>(std::strlen(Msg(MSave)) + std::strlen(Msg(MAppend))) + 14 + 8 * arrows;
-  const int need = Max(buttons, static_cast<int>(std::strlen(Msg(MEditTitle))) + 4);
   int inner = labelWidth + valueWidth + 1;
+  const int need = Max(inner, Min(Max(buttons, static_cast<int>(std::strlen(Msg(MEditTitle))) + 4), screenWidth - 8));
   if (need > inner) {
     labelWidth += (need - inner) / 2;
     valueWidth = need - labelWidth - 1;
@@ -73,7 +74,7 @@ bool LayOutPage(EditPage& p, int lines, bool back, bool forward, int labelWidth,
 bool AddLine(EditPage& p, const char* title, const FieldLine& line, uint16_t* item) {
   if (p.itemCount + 2 > p.itemCapacity) return false;
   char label[kColumnTitleMax + 1 + 512];
-  std::snprintf(label, sizeof label, "%*s", static_cast<int>(p.labelWidth), title);
+  std::snprintf(label, sizeof label, "%*.*s", static_cast<int>(p.labelWidth), static_cast<int>(p.labelWidth), title);
   PlaceText(p.items[p.itemCount++], 4, p.nextRow, label);
   const int x = p.labelWidth + 5;
   const int x2 = x + Max(1, Min(p.valueWidth, line.width)) - 1;
@@ -121,7 +122,10 @@ bool BuildRecordPages(Browser& b, RecordPages* rp) {
     TakeFieldLine(b, &line);
     valueWidth = Max(valueWidth, line.width);
   }
+  // Values give way first; only a console too narrow for the labels and one
+  // cell of value cuts the labels.
   if (labelWidth + valueWidth > b.screenWidth - 13) valueWidth = Max(1, b.screenWidth - 13 - labelWidth);
+  if (labelWidth + valueWidth > b.screenWidth - 13) labelWidth = Max(1, b.screenWidth - 13 - valueWidth);
 
   rp->pageCount = PageSplit(b, rp->columnCount, nullptr);
   rp->pages = static_cast<EditPage*>(RunAlloc(sizeof(EditPage) * rp->pageCount));
@@ -131,7 +135,7 @@ bool BuildRecordPages(Browser& b, RecordPages* rp) {
   bool ok = rp->pages && lines && rp->pageOf && rp->itemOf;
   if (ok) PageSplit(b, rp->columnCount, lines);
   for (uint16_t k = 0; ok && k < rp->pageCount; ++k)
-    ok = LayOutPage(rp->pages[k], lines[k], k > 0, k + 1 < rp->pageCount, labelWidth, valueWidth);
+    ok = LayOutPage(rp->pages[k], lines[k], k > 0, k + 1 < rp->pageCount, labelWidth, valueWidth, b.screenWidth);
   RunFree(lines);
   if (!ok) {
     FreeRecordPages(rp);

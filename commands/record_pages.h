@@ -4,7 +4,8 @@
 // column). Page and item numbers are kept per column in 16-bit arrays, so no
 // field count wraps them; a page holds at most kPageLinesMax lines, and a
 // console of any height or width still gives at least one line and one cell
-// of value.
+// of value (labels are cut only when the console cannot show them and one
+// cell of value beside them).
 #pragma once
 
 #include <cstdint>

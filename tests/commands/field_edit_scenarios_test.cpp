@@ -2,6 +2,7 @@
 // Ctrl+Del, F4 with its pages, arrows, save and append, on a table holding
 // every storage form. What a save writes is checked byte for byte against
 // the table as it was: untouched lines never reach the file.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -334,26 +335,89 @@ TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
 }
 
 // Titles longer than the console leaves for values narrow the value lines,
-// never the labels, and the editor still fits the screen.
+// never the labels; a console too narrow for the labels and one cell of
+// value cuts the labels, and the editor stays on the screen.
 TEST_F(FieldEditing, LongTitlesNarrowTheValues) {
   TableSpec t;
   t.fields = {{"LONGTEXT", 'C', 62}};
   t.records.push_back(RecordBytes().CText(std::string(60, 'x'), 62));
   Put("l.dbf", t);
-  Start(60, 25);
-  Press(s, "Shift+Enter");
-  Type(s, "ABCDEFGHIJKLMNOPQRSTUVWXY");
-  Press(s, "Enter F4");
+  struct Case { int width; const char* label; size_t cells; } cases[] = {
+      {60, "ABCDEFGHIJKLMNOPQRSTUVWXY x", 60 - 13 - 25},
+      {30, "ABCDEFGHIJKLMNOPQR x", 3},  // labels cut to 30 - 13 - 1, then the buttons widen both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Start(c.width, 25);
+    Press(s, "Shift+Enter");
+    Type(s, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    Press(s, "Enter F4");
+    const int page = Look(s);
+    Run("/E l.dbf");
+    const ScriptScreen& p = Shot(s, page);
+    int x = 0, y = 0;
+    ASSERT_TRUE(ScreenFind(p, c.label, &x, &y)) << ScreenText(p);
+    const std::string row = ScreenLine(p, y);
+    const size_t first = row.find('x');
+    const size_t last = row.rfind('x');
+    EXPECT_LE(last - first + 1, c.cells) << row;
+    EXPECT_NE(row.find("║", last), std::string::npos) << "the box ends on the screen\n" << row;
+  }
+}
+
+// On a console tall enough for 133 lines a page holds 124 at most, and the
+// item numbers of every line stay right: a change on the last line of 130
+// reaches the last field.
+TEST_F(FieldEditing, PagesHoldAtMost124Lines) {
+  TableSpec tall;
+  RecordBytes r;
+  for (int i = 1; i <= 130; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "F%03d", i);
+    tall.fields.push_back({name, 'C', 5});
+    r.CText(std::to_string(i), 5);
+  }
+  tall.records.push_back(r);
+  Put("t.dbf", tall);
+  const std::string original = ReadFolderFile(s, "t.dbf");
+  Start(80, 140);
+  Press(s, "F4");
   const int page = Look(s);
-  Run("/E l.dbf");
+  Press(s, "Esc");
+  Run("/E t.dbf");
   const ScriptScreen& p = Shot(s, page);
-  int x = 0, y = 0;
-  ASSERT_TRUE(ScreenFind(p, "ABCDEFGHIJKLMNOPQRSTUVWXY x", &x, &y)) << ScreenText(p);
-  const std::string row = ScreenLine(p, y);
-  const size_t first = row.find('x');
-  const size_t last = row.rfind('x');
-  EXPECT_LE(last - first + 1, 60u - 13 - 25) << row;
-  EXPECT_NE(row.find("║"), std::string::npos) << "the box edge is on the screen";
+  EXPECT_TRUE(HasText(p, "F065 65") && !HasText(p, "F066 66")) << "two pages of 65 lines";
+  EXPECT_EQ(ReadFolderFile(s, "t.dbf"), original);
+
+  // The last field's line is on page 2.
+  int ax = 0, ay = 0, sx = 0, sy = 0;
+  ASSERT_TRUE(ScreenFind(p, "─►", &ax, &ay));
+  Start(80, 140);
+  Press(s, "F4");
+  Click(s, ax, ay);
+  const int second = Look(s);
+  Run("/E t.dbf");
+  const ScriptScreen& q = Shot(s, second);
+  ASSERT_TRUE(HasText(q, "F130 130")) << ScreenText(q);
+  int lx = 0, ly = 0;
+  ASSERT_TRUE(ScreenFind(q, "F130 130", &lx, &ly));
+  ASSERT_TRUE(ScreenFind(q, "[ Save ]", &sx, &sy));
+  Start(80, 140);
+  Press(s, "F4");
+  Click(s, ax, ay);
+  Click(s, lx + 6, ly);  // the value line of F130
+  Type(s, "z");
+  const int typed = Look(s);
+  Click(s, sx + 2, sy);
+  const int saved = Look(s);
+  Run("/E t.dbf");
+  TableSpec changed = tall;
+  RecordBytes expected;
+  for (int i = 1; i <= 130; ++i) expected.CText(i == 130 ? "1z30" : std::to_string(i), 5);
+  changed.records[0] = expected;
+  const Bytes bytes = TableBytes(changed);
+  EXPECT_EQ(Differences(ReadFolderFile(s, "t.dbf"), std::string(bytes.begin(), bytes.end())), "")
+      << ScreenText(Shot(s, typed)) << ScreenText(Shot(s, saved));
 }
 
 // A value longer than an edit line holds is shown as the placeholder, never
