@@ -87,6 +87,10 @@ int StoreDateFieldLine(DbfTable& table, const char* line, const uint8_t* mask) {
   FormatDateTime(stored, st, f.type == 'D' ? kStoredDateMask : kStoredDateTimeMask);
   SetFieldText(table, stored);
   // The 14 digits carry no fraction of a second; the binary form keeps it.
-  if (IsBinaryTime(f)) StoreU32(table.recordBuffer + f.offset + 4, DayMilliseconds(st));
+  if (IsBinaryTime(f)) {
+    uint32_t day = 0, milliseconds = 0;
+    JulianWords(st, &day, &milliseconds);
+    StoreU32(table.recordBuffer + f.offset + 4, milliseconds);
+  }
   return kDateLineStored;
 }

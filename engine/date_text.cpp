@@ -251,8 +251,15 @@ bool DateOfDayNumber(uint32_t days, DateTimeParts* st) {
   return true;
 }
 
+constexpr uint32_t kDayMilliseconds = 24u * 60 * 60 * 1000;
+
+void JulianWords(const DateTimeParts& st, uint32_t* julianDay, uint32_t* milliseconds) {
+  const uint32_t ms = DayMilliseconds(st);
+  *julianDay = DayNumber(st) + kJulianDayOffset + ms / kDayMilliseconds;
+  *milliseconds = ms % kDayMilliseconds;
+}
+
 bool JulianDateTime(uint32_t julianDay, uint32_t milliseconds, DateTimeParts* st) {
-  constexpr uint32_t kDayMilliseconds = 24u * 60 * 60 * 1000;
   if (julianDay <= kJulianDayOffset || milliseconds >= kDayMilliseconds ||
       !DateOfDayNumber(julianDay - kJulianDayOffset, st)) {
     *st = DateTimeParts{};

@@ -122,8 +122,9 @@ void StoreBinaryTime(DbfTable& t, const char* p) {
     if (p[i] < '0' || p[i] > '9') return;
   DateTimeParts st;
   if (ParseDateTime(p, kStoredDateTimeMask, &st) != 0) return;
-  const uint32_t day = DayNumber(st) + kJulianDayOffset;
-  StoreLE(t, uint64_t{DayMilliseconds(st)} << 32 | day, 8);
+  uint32_t day = 0, milliseconds = 0;
+  JulianWords(st, &day, &milliseconds);
+  StoreLE(t, uint64_t{milliseconds} << 32 | day, 8);
 }
 
 // V and Q fields whose length bit is set hold their used byte count in the

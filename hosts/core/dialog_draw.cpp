@@ -125,8 +125,11 @@ void DrawEdit(DialogState* d, DialogItemState& s, uint32_t colours, bool focused
     ConPut(r.Left + i, r.Top, c, attr);
   }
   if (DialogHasDropDown(s)) ConPut(r.Right + 1, r.Top, kArrowDown, Byte(colours, 3));
-  if (focused && !listOnly)
-    ConCursor(r.Left + std::min(s.edit.cursor - s.edit.scroll, fixed ? width - 1 : s.edit.cursor), r.Top, true);
+  if (focused && !listOnly) {
+    int cursorX = s.edit.cursor - s.edit.scroll;
+    if (fixed && cursorX > width - 1) cursorX = width - 1;
+    ConCursor(r.Left + cursorX, r.Top, true);
+  }
 }
 
 void DrawButtonLike(const DialogState* d, const DialogItemState& s, uint32_t colours, bool focused) {

@@ -74,6 +74,9 @@ TEST_F(DateFields, BinaryDateTimeKeepsItsMilliseconds) {
   ASSERT_EQ(Store(kWhen, "29/02/2024-23:59:59.999", stamp), kDateLineStored);
   // Julian day 2460370 = 0x258AD2, 86399999 ms = 0x05265BFF, little-endian.
   EXPECT_EQ(Stored(kWhen), (Bytes{0xD2, 0x8A, 0x25, 0x00, 0xFF, 0x5B, 0x26, 0x05}));
+  // 24:00 and later, which the check accepts, count into the next day.
+  ASSERT_EQ(Store(kWhen, "29/02/2024-24:30:00.000", stamp), kDateLineStored);
+  EXPECT_EQ(Line(kWhen, stamp), "01/03/2024-00:30:00.000");
   ASSERT_EQ(Store(kWhen, "  /  /    -  :  :  .   ", stamp), kDateLineCleared);
   EXPECT_EQ(Stored(kWhen), Bytes(8, 0));
 }
