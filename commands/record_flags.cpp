@@ -6,9 +6,9 @@
 // and the engine forgets the unsaved buffer.
 #include "commands/record_flags.h"
 
+#include "commands/field_line.h"
 #include "commands/messages.h"
 #include "commands/report_error.h"
-#include "commands/field_line.h"
 #include "screen/grid.h"
 #include "screen/mark_set.h"
 #include "screen/screen_buffer.h"
