@@ -1,4 +1,26 @@
-// Copying a field to the clipboard: not built yet; the call does nothing.
+// Ctrl+C and Ctrl+Ins: the value text of the current field ("Null" for a
+// null field), in the screen's code page for text fields while the table
+// code page is shown, without blanks at either end, to the clipboard.
 #include "commands/clipboard_copy.h"
 
-void CopyFieldToClipboard(Browser&) {}
+#include "commands/messages.h"
+#include "commands/report_error.h"
+#include "engine/field_values.h"
+#include "screen/code_tables.h"
+#include "screen/columns.h"
+#include "screen/mark_set.h"
+#include "shell/host_calls.h"
+
+void CopyFieldToClipboard(Browser& b) {
+  if (!b.currentColumn) return;
+  if (ReadRecord(b.table, CursorRecord(b)) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    return;
+  }
+  SelectField(b, *b.currentColumn);
+  char text[kFieldTextSize];
+  FieldText(b.table, text, true);
+  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  hostFunctions.Trim(text);
+  hostFunctions.CopyToClipboard(text);
+}

@@ -1,5 +1,195 @@
-// Field and record editing: not built yet; every call changes nothing.
+// Editing values: one field in place over its grid cell (Enter), setting a
+// field null (Ctrl+Del), and the paged record editor (F4) saving in place or
+// appending. Both editors start from the record as stored in the file, store
+// only the lines whose text the user changed, and refuse an invalid date or
+// date-time line with the field unchanged. A failed write or append is
+// reported as error 2; the engine has then forgotten the buffered record, so
+// nothing unsaved reaches the file later.
 #include "commands/field_edit.h"
 
-CommandResult EditFieldInPlace(Browser&, InPlaceMode) { return kCommandNothing; }
-CommandResult EditRecord(Browser&) { return kCommandNothing; }
+#include <cstring>
+
+#include "commands/edit_notice.h"
+#include "commands/field_line.h"
+#include "commands/messages.h"
+#include "commands/record_pages.h"
+#include "commands/report_error.h"
+#include "screen/columns.h"
+#include "screen/in_place_colours.h"
+#include "screen/mark_set.h"
+#include "screen/marks.h"
+#include "screen/title.h"
+#include "shell/dialog_builder.h"
+#include "shell/host_calls.h"
+
+namespace {
+
+CommandResult WriteBack(Browser& b) {
+  if (WriteRecord(b.table) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    return kCommandNothing;
+  }
+  return kCommandChanged;
+}
+
+CommandResult SetNull(Browser& b) {
+  const FieldDesc& f = *b.table.currentField;
+  if (f.nullMask == 0 || !b.table.nullFlags) return kCommandNothing;
+  b.table.nullFlags[f.nullByte] |= f.nullMask;
+  return WriteBack(b);
+}
+
+// The one-line dialog over the current cell; false on Esc. A date line is as
+// wide as its mask (moved left where the screen ends), and no line reaches
+// past the right edge of the screen.
+bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
+  int width = b.currentColumn->width - 1;
+  int x1 = b.currentX;
+  if (line.mask && width < line.width - 1) {
+    width = line.width - 1;
+    if (x1 + width > b.screenWidth) x1 = b.screenWidth > width ? b.screenWidth - width : 0;
+  }
+  int x2 = x1 + width - 1;
+  if (x2 > b.screenWidth - 1) x2 = b.screenWidth - 1;
+  if (x2 < x1) x2 = x1;
+  const int y = b.cursorRow + 2;
+  if (line.mask) PlaceFixedEdit(item, 0, 0, x2 - x1, line.text, line.mask);
+  else PlaceEdit(item, 0, 0, x2 - x1, line.text);
+  item.Focus = 1;
+  item.DefaultButton = 1;
+  return hostInfo.DialogEx(hostInfo.ModuleNumber, x1, y, x2, y, "Edit", &item, 1, 0,
+                           FDLG_SMALLDIALOG | FDLG_NODRAWPANEL, InPlaceEditorProc, 0) >= 0;
+}
+
+// The title of the column as the refusal names it.
+void RefuseLine(const ColumnDesc& c) { EditNotice(MEditBadDate, c.title); }
+
+}  // namespace
+
+CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
+  if (!b.currentColumn) return kCommandNothing;
+  const uint32_t record = CursorRecord(b);
+  if (ReadStoredRecord(b, record) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    return kCommandNothing;
+  }
+  SelectField(b, *b.currentColumn);
+  if (!b.table.currentField) return kCommandNothing;
+  if (mode == kSetNull) return SetNull(b);
+
+  FieldLine shown;
+  TakeFieldLine(b, &shown);
+  // G, P and the system field have no text; a value too long to edit is
+  // never stored back.
+  if (!shown.editable) return kCommandNothing;
+  FarDialogItem item{};
+  if (!AskInPlace(b, shown, item)) return kCommandNothing;
+  // The editor is modal, but a repaint may have read other records meanwhile.
+  if (ReadStoredRecord(b, record) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    return kCommandNothing;
+  }
+  SelectField(b, *b.currentColumn);
+  if (PutFieldLine(b, shown, item.Data) == kLineRefused) {
+    RefuseLine(*b.currentColumn);
+    return kCommandNothing;
+  }
+  return WriteBack(b);  // a confirmed edit always writes, changed or not
+}
+
+namespace {
+
+constexpr uint16_t kNoColumn = UINT16_MAX;
+
+// Stores the typed lines into the record buffer; false (the buffer read
+// again from the file) when a line is refused, with that column's number in
+// *refused (kNoColumn when the record cannot be read).
+bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* refused) {
+  if (ReadStoredRecord(b, record) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    *refused = kNoColumn;
+    return false;
+  }
+  FieldLine shown;
+  uint16_t index = 0;
+  for (ColumnDesc* c = ShownHead(b); c; c = c->next, ++index) {
+    SelectField(b, *c);
+    TakeFieldLine(b, &shown);
+    const FarDialogItem& item = rp.pages[rp.pageOf[index]].items[rp.itemOf[index]];
+    if (PutFieldLine(b, shown, item.Data) == kLineRefused) {
+      ReadStoredRecord(b, record);
+      RefuseLine(*c);
+      *refused = index;
+      return false;
+    }
+  }
+  return true;
+}
+
+void FocusLine(RecordPages& rp, uint16_t column) {
+  EditPage& p = rp.pages[rp.pageOf[column]];
+  for (uint16_t i = 0; i < p.itemCount; ++i) p.items[i].Focus = 0;
+  p.items[rp.itemOf[column]].Focus = 1;
+}
+
+// The new record takes only the shown values: hidden fields are blank (and
+// not null), the system null-flags field keeps the shown fields' bits, and
+// the record is live whatever the edited one was.
+CommandResult AppendEdited(Browser& b) {
+  for (ColumnDesc* c = b.hiddenTail; c; c = c->prev) {
+    SelectField(b, *c);
+    if (b.table.currentField && b.table.currentField->type != '0') SetFieldText(b.table, "");
+  }
+  b.table.recordBuffer[0] = ' ';
+  if (AppendRecord(b.table) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    return kCommandNothing;
+  }
+  if (DropOutgrownMarks(b)) MarksRefresh(b);
+  DrawTitle(b, kTitleCount);
+  return kCommandChanged;
+}
+
+}  // namespace
+
+CommandResult EditRecord(Browser& b) {
+  if (!ShownHead(b)) return kCommandNothing;
+  const uint32_t record = CursorRecord(b);
+  if (ReadStoredRecord(b, record) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    return kCommandNothing;
+  }
+  RecordPages rp;
+  if (!BuildRecordPages(b, &rp)) return kCommandNothing;
+  CommandResult result = kCommandNothing;
+  for (uint16_t page = 0;;) {
+    EditPage& p = rp.pages[page];
+    const int chosen = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, p.dialogWidth, p.nextRow + 4, "Edit",
+                                       p.items, p.itemCount);
+    if (chosen < 0) break;
+    if (p.prevItem && chosen == p.prevItem) {
+      --page;
+      continue;
+    }
+    if (p.nextItem && chosen == p.nextItem) {
+      ++page;
+      continue;
+    }
+    if (chosen != p.saveItem && chosen != p.appendItem) break;
+    if (b.readOnly) {
+      ReportError(b, kErrReadOnly);
+      break;
+    }
+    uint16_t refused = 0;
+    if (!StoreLines(b, rp, record, &refused)) {
+      if (refused == kNoColumn) break;
+      FocusLine(rp, refused);  // back to the line to mend
+      page = rp.pageOf[refused];
+      continue;
+    }
+    result = chosen == p.saveItem ? WriteBack(b) : AppendEdited(b);
+    break;
+  }
+  FreeRecordPages(&rp);
+  return result;
+}

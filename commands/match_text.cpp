@@ -16,6 +16,13 @@ bool Formatted(const FieldDesc& f) {
   return f.type == 'I' || f.type == 'B' || f.type == 'M' || (f.type == 'N' && f.length == 8);
 }
 
+// Values whose text is made from their bytes in another way: currency as a
+// decimal number, a binary date-time as its digits, and V or Q whose length
+// sits in their last byte. Their edit text is taken as it is.
+bool Rendered(const FieldDesc& f) {
+  return f.type == 'Y' || (f.type == 'T' && f.length == 8) || ((f.type == 'V' || f.type == 'Q') && f.varMask != 0);
+}
+
 // Field texts are short: a loop beats a library call here.
 uint32_t UpToZero(const uint8_t* bytes, uint32_t n) {
   uint32_t i = 0;
@@ -28,6 +35,8 @@ uint32_t UpToZero(const uint8_t* bytes, uint32_t n) {
 MatchText FieldMatchText(const DbfTable& table, char* buffer) {
   const FieldDesc* f = table.currentField;
   if (!f || !table.recordBuffer)
+    return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
+  if (Rendered(*f))
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
   if (Formatted(*f)) {
     // Short texts: I, B and N lose their leading blanks as FieldEditText does.
@@ -72,6 +81,8 @@ const char* FormattedAlphabet(const FieldDesc& field) {
     case 'N': return field.length == 8 ? " -0123456789" : nullptr;
     case 'M': return "#-0123456789";
     case 'B': return " -:0123456789#INVALDTME";  // also "#INVALID TIME#"
+    case 'Y': return " -.0123456789";
+    case 'T': return field.length == 8 ? " 0123456789#INVALDTME" : nullptr;
     default: return nullptr;
   }
 }

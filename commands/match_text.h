@@ -3,8 +3,10 @@
 // the text (C, N other than length 8, and every type shown as stored), so
 // that a search over many records copies nothing. Formatted values (I, B, M,
 // N of length 8) and the "TOO LONG TO EDIT!" placeholder are written into
-// the caller's buffer. A search also learns here which bytes a formatted
-// value's text can hold, so that a key that needs any other cannot match it.
+// the caller's buffer, and so are the texts made from the bytes in another
+// way (Y, T of length 8, V and Q with a length byte). A search also learns
+// here which bytes a formatted value's text can hold, so that a key that
+// needs any other cannot match it.
 #pragma once
 
 #include <cstdint>

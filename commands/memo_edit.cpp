@@ -1,4 +1,129 @@
-// Memo editing: not built yet; the call shows nothing and changes nothing.
+// F3 and F4 on a memo column: the memo of the record under the cursor goes,
+// byte for byte in the table's code page, into a temporary file that the
+// host's editor opens; a changed and saved text is written back by the
+// engine's memo writer (in place when it fits the old blocks, else appended
+// with the record's block number rewritten), and the grid shows the result.
+// On a read-only table, or with a memo file that opened only for reading,
+// the memo can be read and a saved change is refused with error 8. A dBase
+// III text holding 0x1A (which would end it early) is refused with its own
+// message; a failed write-back is error 10 and leaves memo and field as they
+// were. The temporary file is removed on every way out.
 #include "commands/memo_edit.h"
 
-void EditMemo(Browser&) {}
+#include <cstdio>
+#include <cstring>
+
+#include "commands/edit_notice.h"
+#include "commands/field_line.h"
+#include "commands/messages.h"
+#include "commands/report_error.h"
+#include "engine/memo_file.h"
+#include "engine/memo_layout.h"
+#include "screen/code_tables.h"
+#include "screen/columns.h"
+#include "screen/grid.h"
+#include "screen/mark_set.h"
+#include "shell/host_calls.h"
+
+namespace {
+
+constexpr char kLine = '\xC4';  // a horizontal line in the screen's code page
+
+// Rows of the editor window: the whole screen, or the half the cursor row
+// is not in.
+void EditorRows(const Browser& b, int* top, int* bottom) {
+  const int h = (b.bottomRow + 1) / 2;
+  if (b.flags & ShowMemoFull) {
+    *top = 0;
+    *bottom = -1;
+  } else if (b.cursorRow + 2 < h) {
+    *top = h;
+    *bottom = b.bottomRow;
+  } else {
+    *top = 0;
+    *bottom = h - 1;
+  }
+}
+
+bool FileHoldsByte(const char* path, uint8_t byte) {
+  const PlatFile f = PlatFileOpen(path, kFileRead | kShareRead | kSequentialScan);
+  if (f == kNoFile) return false;
+  uint8_t buffer[4096];
+  uint32_t got = 0;
+  bool found = false;
+  while (!found && PlatFileRead(f, buffer, sizeof buffer, &got) && got > 0)
+    found = std::memchr(buffer, byte, got) != nullptr;
+  PlatFileClose(f);
+  return found;
+}
+
+// Reports an ExportMemo code; true when the memo is in the file.
+bool Exported(const Browser& b, int code) {
+  switch (code) {
+    case kMemoDone: return true;
+    case kMemoNotMemoField:
+    case kMemoNoBlock: return false;
+    case kMemoNoFile: ReportError(b, kErrNoMemo); return false;
+    case kMemoCannotCreate: ReportError(b, kErrMemoTemp); return false;
+    case kMemoNoMemory: ReportError(b, kErrMemory); return false;
+    default: ReportError(b, kErrMemoCopy); return false;
+  }
+}
+
+// Writes the saved text of the file back as the memo of record `record`.
+void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, const char* title) {
+  if (b.readOnly || b.table.memoReadOnly) {
+    ReportError(b, kErrReadOnly);
+    return;
+  }
+  if (b.table.memoKind == kMemoDbase3 && FileHoldsByte(path, kDbase3End)) {
+    EditNotice(MMemoEndByte, title);
+    return;
+  }
+  // The buffer may hold another record now (a repaint while the editor ran):
+  // the record is read by number before its block number can be written.
+  if (ReadStoredRecord(b, record) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    return;
+  }
+  SelectField(b, *b.currentColumn);
+  if (ImportMemo(b.table, path, block) != kMemoDone) {
+    b.table.bufferedRecord = 0;  // the next command reads the record from the file
+    ReportError(b, kErrMemoCopy);
+    return;
+  }
+  DrawGrid(b);
+}
+
+}  // namespace
+
+void EditMemo(Browser& b) {
+  if (!b.currentColumn) return;
+  const uint32_t record = CursorRecord(b);
+  if (ReadRecord(b.table, record) != kRecordOk) {
+    ReportError(b, kErrRecord);
+    return;
+  }
+  SelectField(b, *b.currentColumn);
+  char path[kPathMax] = "";
+  if (!hostFunctions.MkTemp || !hostFunctions.MkTemp(path, "memo")) {
+    ReportError(b, kErrMemoTemp);
+    return;
+  }
+  uint32_t block = 0;
+  if (!Exported(b, ExportMemo(b.table, path, &block))) return;
+
+  char title[kColumnTitleMax + 1];
+  std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
+  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+  char caption[96];
+  std::snprintf(caption, sizeof caption, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
+                static_cast<unsigned long>(block));
+  int top = 0, bottom = -1;
+  EditorRows(b, &top, &bottom);
+  // The file is removed here once its text has been read back: a host that
+  // deleted it when the editor closes would leave nothing to read.
+  const int answer = hostInfo.Editor(path, caption, 0, top, -1, bottom, EF_DISABLEHISTORY, 0, 1);
+  if (answer == EEC_MODIFIED) WriteBack(b, path, record, block, title);
+  PlatFileDelete(path);
+}

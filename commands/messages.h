@@ -107,6 +107,9 @@ enum MessageNumber : int {
   MImportSourceRead = 172,  // a source record or memo could not be read
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
+  // Editing, memos, deletion flags, clipboard, header editor:
+  MEditBadDate = 110,       // an edited date or date-time line that is not one
+  MMemoEndByte = 111,       // a dBase III memo text holding the byte 0x1A
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

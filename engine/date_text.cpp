@@ -242,3 +242,43 @@ uint32_t DayMilliseconds(const DateTimeParts& st) {
   if (IsInvalidDateTime(st)) return 0;
   return ((st.hour * 60u + st.minute) * 60u + st.second) * 1000u + st.milliseconds;
 }
+
+bool DateOfDayNumber(uint32_t days, DateTimeParts* st) {
+  *st = DateTimeParts{};
+  if (days == 0) return false;
+  // Four-year cycles of 1461 days; the fourth year of each is the leap year.
+  constexpr uint32_t kCycle = 4 * 365 + 1;
+  const uint32_t n = days - 1;
+  const uint32_t inCycle = n % kCycle;
+  const uint32_t yearInCycle = inCycle / 365 < 3 ? inCycle / 365 : 3;
+  const uint32_t year = n / kCycle * 4 + yearInCycle + 1;
+  if (year > UINT16_MAX) return false;
+  uint32_t day = inCycle - yearInCycle * 365;
+  uint32_t month = 1;
+  while (day >= MonthLength(month, year)) day -= MonthLength(month++, year);
+  st->year = static_cast<uint16_t>(year);
+  st->month = static_cast<uint16_t>(month);
+  st->day = static_cast<uint16_t>(day + 1);
+  return true;
+}
+
+constexpr uint32_t kDayMilliseconds = 24u * 60 * 60 * 1000;
+
+void JulianWords(const DateTimeParts& st, uint32_t* julianDay, uint32_t* milliseconds) {
+  const uint32_t ms = DayMilliseconds(st);
+  *julianDay = DayNumber(st) + kJulianDayOffset + ms / kDayMilliseconds;
+  *milliseconds = ms % kDayMilliseconds;
+}
+
+bool JulianDateTime(uint32_t julianDay, uint32_t milliseconds, DateTimeParts* st) {
+  if (julianDay <= kJulianDayOffset || milliseconds >= kDayMilliseconds ||
+      !DateOfDayNumber(julianDay - kJulianDayOffset, st)) {
+    *st = DateTimeParts{};
+    return false;
+  }
+  st->hour = static_cast<uint16_t>(milliseconds / 3600000);
+  st->minute = static_cast<uint16_t>(milliseconds / 60000 % 60);
+  st->second = static_cast<uint16_t>(milliseconds / 1000 % 60);
+  st->milliseconds = static_cast<uint16_t>(milliseconds % 1000);
+  return true;
+}

@@ -56,5 +56,15 @@ bool IsInvalidDateTime(const DateTimeParts& st);
 // number of a T field is DayNumber + kJulianDayOffset.
 uint32_t DayNumber(const DateTimeParts& st);
 inline constexpr uint32_t kJulianDayOffset = 1721410;
+// The inverse of DayNumber (the same four-year rule): the date of day number
+// `days`; false, and st all 0, for day 0.
+bool DateOfDayNumber(uint32_t days, DateTimeParts* st);
+// The date-time of an 8-byte T value (Julian day number, milliseconds since
+// midnight); false, and st all 0, when the day lies before day number 1 or the
+// milliseconds reach a whole day.
+bool JulianDateTime(uint32_t julianDay, uint32_t milliseconds, DateTimeParts* st);
+// The two words of the 8-byte T form for a valid st; a time from 24:00 on
+// (which the validity check accepts) counts into the next day.
+void JulianWords(const DateTimeParts& st, uint32_t* julianDay, uint32_t* milliseconds);
 // Milliseconds since midnight; 0 when invalid.
 uint32_t DayMilliseconds(const DateTimeParts& st);

@@ -246,7 +246,13 @@ int ReadRecord(DbfTable& t, uint32_t n) {
 int WriteRecord(DbfTable& t) {
   if (t.bufferedRecord == 0) return kRecordNone;
   uint64_t start = static_cast<uint64_t>(t.filePosition - t.header.recordLength);
-  return WriteAllAt(t.file, start, t.recordBuffer, t.header.recordLength) ? kRecordOk : kRecordIoError;
+  if (!WriteAllAt(t.file, start, t.recordBuffer, t.header.recordLength)) {
+    // The buffer holds values the file does not: the next ReadRecord of this
+    // record must read it again rather than hand them on to another write.
+    t.bufferedRecord = 0;
+    return kRecordIoError;
+  }
+  return kRecordOk;
 }
 
 int AppendRecord(DbfTable& t) {

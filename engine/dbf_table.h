@@ -96,6 +96,7 @@ struct DbfTable {
   uint8_t* headerTail = nullptr;       // copy of the header tail (0x0D first)
   uint16_t tailLength = 0;
   uint16_t headerChanged = 0;          // kHeaderCountChanged, header edits
+  uint16_t memoReadOnly = 0;           // nonzero: the memo file opened for reading only
 };
 
 // Puts a table into the closed state without touching files or memory: for
@@ -131,7 +132,9 @@ void CloseTable(DbfTable& table);
 void FlushHeader(DbfTable& table);
 // Buffers record n (1-based); n == bufferedRecord costs nothing.
 int ReadRecord(DbfTable& table, uint32_t n);
-// Writes the buffered record back to its place.
+// Writes the buffered record back to its place. A failed write forgets the
+// buffered record (as a failed read or append does), so the next ReadRecord
+// reads it from the file.
 int WriteRecord(DbfTable& table);
 // Writes the record buffer as a new last record and buffers it.
 int AppendRecord(DbfTable& table);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/byte_order.h"
+#include "engine/date_text.h"
 #include "engine/local_time.h"
 #include "engine/number_text.h"
 
@@ -90,6 +91,51 @@ const uint8_t* NumberTextBytes(const DbfTable& t) {
 }
 
 bool IsNumber8(const FieldDesc& f) { return f.type == 'N' && f.length == 8; }
+bool IsBinaryTime(const FieldDesc& f) { return f.type == 'T' && f.length == 8; }
+
+// Currency is a count of 1/10000 units, shown with its four decimals.
+constexpr uint8_t kCurrencyDecimals = 4;
+constexpr uint16_t kCurrencyWidth = 21;   // the sign and 20 digits of an int64
+constexpr uint16_t kBinaryTimeWidth = 14;  // yyyymmddhhmise
+
+// The 8-byte T form as the 14 digits of the other T fields: blanks for an
+// empty value (both words 0), the invalid text (14 characters too) for a day
+// or time that no calendar date gives.
+uint32_t BinaryTimeText(const DbfTable& t, char* out) {
+  const uint64_t words = LoadLE(t, 8);
+  DateTimeParts st;
+  if (words == 0) {
+    std::memset(out, ' ', kBinaryTimeWidth);
+    out[kBinaryTimeWidth] = '\0';
+  } else if (JulianDateTime(static_cast<uint32_t>(words), static_cast<uint32_t>(words >> 32), &st)) {
+    FormatDateTime(out, st, kStoredDateTimeMask);
+  } else {
+    std::memcpy(out, kInvalidTime, sizeof kInvalidTime);
+  }
+  return kBinaryTimeWidth;
+}
+
+// The 14 digits read back into the 8-byte T form; unreadable text leaves the
+// field as it was.
+void StoreBinaryTime(DbfTable& t, const char* p) {
+  for (uint32_t i = 0; i < kBinaryTimeWidth; ++i)
+    if (p[i] < '0' || p[i] > '9') return;
+  DateTimeParts st;
+  if (ParseDateTime(p, kStoredDateTimeMask, &st) != 0) return;
+  uint32_t day = 0, milliseconds = 0;
+  JulianWords(st, &day, &milliseconds);
+  StoreLE(t, uint64_t{milliseconds} << 32 | day, 8);
+}
+
+// V and Q fields whose length bit is set hold their used byte count in the
+// last byte: only those bytes are the value.
+uint32_t UsedBytes(const DbfTable& t) {
+  const FieldDesc& f = *t.currentField;
+  if (f.varMask == 0 || t.nullFlags == nullptr || (t.nullFlags[f.varByte] & f.varMask) == 0 || f.length == 0)
+    return f.length;
+  const uint32_t used = Bytes(t)[f.length - 1];
+  return used < f.length - 1u ? used : f.length - 1u;
+}
 
 void SetFlagBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
   if (t.nullFlags == nullptr || mask == 0) return;
@@ -189,6 +235,8 @@ uint16_t FieldDisplayWidth(const DbfTable& table) {
     case 'I': width = 11; break;
     case 'M': width = 10; break;
     case 'B': width = 19; break;
+    case 'Y': width = kCurrencyWidth; break;
+    case 'T': width = f->length == 8 ? kBinaryTimeWidth : f->length; break;
     case 'N': width = f->length == 8 ? 19 : f->length; break;
     default: width = f->length; break;
   }
@@ -229,6 +277,17 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
     case 'N':
       if (f.length == 8) return FormatInt64(out, LoadI64(table), 19);
       return CopyToNul(out, bytes, w);
+    case 'Y':
+      FormatScaledNumber(out, kCurrencyWidth, LoadI64(table), kCurrencyDecimals);
+      return static_cast<uint32_t>(std::strlen(out));
+    case 'T':
+      if (f.length == 8) return BinaryTimeText(table, out);
+      return CopyNulAsBlank(out, bytes, w);
+    case 'V':
+    case 'Q': {
+      const uint32_t used = UsedBytes(table);
+      return CopyNulAsBlank(out, bytes, used < w ? used : w);
+    }
     default:
       return CopyNulAsBlank(out, bytes, w);
   }
@@ -247,7 +306,7 @@ uint32_t FieldEditText(const DbfTable& table, char* out) {
   uint8_t type = table.currentField->type;
   if (type == 'C' || type == '#') {
     while (n > 0 && text[n - 1] == ' ') --n;
-  } else if (type == 'I' || type == 'B' || type == 'N') {
+  } else if (type == 'I' || type == 'B' || type == 'N' || type == 'Y') {
     while (*start == ' ') ++start, --n;
   }
   std::memcpy(out, start, n);
@@ -303,7 +362,16 @@ void SetFieldText(DbfTable& table, const char* text) {
       if (*p == '#' && ScanInt32(p + 1, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
       return;
     }
+    case 'Y': {
+      const int64_t units = ParseScaledNumber(p, kCurrencyDecimals, 0);
+      StoreLE(table, static_cast<uint64_t>(units), 8);
+      return;
+    }
     default:
+      if (IsBinaryTime(f)) {
+        StoreBinaryTime(table, p);
+        return;
+      }
       if (IsNumber8(f)) {
         int64_t v = 0;
         ScanInt64(p, &v);

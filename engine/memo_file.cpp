@@ -111,14 +111,25 @@ void OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
   std::strcpy(path, name);
 
   PlatFile file = PlatFileOpen(name, kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess);
+  uint16_t readOnly = 0;
+  if (file == kNoFile) {
+    // Read-only media or a read-only memo file: the memos can still be read.
+    file = PlatFileOpen(name, kFileRead | kShareRead | kShareWrite | kRandomAccess);
+    if (file == kNoFile) {
+      EngineFree(path);
+      return;
+    }
+    readOnly = 1;
+  }
   uint8_t header[kMemoHeaderRead];
-  if (file == kNoFile || !ReadAllAt(file, 0, header, kMemoHeaderRead)) {
+  if (!ReadAllAt(file, 0, header, kMemoHeaderRead)) {
     PlatFileClose(file);
     EngineFree(path);
     return;
   }
   table.memoFile = file;
   table.memoPath = path;
+  table.memoReadOnly = readOnly;
   table.memoKind = static_cast<uint16_t>(kind);
   table.memoBlockSize = MemoBlockSizeFromHeader(static_cast<uint16_t>(kind), header);
 }

@@ -25,9 +25,11 @@ inline constexpr uint32_t kMemoNameSize = 512;
 inline constexpr int kMemoNameComplete = -1;
 
 // Opens the memo file once per table (nothing when memoFile is open already,
-// the version has no memo, or the file is missing, unwritable or shorter
-// than 512 bytes) and keeps its path in memoPath. list is the upper-cased
-// "MemExt" text, or null; the file is found as memo_lookup.h says.
+// the version has no memo, or the file is missing or shorter than 512
+// bytes) and keeps its path in memoPath. A file that opens only for reading
+// is opened so, with memoReadOnly set: its memos can be read, never written.
+// list is the upper-cased "MemExt" text, or null; the file is found as
+// memo_lookup.h says.
 void OpenMemo(DbfTable& table, const char* tablePath, const char* list);
 // Turns the table path in name (kMemoNameSize buffer) into the memo path as
 // far as the list says; answers where the kind's default extension (".DBT",

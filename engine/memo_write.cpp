@@ -7,8 +7,9 @@
 //
 // Invariants of this writer (the fault-injection tests cite them):
 //  W1. Nothing is written before the text is known to fit its layout: a
-//      kind 0 text holding 0x1A, a length or block span beyond 32 bits, or an
-//      unusable block size is refused with the memo file untouched.
+//      kind 0 text holding 0x1A, a length or block span beyond 32 bits, an
+//      unusable block size or a memo file opened for reading only is refused
+//      with the memo file untouched.
 //  W2. Of block 0 (the memo file header) only the 4-byte next-free counter is
 //      ever written, and the counter never moves backwards.
 //  W3. Fresh blocks start at or past both the counter and the end of the
@@ -142,10 +143,13 @@ int StoreAppended(const MemoStore& s, uint64_t footprint, uint64_t blocks) {
   if (!WriteAllAt(t.memoFile, 0, counter, sizeof counter)) return kMemoBad;
 
   int64_t oldBlock = MemoBlockNumber(t);
+  const uint32_t record = t.bufferedRecord;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
   if (WriteRecord(t) != kRecordOk) {
-    // A short write may have put part of the new number into the file.
+    // A short write may have put part of the new number into the file. The
+    // failed write forgot the record; the old number goes back once more.
     SetMemoBlockNumber(t, oldBlock);
+    t.bufferedRecord = record;
     WriteRecord(t);
     return kMemoBad;
   }
@@ -155,6 +159,7 @@ int StoreAppended(const MemoStore& s, uint64_t footprint, uint64_t blocks) {
 int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t block) {
   if (t.currentField == nullptr || t.currentField->type != 'M') return kMemoNotMemoField;
   if (t.memoFile == kNoFile) return kMemoNoFile;
+  if (t.memoReadOnly) return kMemoBad;
   if (!MemoBlockSizeUsable(t.memoKind, t.memoBlockSize)) return kMemoBad;
   uint64_t footprint = source.length + (t.memoKind == kMemoDbase3 ? 1 : kBlockHeaderSize);
   if (footprint > UINT32_MAX) return kMemoBad;

@@ -37,6 +37,17 @@ bool EnsureMarkSet(Browser& b) {
   return true;
 }
 
+bool DropOutgrownMarks(Browser& b) {
+  if (!b.marks || uint64_t{RecordCount(b)} + 16 <= b.markCapacity) return false;
+  RunFree(b.marks);
+  b.marks = nullptr;
+  b.markCapacity = 0;
+  b.markedCount = 0;
+  b.markedOnly = 0;
+  EnsureMarkSet(b);
+  return true;
+}
+
 bool IsMarked(const Browser& b, uint32_t record) {
   return b.markedCount != 0 && b.marks && BitSet(b, record);
 }

@@ -10,6 +10,12 @@
 // Makes sure the set exists (sized for the record count plus 256); false
 // (error 4 reported) when the heap refuses.
 bool EnsureMarkSet(Browser& b);
+// After records were added: when the count has outgrown the set (N + 16 >
+// capacity, so the word-wise operations always keep a spare word), the
+// marks are dropped, a fresh empty set is made for the new count and the
+// marked-only view ends. True when that happened (the caller refreshes the
+// marks on screen).
+bool DropOutgrownMarks(Browser& b);
 bool IsMarked(const Browser& b, uint32_t record);
 void SetMark(Browser& b, uint32_t record);
 void ToggleMark(Browser& b, uint32_t record);

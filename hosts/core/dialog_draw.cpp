@@ -106,7 +106,10 @@ void DrawEdit(DialogState* d, DialogItemState& s, uint32_t colours, bool focused
   // A drop-down list shows no cursor, so its text starts at its first
   // character instead of scrolling to make room for the cursor after it.
   const bool listOnly = s.item.Type == DI_COMBOBOX && (s.item.Flags & DIF_DROPDOWNLIST);
-  if (listOnly) {
+  // A fixed-width line never scrolls: a full one keeps its cursor on its
+  // last cell, as a line of at most its width characters can.
+  const bool fixed = s.item.Type == DI_FIXEDIT;
+  if (listOnly || fixed) {
     s.edit.scroll = 0;
   } else {
     EditScroll(&s.edit, width);
@@ -122,8 +125,11 @@ void DrawEdit(DialogState* d, DialogItemState& s, uint32_t colours, bool focused
     ConPut(r.Left + i, r.Top, c, attr);
   }
   if (DialogHasDropDown(s)) ConPut(r.Right + 1, r.Top, kArrowDown, Byte(colours, 3));
-  if (focused && !listOnly)
-    ConCursor(r.Left + s.edit.cursor - s.edit.scroll, r.Top, true);
+  if (focused && !listOnly) {
+    int cursorX = s.edit.cursor - s.edit.scroll;
+    if (fixed && cursorX > width - 1) cursorX = width - 1;
+    ConCursor(r.Left + cursorX, r.Top, true);
+  }
 }
 
 void DrawButtonLike(const DialogState* d, const DialogItemState& s, uint32_t colours, bool focused) {

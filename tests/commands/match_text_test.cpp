@@ -104,7 +104,7 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
   const double doubles[] = {0.0, -1.0, 1e20, std::nan(""), 1.5e9, 32536850399.0, -0.5, 2e9};
   const int64_t integers[] = {0, -1, INT64_MIN, INT64_MAX, INT32_MIN, INT32_MAX, 1234567890123};
   ASSERT_EQ(ReadRecord(b->table, 1), kRecordOk);
-  for (const char* name : {"N8", "I", "B", "M"}) {
+  for (const char* name : {"N8", "I", "B", "M", "Y", "T8"}) {
     uint32_t index = 0;
     while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
     FieldDesc* f = FieldAt(b->table, index);
@@ -131,7 +131,7 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
       EXPECT_TRUE(shaped || std::strcmp(text, kInvalidTimeText) == 0) << text;
     }
   }
-  for (const char* name : {"C", "N", "D", "Y", "T8"}) {
+  for (const char* name : {"C", "N", "D"}) {
     uint32_t index = 0;
     while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
     EXPECT_EQ(FormattedAlphabet(*FieldAt(b->table, index)), nullptr) << name << " is shown as stored";

@@ -223,7 +223,9 @@ TEST_F(ScreenTest, ReplaceNeverWritesWhatItCannotStoreButSearchStillLooks) {
   const size_t record = after.size() - 47;  // the one record: flag and 46 bytes of fields
   EXPECT_EQ(after.substr(record + 1, 5), std::string("\0\3A-B", 5));
   EXPECT_EQ(after.substr(record + 9), before.substr(record + 9)) << "Y, B, G, T and M keep their bytes";
-  EXPECT_EQ(FieldOf(Shot(s, found)), 2) << "the all-columns search still finds the Y field";
+  // Y reads as a decimal number now, so the first colon left is the time's,
+  // which the replace could not write.
+  EXPECT_EQ(FieldOf(Shot(s, found)), 3) << "the all-columns search still finds the B field";
 }
 
 TEST_F(ScreenTest, ADateKeepsItsLength) {

@@ -360,6 +360,20 @@ TEST_F(DbfTableTest, FailedReadForgetsTheBufferedRecord) {
   EXPECT_EQ(ReadRecord(table, 3), kRecordOk);
 }
 
+TEST_F(DbfTableTest, FailedWriteForgetsTheBufferedRecord) {
+  OpenSpec(Simple());
+  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
+  const Bytes stored(table.recordBuffer, table.recordBuffer + table.header.recordLength);
+  table.recordBuffer[0] = '*';
+  PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+  EXPECT_EQ(WriteRecord(table), kRecordIoError);
+  PlatDisarmFaults();
+  // The next command on record 2 starts from the file, not the unsaved flag.
+  EXPECT_EQ(table.bufferedRecord, 0u);
+  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
+  EXPECT_EQ(Bytes(table.recordBuffer, table.recordBuffer + table.header.recordLength), stored);
+}
+
 TEST_F(DbfTableTest, FailedAppendAndFlushChangeNothing) {
   std::string path = Put("t.dbf", TableBytes(Simple()));
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);

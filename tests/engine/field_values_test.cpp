@@ -91,19 +91,20 @@ TEST_F(FieldValues, TextOfEveryStorageForm) {
       {kOk, true, "T"},
       {kMemo, false, "#42"},                     // 64-bit block number from 8 of 10 bytes
       {kMemo4, false, "#7"},
-      {kWhen, false, ")Z%     "},                // binary T shown as stored, NULs as blanks
+      {kWhen, false, "19900121000000"},          // Julian day 2447913, midnight, as 14 digits
       {kStamp, false, "20240131235959"},
       {kQty, false, "        -42"},              // 11 wide
       {kTime, false, "1970-01-01 03:00:00"},
       {kRate, false, "  -1.250"},
-      {kNote, false, "abc      \x03"},           // the length byte is part of the text
+      {kPrice, false, "              12.3456"},  // 21 wide, four decimals
+      {kNote, false, "abc"},                     // the length bit set: the used bytes only
       {kFlags, false, "\x05"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.field, c.checkNull), c.text) << c.field;
 }
 
 TEST_F(FieldValues, DisplayWidthsAndTypeText) {
-  const uint16_t widths[] = {10, 10, 19, 8, 4, 10, 10, 8, 14, 11, 19, 8, 8, 10, 1};
+  const uint16_t widths[] = {10, 10, 19, 8, 4, 10, 10, 14, 14, 11, 19, 21, 8, 10, 1};
   for (uint32_t i = 0; i <= kFlags; ++i) {
     SelectField(table, i);
     EXPECT_EQ(FieldDisplayWidth(table), widths[i]) << i;
@@ -183,6 +184,35 @@ TEST_F(FieldValues, StoringNumbersAndBlockNumbers) {
   for (const auto& c : cases) EXPECT_EQ(Set(c.field, c.text), c.shown) << c.field << " " << c.text;
 }
 
+// Currency and the 8-byte date-time read back the text they show, so that an
+// edit of the shown text stores the value the user sees.
+TEST_F(FieldValues, CurrencyAndBinaryTimeTextsRoundTrip) {
+  struct Case { uint32_t field; const char* typed; const char* shown; } cases[] = {
+      {kPrice, "-0.5", "              -0.5000"},
+      {kPrice, "922337203685477.5807", " 922337203685477.5807"},
+      {kPrice, "1.23456", "               1.2345"},    // beyond four decimals: cut
+      {kWhen, "20240229123456", "20240229123456"},
+      {kWhen, "20240230000000", "20240229123456"},       // no such day: unchanged
+      {kWhen, "2024", "20240229123456"},                 // not 14 digits: unchanged
+      {kWhen, "", "              "},                     // cleared: both words 0
+  };
+  for (const auto& c : cases) EXPECT_EQ(Set(c.field, c.typed), c.shown) << c.field << " " << c.typed;
+  EXPECT_EQ(Edit(kPrice), "1.2345");  // the edit text without the leading blanks
+}
+
+TEST_F(FieldValues, BinaryTimeWordsOutsideTheCalendarAreInvalid) {
+  struct Case { Bytes word; const char* text; } cases[] = {
+      {{0x3A, 0x44, 0x1A, 0x00, 0, 0, 0, 0}, "#INVALID TIME#"},                 // day 0 of the count
+      {{0x29, 0x5A, 0x25, 0x00, 0x00, 0x5C, 0x26, 0x05}, "#INVALID TIME#"},     // 86400000 ms
+      {{0x29, 0x5A, 0x25, 0x00, 0xFF, 0x5B, 0x26, 0x05}, "19900121235959"},     // the last ms
+  };
+  for (const auto& c : cases) {
+    SelectField(table, kWhen);
+    std::memcpy(table.recordBuffer + table.currentField->offset, c.word.data(), 8);
+    EXPECT_EQ(Text(kWhen), c.text);
+  }
+}
+
 TEST_F(FieldValues, StoringClearsTheNullBit) {
   SelectField(table, kCount);
   ASSERT_TRUE(IsFieldNull(table));
@@ -193,7 +223,7 @@ TEST_F(FieldValues, StoringClearsTheNullBit) {
 
 TEST_F(FieldValues, VarCharLengthBit) {
   uint8_t& flags = table.nullFlags[0];
-  EXPECT_EQ(Set(kNote, "xyz"), "xyz      \x03");
+  EXPECT_EQ(Set(kNote, "xyz"), "xyz");
   EXPECT_EQ(Stored(kNote).back(), 3);
   EXPECT_TRUE(flags & 0x04);
   Set(kNote, "0123456789");  // all ten bytes: no length byte
@@ -203,7 +233,7 @@ TEST_F(FieldValues, VarCharLengthBit) {
   ClearField(table);
   EXPECT_EQ(Stored(kNote), (Bytes{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0}));
   EXPECT_TRUE(flags & 0x04);
-  EXPECT_EQ(Text(kNote), std::string(10, ' '));  // a length byte of 0 shows as a blank
+  EXPECT_EQ(Text(kNote), "");  // a length byte of 0: nothing in use
 }
 
 TEST_F(FieldValues, EditText) {

@@ -157,6 +157,12 @@ TEST_F(MemoWrite, TextsTheLayoutCannotHoldAreRefused) {
   EXPECT_EQ(Store(1, std::string("before\x1A" "after")), kMemoBad);
   EXPECT_EQ(Contents(memoPath), before);
   EXPECT_EQ(Memo(1), "first");
+  // W1: a memo file that opened only for reading is never written.
+  Build(2);
+  before = Contents(memoPath);
+  table.memoReadOnly = 1;
+  EXPECT_EQ(Store(1, "changed"), kMemoBad);
+  EXPECT_EQ(Contents(memoPath), before);
 }
 
 TEST_F(MemoWrite, ImportMemoReadsTheEditedFile) {

@@ -80,7 +80,7 @@ const ValueFact kValues[] = {
     {"demo.dbf", 1, 9, "2023-05-30 20:03:14"},  // 1685476994 seconds
     {"demo.dbf", 1, 12, "20220818120000"},
     {"demo.dbf", 1, 14, "Null"},
-    {"demo.dbf", 3, 14, std::string("new        \x03", 12)},  // the last byte counts the bytes in use
+    {"demo.dbf", 3, 14, "new"},  // the last byte counts the bytes in use: 3
     {"demo.dbf", 7, 3, "Null"},
     {"demo.dbf", 2, 1, "Tallinn"},
     {"demo.dbf", 2, 0, "Nils Okafor"},

@@ -195,7 +195,7 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
     EXPECT_STREQ(text, n == 2 ? "Null" : "1.25      ");
     SelectField(table, 3);
     FieldText(table, text, true);
-    EXPECT_EQ(std::string(text, 8), std::string("v      \x01", 8));
+    EXPECT_STREQ(text, "v");  // the length bit says one byte is in use
   }
   EXPECT_EQ(Bytes(table.recordBuffer, table.recordBuffer + table.header.recordLength), lastRecord);
 }

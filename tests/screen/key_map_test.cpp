@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(KeyMap, EveryKey, ::testing::Values(
     "Left", "Right", "Ctrl+Home", "Ctrl+End", "Tab", "Shift+Tab", "Ctrl+Up", "Ctrl+Down", "Space", "Ins",
     "Shift+Up", "Shift+Down", "Gray+", "Gray-", "Gray*", "Ctrl+Gray*", "F5", "Ctrl+Left", "Ctrl+Right",
     "Shift+Left", "Shift+Right", "Alt+Left", "Alt+Right", "Alt+Home", "Alt+End", "Shift+Enter",
-    "Shift+Del", "Shift+Ins", "Enter", "Ctrl+Del", "F4", "F3", "Del", "Ctrl+D", "Ctrl+I", "Ctrl+C",
+    // Del and Ctrl+D flag records at once: the deletion-flag scenarios check what they write.
+    "Shift+Del", "Shift+Ins", "Enter", "Ctrl+Del", "F4", "F3", "Ctrl+I", "Ctrl+C",
     "Ctrl+Ins", "Shift+F2", "F2", "F6", "F7", "Ctrl+F", "Shift+F7", "Alt+F7", "Ctrl+F7", "F8", "Shift+F8",
     "Alt+F8", "F9", "Shift+F9", "Ctrl+F2", "Alt+F1", "Shift+F6", "Alt+F6", "Ctrl+F6"));
 

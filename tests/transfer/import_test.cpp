@@ -114,9 +114,9 @@ TEST_F(ImportUnit, MatchedFieldsTakeTheSourcesBytesBitsAndMemoTexts) {
     char deleted;
   } rows[] = {
       {3, "New 1", "Null", "abc  \x03", "alpha", ' '},  // QTY null in the source
-      {4, "New 2", "20   ", "abc  \x03", "beta", '*'},    // deleted in the source
+      {4, "New 2", "20   ", "abc", "beta", '*'},  // deleted in the source; TAG's length bit: 3 bytes used
       {5, "New 3", "30   ", "Null", "<none>", ' '},        // TAG null; no memo
-      {6, "New 4", "40   ", "abc  \x03", "gamma", ' '},
+      {6, "New 4", "40   ", "abc  \x03", "gamma", ' '},   // no length bit: every byte
   };
   for (const auto& row : rows) {
     EXPECT_EQ(Text(row.record, 0), row.name) << row.record;

@@ -1,0 +1,62 @@
+// Edit lines of fields, both ways.
+#include "commands/field_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/date_fields.h"
+#include "screen/code_tables.h"
+
+namespace {
+
+bool HasTextForm(uint8_t type) { return type != 'G' && type != 'P' && type != '0'; }
+
+// The compiled mask and the edit template of a D or T field.
+const uint8_t* CompiledMaskOf(uint8_t type) { return compiledMasks[type == 'D' ? kMaskDate : kMaskDateTime]; }
+const char* TemplateOf(uint8_t type) { return type == 'D' ? dateEditTemplate : dateTimeEditTemplate; }
+
+}  // namespace
+
+void TakeFieldLine(const Browser& b, FieldLine* line) {
+  line->text[0] = '\0';
+  line->mask = nullptr;
+  line->editable = false;
+  line->width = 0;
+  const DbfTable& t = b.table;
+  if (!t.currentField) return;
+  const uint8_t type = t.currentField->type;
+  // An edit line keeps its cursor after the text: one cell more shows it whole.
+  line->width = static_cast<uint16_t>(FieldDisplayWidth(t) + 1);
+  if (IsDateField(t)) {
+    char shown[kMaskTextSize];
+    DateFieldLine(t, CompiledMaskOf(type), shown);
+    std::snprintf(line->text, sizeof line->text, "%s", shown);
+    line->mask = TemplateOf(type);
+    line->width = static_cast<uint16_t>(std::strlen(line->mask) + 1);
+    line->editable = true;
+    return;
+  }
+  char text[kFieldTextSize];
+  const bool tooLong = FieldText(t, text, false) >= kEditTextSize;
+  FieldEditText(t, line->text);
+  if ((b.flags & TableCodePage) && IsTextField(t)) ToDisplay(b, line->text, nullptr);
+  line->editable = HasTextForm(type) && !tooLong;
+}
+
+int PutFieldLine(Browser& b, const FieldLine& shown, const char* typed) {
+  if (!shown.editable || std::strcmp(shown.text, typed) == 0) return kLineUnchanged;
+  DbfTable& t = b.table;
+  if (IsDateField(t))
+    return StoreDateFieldLine(t, typed, CompiledMaskOf(t.currentField->type)) == kDateLineInvalid ? kLineRefused
+                                                                                                  : kLineStored;
+  char text[kEditTextSize];
+  std::snprintf(text, sizeof text, "%s", typed);
+  if ((b.flags & TableCodePage) && IsTextField(t)) FromDisplay(b, text, nullptr);
+  SetFieldText(t, text);
+  return kLineStored;
+}
+
+int ReadStoredRecord(Browser& b, uint32_t n) {
+  b.table.bufferedRecord = 0;
+  return ReadRecord(b.table, n);
+}

@@ -1,0 +1,96 @@
+// D and T fields through the editors' masks, both ways.
+#include "engine/date_fields.h"
+
+#include <cstring>
+
+#include "engine/field_values.h"
+
+namespace {
+
+bool AllDigits(const char* text, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+uint32_t LoadU32(const uint8_t* p) {
+  return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void StoreU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool IsBinaryTime(const FieldDesc& f) { return f.type == 'T' && f.length == 8; }
+
+// What the number places of a line hold: all blanks, all digits, or else.
+enum LineDigits { kNoDigits, kAllDigits, kMixed };
+
+LineDigits DigitsOfLine(const char* line, const uint8_t* mask) {
+  const size_t length = std::strlen(line);
+  size_t at = 0;
+  uint32_t places = 0, digits = 0, blanks = 0;
+  for (uint32_t i = 0; i < kCompiledMaskSize && mask[i] != 0; ++i) {
+    if (mask[i] != kMaskToken) {
+      ++at;
+      continue;
+    }
+    if (++i >= kCompiledMaskSize) break;
+    for (uint32_t n = mask[i] & 0x0F; n > 0; --n, ++at, ++places) {
+      const char c = at < length ? line[at] : ' ';
+      if (c >= '0' && c <= '9') ++digits;
+      else if (c == ' ') ++blanks;
+    }
+  }
+  if (blanks == places) return kNoDigits;
+  return digits == places ? kAllDigits : kMixed;
+}
+
+}  // namespace
+
+bool IsDateField(const DbfTable& table) {
+  return table.currentField != nullptr && (table.currentField->type == 'D' || table.currentField->type == 'T');
+}
+
+bool FieldDateTime(const DbfTable& table, DateTimeParts* st) {
+  *st = DateTimeParts{};
+  if (!IsDateField(table) || table.recordBuffer == nullptr) return false;
+  const FieldDesc& f = *table.currentField;
+  const uint8_t* bytes = table.recordBuffer + f.offset;
+  if (IsBinaryTime(f)) return JulianDateTime(LoadU32(bytes), LoadU32(bytes + 4), st);
+  const uint32_t digits = f.type == 'D' ? 8 : 14;
+  if (f.length < digits) return false;
+  char text[16];
+  std::memcpy(text, bytes, digits);
+  text[digits] = '\0';
+  if (!AllDigits(text, digits)) return false;
+  return ParseDateTime(text, f.type == 'D' ? kStoredDateMask : kStoredDateTimeMask, st) == 0;
+}
+
+char* DateFieldLine(const DbfTable& table, const uint8_t* mask, char* out) {
+  DateTimeParts st;
+  FieldDateTime(table, &st);  // all 0 (day 0) renders blanks
+  return FormatDateTime(out, st, mask);
+}
+
+int StoreDateFieldLine(DbfTable& table, const char* line, const uint8_t* mask) {
+  if (!IsDateField(table)) return kDateLineInvalid;
+  switch (DigitsOfLine(line, mask)) {
+    case kNoDigits: SetFieldText(table, ""); return kDateLineCleared;
+    case kMixed: return kDateLineInvalid;
+    case kAllDigits: break;
+  }
+  DateTimeParts st;
+  if (ParseDateTime(line, mask, &st) != 0) return kDateLineInvalid;
+  const FieldDesc& f = *table.currentField;
+  char stored[kMaskTextSize];
+  FormatDateTime(stored, st, f.type == 'D' ? kStoredDateMask : kStoredDateTimeMask);
+  SetFieldText(table, stored);
+  // The 14 digits carry no fraction of a second; the binary form keeps it.
+  if (IsBinaryTime(f)) {
+    uint32_t day = 0, milliseconds = 0;
+    JulianWords(st, &day, &milliseconds);
+    StoreU32(table.recordBuffer + f.offset + 4, milliseconds);
+  }
+  return kDateLineStored;
+}

@@ -1,0 +1,165 @@
+// The editing commands when the file fails them, called directly in the host
+// core with the platform's fault seam: a failed write leaves no unsaved value
+// behind for the next command, a failed header write and a failed append are
+// reported and change nothing, a failed memo write-back is error 10 with the
+// memo file untouched, and marks dropped by an append leave the marked-only
+// view.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "commands/clipboard_copy.h"
+#include "commands/field_edit.h"
+#include "commands/header_edit.h"
+#include "commands/memo_edit.h"
+#include "engine/memo_file.h"
+#include "host_unit.h"
+#include "hosts/core/host_state.h"
+#include "screen/columns.h"
+#include "screen/grid.h"
+#include "screen/screen_buffer.h"
+#include "screen/title.h"
+#include "table_bytes.h"
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TableSpec Names() {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 4}};
+  spec.records = {RecordBytes().CText("One", 8).I32(8), RecordBytes().CText("Two", 8).I32(9)};
+  return spec;
+}
+
+class EditFaults : public HostUnit {
+ protected:
+  void TearDown() override {
+    PlatDisarmFaults();
+    CloseTable(b->table);
+    HostUnit::TearDown();
+  }
+  void Open(const TableSpec& spec) {
+    path = (folder / "t.tbl").string();
+    const Bytes bytes = TableBytes(spec);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::snprintf(b->fileName, sizeof b->fileName, "%s", path.c_str());
+    ASSERT_EQ(OpenTable(b->table, b->fileName, 0), 0);
+    ASSERT_TRUE(BuildColumns(*b));
+    UseScreenBlock(*b, NewScreenBlock(80, 25), 80, 25);
+    b->rowMap[0] = 1;
+    DrawScreen(*b);
+    before = FileBytes(path);
+  }
+  static void Keys(std::initializer_list<int> keys) {
+    for (int key : keys) {
+      HostEvent e{};
+      e.kind = kHostEventKey;
+      e.key = key;
+      pending.push_back(e);
+    }
+  }
+  bool Shown(const std::string& text) const {
+    for (const std::string& w : waits)
+      if (w.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string path, before;
+};
+
+// The engine forgets a record whose write failed: a later command that reads
+// the record (the clipboard copy does no fresh read of its own) gets the
+// stored value, not the edit that never reached the file.
+TEST_F(EditFaults, FailedInPlaceWriteLeavesNoUnsavedValue) {
+  Open(Names());
+  Keys({'Z', 'e', 'd', KEY_ENTER});
+  PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+  EXPECT_EQ(EditFieldInPlace(*b, kEditInPlace), kCommandNothing);
+  PlatDisarmFaults();
+  EXPECT_TRUE(Shown("Cannot read or write a record"));
+  EXPECT_EQ(FileBytes(path), before);
+  CopyFieldToClipboard(*b);
+  EXPECT_EQ(Host().clipboard, "One");
+}
+
+TEST_F(EditFaults, FailedHeaderWriteIsReportedAndStaysPending) {
+  Open(Names());
+  Keys({'8', 'B', KEY_ENTER});
+  PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+  EditHeader(*b);
+  PlatDisarmFaults();
+  EXPECT_TRUE(Shown("Cannot read or write a record"));
+  EXPECT_NE(b->table.headerChanged, 0) << "written again at close";
+  EXPECT_EQ(FileBytes(path), before);
+  CloseTable(b->table);
+  EXPECT_EQ(static_cast<uint8_t>(FileBytes(path)[0]), 0x8B);
+}
+
+TEST_F(EditFaults, FailedAppendChangesNothing) {
+  Open(Names());
+  Keys({KEY_SHIFT | KEY_TAB, KEY_ENTER});  // from the first line to Append
+  PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+  EXPECT_EQ(EditRecord(*b), kCommandNothing);
+  PlatDisarmFaults();
+  EXPECT_TRUE(Shown("Cannot read or write a record"));
+  EXPECT_EQ(RecordCount(*b), 2u);
+  EXPECT_EQ(b->table.bufferedRecord, 0u);
+  EXPECT_EQ(b->table.headerChanged, 0);
+  EXPECT_EQ(FileBytes(path), before);
+}
+
+// Marks the appended record outgrew are dropped, and the marked-only view
+// with them.
+TEST_F(EditFaults, AppendPastTheMarkCapacityLeavesTheMarkedOnlyView) {
+  Open(Names());
+  b->marks = static_cast<uint16_t*>(RunAlloc(2));
+  b->markCapacity = 16;
+  b->marks[0] = 0x8000;
+  b->markedCount = 1;
+  b->markedOnly = 1;
+  Keys({KEY_SHIFT | KEY_TAB, KEY_ENTER});
+  EXPECT_EQ(EditRecord(*b), kCommandChanged);
+  EXPECT_EQ(RecordCount(*b), 3u);
+  EXPECT_EQ(b->markedCount, 0u);
+  EXPECT_EQ(b->markedOnly, 0);
+  EXPECT_GE(b->markCapacity, RecordCount(*b) + 16);
+}
+
+// The editor front end saves a longer text, then every write fails.
+std::string editedPath;
+int SaveLongerThenFail(void*, const char* oemPath, const char*, uint32_t) {
+  editedPath = oemPath;
+  std::ofstream(oemPath, std::ios::binary) << std::string(200, 'L');
+  PlatArmFault(kFaultWrite, 1, kFaultFailAfter);
+  return kEditorSaved;
+}
+
+TEST_F(EditFaults, FailedMemoWriteBackIsErrorTenAndKeepsTheMemo) {
+  MemoBytes memo(2, 64);
+  memo.Add("first");
+  memo.Add("second");
+  const std::string memoPath = (folder / "t.FPT").string();
+  std::ofstream(memoPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(memo.bytes().data()), static_cast<std::streamsize>(memo.bytes().size()));
+  Open(Names());
+  OpenMemo(b->table, b->fileName, nullptr);
+  ASSERT_NE(b->table.memoFile, kNoFile);
+  Host().frontEnd.runEditor = SaveLongerThenFail;
+  b->currentColumn = b->currentColumn->next;  // NOTES
+  EditMemo(*b);
+  PlatDisarmFaults();
+  EXPECT_TRUE(Shown("Cannot copy the memo to or from its temporary file"));
+  EXPECT_EQ(FileBytes(memoPath), std::string(memo.bytes().begin(), memo.bytes().end()));
+  EXPECT_EQ(FileBytes(path), before);
+  ASSERT_FALSE(editedPath.empty());
+  EXPECT_FALSE(std::filesystem::exists(editedPath)) << "the temporary file is removed";
+}
+
+}  // namespace

@@ -1,0 +1,459 @@
+// The field and record editors as a user meets them: Enter over a cell,
+// Ctrl+Del, F4 with its pages, arrows, save and append, on a table holding
+// every storage form. What a save writes is checked byte for byte against
+// the table as it was: untouched lines never reach the file.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "screen_read.h"
+#include "screen_test.h"
+
+namespace {
+
+// The offsets where two files differ ("" when they are equal), for short
+// failure messages.
+std::string Differences(const std::string& a, const std::string& b) {
+  std::string out;
+  if (a.size() != b.size()) out += "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + "; ";
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i])
+      out += std::to_string(i) + ": " + std::to_string(static_cast<uint8_t>(a[i])) + "/" +
+             std::to_string(static_cast<uint8_t>(b[i])) + " ";
+  return out;
+}
+
+// Field order of the table of every form; the record editor shows one line
+// each, in this order, so Down n times reaches line n.
+enum Line : int {
+  kName, kQty, kBig, kRate, kBorn, kOk, kCode, kSeen, kPrice, kStamp, kStamp14, kNotes, kTag, kBin, kPic,
+  kFlags, kLineCount,
+};
+
+// One record of every form. The bits of _NullFlags in field order: OK's null
+// bit 0x01, TAG's length bit 0x02 (set) and null bit 0x04 (set when tagNull),
+// BIN's length bit 0x08 (set).
+RecordBytes EveryForm(const std::string& name, bool tagNull) {
+  return RecordBytes()
+      .CText(name, 12)                                   // NAME   C 12, count bytes
+      .Text("    42", 6)                                 // QTY    N 6
+      .I64(-1234567890123)                               // BIG    N 8, binary
+      .Text("  -1.250", 8)                               // RATE   F 8.3
+      .Text("20240131", 8)                               // BORN   D 8
+      .Text("T", 1)                                      // OK     L 1 nullable
+      .I32(-42)                                          // CODE   I 4
+      .F64(1706745600.25)                                // SEEN   B 8, a fraction of a second
+      .I64(123456)                                       // PRICE  Y 8: 12.3456
+      .I32(2460341).I32(45296789)                        // STAMP  T 8: 2024-01-31 12:34:56.789
+      .Text("19991231235958", 14)                        // STAMP14 T 14
+      .I32(0)                                            // NOTES  M 4, no memo
+      .Text("abc", 9).Raw({3})                           // TAG    V 10 nullable, 3 bytes used
+      .Raw({0x01, 0x00, 0x02, 0x00, 0x00, 0x02})         // BIN    Q 6, 2 bytes used
+      .Raw({0x00, 0x00, 0x01, 0x00})                     // PIC    G 4
+      .Raw({static_cast<uint8_t>(0x02 | 0x08 | (tagNull ? 0x04 : 0))});  // _NullFlags
+}
+
+TableSpec EveryFormTable() {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 6},         {"BIG", 'N', 8},          {"RATE", 'F', 8, 3},
+                 {"BORN", 'D', 8},  {"OK", 'L', 1, 0, 0x02}, {"CODE", 'I', 4},         {"SEEN", 'B', 8},
+                 {"PRICE", 'Y', 8}, {"STAMP", 'T', 8},       {"STAMP14", 'T', 14},     {"NOTES", 'M', 4},
+                 {"TAG", 'V', 10, 0, 0x02}, {"BIN", 'Q', 6}, {"PIC", 'G', 4},          NullFlagsSpec(1)};
+  spec.records = {EveryForm("Alpha", false), EveryForm("Beta", true), EveryForm("Gamma", false)};
+  spec.tail = Bytes(264, 0);  // the 0x30 family's back-link area
+  spec.tail[0] = 0x0D;
+  return spec;
+}
+
+// Offsets of the fields of the table of every form inside a record.
+uint32_t FieldOffset(const TableSpec& spec, int field) {
+  uint32_t offset = 1;
+  for (int i = 0; i < field; ++i) offset += spec.fields[i].length;
+  return offset;
+}
+
+// The file with record n's field bytes (and, when given, its null-flags
+// byte and deletion flag) replaced.
+struct Change {
+  int field;
+  Bytes bytes;
+};
+std::string Changed(const TableSpec& spec, const std::string& file, int n, const std::vector<Change>& changes) {
+  std::string out = file;
+  const size_t record = ComputedHeaderLength(spec) + size_t{ComputedRecordLength(spec)} * (n - 1);
+  for (const Change& c : changes) {
+    const uint32_t at = c.field < 0 ? 0 : FieldOffset(spec, c.field);
+    for (size_t i = 0; i < c.bytes.size(); ++i) out[record + at + i] = static_cast<char>(c.bytes[i]);
+  }
+  return out;
+}
+
+Bytes Le(uint64_t v, int width) {
+  Bytes b;
+  for (int i = 0; i < width; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return b;
+}
+Bytes Text(const std::string& text, size_t length) {
+  Bytes b(text.begin(), text.end());
+  b.resize(length, ' ');
+  return b;
+}
+
+class FieldEditing : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    spec = EveryFormTable();
+    Put("t.dbf", spec);
+    before = ReadFolderFile(s, "t.dbf");
+  }
+  // In the record editor of record `record`: down to line `line`, type.
+  void EditLine(int record, int line, const std::string& typed) {
+    for (int i = 1; i < record; ++i) Press(s, "Down");
+    Press(s, "F4");
+    for (int i = 0; i < line; ++i) Press(s, "Down");
+    Type(s, typed);
+  }
+  std::string After() const { return ReadFolderFile(s, "t.dbf"); }
+  TableSpec spec;
+  std::string before;
+};
+
+TEST_F(FieldEditing, SavingAnUntouchedRecordLeavesTheFileByteForByte) {
+  Press(s, "F4");
+  const int page = Look(s);
+  Press(s, "Enter");  // Save
+  Press(s, "Down F4 Enter Down F4 Enter");
+  Run("/E t.dbf");
+  EXPECT_EQ(Differences(After(), before), "");
+  const ScriptScreen& p = Shot(s, page);
+  // Readable forms: currency with four decimals, dates through the masks, V
+  // and Q their used bytes only.
+  EXPECT_TRUE(HasText(p, "PRICE 12.3456")) << ScreenText(p);
+  EXPECT_TRUE(HasText(p, "STAMP 31/01/2024-12:34:56")) << ScreenText(p);
+  EXPECT_TRUE(HasText(p, "STAMP14 31/12/1999-23:59:58")) << ScreenText(p);
+  EXPECT_TRUE(HasText(p, "BORN 31/01/2024")) << ScreenText(p);
+  EXPECT_TRUE(HasText(p, "TAG abc ")) << ScreenText(p);
+  EXPECT_TRUE(HasText(p, "[ Save ]") && HasText(p, "[ Append ]"));
+  EXPECT_FALSE(HasText(p, "◄─") || HasText(p, "─►")) << "one page: no arrows";
+}
+
+// The sample tables as they are shipped: saving untouched records, and Enter
+// twice over every column of a record, write the same bytes.
+TEST_F(FieldEditing, SampleTablesSurviveUntouchedSaves) {
+  for (const char* name : {"demo.dbf", "dbase3.dbf", "dbase4.dbf"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path sample = std::filesystem::path(TABULOR_EXAMPLES_DIR) / name;
+    std::filesystem::copy_file(sample, Path(name), std::filesystem::copy_options::overwrite_existing);
+    const std::string original = ReadFolderFile(s, name);
+    Start();
+    for (int record = 0; record < 4; ++record) Press(s, "F4 Enter Down");
+    for (int column = 0; column < 20; ++column) Press(s, "Enter Enter Right");
+    Run(std::string("/E ") + name);
+    EXPECT_EQ(Differences(ReadFolderFile(s, name), original), "");
+  }
+}
+
+TEST_F(FieldEditing, OneChangedLineChangesExactlyItsField) {
+  struct Case {
+    int record;
+    Line line;
+    const char* typed;
+    std::vector<Change> changes;
+  } cases[] = {
+      {1, kName, "Zed", {{kName, Bytes{0, 3, 'Z', 'e', 'd', ' ', ' ', ' ', ' ', ' ', ' ', ' '}}}},
+      {1, kQty, "7", {{kQty, Text("7", 6)}}},
+      {1, kBorn, "29022024", {{kBorn, Text("20240229", 8)}}},
+      {1, kCode, "17", {{kCode, Le(17, 4)}}},
+      {1, kPrice, "-1.5", {{kPrice, Le(static_cast<uint64_t>(-15000), 8)}}},
+      {1, kStamp, "01022003040506", {{kStamp, Le(uint64_t{14706000} << 32 | 2452672, 8)}}},
+      {1, kStamp14, "01022003040506", {{kStamp14, Text("20030201040506", 14)}}},
+      // A null V field: the text stored, its length byte and bit set, its null bit cleared.
+      {2, kTag, "xy", {{kTag, Bytes{'x', 'y', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 2}}, {kFlags, Bytes{0x0A}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Put("t.dbf", spec);
+    Start();
+    EditLine(c.record, c.line, c.typed);
+    Press(s, "Enter");
+    Run("/E t.dbf");
+    EXPECT_EQ(Differences(After(), Changed(spec, before, c.record, c.changes)), "");
+  }
+}
+
+TEST_F(FieldEditing, AnInvalidDateIsRefusedAndTheFieldKept) {
+  EditLine(1, kBorn, "31042024");
+  Press(s, "Enter");
+  const int refusal = Look(s);
+  Press(s, "Enter");
+  const int again = Look(s);
+  Press(s, "Esc");
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, refusal), "Not a valid date or time")) << ScreenText(Shot(s, refusal));
+  EXPECT_TRUE(HasText(Shot(s, refusal), "BORN"));
+  EXPECT_TRUE(HasText(Shot(s, again), "BORN 31/04/2024")) << "back on the page, the typed line kept";
+  EXPECT_EQ(Differences(After(), before), "");
+}
+
+TEST_F(FieldEditing, InPlaceEscWritesNothingAndEnterStoresOnlyWhatChanged) {
+  struct Case {
+    const char* keys;
+    std::vector<Change> changes;
+  } cases[] = {
+      {"Right Enter Esc", {}},
+      {"Right Enter Enter", {}},                        // written, and the same bytes
+      {"Right Enter 9 Enter", {{kQty, Text("9", 6)}}},
+      {"Right Ctrl+Del", {}},                           // QTY has no null bit
+      {"Right Right Right Right Right Ctrl+Del", {{kFlags, Bytes{0x0B}}}},  // OK becomes null
+      {"Right Right Right Right Enter 01022003 Enter", {{kBorn, Text("20030201", 8)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Put("t.dbf", spec);
+    Start();
+    const std::string keys = c.keys;
+    for (size_t at = 0; at < keys.size();) {
+      size_t end = keys.find(' ', at);
+      if (end == std::string::npos) end = keys.size();
+      const std::string key = keys.substr(at, end - at);
+      if (key[0] < '0' || key[0] > '9') Press(s, key);
+      else Type(s, key);
+      at = end + 1;
+    }
+    Run("/E t.dbf");
+    EXPECT_EQ(Differences(After(), Changed(spec, before, 1, c.changes)), "");
+  }
+}
+
+TEST_F(FieldEditing, InPlaceDateLineShowsTheMaskAndNullShowsInTheGrid) {
+  Press(s, "Right Right Right Right Enter");
+  const int line = Look(s);
+  Press(s, "Esc Right Ctrl+Del");
+  const int grid = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, line), "31/01/2024")) << ScreenText(Shot(s, line));
+  EXPECT_NE(GridLine(Shot(s, grid), 0).find("│Null"), std::string::npos) << ScreenText(Shot(s, grid));
+}
+
+TEST_F(FieldEditing, SavingOnAReadOnlyTableIsRefused) {
+  EditLine(1, kQty, "7");
+  Press(s, "Enter");
+  const int box = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, box), "The table is open for reading only")) << ScreenText(Shot(s, box));
+  EXPECT_EQ(Differences(After(), before), "");
+}
+
+// A hidden column's field is blank in the appended record, and a record
+// appended from a deleted one is live.
+TEST_F(FieldEditing, AppendTakesOnlyTheShownValues) {
+  spec.records[1] = Bytes(EveryForm("Beta", true).Deleted());
+  Put("t.dbf", spec);
+  before = ReadFolderFile(s, "t.dbf");
+  Press(s, "Down Shift+Del F4");  // NAME hidden, record 2
+  Press(s, "Shift+Tab Enter");     // from the first line back to Append
+  const int appended = Look(s);
+  Run("/E t.dbf");
+  TableSpec grown = spec;
+  Bytes record = EveryForm("", true);
+  record[1] = record[2] = 0;  // NAME cleared: count 0, blanks
+  grown.records.push_back(record);
+  const Bytes bytes = TableBytes(grown);
+  EXPECT_EQ(Differences(After(), std::string(bytes.begin(), bytes.end())), "");
+  EXPECT_NE(TitleLine(Shot(s, appended)).find("/4"), std::string::npos) << TitleLine(Shot(s, appended));
+}
+
+// 40 columns on a 25-line console: 18 lines a page at most, three pages of
+// 14, 13 and 13 lines; the arrows move between them.
+TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
+  TableSpec wide;
+  for (int i = 1; i <= 40; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "F%02d", i);
+    wide.fields.push_back({name, 'C', 4});
+  }
+  RecordBytes r;
+  for (int i = 1; i <= 40; ++i) r.CText(std::to_string(i), 4);
+  wide.records.push_back(r);
+  Put("w.dbf", wide);
+  Press(s, "F4");
+  int pages[4];
+  pages[0] = Look(s);
+  // Under the last line, Tab goes round to the buttons: the arrows are found
+  // by the mouse instead, where the screen shows them.
+  s.recordWaits = true;
+  Press(s, "Esc");
+  Run("/E w.dbf");
+  const ScriptScreen& first = Shot(s, pages[0]);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ScreenFind(first, "─►", &x, &y)) << ScreenText(first);
+  EXPECT_FALSE(HasText(first, "◄─"));
+  int sx = 0, sy = 0;
+  ASSERT_TRUE(ScreenFind(first, "[ Save ]", &sx, &sy));
+  EXPECT_TRUE(HasText(first, "F14 14") && !HasText(first, "F15 15")) << ScreenText(first);
+
+  Start();
+  Press(s, "F4");
+  Click(s, x, y);
+  pages[1] = Look(s);
+  Run("/E w.dbf");
+  const ScriptScreen& second = Shot(s, pages[1]);
+  EXPECT_TRUE(HasText(second, "F15 15") && HasText(second, "F27 27") && !HasText(second, "F28 28")) << ScreenText(second);
+  int bx = 0, by = 0, fx = 0, fy = 0;
+  ASSERT_TRUE(ScreenFind(second, "◄─", &bx, &by) && ScreenFind(second, "─►", &fx, &fy)) << ScreenText(second);
+
+  Start();
+  Press(s, "F4");
+  Click(s, x, y);
+  Click(s, fx, fy);
+  pages[2] = Look(s);
+  Run("/E w.dbf");
+  const ScriptScreen& third = Shot(s, pages[2]);
+  EXPECT_TRUE(HasText(third, "F28 28") && HasText(third, "F40 40")) << ScreenText(third);
+  EXPECT_TRUE(HasText(third, "◄─") && !HasText(third, "─►")) << ScreenText(third);
+
+  // Typed values stay on their page while the user moves; all pages are
+  // stored together.
+  Start();
+  Press(s, "F4");
+  Type(s, "a");               // F01 on page 1
+  Click(s, x, y);
+  Type(s, "b");               // F15 on page 2
+  Click(s, bx, by);
+  pages[3] = Look(s);
+  Click(s, sx + 2, sy);       // Save from page 1 (the focus is on its arrow)
+  Run("/E w.dbf");
+  EXPECT_TRUE(HasText(Shot(s, pages[3]), "F01 a ")) << ScreenText(Shot(s, pages[3]));
+  TableSpec saved = wide;
+  RecordBytes expected;
+  for (int i = 1; i <= 40; ++i) expected.CText(i == 1 ? "a" : i == 15 ? "b" : std::to_string(i), 4);
+  saved.records[0] = expected;
+  const Bytes bytes = TableBytes(saved);
+  EXPECT_EQ(Differences(ReadFolderFile(s, "w.dbf"), std::string(bytes.begin(), bytes.end())), "");
+}
+
+// Titles longer than the console leaves for values narrow the value lines,
+// never the labels; a console too narrow for the labels and one cell of
+// value cuts the labels, and the editor stays on the screen.
+TEST_F(FieldEditing, LongTitlesNarrowTheValues) {
+  TableSpec t;
+  t.fields = {{"LONGTEXT", 'C', 62}};
+  t.records.push_back(RecordBytes().CText(std::string(60, 'x'), 62));
+  Put("l.dbf", t);
+  struct Case { int width; const char* label; size_t cells; } cases[] = {
+      {60, "ABCDEFGHIJKLMNOPQRSTUVWXY x", 60 - 13 - 25},
+      {30, "ABCDEFGHIJKLMNOPQR x", 3},  // labels cut to 30 - 13 - 1, then the buttons widen both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Start(c.width, 25);
+    Press(s, "Shift+Enter");
+    Type(s, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    Press(s, "Enter F4");
+    const int page = Look(s);
+    Run("/E l.dbf");
+    const ScriptScreen& p = Shot(s, page);
+    int x = 0, y = 0;
+    ASSERT_TRUE(ScreenFind(p, c.label, &x, &y)) << ScreenText(p);
+    const std::string row = ScreenLine(p, y);
+    const size_t first = row.find('x');
+    const size_t last = row.rfind('x');
+    EXPECT_LE(last - first + 1, c.cells) << row;
+    EXPECT_NE(row.find("║", last), std::string::npos) << "the box ends on the screen\n" << row;
+  }
+}
+
+// On a console tall enough for 133 lines a page holds 124 at most, and the
+// item numbers of every line stay right: a change on the last line of 130
+// reaches the last field.
+TEST_F(FieldEditing, PagesHoldAtMost124Lines) {
+  TableSpec tall;
+  RecordBytes r;
+  for (int i = 1; i <= 130; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "F%03d", i);
+    tall.fields.push_back({name, 'C', 5});
+    r.CText(std::to_string(i), 5);
+  }
+  tall.records.push_back(r);
+  Put("t.dbf", tall);
+  const std::string original = ReadFolderFile(s, "t.dbf");
+  Start(80, 140);
+  Press(s, "F4");
+  const int page = Look(s);
+  Press(s, "Esc");
+  Run("/E t.dbf");
+  const ScriptScreen& p = Shot(s, page);
+  EXPECT_TRUE(HasText(p, "F065 65") && !HasText(p, "F066 66")) << "two pages of 65 lines";
+  EXPECT_EQ(ReadFolderFile(s, "t.dbf"), original);
+
+  // The last field's line is on page 2.
+  int ax = 0, ay = 0, sx = 0, sy = 0;
+  ASSERT_TRUE(ScreenFind(p, "─►", &ax, &ay));
+  Start(80, 140);
+  Press(s, "F4");
+  Click(s, ax, ay);
+  const int second = Look(s);
+  Run("/E t.dbf");
+  const ScriptScreen& q = Shot(s, second);
+  ASSERT_TRUE(HasText(q, "F130 130")) << ScreenText(q);
+  int lx = 0, ly = 0;
+  ASSERT_TRUE(ScreenFind(q, "F130 130", &lx, &ly));
+  ASSERT_TRUE(ScreenFind(q, "[ Save ]", &sx, &sy));
+  Start(80, 140);
+  Press(s, "F4");
+  Click(s, ax, ay);
+  Click(s, lx + 6, ly);  // the value line of F130
+  Type(s, "z");
+  const int typed = Look(s);
+  Click(s, sx + 2, sy);
+  const int saved = Look(s);
+  Run("/E t.dbf");
+  TableSpec changed = tall;
+  RecordBytes expected;
+  for (int i = 1; i <= 130; ++i) expected.CText(i == 130 ? "1z30" : std::to_string(i), 5);
+  changed.records[0] = expected;
+  const Bytes bytes = TableBytes(changed);
+  EXPECT_EQ(Differences(ReadFolderFile(s, "t.dbf"), std::string(bytes.begin(), bytes.end())), "")
+      << ScreenText(Shot(s, typed)) << ScreenText(Shot(s, saved));
+}
+
+// A value longer than an edit line holds is shown as the placeholder, never
+// stored over the value, in the record editor and in place.
+TEST_F(FieldEditing, ValuesTooLongToEditAreNeverStoredBack) {
+  TableSpec t;
+  t.fields = {{"BIG", 'C', 602}, {"QTY", 'N', 4}};
+  t.records.push_back(RecordBytes().CText(std::string(600, 'v'), 602).Text("   5", 4));
+  Put("big.dbf", t);
+  const std::string big = ReadFolderFile(s, "big.dbf");
+  Press(s, "F4");
+  const int page = Look(s);
+  Press(s, "Enter Enter");  // Save, then Enter over the cell
+  Type(s, "x");
+  Press(s, "Enter");
+  Run("/E big.dbf");
+  EXPECT_TRUE(HasText(Shot(s, page), "TOO LONG TO EDIT!")) << ScreenText(Shot(s, page));
+  EXPECT_EQ(Differences(ReadFolderFile(s, "big.dbf"), big), "");
+}
+
+// The smallest consoles still give an editor: one line a page at least, one
+// cell of value at least.
+TEST_F(FieldEditing, TinyConsolesStillGiveAnEditor) {
+  Put("p.dbf", PeopleTable(2));
+  const std::string people = ReadFolderFile(s, "p.dbf");
+  Start(60, 7);  // bottomRow 6: R = max(1, 0)
+  Press(s, "F4");
+  const int page = Look(s);
+  Type(s, "Zed");
+  Press(s, "Enter");
+  Run("/E p.dbf");
+  const ScriptScreen& p = Shot(s, page);
+  EXPECT_TRUE(HasText(p, "NAME") && !HasText(p, "QTY 10")) << ScreenText(p);
+  EXPECT_TRUE(HasText(p, "─►")) << ScreenText(p);
+  const std::string after = ReadFolderFile(s, "p.dbf");
+  EXPECT_NE(after.find(std::string("\0\3Zed", 5)), std::string::npos) << "the typed name was saved";
+}
+
+}  // namespace
