@@ -98,6 +98,18 @@ enum MessageNumber : int {
   //   190 … 197 view templates
   //   200 … 217 the browse screen
   //   220 … 229 the structure of the plug-in
+  // Export: the dialog's labels of the catalogue, and the texts of 150 … 167.
+  MExportNameLabel = 71,
+  MExportFormatLabel = 72,
+  MExportCodeLabel = 73,
+  MExportAsStored = 74,
+  MExportHeaderCheck = 75,
+  MExportFixedWidth = 76,
+  MExportSeparatorLabel = 77,
+  MExportSkipDeleted = 78,
+  MExportSortBuffer = 80,
+  MExportStructureButton = 81,
+  MHtmlHeadEnd = 150,       // HTML mark-up after the character set: the head's end to the table's start
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

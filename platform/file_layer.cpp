@@ -264,3 +264,9 @@ bool PlatFileReplace(const char* replacement, const char* target) {
 }
 
 bool PlatFileExists(const char* path) { return path != nullptr && SysExists(path); }
+
+bool PlatIsSameFile(PlatFile handle, const char* path) {
+  const OpenFile* file = Lookup(handle);
+  SysFileId id{};
+  return file != nullptr && path != nullptr && SysIdOf(path, &id) && SameFile(file->sys.id, id);
+}

@@ -58,6 +58,10 @@ bool PlatFileRename(const char* from, const char* to);
 // or the complete replacement stands under the target's name, never neither.
 bool PlatFileReplace(const char* replacement, const char* target);
 bool PlatFileExists(const char* path);
+// True when path names the very file that handle is open on, whatever the
+// spelling (another case, "..", a link): the same volume and file index, or
+// device and inode. False when path names no file or the handle is unknown.
+bool PlatIsSameFile(PlatFile handle, const char* path);
 
 // ------------------------------------------------------------- run heap ----
 

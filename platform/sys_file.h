@@ -35,3 +35,5 @@ bool SysRename(const char* from, const char* to);
 // Makes the replacement durable and puts it in the target's place.
 bool SysReplace(const char* replacement, const char* target);
 bool SysExists(const char* path);
+// The identity of the file a path names (links followed); false when none.
+bool SysIdOf(const char* path, SysFileId* id);

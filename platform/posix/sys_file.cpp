@@ -179,3 +179,11 @@ bool SysExists(const char* path) {
   struct stat info {};
   return SystemPath(path, name) && stat(name, &info) == 0;
 }
+
+bool SysIdOf(const char* path, SysFileId* id) {
+  char name[kSystemPathMax];
+  struct stat info {};
+  if (!SystemPath(path, name) || stat(name, &info) != 0) return false;
+  *id = SysFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}
