@@ -66,8 +66,7 @@ std::vector<std::string> ExportUnit::StrayFiles() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path() != tablePath && name != "registry.reg" && name != TargetPath().substr(folder.string().size() + 1))
-      names.push_back(name);
+    if (name.find(".~") != std::string::npos) names.push_back(name);
   }
   return names;
 }

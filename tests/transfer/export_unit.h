@@ -24,7 +24,7 @@ class ExportUnit : public HostUnit {
   int RunExport();
   // The record numbers the prepared walk hands out, in order.
   std::vector<uint32_t> Walk();
-  // Names in the folder other than the table and registry files.
+  // Temporary files left in the folder (rewrite and sort spill names).
   std::vector<std::string> StrayFiles() const;
   std::string ReadFile(const std::string& path) const;
   void Mark(uint32_t record);
