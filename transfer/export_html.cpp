@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "commands/messages.h"
 #include "engine/field_values.h"
@@ -53,30 +54,30 @@ void PutEscaped(BufferedWriter& w, const char* text, uint32_t length) {
   uint32_t from = 0;
   for (uint32_t i = 0; i < length; ++i) {
     const char c = text[i];
-    const char* reference = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
-    if (!reference) continue;
-    WriterPut(w, text + from, i - from);
-    WriterPutText(w, reference);
+    if (c != '&' && c != '<' && c != '>') continue;
+    Put(w, text + from, i - from);
+    Put(w, c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
     from = i + 1;
   }
-  WriterPut(w, text + from, length - from);
+  Put(w, text + from, length - from);
 }
 
+// The mark-up texts, measured once.
 struct Markup {
-  const char* rowStart;
-  const char* rowEnd;
-  const char* cellStart;
-  const char* cellEnd;
-  const char* empty;
+  std::string_view rowStart;
+  std::string_view rowEnd;
+  std::string_view cellStart;
+  std::string_view cellEnd;
+  std::string_view empty;
 };
 
 void PutCell(BufferedWriter& w, const Markup& m, const char* text, uint32_t length) {
   while (length > 0 && *text == ' ') ++text, --length;
   while (length > 0 && text[length - 1] == ' ') --length;
-  WriterPutText(w, m.cellStart);
-  if (length == 0) WriterPutText(w, m.empty);
+  Put(w, m.cellStart);
+  if (length == 0) Put(w, m.empty);
   else PutEscaped(w, text, length);
-  WriterPutText(w, m.cellEnd);
+  Put(w, m.cellEnd);
 }
 
 }  // namespace
@@ -91,39 +92,39 @@ int ExportHtml(Browser& b) {
                  Msg(MHtmlFirst + 6)};
   BufferedWriter& w = s.writer;
 
-  WriterPutText(w, Msg(MHtmlFirst));
+  Put(w, Msg(MHtmlFirst));
   char charset[64];
   CharsetLabel(b, charset);
   if (charset[0]) {
-    WriterPutText(w, "<meta charset=\"");
-    WriterPutText(w, charset);
-    WriterPutText(w, "\">");
+    Put(w, "<meta charset=\"");
+    Put(w, charset);
+    Put(w, "\">");
   }
-  WriterPutText(w, Msg(MHtmlHeadEnd));
-  WriterPut(w, "\r\n", 2);
+  Put(w, Msg(MHtmlHeadEnd));
+  Put(w, "\r\n", 2);
 
   if (b.flags & ExportHeader) {
-    WriterPutText(w, m.rowStart);
+    Put(w, m.rowStart);
     for (uint32_t i = 0; i < count; ++i) {
       char title[kColumnTitleMax + 1];
       ExportTitleText(b, *columns[i].column, title);
       PutCell(w, m, title, static_cast<uint32_t>(std::strlen(title)));
     }
-    WriterPutText(w, m.rowEnd);
-    WriterPut(w, "\r\n", 2);
+    Put(w, m.rowEnd);
+    Put(w, "\r\n", 2);
   }
 
   char text[kFieldTextSize];
   if (!(b.flags & ExportStructureOnly)) {
     while (w.error == kWriterOk && b.nextExportRecord(b) == 1) {
-      WriterPutText(w, m.rowStart);
+      Put(w, m.rowStart);
       for (uint32_t i = 0; i < count; ++i) PutCell(w, m, text, ExportValueText(b, columns[i].field, text));
-      WriterPutText(w, m.rowEnd);
-      WriterPut(w, "\r\n", 2);
+      Put(w, m.rowEnd);
+      Put(w, "\r\n", 2);
     }
   }
-  WriterPutText(w, Msg(MHtmlFirst + 1));
-  WriterPut(w, "\r\n", 2);
+  Put(w, Msg(MHtmlFirst + 1));
+  Put(w, "\r\n", 2);
   RunFree(columns);
   return FinishExportStream(b, s);
 }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "engine/buffered_writer.h"
 #include "engine/file_rewrite.h"
@@ -45,6 +47,26 @@ void ExportTitleText(const Browser& b, const ColumnDesc& column, char* out);
 // The export masks are the table's while a writer runs.
 void UseExportMasks(Browser& b);
 void UseViewMasks(Browser& b);
+
+// The writers put many small pieces per record: these add them straight to
+// the writer's buffer while it has room, and leave the rest to WriterPut.
+inline void Put(BufferedWriter& w, const void* bytes, size_t size) {
+  if (w.error == kWriterOk && size <= w.capacity - w.used) {
+    std::memcpy(w.buffer + w.used, bytes, size);
+    w.used += static_cast<uint32_t>(size);
+  } else {
+    WriterPut(w, bytes, size);
+  }
+}
+inline void Put(BufferedWriter& w, std::string_view text) { Put(w, text.data(), text.size()); }
+inline void PutFill(BufferedWriter& w, uint8_t byte, size_t count) {
+  if (w.error == kWriterOk && count <= w.capacity - w.used) {
+    std::memset(w.buffer + w.used, byte, count);
+    w.used += static_cast<uint32_t>(count);
+  } else {
+    WriterFill(w, byte, count);
+  }
+}
 
 struct ExportStream {
   FileRewrite rewrite;

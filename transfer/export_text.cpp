@@ -69,19 +69,19 @@ const char* Trimmed(const char* text, uint32_t* length) {
 
 void PutPadded(BufferedWriter& w, const char* text, uint32_t length, int width) {
   const uint32_t shown = length < static_cast<uint32_t>(width) ? length : static_cast<uint32_t>(width);
-  WriterPut(w, text, shown);
-  WriterFill(w, ' ', static_cast<uint32_t>(width) - shown);
+  Put(w, text, shown);
+  PutFill(w, ' ', static_cast<uint32_t>(width) - shown);
 }
 
 void PutPiece(BufferedWriter& w, const char* text, uint32_t length, bool fixed, int width, bool right) {
   if (!fixed) {
     text = Trimmed(text, &length);
-    WriterPut(w, text, length);
+    Put(w, text, length);
   } else if (right) {
-    if (length > static_cast<uint32_t>(width)) WriterPut(w, text + length - width, width);
+    if (length > static_cast<uint32_t>(width)) Put(w, text + length - width, width);
     else {
-      WriterFill(w, ' ', width - length);
-      WriterPut(w, text, length);
+      PutFill(w, ' ', width - length);
+      Put(w, text, length);
     }
   } else {
     PutPadded(w, text, length, width);
@@ -115,9 +115,9 @@ int ExportText(Browser& b) {
       const uint32_t least = type == 'D' ? dateWidth : type == 'T' ? timeWidth : 0;
       if (static_cast<uint32_t>(width) < least) width = static_cast<int>(least);
       PutPiece(w, title, static_cast<uint32_t>(std::strlen(title)), fixed, width, false);
-      if (separator != 0 && i + 1 < count) WriterPutByte(w, separator);
+      if (separator != 0 && i + 1 < count) Put(w, &separator, 1);
     }
-    WriterPut(w, "\r\n", 2);
+    Put(w, "\r\n", 2);
   }
 
   char text[kFieldTextSize];
@@ -129,9 +129,9 @@ int ExportText(Browser& b) {
         int width = ColumnWidth(*columns[i].column);
         if ((type == 'D' || type == 'T') && length > static_cast<uint32_t>(width)) width = static_cast<int>(length);
         PutPiece(w, text, length, fixed, width, IsRightAligned(type));
-        if (separator != 0 && i + 1 < count) WriterPutByte(w, separator);
+        if (separator != 0 && i + 1 < count) Put(w, &separator, 1);
       }
-      WriterPut(w, "\r\n", 2);
+      Put(w, "\r\n", 2);
     }
   }
   RunFree(columns);

@@ -15,7 +15,9 @@
 namespace {
 
 constexpr int kMaxKeys = 3;
-constexpr uint32_t kEntryMax = kMaxKeys * (kKeyBytesMax + 2) + 4;
+// Entries carry the record itself while a run of them stays within this:
+// handing records out in key order then reads nothing from the table again.
+constexpr uint64_t kCarryBudget = 16 * 1024 * 1024;
 constexpr uint8_t kStatusFailed = 11;
 // The meter is asked about Esc about 256 times over an export, and at
 // least every 256 records: each question costs a console query and a yield.
@@ -31,7 +33,10 @@ struct WalkState {
   uint32_t keyCount;
   const FieldDesc* keys[kMaxKeys];
   bool descending[kMaxKeys];
-  uint32_t entrySize;
+  uint32_t keyBytes;    // slots and record number
+  uint32_t entrySize;   // keyBytes, and the record when carried
+  bool carry;           // entries carry the record's bytes
+  uint8_t* entry;       // one entry being built (run memory)
   SortRuns runs;
 };
 
@@ -69,10 +74,11 @@ void BuildEntry(const Browser& b, uint32_t record, uint8_t* entry) {
     at += KeySlotWidth(*gWalk.keys[k]);
   }
   for (int i = 3; i >= 0; --i, record >>= 8) at[i] = static_cast<uint8_t>(record);
+  if (gWalk.carry) std::memcpy(at + 4, b.table.recordBuffer, b.table.header.recordLength);
 }
 
 uint32_t EntryRecord(const uint8_t* entry) {
-  const uint8_t* p = entry + gWalk.entrySize - 4;
+  const uint8_t* p = entry + gWalk.keyBytes - 4;
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
@@ -80,7 +86,7 @@ uint32_t EntryRecord(const uint8_t* entry) {
 // can start; false when the walk has ended (Esc, or a failure reported).
 bool Collect(Browser& b) {
   gWalk.collected = true;
-  uint8_t entry[kEntryMax];
+  uint8_t* entry = gWalk.entry;
   for (uint32_t r = NextCandidate(b, 0); r != 0; r = NextCandidate(b, r)) {
     if (ReadRecord(b.table, r) != kRecordOk) return Failed(b, kErrRecord);
     if (Step(b, 1)) {
@@ -136,7 +142,13 @@ int SortedWalk(Browser& b) {
     return 0;
   }
   b.exportPosition = EntryRecord(entry);
-  if (ReadRecord(b.table, b.exportPosition) != kRecordOk) return Failed(b, kErrRecord);
+  if (gWalk.carry) {
+    // The buffer holds a copy, not a record read by number.
+    std::memcpy(b.table.recordBuffer, entry + gWalk.keyBytes, b.table.header.recordLength);
+    b.table.bufferedRecord = 0;
+  } else if (ReadRecord(b.table, b.exportPosition) != kRecordOk) {
+    return Failed(b, kErrRecord);
+  }
   if (Step(b, 1)) {
     EndExportWalk(b);
     return 0;
@@ -174,9 +186,15 @@ int PrepareExportWalk(Browser& b, const char* target) {
       gWalk.entrySize += KeySlotWidth(*field);
     }
     b.exportStatus = static_cast<uint8_t>(gWalk.keyCount - 1);
+    const uint32_t recordLength = b.table.header.recordLength;
+    gWalk.keyBytes = gWalk.entrySize;
+    gWalk.carry = static_cast<uint64_t>(b.sortBufferSize) * recordLength <= kCarryBudget;
+    if (gWalk.carry) gWalk.entrySize += recordLength;
     gWalk.sorting = true;
     gWalk.collected = false;
-    if (SortBegin(gWalk.runs, gWalk.entrySize, static_cast<uint32_t>(b.sortBufferSize), target) != kSortOk) {
+    gWalk.entry = static_cast<uint8_t*>(RunAlloc(gWalk.entrySize));
+    if (!gWalk.entry ||
+        SortBegin(gWalk.runs, gWalk.entrySize, static_cast<uint32_t>(b.sortBufferSize), target) != kSortOk) {
       EndExportWalk(b);
       ReportError(b, kErrMemory);
       return 1;
@@ -195,5 +213,7 @@ int PrepareExportWalk(Browser& b, const char* target) {
 void EndExportWalk(Browser&) {
   if (!gWalk.sorting) return;
   SortEnd(gWalk.runs);
+  RunFree(gWalk.entry);
+  gWalk.entry = nullptr;
   gWalk.sorting = false;
 }

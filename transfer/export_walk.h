@@ -12,7 +12,9 @@
 // record order, skipping deleted records when asked, sorts them in runs of
 // sortBufferSize entries and merges the runs (sort_runs.h), so its output is
 // the order of key 1, then key 2, then key 3, each ascending or descending,
-// equal keys in record-number order.
+// equal keys in record-number order. While sortBufferSize records fit in
+// 16 MiB, each entry carries its record's bytes, so the records come out of
+// the merge instead of being read again by number in key order.
 #pragma once
 
 #include "shell/browser.h"

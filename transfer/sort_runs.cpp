@@ -1,8 +1,8 @@
 // Run sort and merge of fixed-size entries. Runs are written one after the
 // other into a spill file; after p merge passes every run but the last holds
-// runCapacity * kMergeFanIn^p entries, so run boundaries are computed rather
-// than stored. A merge keeps one small buffer per input run and a binary heap
-// of the inputs by their current entry.
+// runCapacity * fanIn^p entries, so run boundaries are computed rather
+// than stored. A merge keeps one small buffer per input run and a tournament
+// tree of the inputs by their current entry.
 #include "transfer/sort_runs.h"
 
 #include <algorithm>
@@ -18,9 +18,23 @@ struct MergeInput {
   uint8_t* buffer;  // inputBytes
   uint32_t length;  // bytes in buffer
   uint32_t pos;     // offset of the current entry in buffer
+  bool done;        // the run is used up
 };
 
 namespace {
+
+// memcmp's order, the first 8 bytes compared as one big-endian word: most
+// keys differ there, and the call into memcmp costs more than the compare.
+inline int CompareEntries(const uint8_t* a, const uint8_t* b, uint32_t size) {
+  if (size >= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    return std::memcmp(a + 8, b + 8, size - 8);
+  }
+  return std::memcmp(a, b, size);
+}
 
 bool Fail(SortRuns& s, int code) {
   if (s.error == kSortOk) s.error = code;
@@ -37,7 +51,9 @@ bool OpenSpillFiles(SortRuns& s) {
       if (!PlatFileExists(s.spillName[f])) break;
     }
     ++n;
-    s.spill[f] = PlatFileOpen(s.spillName[f], kFileRead | kFileWrite | kCreateAlways | kSequentialScan);
+    // Random access: the merge reads its inputs a few kilobytes at a time from
+    // many places, and a read-ahead window would fetch far more than that.
+    s.spill[f] = PlatFileOpen(s.spillName[f], kFileRead | kFileWrite | kCreateAlways | kRandomAccess);
     if (s.spill[f] == kNoFile) {
       s.spillName[f][0] = 0;
       return Fail(s, kSortIoError);
@@ -50,7 +66,7 @@ void SortRun(SortRuns& s) {
   for (uint32_t i = 0; i < s.used; ++i) s.order[i] = s.run + static_cast<size_t>(i) * s.entrySize;
   const uint32_t size = s.entrySize;
   std::sort(s.order, s.order + s.used,
-            [size](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, size) < 0; });
+            [size](const uint8_t* a, const uint8_t* b) { return CompareEntries(a, b, size) < 0; });
 }
 
 bool StartWriting(SortRuns& s, int file) {
@@ -79,27 +95,36 @@ const uint8_t* Current(const SortRuns& s, uint32_t input) {
   return in.buffer + in.pos;
 }
 
-bool Less(const SortRuns& s, uint32_t a, uint32_t b) {
-  return std::memcmp(Current(s, a), Current(s, b), s.entrySize) < 0;
+// True when input a's current entry comes before input b's; a used-up input
+// comes after every other.
+bool Beats(const SortRuns& s, uint32_t a, uint32_t b) {
+  if (s.inputs[a].done) return false;
+  if (s.inputs[b].done) return true;
+  return CompareEntries(Current(s, a), Current(s, b), s.entrySize) < 0;
 }
 
-void SiftDown(SortRuns& s, uint32_t i) {
-  for (;;) {
-    uint32_t least = i;
-    const uint32_t left = 2 * i + 1, right = left + 1;
-    if (left < s.heapSize && Less(s, s.heap[left], s.heap[least])) least = left;
-    if (right < s.heapSize && Less(s, s.heap[right], s.heap[least])) least = right;
-    if (least == i) return;
-    std::swap(s.heap[i], s.heap[least]);
-    i = least;
-  }
+// The merge is a tournament of losers: node n (1 ... leaves - 1) holds the
+// input that lost there, node 0 the winner, and leaf j sits below node
+// (j + leaves) / 2. A new entry of the winner replays its path only: one
+// comparison per level.
+void Replay(SortRuns& s, uint32_t input) {
+  uint32_t winner = input;
+  for (uint32_t n = (input + s.leaves) / 2; n >= 1; n /= 2)
+    if (Beats(s, s.tree[n], winner)) std::swap(s.tree[n], winner);
+  s.tree[0] = winner;
 }
 
-void SiftUp(SortRuns& s, uint32_t i) {
-  while (i > 0 && Less(s, s.heap[i], s.heap[(i - 1) / 2])) {
-    std::swap(s.heap[i], s.heap[(i - 1) / 2]);
-    i = (i - 1) / 2;
+void BuildTree(SortRuns& s) {
+  const uint32_t k = s.leaves;
+  uint32_t* winners = s.tree + s.fanIn;  // 2 * fanIn scratch nodes
+  for (uint32_t j = 0; j < k; ++j) winners[k + j] = j;
+  for (uint32_t n = k - 1; n >= 1; --n) {
+    const uint32_t left = winners[2 * n], right = winners[2 * n + 1];
+    const bool leftWins = Beats(s, left, right);
+    winners[n] = leftWins ? left : right;
+    s.tree[n] = leftWins ? right : left;
   }
+  s.tree[0] = k > 1 ? winners[1] : 0;
 }
 
 // Buffers the next entries of an input; false when the run is used up (or
@@ -118,49 +143,50 @@ bool Refill(SortRuns& s, MergeInput& in) {
 
 // Merges runs [first, last) of the current spill file.
 void StartMerge(SortRuns& s, uint64_t first, uint64_t last) {
-  s.heapSize = 0;
+  s.leaves = static_cast<uint32_t>(last - first);
   s.advancePending = false;
   const uint64_t entryBytes = s.entrySize;
-  for (uint64_t r = first; r < last && s.error == kSortOk; ++r) {
-    MergeInput& in = s.inputs[r - first];
-    in.buffer = s.inputArea + static_cast<size_t>(r - first) * s.inputBytes;
-    in.at = r * s.spillRunLength * entryBytes;
-    in.end = std::min<uint64_t>((r + 1) * s.spillRunLength, s.spilled) * entryBytes;
-    if (!Refill(s, in)) continue;
-    s.heap[s.heapSize] = static_cast<uint32_t>(r - first);
-    SiftUp(s, s.heapSize++);
+  for (uint32_t j = 0; j < s.leaves; ++j) {
+    MergeInput& in = s.inputs[j];
+    in.buffer = s.inputArea + static_cast<size_t>(j) * s.inputBytes;
+    in.at = (first + j) * s.spillRunLength * entryBytes;
+    in.end = std::min<uint64_t>((first + j + 1) * s.spillRunLength, s.spilled) * entryBytes;
+    in.done = !Refill(s, in);
   }
+  if (s.leaves > 0) BuildTree(s);
 }
 
 const uint8_t* MergeNext(SortRuns& s) {
+  if (s.leaves == 0 || s.error != kSortOk) return nullptr;
   if (s.advancePending) {
     s.advancePending = false;
-    MergeInput& in = s.inputs[s.heap[0]];
+    const uint32_t winner = s.tree[0];
+    MergeInput& in = s.inputs[winner];
     in.pos += s.entrySize;
-    if (in.pos >= in.length && !Refill(s, in)) s.heap[0] = s.heap[--s.heapSize];
+    if (in.pos >= in.length) in.done = !Refill(s, in);
     if (s.error != kSortOk) return nullptr;
-    SiftDown(s, 0);
+    Replay(s, winner);
   }
-  if (s.heapSize == 0) return nullptr;
+  if (s.inputs[s.tree[0]].done) return nullptr;
   s.advancePending = true;
-  return Current(s, s.heap[0]);
+  return Current(s, s.tree[0]);
 }
 
 uint64_t RunCount(const SortRuns& s) { return (s.spilled + s.spillRunLength - 1) / s.spillRunLength; }
 
-// One pass: groups of kMergeFanIn runs of the current file become one run
-// each in the other file.
+// One pass: groups of fanIn runs of the current file become one run each in
+// the other file.
 bool MergePass(SortRuns& s) {
   const int target = 1 - s.current;
   if (!StartWriting(s, target)) return false;
   const uint64_t runs = RunCount(s);
-  for (uint64_t first = 0; first < runs && s.error == kSortOk; first += kMergeFanIn) {
-    StartMerge(s, first, std::min<uint64_t>(first + kMergeFanIn, runs));
+  for (uint64_t first = 0; first < runs && s.error == kSortOk; first += s.fanIn) {
+    StartMerge(s, first, std::min<uint64_t>(first + s.fanIn, runs));
     while (const uint8_t* entry = MergeNext(s)) WriterPut(s.writer, entry, s.entrySize);
   }
   if (!StopWriting(s) || s.error != kSortOk) return false;
   s.current = target;
-  s.spillRunLength *= kMergeFanIn;
+  s.spillRunLength *= s.fanIn;
   return true;
 }
 
@@ -196,12 +222,13 @@ int SortFinish(SortRuns& s) {
   }
   if (!SpillRun(s) || !StopWriting(s)) return s.error;
   s.spillRunLength = s.runCapacity;
-  s.inputBytes = std::max(kMergeBufferBytes / kMergeFanIn / s.entrySize, 1u) * s.entrySize;
-  s.inputs = static_cast<MergeInput*>(EngineAlloc(sizeof(MergeInput) * kMergeFanIn));
-  s.inputArea = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.inputBytes) * kMergeFanIn));
-  s.heap = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * kMergeFanIn));
-  if (s.inputs == nullptr || s.inputArea == nullptr || s.heap == nullptr) return Fail(s, kSortNoMemory), s.error;
-  while (RunCount(s) > kMergeFanIn)
+  s.fanIn = std::clamp(kMergeBufferBytes / s.entrySize, 2u, kMergeFanIn);
+  s.inputBytes = std::max(kMergeBufferBytes / s.fanIn / s.entrySize, 1u) * s.entrySize;
+  s.inputs = static_cast<MergeInput*>(EngineAlloc(sizeof(MergeInput) * s.fanIn));
+  s.inputArea = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.inputBytes) * s.fanIn));
+  s.tree = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * 3 * s.fanIn));
+  if (s.inputs == nullptr || s.inputArea == nullptr || s.tree == nullptr) return Fail(s, kSortNoMemory), s.error;
+  while (RunCount(s) > s.fanIn)
     if (!MergePass(s)) return s.error;
   StartMerge(s, 0, RunCount(s));
   return s.error;
@@ -224,7 +251,7 @@ void SortEnd(SortRuns& s) {
   EngineFree(s.order);
   EngineFree(s.inputs);
   EngineFree(s.inputArea);
-  EngineFree(s.heap);
+  EngineFree(s.tree);
   s = SortRuns{};
   s.spill[0] = s.spill[1] = kNoFile;
 }

@@ -1,11 +1,13 @@
 // Ordering a stream of fixed-size entries by their bytes (memcmp) within a
 // bounded amount of memory: entries collect in a run of at most runCapacity
 // entries, which is sorted in memory; when a second run is needed, every run
-// goes to a spill file and the runs are merged, up to kMergeFanIn at a time,
-// through a second spill file, until one merge can hand the entries out in
-// order. Memory: the run (runCapacity entries and as many pointers), the
-// merge buffers (kMergeBufferBytes) and one writer buffer, whatever the
-// number of entries. The spill files are temporary files beside a given path
+// goes to a spill file and the runs are merged, up to kMergeFanIn at a time
+// (fewer for entries so large that their buffers would pass
+// kMergeBufferBytes), through a second spill file, until one merge can hand
+// the entries out in order. Memory: the run (runCapacity entries and as many
+// pointers), the merge buffers (about kMergeBufferBytes, at least two
+// entries each for two inputs) and one writer buffer, whatever the number of
+// entries. The spill files are temporary files beside a given path
 // and are removed by SortEnd, which every user calls on every way out.
 #pragma once
 
@@ -39,14 +41,15 @@ struct SortRuns {
   PlatFile spill[2];
   int current;              // the spill file that holds the runs
   uint64_t spillRunLength;  // entries per run in that file (the last may be shorter)
+  uint32_t fanIn;           // runs one merge takes
   BufferedWriter writer;    // writes runs into a spill file
   bool writing;             // the writer is begun
-  MergeInput* inputs;       // kMergeFanIn inputs of a merge
+  MergeInput* inputs;       // fanIn inputs of a merge
   uint8_t* inputArea;       // their buffers, inputBytes each
   uint32_t inputBytes;
-  uint32_t* heap;           // input numbers, the least current entry first
-  uint32_t heapSize;
-  bool advancePending;      // the entry handed out last is still the heap's top
+  uint32_t* tree;           // the merge's tournament: losers, winner at 0 (and scratch)
+  uint32_t leaves;          // inputs of the running merge
+  bool advancePending;      // the entry handed out last is still the tournament's winner
   uint32_t next;            // in-memory hand-out: next position in order
   int error;                // sticky SortCode
 };
