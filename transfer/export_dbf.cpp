@@ -28,6 +28,7 @@
 #include "engine/buffered_writer.h"
 #include "engine/field_values.h"
 #include "engine/file_rewrite.h"
+#include "engine/number_text.h"
 #include "engine/table_create.h"
 #include "transfer/export.h"
 #include "transfer/export_output.h"
@@ -78,18 +79,12 @@ void FieldName(const Browser& b, const DbfTable& t, const ColumnDesc& column, co
   }
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 uint8_t VersionByte(const Browser& b) {
   const uint8_t own = b.table.header.version;
   if (!(b.flags & ExportVersion) || b.exportVersion[0] == 0 || b.exportVersion[1] == 0) return own;
-  const int high = HexValue(b.exportVersion[0]), low = HexValue(b.exportVersion[1]);
-  return high < 0 || low < 0 ? own : static_cast<uint8_t>(high * 16 + low);
+  const char pair[3] = {b.exportVersion[0], b.exportVersion[1], 0};
+  const int64_t value = ParseHex(pair, -1);
+  return value < 0 ? own : static_cast<uint8_t>(value);
 }
 
 // A copied field: where it comes from and where it goes.

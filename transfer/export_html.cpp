@@ -85,7 +85,6 @@ void PutCell(BufferedWriter& w, const Markup& m, const char* text, uint32_t leng
 int ExportHtml(Browser& b) {
   ExportStream s;
   if (!BeginExportStream(b, s)) return 1;
-  UseExportMasks(b);
   uint32_t count = 0;
   ExportColumn* columns = ShownExportColumns(b, &count);
   const Markup m{Msg(MHtmlFirst + 2), Msg(MHtmlFirst + 3), Msg(MHtmlFirst + 4), Msg(MHtmlFirst + 5),

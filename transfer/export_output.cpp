@@ -82,6 +82,7 @@ bool BeginExportStream(Browser& b, ExportStream& s) {
     return false;
   }
   WriterBegin(s.writer, s.rewrite.file);
+  UseExportMasks(b);
   return true;
 }
 

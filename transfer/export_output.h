@@ -72,8 +72,9 @@ struct ExportStream {
   FileRewrite rewrite;
   BufferedWriter writer;
 };
-// The temporary file beside the target and a writer on it; false (error 21
-// reported) when it cannot be made.
+// The temporary file beside the target and a writer on it, and the export
+// masks made the table's; false (error 21 reported) when the file cannot be
+// made.
 bool BeginExportStream(Browser& b, ExportStream& s);
 // Ends the walk, gives the table its view masks back and ends the file by
 // the rules above; answers the writer's 0 (finished) or 1.

@@ -18,6 +18,7 @@
 
 #include "engine/date_text.h"
 #include "engine/field_values.h"
+#include "engine/number_text.h"
 #include "transfer/export.h"
 #include "transfer/export_output.h"
 
@@ -27,13 +28,6 @@ constexpr int kPieceMax = 1031;
 constexpr uint8_t kOemVerticalLine = 0xB3;
 constexpr uint8_t kAnsiBrokenBar = 0xA6;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The separator byte: none, one character, or two hexadecimal digits.
 uint8_t SeparatorByte(const Browser& b) {
   if (!(b.flags & ExportSeparator)) return 0;
@@ -41,8 +35,8 @@ uint8_t SeparatorByte(const Browser& b) {
   if (c0 == 0) return 0;
   uint8_t s = static_cast<uint8_t>(c0);
   if (c1 != 0) {
-    const int high = HexDigit(c0), low = HexDigit(c1);
-    const int value = high < 0 || low < 0 ? 0 : high * 16 + low;
+    const char pair[3] = {c0, c1, 0};
+    const int64_t value = ParseHex(pair, 0);
     if (value != 0) s = static_cast<uint8_t>(value);
   }
   if (s == kOemVerticalLine && ExportIsWindows(b)) s = kAnsiBrokenBar;
@@ -98,7 +92,6 @@ uint32_t MaskWidth(const uint8_t* mask) {
 int ExportText(Browser& b) {
   ExportStream s;
   if (!BeginExportStream(b, s)) return 1;
-  UseExportMasks(b);
   uint32_t count = 0;
   ExportColumn* columns = ShownExportColumns(b, &count);
   const uint8_t separator = SeparatorByte(b);
