@@ -127,6 +127,31 @@ TEST_F(ExportScenario, ANameLongerThanThePathRoomIsRefusedNotCut) {
     EXPECT_EQ(entry.path().filename().string().find("nnnn"), std::string::npos) << entry.path();
 }
 
+// The sort buffer is read only with a first key, and clamped before it is
+// stored: the next dialog shows what was kept.
+TEST_F(ExportScenario, TheSortBufferIsClampedBeforeItIsKept) {
+  TableSpec spec;
+  spec.fields = {{"K", 'N', 2}};
+  for (int i = 0; i < 33000; ++i) spec.records.push_back(RecordBytes().Text(i % 2 ? " 1" : " 2", 2));
+  Put("t.dbf", spec);
+  const struct { const char* typed; const char* kept; } cases[] = {
+      {"abc", "Sort buffer      2 "}, {"1", "Sort buffer      2 "}, {"70000", "Sort buffer      2767"}};  // 32767 scrolled for the cursor after it
+  for (const auto& c : cases) {
+    Start();
+    Press(s, "F9");
+    TypeName(s, (folder / "kept").string());
+    Press(s, "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Enter Home Down Enter");  // key 1: K
+    Press(s, "Tab Tab Ctrl+Y");  // one key row: the order, then the sort buffer
+    Type(s, c.typed);
+    Press(s, "Enter");
+    Look(s);  // the meter drops the keys queued before this point
+    Press(s, "Enter F9");
+    const int again = Look(s);
+    Run("t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, again), c.kept)) << c.typed << "\n" << ScreenText(Shot(s, again));
+  }
+}
+
 TEST_F(ExportScenario, StructureOnlyThenSaveWritesTheRecordsAgain) {
   Put("t.dbf", PeopleTable(4));
   Press(s, "F9");
