@@ -249,8 +249,14 @@ TEST_F(WritersTest, EscInTheMiddleKeepsTheRecordsWrittenSoFar) {
   const Bytes one = spec.records[0];
   spec.records.assign(2000, one);
   Open(spec);
-  for (uint16_t format : {0, 1, 2}) {
+  for (int run = 0; run < 6; ++run) {
+    const uint16_t format = static_cast<uint16_t>(run % 3);
     b->exportFormat = format;
+    // Sorted in runs of 2: the spill files exist when Esc comes, while the
+    // keys are collected, before any record is written.
+    const bool sorted = run >= 3;
+    b->sortField1 = sorted ? 0 : -1;
+    b->sortBufferSize = 2;
     PutOldTarget();
     HostEvent esc{};
     esc.kind = kHostEventKey;
@@ -258,8 +264,8 @@ TEST_F(WritersTest, EscInTheMiddleKeepsTheRecordsWrittenSoFar) {
     pending.push_back(esc);
     ASSERT_EQ(RunExport(), 0) << format;
     const uint32_t written = b->exportedCount;
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(written, 2000u);
+    if (!sorted) EXPECT_GT(written, 0u);
+    EXPECT_LT(written, sorted ? 1u : 2000u);
     const std::string file = ReadFile(TargetPath());
     if (format == 0) EXPECT_EQ(Split(file, "\r\n").size(), written + 2);
     if (format == 1) {
