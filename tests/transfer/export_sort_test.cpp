@@ -11,6 +11,7 @@
 #include <random>
 
 #include "export_unit.h"
+#include "platform/platform.h"
 #include "transfer/export_walk.h"
 
 namespace {
@@ -229,6 +230,31 @@ TEST_F(SortedWalkTest, ManyRunsMergeInTwoStepsAndLeaveNoSpillFile) {
   const std::vector<Key> keys = {{FieldAt(b->table, 1), true}, {FieldAt(b->table, 0), false}};
   EXPECT_EQ(Walk(), PassOrder(records, keys, std::vector<bool>(601, true), false, 600));
   EXPECT_TRUE(StrayFiles().empty());
+}
+
+// Records so long that a run of them would pass 16 MiB: the entries hold
+// keys and record numbers only, and the records are read again by number.
+TEST_F(SortedWalkTest, LongRecordsAreReadAgainInKeyOrder) {
+  TableSpec spec;
+  spec.fields = {{"K", 'N', 3}, {"PAD", 'C', 60000}};
+  for (int i = 0; i < 300; ++i)
+    spec.records.push_back(RecordBytes().Text(std::to_string(i * 7 % 11), 3).CText(std::to_string(i), 60000));
+  Open(spec);
+  const auto records = Records();
+  b->sortField1 = 0;
+  b->sortOrder1 = 1;
+  b->sortBufferSize = 300;
+  const std::vector<Key> keys = {{FieldAt(b->table, 0), true}};
+  EXPECT_EQ(Walk(), PassOrder(records, keys, std::vector<bool>(301, true), true, 300));
+  // A record that cannot be read while they are handed out ends the walk
+  // as a failure.
+  ASSERT_EQ(PrepareExportWalk(*b, TargetPath().c_str()), 0);
+  ASSERT_EQ(b->nextExportRecord(*b), 1);
+  PlatArmFault(kFaultRead, 1, kFaultFailAfter);
+  EXPECT_EQ(b->nextExportRecord(*b), 0);
+  PlatDisarmFaults();
+  EXPECT_EQ(b->exportStatus, 11);
+  EXPECT_EQ(b->nextExportRecord(*b), 0) << "the sort state is released";
 }
 
 TEST_F(SortedWalkTest, EqualKeysComeOutInRecordOrderInBothDirections) {
