@@ -107,17 +107,42 @@ void ConvertBytes(const Browser& b, uint8_t* bytes, uint32_t count) {
   std::memcpy(bytes, text, count);
 }
 
-void CopyRecord(const Browser& b, DbfTable& out, const CopiedField* fields, uint32_t count, uint16_t nullBytes) {
-  const DbfTable& in = b.table;
-  out.recordBuffer[0] = in.recordBuffer[0];
-  if (nullBytes != 0) std::memset(out.nullFlags, 0, nullBytes);
+// Bytes of fields that lie side by side in both records go in one copy.
+struct CopySpan {
+  uint32_t from, to, length;
+};
+
+// The spans of the copied fields, in run memory (*count of them).
+CopySpan* CopySpans(const CopiedField* fields, uint32_t count, uint32_t* spans) {
+  *spans = 0;
+  auto* list = static_cast<CopySpan*>(RunAlloc(sizeof(CopySpan) * (count + 1)));
+  if (!list) return nullptr;
   for (uint32_t i = 0; i < count; ++i) {
     const FieldDesc& from = *fields[i].source;
     const FieldDesc& to = *fields[i].target;
-    uint8_t* bytes = out.recordBuffer + to.offset;
-    std::memcpy(bytes, in.recordBuffer + from.offset, from.length);
+    CopySpan* last = *spans ? &list[*spans - 1] : nullptr;
+    if (last && last->from + last->length == from.offset && last->to + last->length == to.offset) {
+      last->length += from.length;
+    } else {
+      list[(*spans)++] = {from.offset, to.offset, from.length};
+    }
+  }
+  return list;
+}
+
+void CopyRecord(const Browser& b, DbfTable& out, const CopiedField* fields, uint32_t count,
+                const CopySpan* spans, uint32_t spanCount, uint16_t nullBytes) {
+  const DbfTable& in = b.table;
+  out.recordBuffer[0] = in.recordBuffer[0];
+  if (nullBytes != 0) std::memset(out.nullFlags, 0, nullBytes);
+  for (uint32_t i = 0; i < spanCount; ++i)
+    std::memcpy(out.recordBuffer + spans[i].to, in.recordBuffer + spans[i].from, spans[i].length);
+  for (uint32_t i = 0; i < count; ++i) {
+    const FieldDesc& from = *fields[i].source;
+    const FieldDesc& to = *fields[i].target;
     const bool varSet = BitSet(in.nullFlags, from.varByte, from.varMask);
     if (b.exportConversion != 0) {
+      uint8_t* bytes = out.recordBuffer + to.offset;
       if (from.type == 'C' && from.length > 2) {
         ConvertBytes(b, bytes + 2, from.length - 2u);
       } else if (from.type == 'V' || from.type == 'Q') {
@@ -195,18 +220,22 @@ int ExportDbf(Browser& b) {
     return Abandon(b, out, r, fields, created == kCreateBadFields ? kErrWrite
                                       : created == kCreateNoMemory ? kErrMemory : kErrOpen);
 
+  uint32_t spanCount = 0;
+  CopySpan* spans = CopySpans(fields, count, &spanCount);
+  if (!spans) return Abandon(b, out, r, fields, kErrMemory);
   BufferedWriter w;
   WriterBegin(w, out.file);
   if (!PlatFileSeek(out.file, out.header.headerLength, kSeekBegin, nullptr)) w.error = kWriterFailed;
   if (!(b.flags & ExportStructureOnly)) {
     while (w.error == kWriterOk && b.nextExportRecord(b) == 1) {
-      CopyRecord(b, out, fields, count, nullBytes);
+      CopyRecord(b, out, fields, count, spans, spanCount, nullBytes);
       WriterPut(w, out.recordBuffer, out.header.recordLength);
       ++out.header.recordCount;
       out.headerChanged |= kHeaderCountChanged;
     }
   }
   const bool written = WriterFinish(w) == kWriterOk;
+  RunFree(spans);
   if (b.exportStatus > kExportFailed) return Abandon(b, out, r, fields, 0);
   if (!written) return Abandon(b, out, r, fields, kErrExportWrite);
   FlushHeader(out);

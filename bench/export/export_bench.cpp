@@ -4,7 +4,8 @@
 //   - the fixed-width text export of all columns against csv_yardstick, a
 //     plain C program that formats the same records as CSV with stdio;
 //   - the HTML export against the text export;
-//   - the DBF export against a copy of the table file (cp);
+//   - the DBF export against a copy of the table file (cp), and against the
+//     copy flushed to the disk as the export flushes its file (cp, sync);
 //   - the sorted text export on one numeric key (AMOUNT) and on one
 //     character key (NAME) against the unsorted text export;
 // then the peak resident memory of single exports in child processes
@@ -194,6 +195,11 @@ int main(int argc, char** argv) {
     const std::string copy = "cp '" + table + "' '" + out + ".copy'";
     Pair("DBF export vs cp of the table", pairs, [&] { return run.Export(kDbf, out); },
          [&] { return TimeCommand(copy); }, 5.0);
+    // The export flushes its file to the disk before it replaces the target;
+    // the same copy made durable, for comparison.
+    const std::string durable = copy + " && sync '" + out + ".copy'";
+    Pair("DBF export vs cp and sync of the copy", pairs, [&] { return run.Export(kDbf, out); },
+         [&] { return TimeCommand(durable); }, 5.0);
     Pair("sorted on AMOUNT (N 10.2) vs unsorted", pairs, [&] { return run.Export(kSortedNumber, out); }, text, 2.5);
     Pair("sorted on NAME (C 22) vs unsorted", pairs, [&] { return run.Export(kSortedText, out); }, text, 2.5);
   }
