@@ -124,6 +124,49 @@ TEST_F(WritersTest, FixedWidthPiecesKeepTheirWidthsExceptWideDates) {
   EXPECT_EQ(ReadFile(TargetPath()), "678920240101ab\r\n");
 }
 
+// The separator byte and the code conversion of text values (the tests' code
+// pages: OEM 437, ANSI 1252; 0x82 is e acute in 437, 0xE9 in 1252).
+TEST_F(WritersTest, SeparatorAndConversionOfTextLines) {
+  TableSpec spec;
+  spec.fields = {{"C", 'C', 5}, {"N", 'N', 3}};
+  spec.records = {RecordBytes().CText("\x82;", 5).Text("  7", 3)};
+  Open(spec);
+  b->flags &= ~(ExportHeader | ExportFixedWidth);
+  const struct { const char* what; char s0, s1; bool on, shownConverted; uint8_t conversion; std::string line; } cases[] = {
+      {"default B3h as stored", '\xB3', 0, true, false, 0, "\x82;\xB3" "7\r\n"},
+      {"B3h in a Windows text is A6h", '\xB3', 0, true, true, 0, "\x82;\xA6" "7\r\n"},
+      {"B3h converted to Windows", '\xB3', 0, true, false, 1, "\xE9;\xA6" "7\r\n"},
+      {"09 is a tab", '0', '9', true, false, 0, "\x82;\t7\r\n"},
+      {"3B is a semicolon, the value's own stays", '3', 'B', true, false, 0, "\x82;;7\r\n"},
+      {"a pair that is not hexadecimal is its first character", 'x', 'y', true, false, 0, "\x82;x7\r\n"},
+      {"the separator switched off", '0', '9', false, false, 0, "\x82;7\r\n"},
+  };
+  for (const auto& c : cases) {
+    b->exportSeparator[0] = c.s0;
+    b->exportSeparator[1] = c.s1;
+    b->flags = c.on ? (b->flags | ExportSeparator) : (b->flags & ~ExportSeparator);
+    b->flags = c.shownConverted ? (b->flags | TableCodePage) : (b->flags & ~TableCodePage);
+    b->exportConversion = c.conversion;
+    ASSERT_EQ(RunExport(), 0) << c.what;
+    EXPECT_EQ(ReadFile(TargetPath()), c.line) << c.what;
+  }
+}
+
+// The DBF export converts the characters after a C field's count bytes.
+TEST_F(WritersTest, DbfConvertsTheCharactersAfterTheCountBytes) {
+  TableSpec spec;
+  spec.fields = {{"C", 'C', 6}};
+  spec.records = {RecordBytes().CText("\x82t\x82", 6)};
+  Open(spec);
+  b->exportFormat = 2;
+  b->exportConversion = 1;
+  ASSERT_EQ(RunExport(), 0);
+  DbfTable t;
+  ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.recordBuffer + 1), 6), std::string("\0\x03\xE9t\xE9 ", 6));
+  CloseTable(t);
+}
+
 TEST_F(WritersTest, HtmlIsAcceptedByAnHtmlParserWithTheCellsInOrder) {
   Open(Mixed());
   b->exportFormat = 1;
