@@ -110,6 +110,18 @@ enum MessageNumber : int {
   // Editing, memos, deletion flags, clipboard, header editor:
   MEditBadDate = 110,       // an edited date or date-time line that is not one
   MMemoEndByte = 111,       // a dBase III memo text holding the byte 0x1A
+  // Export: the dialog's labels of the catalogue, and the texts of 150 … 167.
+  MExportNameLabel = 71,
+  MExportFormatLabel = 72,
+  MExportCodeLabel = 73,
+  MExportAsStored = 74,
+  MExportHeaderCheck = 75,
+  MExportFixedWidth = 76,
+  MExportSeparatorLabel = 77,
+  MExportSkipDeleted = 78,
+  MExportSortBuffer = 80,
+  MExportStructureButton = 81,
+  MHtmlHeadEnd = 150,       // HTML mark-up after the character set: the head's end to the table's start
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -286,3 +286,10 @@ bool PlatFileExists(const char* path) {
   const PlatFileCalls& calls = CurrentFileCalls();
   return path != nullptr && calls.exists(calls.context, path);
 }
+
+bool PlatIsSameFile(PlatFile handle, const char* path) {
+  const OpenFile* file = Lookup(handle);
+  PlatFileId id{};
+  return file != nullptr && path != nullptr && file->calls.idOf(file->calls.context, path, &id) &&
+         SameFile(file->sys.id, id);
+}

@@ -62,6 +62,11 @@ bool PlatFileRename(const char* from, const char* to);
 // or the complete replacement stands under the target's name, never neither.
 bool PlatFileReplace(const char* replacement, const char* target);
 bool PlatFileExists(const char* path);
+// True when path names the very file that handle is open on, whatever the
+// spelling (another case, "..", a link): the same volume and file index, or
+// device and inode. False when path names no file or the handle is unknown.
+bool PlatIsSameFile(PlatFile handle, const char* path);
+
 // Finds the existing file that path names where the file system tells letter
 // cases apart: path itself when it exists; otherwise the name in its folder
 // that equals path's name but for ASCII letter case. Of several such names it
@@ -109,6 +114,8 @@ struct PlatFileCalls {
   // Makes the replacement durable and puts it in the target's place.
   bool (*replace)(void* context, const char* replacement, const char* target);
   bool (*exists)(void* context, const char* path);
+  // The identity of the file a path names (links followed); false when none.
+  bool (*idOf)(void* context, const char* path, PlatFileId* id);
   // Calls each(eachContext, name) with the name (no folder) of every entry
   // of folder, which ends in its separator ("" for the current folder);
   // false when the folder cannot be read.

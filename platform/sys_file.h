@@ -30,3 +30,5 @@ bool SysExists(const char* path);
 // whole is left out (no OEM path could name it).
 bool SysListFolder(const char* folder, void (*each)(void* eachContext, const char* name),
                    void* eachContext);
+// The identity of the file a path names (links followed); false when none.
+bool SysIdOf(const char* path, PlatFileId* id);

@@ -80,7 +80,7 @@ void ReplaceCommand(HANDLE dialog, Browser& b) {
   Repaint(dialog);
 }
 
-void ExportCommand(Browser& b) {
+void ExportCommand(HANDLE dialog, Browser& b) {
   if (ExportDialog(b) != 0) return;
   const uint32_t start = PlatTickCount();
   int result = 0;
@@ -91,6 +91,8 @@ void ExportCommand(Browser& b) {
     default: break;
   }
   if (result == 0) ExportCompletion(b, PlatTickCount() - start);
+  // The progress meter drew over the key bar.
+  Repaint(dialog);
 }
 
 void SwitchMarkedView(HANDLE dialog, Browser& b) {

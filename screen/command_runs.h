@@ -10,5 +10,5 @@
 void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result);
 void SearchAgain(HANDLE dialog, Browser& b);
 void ReplaceCommand(HANDLE dialog, Browser& b);
-void ExportCommand(Browser& b);
+void ExportCommand(HANDLE dialog, Browser& b);
 void SwitchMarkedView(HANDLE dialog, Browser& b);

@@ -29,7 +29,7 @@ void RunCommand(HANDLE dialog, Browser& b, int command) {
       ToggleCodePage(b);
       Repaint(dialog);
       break;
-    case 9: ExportCommand(b); break;
+    case 9: ExportCommand(dialog, b); break;
     case 10: SendDlg(dialog, DM_CLOSE, -1, 0); break;
     default: break;
   }

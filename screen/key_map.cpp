@@ -208,7 +208,7 @@ int KeyHandler(HANDLE dialog, Browser& b, int key) {
       break;
     case KEY_SHIFT | KEY_F8: AfterSelfDrawing(dialog, CodeTableMenu(b)); break;
     case KEY_ALT | KEY_F8: AfterSelfDrawing(dialog, GoToRecord(b)); break;
-    case KEY_F9: ExportCommand(b); break;
+    case KEY_F9: ExportCommand(dialog, b); break;
     case KEY_SHIFT | KEY_F9:
       if (!RefusedReadOnly(b)) AfterSelfDrawing(dialog, ImportRecords(b));
       break;

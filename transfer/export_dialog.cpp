@@ -1,5 +1,378 @@
-// The export dialog and the completion message: not built yet; no export runs.
-#include "transfer/export.h"
+// The export dialog (F9): its items, its procedure (the format list switches
+// the option items, a key's field list shows the field's type), the
+// confirmation that stores every choice in the Browser and prepares the
+// walk, and the completion message.
+//
+// The confirmation refuses, before anything is written:
+//  - a typed name longer than 255 characters (error 21): it is never cut;
+//  - a target that is the open table or its memo file (error 7), by name
+//    (letter case aside) and by file identity, so another spelling of the
+//    same file (a full path, "..", a link) is refused too.
+#include <cstdio>
+#include <cstring>
 
-int ExportDialog(Browser&) { return 1; }
-void ExportCompletion(Browser&, uint32_t) {}
+#include "commands/messages.h"
+#include "commands/report_error.h"
+#include "engine/date_text.h"
+#include "engine/field_values.h"
+#include "engine/number_text.h"
+#include "screen/columns.h"
+#include "shell/answers.h"
+#include "shell/dialog_builder.h"
+#include "shell/host_calls.h"
+#include "transfer/export.h"
+#include "transfer/export_output.h"
+#include "transfer/export_walk.h"
+
+namespace {
+
+enum ExportItem : int {
+  kItemBox, kItemNameLabel, kItemFormatLabel, kItemName, kItemFormat, kItemRule1, kItemCodeLabel,
+  kItemCode, kItemHeader, kItemSkipDeleted, kItemFixedWidth, kItemSeparator, kItemSeparatorText,
+  kItemDateLabel, kItemDateMask, kItemTimeLabel, kItemTimeMask, kItemKeyRule, kItemKeyType,
+  kItemKeyField, kItemKeyOrder,
+};
+constexpr int kItemsPerKey = 3;
+constexpr int kMaxKeys = 3;
+constexpr int kDialogWidth = 61, kDialogHeight = 17;
+constexpr int kNameMax = 255;
+constexpr int kSortBufferLimit = 32767;
+constexpr const char* kNoKey = " N/A";
+
+// The last item of the last key row.
+int LastKeyItem(int keyRows) { return kItemKeyOrder + kItemsPerKey * (keyRows - 1); }
+
+struct DialogState {
+  Browser* b;
+  FarDialogItem* items;
+  int16_t* keyFields;  // field number of entry p (p >= 1) of a key's list at p - 1
+  int keyFieldCount;
+};
+
+bool Sortable(const FieldDesc* f) {
+  return f && f->type != 'M' && f->type != 'G' && f->type != 'P' && f->type != '0';
+}
+
+void SetTwoCharacters(FarDialogItem& item, const char (&pair)[2]) {
+  item.Data[0] = pair[0];
+  item.Data[1] = pair[0] ? pair[1] : 0;
+  item.Data[2] = 0;
+}
+
+void Enable(FarDialogItem& item, bool on) {
+  if (on) item.Flags &= ~DIF_DISABLE;
+  else item.Flags |= DIF_DISABLE;
+}
+
+// The option items of a format: the header check box, the fixed-width check
+// box, and the separator (text) or version (DBF) check box and its field.
+void ShowFormatOptions(const Browser& b, FarDialogItem* items, int format) {
+  FarDialogItem& check = items[kItemSeparator];
+  SetItemText(check, Msg(format == kExportDbf ? MInfoVersion : MExportSeparatorLabel));
+  Enable(items[kItemHeader], format != kExportDbf);
+  Enable(items[kItemFixedWidth], format == kExportText);
+  Enable(check, format != kExportHtml);
+  Enable(items[kItemSeparatorText], format != kExportHtml);
+  if (format == kExportText) {
+    check.Selected = (b.flags & ExportSeparator) ? 1 : 0;
+    SetTwoCharacters(items[kItemSeparatorText], b.exportSeparator);
+  } else if (format == kExportDbf) {
+    check.Selected = (b.flags & ExportVersion) ? 1 : 0;
+    SetTwoCharacters(items[kItemSeparatorText], b.exportVersion);
+  }
+}
+
+void ShowKeyType(Browser& b, FarDialogItem& item, int field) {
+  if (field < 0) {
+    SetItemText(item, kNoKey);
+    return;
+  }
+  char text[kTypeTextSize];
+  b.table.currentField = FieldAt(b.table, static_cast<uint32_t>(field));
+  SetItemText(item, FieldTypeText(b.table, text));
+}
+
+HostLong HOST_API ExportDialogProc(HANDLE dialog, int message, int param1, HostLong param2) {
+  if (message == DN_INITDIALOG) {
+    SendDlg(dialog, DM_SETDLGDATA, 0, param2);
+    return 1;
+  }
+  auto* state = reinterpret_cast<DialogState*>(SendDlg(dialog, DM_GETDLGDATA, 0, 0));
+  if (message != DN_LISTCHANGE || !state) return hostInfo.DefDlgProc(dialog, message, param1, param2);
+  FarDialogItem* items = state->items;
+  const int p = static_cast<int>(param2);
+  if (param1 == kItemFormat) {
+    // The user's own check states stay; the dialog's copy learns them first.
+    const int changed[] = {kItemHeader, kItemFixedWidth, kItemSeparator, kItemSeparatorText};
+    for (int id : changed) SendDlg(dialog, DM_GETDLGITEM, id, reinterpret_cast<HostLong>(&items[id]));
+    ShowFormatOptions(*state->b, items, p);
+    for (int id : changed) SendDlg(dialog, DM_SETDLGITEM, id, reinterpret_cast<HostLong>(&items[id]));
+    SendDlg(dialog, DM_REDRAW, 0, 0);
+  } else if (param1 >= kItemKeyField && (param1 - kItemKeyField) % kItemsPerKey == 0) {
+    const int id = param1 - 1;
+    SendDlg(dialog, DM_GETDLGITEM, id, reinterpret_cast<HostLong>(&items[id]));
+    ShowKeyType(*state->b, items[id], p > 0 && p <= state->keyFieldCount ? state->keyFields[p - 1] : -1);
+    SendDlg(dialog, DM_SETDLGITEM, id, reinterpret_cast<HostLong>(&items[id]));
+    SendDlg(dialog, DM_REDRAW, 0, 0);
+  }
+  return 1;
+}
+
+// Lists the dialog uses; every array lives in run memory until the dialog
+// has been read.
+struct DialogLists {
+  FarListItem formatEntries[3];
+  FarListItem codeEntries[3];
+  FarListItem orderEntries[kMaxKeys][2];
+  FarListItem* fieldEntries[kMaxKeys];
+  FarList format, code, order[kMaxKeys], field[kMaxKeys];
+};
+
+void FillText(FarListItem& entry, const char* text) {
+  std::snprintf(entry.Text, sizeof entry.Text, "%s", text);
+}
+
+bool BuildLists(const Browser& b, DialogLists& l, DialogState& state) {
+  static const char* const kFormats[] = {".txt", ".htm", ".dbf"};
+  for (int i = 0; i < 3; ++i) FillText(l.formatEntries[i], kFormats[i]);
+  l.format = {3, l.formatEntries};
+  FillText(l.codeEntries[0], Msg(MExportAsStored));
+  FillText(l.codeEntries[1], "<<Dos>>");
+  std::snprintf(l.codeEntries[2].Text, sizeof l.codeEntries[2].Text, "<<%s>>", codeLabel ? codeLabel + 1 : "Win");
+  l.code = {3, l.codeEntries};
+
+  state.keyFieldCount = 0;
+  for (const ColumnDesc* c = ShownHead(b); c; c = c->next)
+    if (c->fieldIndex >= 0 && Sortable(FieldAt(b.table, static_cast<uint32_t>(c->fieldIndex)))) ++state.keyFieldCount;
+  state.keyFields = static_cast<int16_t*>(RunAlloc(sizeof(int16_t) * (state.keyFieldCount + 1)));
+  if (!state.keyFields) return false;
+  const int16_t keys[kMaxKeys] = {b.sortField1, b.sortField2, b.sortField3};
+  for (int k = 0; k < kMaxKeys; ++k) {
+    l.fieldEntries[k] = static_cast<FarListItem*>(RunAlloc(sizeof(FarListItem) * (state.keyFieldCount + 1)));
+    if (!l.fieldEntries[k]) return false;
+    FarListItem* entries = l.fieldEntries[k];
+    FillText(entries[0], kNoKey);
+    int n = 0;
+    bool chosen = false;
+    for (const ColumnDesc* c = ShownHead(b); c; c = c->next) {
+      if (c->fieldIndex < 0 || !Sortable(FieldAt(b.table, static_cast<uint32_t>(c->fieldIndex)))) continue;
+      state.keyFields[n++] = c->fieldIndex;
+      FillText(entries[n], c->title);
+      if (!chosen && c->fieldIndex == keys[k]) {
+        entries[n].Flags |= LIF_SELECTED;
+        chosen = true;
+      }
+    }
+    if (!chosen) entries[0].Flags |= LIF_SELECTED;
+    l.field[k] = {n + 1, entries};
+    FillText(l.orderEntries[k][0], "0 \x1A 99");
+    FillText(l.orderEntries[k][1], "99 \x1A 0");
+    l.order[k] = {2, l.orderEntries[k]};
+  }
+  return true;
+}
+
+void FreeLists(DialogLists& l, DialogState& state) {
+  for (FarListItem* entries : l.fieldEntries) RunFree(entries);
+  RunFree(state.keyFields);
+}
+
+int KeyRows(int sortable) { return sortable <= 1 ? 1 : sortable == 2 ? 2 : 3; }
+
+void BuildItems(Browser& b, FarDialogItem* items, DialogLists& l, const DialogState& state, int keyRows) {
+  PlaceBox(items[kItemBox], 3, 1, 57, 15, Msg(MExportTitle));
+  PlaceLabel(items[kItemNameLabel], 5, 2, MExportNameLabel);
+  PlaceLabel(items[kItemFormatLabel], 39, 2, MExportFormatLabel);
+  PlaceEdit(items[kItemName], 5, 3, 36, b.exportName, "Tabulorfiles");
+  items[kItemName].Focus = 1;
+  PlaceList(items[kItemFormat], 39, 3, 44, l.format, b.exportFormat);
+  PlaceRule(items[kItemRule1], 4);
+  PlaceLabel(items[kItemCodeLabel], 47, 2, MExportCodeLabel);
+  PlaceList(items[kItemCode], 47, 3, 55, l.code, b.exportCodeChoice);
+  PlaceCheck(items[kItemHeader], 5, 5, MExportHeaderCheck, (b.flags & ExportHeader) != 0);
+  PlaceCheck(items[kItemSkipDeleted], 5, 6, MExportSkipDeleted, (b.flags & ExportSkipDeleted) != 0);
+  PlaceCheck(items[kItemFixedWidth], 5, 7, MExportFixedWidth, (b.flags & ExportFixedWidth) != 0);
+  const int format = b.exportFormat <= kExportDbf ? static_cast<int>(b.exportFormat) : static_cast<int>(kExportText);
+  PlaceCheck(items[kItemSeparator], 5, 8, format == kExportDbf ? MInfoVersion : MExportSeparatorLabel, false);
+  // The two-character field keeps this place when the format changes.
+  const int l11 = static_cast<int>(std::strlen(items[kItemSeparator].Data));
+  PlaceFixedEdit(items[kItemSeparatorText], l11 + 10, 8, l11 + 11, "");
+  ShowFormatOptions(b, items, format);
+
+  char text[kMaskTextSize + 32];
+  std::snprintf(text, sizeof text, "%s D (Date)", Msg(MExportFormatLabel));
+  PlaceText(items[kItemDateLabel], 5, 9, text);
+  items[kItemDateLabel].Flags |= DIF_DISABLE;
+  char mask[kMaskTextSize];
+  PlaceEdit(items[kItemDateMask], 5, 10, 30, MaskText(compiledMasks[kMaskDateExport], mask));
+  std::snprintf(text, sizeof text, "%s T (DateTime)", Msg(MExportFormatLabel));
+  PlaceText(items[kItemTimeLabel], 5, 11, text);
+  items[kItemTimeLabel].Flags |= DIF_DISABLE;
+  PlaceEdit(items[kItemTimeMask], 5, 12, 30, MaskText(compiledMasks[kMaskDateTimeExport], mask));
+  PlaceItem(items[kItemKeyRule], DI_SINGLEBOX, 32, 5, 32);
+  items[kItemKeyRule].Y2 = 12;
+
+  const uint16_t orders[kMaxKeys] = {b.sortOrder1, b.sortOrder2, b.sortOrder3};
+  for (int k = 0; k < keyRows; ++k) {
+    const int base = kItemKeyType + kItemsPerKey * k;
+    const int entry = ChosenEntry(l.field[k]);
+    PlaceText(items[base], 34, 5 + 2 * k, "");
+    ShowKeyType(b, items[base], entry > 0 ? state.keyFields[entry - 1] : -1);
+    items[base].Flags |= DIF_DISABLE;
+    PlaceList(items[base + 1], 34, 6 + 2 * k, 47, l.field[k], -1);
+    PlaceList(items[base + 2], 50, 6 + 2 * k, 55, l.order[k], orders[k] != 0 ? 1 : 0);
+  }
+  const int last = LastKeyItem(keyRows);
+  PlaceLabel(items[last + 1], 34, 12, MExportSortBuffer);
+  char size[16];
+  std::snprintf(size, sizeof size, "%d", b.sortBufferSize);
+  PlaceEdit(items[last + 2], 51, 12, 55, size);
+  PlaceRule(items[last + 3], 13);
+  PlaceButton(items[last + 4], 14, MSave, true);
+  PlaceButton(items[last + 5], 14, MExportStructureButton);
+}
+
+int16_t SortBufferSize(const char* text) {
+  int64_t value = 2;
+  if (!ScanInt64(text, &value)) value = 2;
+  if (value < 2) value = 2;
+  if (value > kSortBufferLimit) value = kSortBufferLimit;
+  return static_cast<int16_t>(value);
+}
+
+// Stores the choices; steps in the order the dialog's rules give them.
+void StoreChoices(Browser& b, const FarDialogItem* items, const DialogLists& l, const DialogState& state,
+                  int keyRows, bool structureOnly) {
+  if (structureOnly) b.flags |= ExportStructureOnly;
+  else b.flags &= ~ExportStructureOnly;
+  std::snprintf(b.exportName, sizeof b.exportName, "%s", items[kItemName].Data);
+  CompileMask(items[kItemDateMask].Data, compiledMasks[kMaskDateExport]);
+  CompileMask(items[kItemTimeMask].Data, compiledMasks[kMaskDateTimeExport]);
+  b.exportFormat = static_cast<uint16_t>(ChosenEntry(l.format));
+  b.exportCodeChoice = static_cast<uint16_t>(ChosenEntry(l.code));
+  auto setFlag = [&b](uint32_t flag, bool on) { b.flags = on ? (b.flags | flag) : (b.flags & ~flag); };
+  setFlag(ExportHeader, items[kItemHeader].Selected != 0);
+  setFlag(ExportFixedWidth, items[kItemFixedWidth].Selected != 0);
+  setFlag(ExportSkipDeleted, items[kItemSkipDeleted].Selected != 0);
+
+  int16_t* fields[kMaxKeys] = {&b.sortField1, &b.sortField2, &b.sortField3};
+  uint16_t* orders[kMaxKeys] = {&b.sortOrder1, &b.sortOrder2, &b.sortOrder3};
+  for (int k = 0; k < kMaxKeys; ++k) {
+    *fields[k] = -1;
+    *orders[k] = 0;
+  }
+  // A row left at " N/A" ends the chain of keys.
+  for (int k = 0; k < keyRows; ++k) {
+    const int entry = ChosenEntry(l.field[k]);
+    if (entry <= 0 || entry > state.keyFieldCount) break;
+    if (k == 0) b.sortBufferSize = SortBufferSize(items[LastKeyItem(keyRows) + 2].Data);
+    *fields[k] = state.keyFields[entry - 1];
+    *orders[k] = static_cast<uint16_t>(ChosenEntry(l.order[k]));
+  }
+
+  const FarDialogItem& pair = items[kItemSeparatorText];
+  if (b.exportFormat == kExportText) {
+    setFlag(ExportSeparator, items[kItemSeparator].Selected != 0);
+    b.exportSeparator[0] = pair.Data[0];
+    b.exportSeparator[1] = pair.Data[0] ? pair.Data[1] : 0;
+  } else if (b.exportFormat == kExportDbf) {
+    setFlag(ExportVersion, items[kItemSeparator].Selected != 0);
+    b.exportVersion[0] = pair.Data[0];
+    b.exportVersion[1] = pair.Data[0] ? pair.Data[1] : 0;
+  }
+
+  const bool shownConverted = (b.flags & TableCodePage) != 0;
+  b.exportConversion = b.exportCodeChoice == 1 ? (shownConverted ? 2 : 0)
+                     : b.exportCodeChoice == 2 ? (shownConverted ? 0 : 1) : 0;
+}
+
+bool SameText(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+    const unsigned char ua = (ca >= 'a' && ca <= 'z') ? ca - 32 : ca, ub = (cb >= 'a' && cb <= 'z') ? cb - 32 : cb;
+    if (ua != ub) return false;
+    if (ca == 0) return true;
+  }
+}
+
+bool IsOwnSource(const Browser& b, const char* target) {
+  return SameText(target, b.fileName) || PlatIsSameFile(b.table.file, target) ||
+         (b.table.memoFile != kNoFile && PlatIsSameFile(b.table.memoFile, target));
+}
+
+// A name too long for the target: the box shows it shortened in the middle.
+void RefuseLongName(Browser& b, const char* typed) {
+  char kept[kPathMax];
+  std::memcpy(kept, b.exportName, sizeof kept);
+  ShortenMiddle(typed, 60, b.exportName, sizeof b.exportName);
+  ReportError(b, kErrExportCreate);
+  std::memcpy(b.exportName, kept, sizeof kept);
+}
+
+}  // namespace
+
+int ExportDialog(Browser& b) {
+  DialogLists lists{};
+  DialogState state{&b, nullptr, nullptr, 0};
+  if (!BuildLists(b, lists, state)) {
+    FreeLists(lists, state);
+    ReportError(b, kErrMemory);
+    return 1;
+  }
+  const int keyRows = KeyRows(state.keyFieldCount);
+  const int itemCount = LastKeyItem(keyRows) + 6;
+  auto* items = static_cast<FarDialogItem*>(RunAlloc(sizeof(FarDialogItem) * itemCount));
+  if (!items) {
+    FreeLists(lists, state);
+    ReportError(b, kErrMemory);
+    return 1;
+  }
+  state.items = items;
+  BuildItems(b, items, lists, state, keyRows);
+  const int closedOn = hostInfo.DialogEx(hostInfo.ModuleNumber, -1, -1, kDialogWidth, kDialogHeight, "Export",
+                                         items, itemCount, 0, 0, ExportDialogProc,
+                                         reinterpret_cast<HostLong>(&state));
+  const int save = LastKeyItem(keyRows) + 4;
+  int answer = 1;
+  if (items[kItemName].Data[0] != 0 && (closedOn == save || closedOn == save + 1)) {
+    if (std::strlen(items[kItemName].Data) > kNameMax) {
+      RefuseLongName(b, items[kItemName].Data);
+    } else {
+      StoreChoices(b, items, lists, state, keyRows, closedOn == save + 1);
+      char target[kRewritePathMax];
+      ExportTargetPath(b, target);
+      if (IsOwnSource(b, target)) ReportError(b, kErrExportIsTable);
+      else answer = PrepareExportWalk(b, target);
+    }
+  }
+  RunFree(items);
+  FreeLists(lists, state);
+  return answer;
+}
+
+void ExportCompletion(Browser& b, uint32_t milliseconds) {
+  char target[kRewritePathMax];
+  ExportTargetPath(b, target);
+  // Message 79 takes the two numbers; any other conversion in it is shown as
+  // written rather than read as an argument.
+  char counts[256];
+  const uint32_t values[2] = {b.exportedCount, milliseconds};
+  int used = 0;
+  size_t o = 0;
+  for (const char* p = Msg(MExportDone); *p && o + 12 < sizeof counts; ++p) {
+    if (p[0] == '%' && p[1] == '%') {
+      counts[o++] = '%';
+      ++p;
+    } else if (p[0] == '%' && (p[1] == 'u' || p[1] == 'd') && used < 2) {
+      o += static_cast<size_t>(std::snprintf(counts + o, sizeof counts - o, "%u", values[used++]));
+      ++p;
+    } else {
+      counts[o++] = *p;
+    }
+  }
+  counts[o] = 0;
+  char text[kRewritePathMax + 512];
+  std::snprintf(text, sizeof text, "%s\n\n%s\n\n%s\n\x01\n%s", Msg(MExportTitle), target, counts, Msg(MOk));
+  hostInfo.Message(hostInfo.ModuleNumber, FMSG_ALLINONE, "Export", reinterpret_cast<const char* const*>(text), 7,
+                   1);
+}

@@ -112,6 +112,9 @@ void DrawEdit(DialogState* d, DialogItemState& s, uint32_t colours, bool focused
   if (listOnly || fixed) {
     s.edit.scroll = 0;
   } else {
+    // A fixed-width field never scrolls: a full one keeps its cursor on the
+    // last cell.
+    if (s.item.Type == DI_FIXEDIT && s.edit.cursor >= width) s.edit.cursor = width - 1;
     EditScroll(&s.edit, width);
   }
   const bool unchanged = focused && s.edit.unchanged && !s.edit.text.empty() &&

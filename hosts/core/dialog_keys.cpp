@@ -203,6 +203,9 @@ void DialogOpenDropDown(DialogState* d, int id) {
     EditSetText(&s.edit, s.list.entries[s.list.pos].text);
     SyncData(&s);
   }
+  // The procedure may have drawn the dialog while the list still stood on
+  // the old entry.
+  d->dirty = true;
 }
 
 void DialogDefaultKey(DialogState* d, int key) {

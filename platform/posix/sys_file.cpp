@@ -200,3 +200,11 @@ bool SysListFolder(const char* folder, void (*each)(void* eachContext, const cha
   closedir(dir);
   return true;
 }
+
+bool SysIdOf(const char* path, PlatFileId* id) {
+  char name[kSystemPathMax];
+  struct stat info {};
+  if (!SystemPath(path, name) || stat(name, &info) != 0) return false;
+  *id = PlatFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}

@@ -105,3 +105,16 @@ bool SysListFolder(const char* folder, void (*each)(void* eachContext, const cha
   FindClose(search);
   return true;
 }
+
+bool SysIdOf(const char* path, PlatFileId* id) {
+  // No access asked and every sharing allowed: this opens even a file that
+  // another handle holds without sharing.
+  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (ok) *id = PlatFileId{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return ok;
+}

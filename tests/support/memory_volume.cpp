@@ -35,6 +35,7 @@ const PlatFileCalls MemoryVolume::kCalls = {
     [](void* c, const char* from, const char* to) { return Of(c).Rename(from, to); },
     [](void* c, const char* replacement, const char* target) { return Of(c).Replace(replacement, target); },
     [](void* c, const char* path) { return Of(c).Has(path); },
+    [](void* c, const char* path, PlatFileId* id) { return Of(c).IdOf(path, id); },
     [](void* c, const char* folder, void (*each)(void*, const char*), void* eachContext) {
       return Of(c).List(folder, each, eachContext);
     },
@@ -159,6 +160,13 @@ bool MemoryVolume::SetSize(const PlatSysFile& file, int64_t size) {
   if (static_cast<uint64_t>(size) > capacity_) return false;
   node->bytes.resize(static_cast<size_t>(size));
   Changed();
+  return true;
+}
+
+bool MemoryVolume::IdOf(const char* path, PlatFileId* id) const {
+  const auto found = files_.find(path);
+  if (found == files_.end()) return false;
+  *id = PlatFileId{kVolumeNumber, found->second->index};
   return true;
 }
 

@@ -83,6 +83,7 @@ class MemoryVolume {
   bool WriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uint32_t size,
                uint32_t* done);
   bool SetSize(const PlatSysFile& file, int64_t size);
+  bool IdOf(const char* path, PlatFileId* id) const;
   bool Remove(const char* path);
   bool Rename(const char* from, const char* to);
   bool Replace(const char* replacement, const char* target);

@@ -1,0 +1,226 @@
+// The export on the 1,000,000-record benchmark table (warm cache), each
+// subject timed against its yardstick alternately in the same run, pairs of
+// runs, medians and their ratio:
+//   - the fixed-width text export of all columns against csv_yardstick, a
+//     plain C program that formats the same records as CSV with stdio;
+//   - the HTML export against the text export;
+//   - the DBF export against a copy of the table file (cp), and against the
+//     copy flushed to the disk as the export flushes its file (cp, sync);
+//   - the sorted text export on one numeric key (AMOUNT) and on one
+//     character key (NAME) against the unsorted text export;
+// then the peak resident memory of single exports in child processes
+// (unsorted, and sorted with sort buffers of 256 and 32767 records), and
+// the sorted export on further tables (TABLE_3M ... given with --also) to
+// show its time per record as the table grows.
+//
+//   export_bench [--table PATH] [--pairs N] [--also PATH...]
+//   export_bench --single KIND TABLE OUT [BUFFER]   (one export; for RSS)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_heap.h"
+#include "screen/columns.h"
+#include "shell/browser.h"
+#include "shell/host_copy.h"
+#include "transfer/export.h"
+#include "transfer/export_output.h"
+#include "transfer/export_walk.h"
+
+namespace {
+
+std::vector<std::string> gMessages;
+
+// The host's GetMsg from the language file itself: message n is line n + 3.
+void LoadMessages() {
+  std::ifstream in(TABULOR_LANGUAGE_FILE);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string text;
+    for (size_t i = 1; i + 1 < line.size(); ++i) {
+      if (line[i] == '\\' && i + 2 < line.size()) ++i;
+      text += line[i];
+    }
+    gMessages.push_back(text);
+  }
+}
+const char* HOST_API StubMsg(intptr_t, int n) {
+  return n + 2 < static_cast<int>(gMessages.size()) ? gMessages[n + 2].c_str() : "";
+}
+void HOST_API StubText(int, int, int, const char*) {}
+int HOST_API StubMessage(intptr_t, uint32_t, const char*, const char* const*, int, int) { return 0; }
+
+enum Kind { kText, kHtml, kDbf, kSortedNumber, kSortedText };
+
+struct BenchRun {
+  Browser* b = nullptr;
+  BenchRun(const std::string& table) {
+    runHeap = PlatHeapCreate(0x20000);
+    SetEngineHeap(runHeap);
+    b = NewBrowser();
+    browser = b;
+    std::snprintf(b->fileName, sizeof b->fileName, "%s", table.c_str());
+    // A console wide enough for every column at its full width.
+    b->screenWidth = 160;
+    b->bottomRow = 50;
+    if (OpenFailed(OpenTable(b->table, b->fileName, 1)) || !BuildColumns(*b)) {
+      std::fprintf(stderr, "the table %s does not open (build the target bench_table)\n", table.c_str());
+      std::exit(1);
+    }
+  }
+  ~BenchRun() {
+    CloseTable(b->table);
+    SetEngineHeap(nullptr);
+    PlatHeapDestroy(runHeap);
+  }
+  // One export as F9 runs it after the dialog; answers its seconds.
+  double Export(Kind kind, const std::string& outBase, int16_t buffer = 256) {
+    b->flags = ExportHeader | ExportSkipDeleted | ExportFixedWidth | ExportSeparator;
+    b->exportSeparator[0] = '\xB3';
+    b->exportSeparator[1] = 0;
+    b->exportFormat = kind == kHtml ? 1 : kind == kDbf ? 2 : 0;
+    b->sortField1 = kind == kSortedNumber ? 3 : kind == kSortedText ? 0 : -1;
+    b->sortField2 = b->sortField3 = -1;
+    b->sortBufferSize = buffer;
+    std::snprintf(b->exportName, sizeof b->exportName, "%s", outBase.c_str());
+    char target[kRewritePathMax];
+    ExportTargetPath(*b, target);
+    const auto start = std::chrono::steady_clock::now();
+    int result = PrepareExportWalk(*b, target);
+    if (result == 0) result = b->exportFormat == 0 ? ExportText(*b) : b->exportFormat == 1 ? ExportHtml(*b) : ExportDbf(*b);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result != 0) {
+      std::fprintf(stderr, "the export failed\n");
+      std::exit(1);
+    }
+    return seconds;
+  }
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double TimeCommand(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Subject and yardstick alternately, the first of each pair switching.
+void Pair(const char* name, int pairs, const std::function<double()>& subject, const std::function<double()>& yardstick,
+          double limit) {
+  std::vector<double> s, y;
+  for (int i = 0; i < pairs; ++i) {
+    if (i % 2 == 0) {
+      s.push_back(subject());
+      y.push_back(yardstick());
+    } else {
+      y.push_back(yardstick());
+      s.push_back(subject());
+    }
+  }
+  const double ratio = Median(s) / Median(y);
+  std::printf("%-44s %8.3f s  yardstick %8.3f s  ratio %5.2f (limit %.1f) %s\n", name, Median(s), Median(y), ratio,
+              limit, ratio <= limit ? "ok" : "OVER");
+}
+
+// Peak RSS (KiB) of one export in a child process.
+long ChildPeakKiB(const char* self, const char* kind, const std::string& table, const std::string& out,
+                  const char* buffer) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(self, self, "--single", kind, table.c_str(), out.c_str(), buffer, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+}
+
+int Single(int argc, char** argv) {
+  const std::string kind = argv[2];
+  BenchRun run(argv[3]);
+  const Kind k = kind == "text" ? kText : kind == "html" ? kHtml : kind == "dbf" ? kDbf
+               : kind == "sortedN" ? kSortedNumber : kSortedText;
+  const double seconds = run.Export(k, argv[4], static_cast<int16_t>(argc > 5 ? std::atoi(argv[5]) : 256));
+  std::fprintf(stderr, "%s %.3f s\n", kind.c_str(), seconds);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LoadMessages();
+  hostInfo.GetMsg = StubMsg;
+  hostInfo.Text = StubText;
+  hostInfo.Message = StubMessage;
+  if (argc >= 5 && std::strcmp(argv[1], "--single") == 0) return Single(argc, argv);
+
+  std::string table = TABULOR_BENCH_DEFAULT_TABLE;
+  int pairs = 5;
+  std::vector<std::string> also;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--table") && i + 1 < argc) table = argv[++i];
+    else if (!std::strcmp(argv[i], "--pairs") && i + 1 < argc) pairs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--also")) while (i + 1 < argc) also.push_back(argv[++i]);
+  }
+  const std::filesystem::path dir = std::filesystem::path(table).parent_path() / "export-bench";
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "out").string();
+  {
+    BenchRun run(table);
+    std::printf("%u records, %lld bytes\n", RecordCount(*run.b),
+                static_cast<long long>(std::filesystem::file_size(table)));
+    auto text = [&] { return run.Export(kText, out); };
+    const std::string csv = "'" CSV_YARDSTICK "' '" + table + "' '" + out + ".csv'";
+    Pair("fixed-width text export vs C stdio CSV", pairs, text, [&] { return TimeCommand(csv); }, 1.5);
+    Pair("HTML export vs text export", pairs, [&] { return run.Export(kHtml, out); }, text, 2.0);
+    const std::string copy = "cp '" + table + "' '" + out + ".copy'";
+    Pair("DBF export vs cp of the table", pairs, [&] { return run.Export(kDbf, out); },
+         [&] { return TimeCommand(copy); }, 5.0);
+    // The export flushes its file to the disk before it replaces the target;
+    // the same copy made durable, for comparison.
+    const std::string durable = copy + " && sync '" + out + ".copy'";
+    Pair("DBF export vs cp and sync of the copy", pairs, [&] { return run.Export(kDbf, out); },
+         [&] { return TimeCommand(durable); }, 5.0);
+    Pair("sorted on AMOUNT (N 10.2) vs unsorted", pairs, [&] { return run.Export(kSortedNumber, out); }, text, 2.5);
+    Pair("sorted on NAME (C 22) vs unsorted", pairs, [&] { return run.Export(kSortedText, out); }, text, 2.5);
+  }
+  std::printf("peak RSS of one export (KiB):\n");
+  for (const char* kind : {"text", "sortedN", "sortedC"})
+    for (const char* buffer : {"256", "32767"}) {
+      if (!std::strcmp(kind, "text") && !std::strcmp(buffer, "32767")) continue;
+      std::printf("  %-8s sort buffer %5s  %8ld\n", kind, buffer, ChildPeakKiB(argv[0], kind, table, out, buffer));
+    }
+  also.insert(also.begin(), table);
+  std::printf("sorted export on AMOUNT as the table grows (median of 3):\n");
+  for (const std::string& t : also) {
+    BenchRun run(t);
+    std::vector<double> s;
+    for (int i = 0; i < 3; ++i) s.push_back(run.Export(kSortedNumber, out));
+    std::vector<double> u;
+    for (int i = 0; i < 3; ++i) u.push_back(run.Export(kText, out));
+    std::printf("  %9u records  sorted %7.3f s (%5.0f ns/record)  unsorted %7.3f s  peak RSS sorted %ld KiB\n",
+                RecordCount(*run.b), Median(s), Median(s) * 1e9 / RecordCount(*run.b), Median(u),
+                ChildPeakKiB(argv[0], "sortedN", t, out, "256"));
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,170 @@
+// The export as a user meets it, through the scripted host and the built
+// module (natively and against the DLL under wine): F9, the dialog, the
+// progress meter, the completion message, and the refusals.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "screen_read.h"
+#include "screen_test.h"
+
+namespace {
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// From the name field: the format list's entry (0 .txt, 1 .htm, 2 .dbf),
+// then back to the name field.
+void ChooseFormat(Script& s, int entry) {
+  Press(s, "Tab Enter Home");
+  for (int i = 0; i < entry; ++i) Press(s, "Down");
+  Press(s, "Enter Shift+Tab");
+}
+
+// Replaces the name field's text.
+void TypeName(Script& s, const std::string& name) {
+  Press(s, "Ctrl+Y");
+  Type(s, name);
+}
+
+class ExportScenario : public ScreenTest {};
+
+TEST_F(ExportScenario, TheOpenTableUnderAnotherSpellingIsRefusedAndStaysAsItWas) {
+  Put("t.dbf", PeopleTable(5));
+  const std::string before = FileBytes(folder / "t.dbf");
+  std::vector<std::string> spellings = {(folder / "sub" / ".." / "t").string(), (folder / "." / "t").string()};
+  std::filesystem::create_directories(folder / "sub");
+#ifndef _WIN32
+  std::filesystem::create_symlink(folder / "t.dbf", folder / "link.dbf");
+  spellings.push_back((folder / "link").string());
+#endif
+  for (const std::string& name : spellings) {
+    Start();
+    Press(s, "F9");
+    TypeName(s, name);
+    ChooseFormat(s, 2);
+    Press(s, "Enter");
+    const int refused = Look(s);
+    Run("t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, refused), "The export target is the open table itself"))
+        << name << "\n" << ScreenText(Shot(s, refused));
+    EXPECT_EQ(FileBytes(folder / "t.dbf"), before) << name;
+  }
+}
+
+TEST_F(ExportScenario, SortedExportOfMarkedRecordsInBothDirections) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"NAME", 'C', 8}, {"GRADE", 'N', 2}};
+  const char* const rows[][2] = {{"r1", " 2"}, {"r2", " 1"}, {"r3", " 2"}, {"r4", " 3"}, {"r5", " 1"}, {"r6", " 2"}};
+  for (const auto& r : rows) spec.records.push_back(RecordBytes().CText(r[0], 8).Text(r[1], 2));
+  Put("t.dbf", spec);
+  const struct { const char* order; std::string lines; } cases[] = {
+      {"Home", "r2 1\r\nr5 1\r\nr1 2\r\nr3 2\r\nr6 2\r\n"},
+      {"End", "r1 2\r\nr3 2\r\nr6 2\r\nr2 1\r\nr5 1\r\n"}};
+  for (const auto& c : cases) {
+    Start();
+    Press(s, "Ins Ins Ins Down Ins Ins");  // all but record 4
+    Press(s, "F9");
+    TypeName(s, (folder / "sorted").string());
+    Press(s, "Tab Tab Tab Tab Tab Space");  // no fixed width
+    Press(s, "Tab Tab");                    // separator field
+    Press(s, "Ctrl+Y");
+    Type(s, " ");
+    Press(s, "Tab Tab Tab Enter Home Down Down Enter");  // key 1: GRADE
+    Press(s, "Tab Enter");
+    Press(s, c.order);
+    Press(s, "Enter Tab Tab Enter Home Down Enter");  // key 2: NAME, ascending
+    Press(s, "Tab Tab Tab Tab Enter");                 // Enter in the sort buffer field
+    const int done = Look(s);
+    Run("t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, done), "5 records exported")) << ScreenText(Shot(s, done));
+    EXPECT_EQ(FileBytes(folder / "sorted.txt"), "NAME GRADE\r\n" + c.lines) << c.order;
+  }
+}
+
+TEST_F(ExportScenario, EscDuringTheExportKeepsTheRecordsWrittenSoFar) {
+  Put("t.dbf", PeopleTable(2000));
+  Press(s, "F9");
+  TypeName(s, (folder / "part").string());
+  Press(s, "Enter Esc");
+  const int done = Look(s);
+  Run("t.dbf");
+  const ScriptScreen& d = Shot(s, done);
+  EXPECT_TRUE(HasText(d, "/part.txt") || HasText(d, "\\part.txt")) << ScreenText(d);
+  const std::string file = FileBytes(folder / "part.txt");
+  size_t lines = 0;
+  for (size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  ASSERT_GT(lines, 1u);
+  EXPECT_LT(lines, 2001u);
+  EXPECT_TRUE(HasText(d, std::to_string(lines - 1) + " records exported")) << ScreenText(d);
+}
+
+TEST_F(ExportScenario, TheFormatListSwitchesTheOptionRow) {
+  Put("t.dbf", PeopleTable(3));
+  Press(s, "F9");
+  ChooseFormat(s, 2);
+  const int dbf = Look(s);
+  ChooseFormat(s, 0);
+  const int text = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, dbf), "[ ] Version   03")) << ScreenText(Shot(s, dbf));
+  EXPECT_TRUE(HasText(Shot(s, text), "[x] Separator \u2502")) << ScreenText(Shot(s, text));
+}
+
+TEST_F(ExportScenario, ANameLongerThanThePathRoomIsRefusedNotCut) {
+  Put("t.dbf", PeopleTable(3));
+  Press(s, "F9");
+  TypeName(s, (folder / std::string(250, 'n')).string());
+  Press(s, "Enter");
+  const int refused = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, refused), "...")) << ScreenText(Shot(s, refused));
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find("nnnn"), std::string::npos) << entry.path();
+}
+
+// The sort buffer is read only with a first key, and clamped before it is
+// stored: the next dialog shows what was kept.
+TEST_F(ExportScenario, TheSortBufferIsClampedBeforeItIsKept) {
+  TableSpec spec;
+  spec.fields = {{"K", 'N', 2}};
+  for (int i = 0; i < 33000; ++i) spec.records.push_back(RecordBytes().Text(i % 2 ? " 1" : " 2", 2));
+  Put("t.dbf", spec);
+  const struct { const char* typed; const char* kept; } cases[] = {
+      {"abc", "Sort buffer      2 "}, {"1", "Sort buffer      2 "}, {"70000", "Sort buffer      2767"}};  // 32767 scrolled for the cursor after it
+  for (const auto& c : cases) {
+    Start();
+    Press(s, "F9");
+    TypeName(s, (folder / "kept").string());
+    Press(s, "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Enter Home Down Enter");  // key 1: K
+    Press(s, "Tab Tab Ctrl+Y");  // one key row: the order, then the sort buffer
+    Type(s, c.typed);
+    Press(s, "Enter");
+    Look(s);  // the meter drops the keys queued before this point
+    Press(s, "Enter F9");
+    const int again = Look(s);
+    Run("t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, again), c.kept)) << c.typed << "\n" << ScreenText(Shot(s, again));
+  }
+}
+
+TEST_F(ExportScenario, StructureOnlyThenSaveWritesTheRecordsAgain) {
+  Put("t.dbf", PeopleTable(4));
+  Press(s, "F9");
+  TypeName(s, (folder / "again").string());
+  Press(s, "Shift+Tab Enter");  // the structure-only button
+  const int first = Look(s);
+  Press(s, "Enter F9 Enter");
+  const int second = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, first), "0 records exported")) << ScreenText(Shot(s, first));
+  EXPECT_TRUE(HasText(Shot(s, second), "4 records exported")) << ScreenText(Shot(s, second));
+  const std::string file = FileBytes(folder / "again.txt");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 5) << "titles and four records";
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The export fixture.
+#include "export_unit.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/field_values.h"
+#include "screen/columns.h"
+#include "screen/mark_set.h"
+#include "shell/settings.h"
+#include "transfer/export.h"
+#include "transfer/export_output.h"
+#include "transfer/export_walk.h"
+
+void ExportUnit::TearDown() {
+  EndExportWalk(*b);
+  CloseTable(b->table);
+  HostUnit::TearDown();
+}
+
+void ExportUnit::Open(const TableSpec& spec, const std::string& name) {
+  tablePath = (folder / name).string();
+  const Bytes bytes = TableBytes(spec);
+  std::ofstream(tablePath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::snprintf(b->fileName, sizeof b->fileName, "%s", tablePath.c_str());
+  ASSERT_FALSE(OpenFailed(OpenTable(b->table, b->fileName, 0)));
+  LoadSettings(*b, 0);
+  ASSERT_TRUE(BuildColumns(*b));
+  b->flags |= ExportHeader | ExportSkipDeleted | ExportFixedWidth | ExportSeparator;
+  b->exportSeparator[0] = '\xB3';
+  b->exportSeparator[1] = 0;
+  b->sortField1 = b->sortField2 = b->sortField3 = -1;
+  b->sortBufferSize = 256;
+  Target("out");
+}
+
+void ExportUnit::Target(const std::string& base) {
+  std::snprintf(b->exportName, sizeof b->exportName, "%s", (folder / base).string().c_str());
+}
+
+std::string ExportUnit::TargetPath() const {
+  char path[kRewritePathMax];
+  ExportTargetPath(*b, path);
+  return path;
+}
+
+int ExportUnit::RunExport() {
+  if (PrepareExportWalk(*b, TargetPath().c_str()) != 0) return 1;
+  switch (b->exportFormat) {
+    case 0: return ExportText(*b);
+    case 1: return ExportHtml(*b);
+    default: return ExportDbf(*b);
+  }
+}
+
+std::vector<uint32_t> ExportUnit::Walk() {
+  std::vector<uint32_t> order;
+  if (PrepareExportWalk(*b, TargetPath().c_str()) != 0) return order;
+  while (b->nextExportRecord(*b) == 1) order.push_back(b->exportPosition);
+  EndExportWalk(*b);
+  return order;
+}
+
+std::vector<std::string> ExportUnit::StrayFiles() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".~") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+std::string ExportUnit::ReadFile(const std::string& path) const {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ExportUnit::Mark(uint32_t record) { SetMark(*b, record); }

@@ -1,0 +1,33 @@
+// The fixture of the export tests that call the plug-in's routines: a table
+// written into the test's folder and opened as a browse run opens it (the
+// settings loaded, the columns built, the export choices at their start-up
+// values), and one export run the way F9 runs it after a confirmed dialog.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host_unit.h"
+#include "table_bytes.h"
+
+class ExportUnit : public HostUnit {
+ protected:
+  void TearDown() override;
+
+  // Writes the table (and a memo file when memo is not empty) and opens it.
+  void Open(const TableSpec& spec, const std::string& name = "t.dbf");
+  // exportName for a file of the folder, without extension.
+  void Target(const std::string& base);
+  std::string TargetPath() const;
+  // Prepares the walk and runs the writer of exportFormat; answers the
+  // writer's result (or 1 when the walk could not be prepared).
+  int RunExport();
+  // The record numbers the prepared walk hands out, in order.
+  std::vector<uint32_t> Walk();
+  // Temporary files left in the folder (rewrite and sort spill names).
+  std::vector<std::string> StrayFiles() const;
+  std::string ReadFile(const std::string& path) const;
+  void Mark(uint32_t record);
+
+  std::string tablePath;
+};

@@ -1,0 +1,377 @@
+// The three writers called as F9 calls them after a confirmed dialog: the
+// text read back value by value against FieldText, the HTML through
+// python3's html.parser, the DBF reopened, Esc in the middle of each, and
+// the failures that must leave an earlier file of the target's name as it
+// was (T1-T3, H1-H3, D1-D5 of the writers; R1-R5 of the file rewrite).
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/field_values.h"
+#include "export_unit.h"
+#include "platform/platform.h"
+#include "screen/columns.h"
+
+namespace {
+
+// C, N, D, I, B, Y, L, T8, a V with its length bit, and a nullable N.
+TableSpec Mixed() {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 7, 2}, {"WHEN", 'D', 8},        {"CODE", 'I', 4},
+                 {"SEEN", 'B', 8},  {"PRICE", 'Y', 8},  {"OK", 'L', 1},          {"STAMP", 'T', 8},
+                 {"NOTE", 'V', 6},  {"RATE", 'N', 5, 1, 0x02}, NullFlagsSpec(1)};
+  const struct { const char* name; const char* qty; int32_t code; const char* note; uint8_t noteUsed; bool null; } rows[] = {
+      {"Anna <&> B", "  12.50", -7, "ab", 2, false},
+      {"  padded  ", "   -0.5", 123456, "abcdef", 6, true},
+      {"", "       ", 0, "", 0, false},
+      {"Zo\xEB", "9999.99", 2147483647, "x;y", 3, false},
+  };
+  for (const auto& r : rows) {
+    RecordBytes rec;
+    rec.CText(r.name, 12).Text(r.qty, 7).Text("20240229", 8).I32(r.code).F64(1.7e9).I64(-12345);
+    rec.Text("T", 1).Le(2460000, 4).Le(3600000, 4);
+    std::string note(r.note);
+    note.resize(5, ' ');
+    rec.Text(note, 5).Raw({r.noteUsed});
+    rec.Text(" 3.5", 5);
+    // The length bit of NOTE is bit 0; the null bit of RATE bit 1.
+    rec.Raw({static_cast<uint8_t>((r.noteUsed < 6 ? 0x01 : 0) | (r.null ? 0x02 : 0))});
+    spec.records.push_back(rec);
+  }
+  return spec;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& by) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at; (at = text.find(by, from)) != std::string::npos; from = at + by.size())
+    parts.push_back(text.substr(from, at - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? "" : s.substr(i);
+}
+
+class WritersTest : public ExportUnit {
+ protected:
+  // FieldText of every shown column of record r, as the writers must show
+  // it: the null check, V cut to its used bytes.
+  std::vector<std::string> Expected(uint32_t r) {
+    std::vector<std::string> values;
+    EXPECT_EQ(ReadRecord(b->table, r), kRecordOk);
+    for (const ColumnDesc* c = ShownHead(*b); c; c = c->next) {
+      SelectField(*b, *c);
+      char text[kFieldTextSize];
+      std::string value(text, FieldText(b->table, text, true));
+      const FieldDesc& f = *b->table.currentField;
+      if (f.type == 'V' && value != "Null" && (b->table.nullFlags[f.varByte] & f.varMask))
+        value.resize(b->table.recordBuffer[f.offset + f.length - 1]);
+      values.push_back(value);
+    }
+    return values;
+  }
+  // The shown list in this order; the other columns hidden.
+  void ShowColumns(const std::vector<int>& order) {
+    ColumnDesc* prev = nullptr;
+    for (int i : order) {
+      ColumnDesc& c = b->columns[i];
+      c.prev = prev;
+      c.next = nullptr;
+      if (prev) prev->next = &c;
+      prev = &c;
+    }
+    b->firstVisible = b->currentColumn = &b->columns[order.front()];
+  }
+  void PutOldTarget() { std::ofstream(TargetPath(), std::ios::binary) << "old file"; }
+};
+
+TEST_F(WritersTest, TextReadBackMatchesFieldTextValueByValue) {
+  Open(Mixed());
+  b->exportSeparator[0] = '0';
+  b->exportSeparator[1] = '9';
+  b->flags &= ~ExportFixedWidth;
+  ASSERT_EQ(RunExport(), 0);
+  const auto lines = Split(ReadFile(TargetPath()), "\r\n");
+  ASSERT_EQ(lines.size(), 6u) << "titles, four records, nothing after the last CR LF";
+  EXPECT_EQ(lines[0], "NAME\tQTY\tWHEN\tCODE\tSEEN\tPRICE\tOK\tSTAMP\tNOTE\tRATE\t_NullFlags");
+  EXPECT_EQ(lines[5], "");
+  for (uint32_t r = 1; r <= 4; ++r) {
+    const auto pieces = Split(lines[r], "\t");
+    const auto expected = Expected(r);
+    ASSERT_EQ(pieces.size(), expected.size()) << lines[r];
+    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i], Trim(expected[i])) << "record " << r << " column " << i;
+  }
+  EXPECT_EQ(b->exportedCount, 4u);
+}
+
+TEST_F(WritersTest, FixedWidthPiecesKeepTheirWidthsExceptWideDates) {
+  TableSpec spec;
+  spec.fields = {{"N", 'N', 9}, {"D", 'D', 8}, {"C", 'C', 6}};
+  spec.records = {RecordBytes().Text("123456789", 9).Text("20240101", 8).CText("abcd", 6)};
+  Open(spec);
+  b->flags &= ~ExportSeparator;
+  b->columns[0].width = 5;   // 4 cells for 9 digits: the last 4 are kept
+  b->columns[1].width = 4;   // a date wider than its column widens its piece
+  b->columns[2].width = 3;   // text is cut to 2
+  b->flags &= ~ExportHeader;
+  ASSERT_EQ(RunExport(), 0);
+  EXPECT_EQ(ReadFile(TargetPath()), "678920240101ab\r\n");
+}
+
+// The separator byte and the code conversion of text values (the tests' code
+// pages: OEM 437, ANSI 1252; 0x82 is e acute in 437, 0xE9 in 1252).
+TEST_F(WritersTest, SeparatorAndConversionOfTextLines) {
+  TableSpec spec;
+  spec.fields = {{"C", 'C', 5}, {"N", 'N', 3}};
+  spec.records = {RecordBytes().CText("\x82;", 5).Text("  7", 3)};
+  Open(spec);
+  b->flags &= ~(ExportHeader | ExportFixedWidth);
+  const struct { const char* what; char s0, s1; bool on, shownConverted; uint8_t conversion; std::string line; } cases[] = {
+      {"default B3h as stored", '\xB3', 0, true, false, 0, "\x82;\xB3" "7\r\n"},
+      {"B3h in a Windows text is A6h", '\xB3', 0, true, true, 0, "\x82;\xA6" "7\r\n"},
+      {"B3h converted to Windows", '\xB3', 0, true, false, 1, "\xE9;\xA6" "7\r\n"},
+      {"09 is a tab", '0', '9', true, false, 0, "\x82;\t7\r\n"},
+      {"3B is a semicolon, the value's own stays", '3', 'B', true, false, 0, "\x82;;7\r\n"},
+      {"a pair that is not hexadecimal is its first character", 'x', 'y', true, false, 0, "\x82;x7\r\n"},
+      {"the separator switched off", '0', '9', false, false, 0, "\x82;7\r\n"},
+  };
+  for (const auto& c : cases) {
+    b->exportSeparator[0] = c.s0;
+    b->exportSeparator[1] = c.s1;
+    b->flags = c.on ? (b->flags | ExportSeparator) : (b->flags & ~ExportSeparator);
+    b->flags = c.shownConverted ? (b->flags | TableCodePage) : (b->flags & ~TableCodePage);
+    b->exportConversion = c.conversion;
+    ASSERT_EQ(RunExport(), 0) << c.what;
+    EXPECT_EQ(ReadFile(TargetPath()), c.line) << c.what;
+  }
+}
+
+// The DBF export converts the characters after a C field's count bytes.
+TEST_F(WritersTest, DbfConvertsTheCharactersAfterTheCountBytes) {
+  TableSpec spec;
+  spec.fields = {{"C", 'C', 6}};
+  spec.records = {RecordBytes().CText("\x82t\x82", 6)};
+  Open(spec);
+  b->exportFormat = 2;
+  b->exportConversion = 1;
+  ASSERT_EQ(RunExport(), 0);
+  DbfTable t;
+  ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.recordBuffer + 1), 6), std::string("\0\x03\xE9t\xE9 ", 6));
+  CloseTable(t);
+}
+
+TEST_F(WritersTest, HtmlIsAcceptedByAnHtmlParserWithTheCellsInOrder) {
+  Open(Mixed());
+  b->exportFormat = 1;
+  ASSERT_EQ(RunExport(), 0);
+  const std::string html = ReadFile(TargetPath());
+  EXPECT_NE(html.find("<meta charset=\"IBM437\">"), std::string::npos) << html.substr(0, 200);
+  EXPECT_NE(html.find("Anna &lt;&amp;&gt; B"), std::string::npos);
+  // The parser prints the text of every cell, one per line, rows ended by
+  // an empty line, and fails on mark-up it cannot close.
+  const std::string script = (folder / "cells.py").string();
+  std::ofstream(script) << "import sys, html.parser\n"
+                           "class P(html.parser.HTMLParser):\n"
+                           "  def __init__(s): super().__init__(convert_charrefs=True); s.cell=None; s.stack=[]\n"
+                           "  def handle_starttag(s,t,a):\n"
+                           "    if t not in ('meta','br','hr','img','link'): s.stack.append(t)\n"
+                           "    if t=='td': s.cell=''\n"
+                           "  def handle_endtag(s,t):\n"
+                           "    assert s.stack and s.stack.pop()==t, t\n"
+                           "    if t=='td': print(s.cell.encode('cp437').hex()); s.cell=None\n"
+                           "    if t=='tr': print('-')\n"
+                           "  def handle_data(s,d):\n"
+                           "    if s.cell is not None: s.cell+=d\n"
+                           "p=P(); p.feed(open(sys.argv[1],encoding='cp437').read()); p.close()\n"
+                           "assert not p.stack, p.stack\n";
+  const std::string out = (folder / "cells.txt").string();
+  ASSERT_EQ(std::system(("python3 '" + script + "' '" + TargetPath() + "' > '" + out + "'").c_str()), 0);
+  // The text of each cell in the file's code page, in hexadecimal; an empty
+  // cell holds the no-break space of &nbsp; (FFh in code page 437).
+  std::stringstream expected;
+  auto cell = [&](const std::string& text) {
+    static const char* const kHex = "0123456789abcdef";
+    for (unsigned char c : (text.empty() ? std::string("\xFF") : text)) expected << kHex[c >> 4] << kHex[c & 15];
+    expected << "\n";
+  };
+  for (const ColumnDesc* c = ShownHead(*b); c; c = c->next) cell(c->title);
+  expected << "-\n";
+  for (uint32_t r = 1; r <= 4; ++r) {
+    for (const std::string& v : Expected(r)) cell(Trim(v));
+    expected << "-\n";
+  }
+  EXPECT_EQ(ReadFile(out), expected.str());
+}
+
+TEST_F(WritersTest, DbfReopensWithTheValuesItsOwnNullFlagsAndTheVersionRules) {
+  Open(Mixed());
+  // NAME moved after QTY and CODE hidden: the new table's flag bits are not
+  // the source's.
+  ShowColumns({1, 0, 2, 4, 5, 6, 7, 8, 9, 10});
+  b->exportFormat = 2;
+  b->flags |= ExportVersion;
+  const struct { char v0, v1; uint8_t version; uint16_t tail; } versions[] = {
+      {'0', '3', 0x03, 1}, {'3', '0', 0x30, 264}, {'3', 'G', 0x30, 264}};
+  for (const auto& v : versions) {
+    b->exportVersion[0] = v.v0;
+    b->exportVersion[1] = v.v1;
+    b->table.header.version = 0x30;
+    ASSERT_EQ(RunExport(), 0);
+    DbfTable t;
+    ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
+    EXPECT_EQ(t.header.version, v.version);
+    EXPECT_EQ(t.tailLength, v.tail);
+    ASSERT_EQ(t.header.recordCount, 4u);
+    ASSERT_NE(t.nullFlags, nullptr) << "its own _NullFlags";
+    std::vector<std::string> names;
+    for (FieldDesc* f = t.firstField; f; f = f->next) names.push_back(f->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"QTY", "NAME", "WHEN", "SEEN", "PRICE", "OK", "STAMP", "NOTE", "RATE",
+                                               "_NullFlags"}));
+    for (uint32_t r = 1; r <= 4; ++r) {
+      auto expected = Expected(r);
+      expected.pop_back();  // the source's own _NullFlags column is not copied
+      ASSERT_EQ(ReadRecord(t, r), kRecordOk);
+      std::vector<std::string> got;
+      for (FieldDesc* f = t.firstField; f && !IsNullFlagsField(*f); f = f->next) {
+        t.currentField = f;
+        char text[kFieldTextSize];
+        std::string value(text, FieldText(t, text, true));
+        if (f->type == 'V' && value != "Null" && (t.nullFlags[f->varByte] & f->varMask))
+          value.resize(t.recordBuffer[f->offset + f->length - 1]);
+        got.push_back(value);
+      }
+      EXPECT_EQ(got, expected) << "record " << r;
+    }
+    CloseTable(t);
+  }
+}
+
+TEST_F(WritersTest, DbfFieldNamesAreUniqueAndNeverEmpty) {
+  TableSpec spec;
+  spec.fields = {{"A", 'C', 4}, {"B", 'C', 4}, {"C", 'C', 4}, {"D", 'C', 4}};
+  spec.records = {RecordBytes().CText("1", 4).CText("2", 4).CText("3", 4).CText("4", 4)};
+  Open(spec);
+  std::strcpy(b->columns[0].title, "CUSTOMER_NAME");
+  std::strcpy(b->columns[1].title, "CUSTOMER_NUMBER");
+  std::strcpy(b->columns[2].title, "   ");
+  std::strcpy(b->columns[3].title, "_nullflags");
+  b->exportFormat = 2;
+  ASSERT_EQ(RunExport(), 0);
+  DbfTable t;
+  ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
+  std::vector<std::string> names;
+  for (FieldDesc* f = t.firstField; f; f = f->next) names.push_back(f->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"CUSTOMER_N", "CUSTOMER_1", "C", "_nullflag1"}));
+  CloseTable(t);
+}
+
+TEST_F(WritersTest, DbfRefusesARecordBeyond65535Bytes) {
+  TableSpec spec;
+  // 65,535 bytes; the nullable field needs a _NullFlags byte more.
+  spec.fields = {{"A", 'C', 65000}, {"B", 'N', 534, 0, 0x02}};
+  spec.records = {RecordBytes().CText("a", 65000).Text("1", 534)};
+  Open(spec);
+  b->exportFormat = 2;
+  PutOldTarget();
+  EXPECT_EQ(RunExport(), 1);
+  EXPECT_EQ(ReadFile(TargetPath()), "old file") << "D5";
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+// Esc while records are written: each writer ends its file normally with the
+// records handed out so far, and that file replaces the target (T3, H1, D2).
+TEST_F(WritersTest, EscInTheMiddleKeepsTheRecordsWrittenSoFar) {
+  TableSpec spec = Mixed();
+  const Bytes one = spec.records[0];
+  spec.records.assign(2000, one);
+  Open(spec);
+  for (int run = 0; run < 6; ++run) {
+    const uint16_t format = static_cast<uint16_t>(run % 3);
+    b->exportFormat = format;
+    // Sorted in runs of 2: the spill files exist when Esc comes, while the
+    // keys are collected, before any record is written.
+    const bool sorted = run >= 3;
+    b->sortField1 = sorted ? 0 : -1;
+    b->sortBufferSize = 2;
+    PutOldTarget();
+    HostEvent esc{};
+    esc.kind = kHostEventKey;
+    esc.key = KEY_ESC;
+    pending.push_back(esc);
+    ASSERT_EQ(RunExport(), 0) << format;
+    const uint32_t written = b->exportedCount;
+    if (!sorted) EXPECT_GT(written, 0u);
+    EXPECT_LT(written, sorted ? 1u : 2000u);
+    const std::string file = ReadFile(TargetPath());
+    if (format == 0) EXPECT_EQ(Split(file, "\r\n").size(), written + 2);
+    if (format == 1) {
+      EXPECT_EQ(Split(file, "<tr>").size(), written + 2);
+      EXPECT_NE(file.find("</html>"), std::string::npos);
+    }
+    if (format == 2) {
+      DbfTable t;
+      ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
+      EXPECT_EQ(t.header.recordCount, written);
+      EXPECT_EQ(file.size(), t.header.headerLength + written * t.header.recordLength);
+      CloseTable(t);
+    }
+    EXPECT_TRUE(StrayFiles().empty());
+  }
+}
+
+// A failure at any point leaves the earlier file as it was and no temporary
+// file, and the export is not counted as finished (T2, H1, D1; R3, R5).
+TEST_F(WritersTest, FailuresLeaveTheEarlierFileAndNoTemporaryFile) {
+  TableSpec spec = Mixed();
+  const Bytes one = spec.records[0];
+  spec.records.assign(300, one);
+  Open(spec);
+  const struct { const char* what; int kind; uint32_t k; int mode; } faults[] = {
+      {"a write fails", kFaultWrite, 1, kFaultFailAfter},
+      {"the disk is full", kFaultWrite, 1, kFaultShortAfter},
+      {"the flush fails", kFaultFlush, 1, kFaultFailOnce},
+      {"the replace fails", kFaultRename, 1, kFaultFailOnce},
+      {"a record cannot be read", kFaultRead, 3, kFaultFailAfter},
+  };
+  for (uint16_t format : {0, 1, 2}) {
+    for (int16_t sorted : {-1, 0}) {
+      for (const auto& f : faults) {
+        b->exportFormat = format;
+        b->sortField1 = sorted;
+        b->sortBufferSize = 16;
+        PutOldTarget();
+        b->table.bufferedRecord = 0;  // every record comes from the file
+        PlatArmFault(f.kind, f.k, f.mode);
+        EXPECT_EQ(RunExport(), 1) << f.what << ", format " << format << ", sorted " << sorted;
+        PlatDisarmFaults();
+        EXPECT_EQ(ReadFile(TargetPath()), "old file") << f.what << ", format " << format;
+        EXPECT_TRUE(StrayFiles().empty()) << f.what << ", format " << format << ": " << StrayFiles().front();
+      }
+    }
+  }
+}
+
+TEST_F(WritersTest, StructureOnlyWritesTitlesAndNoRecords) {
+  Open(Mixed());
+  b->flags |= ExportStructureOnly;
+  const struct { uint16_t format; bool header; std::string file; } cases[] = {
+      {0, false, ""},
+      {1, false, "<!DOCTYPE html><html><head><meta charset=\"IBM437\"><title>Tabulor export</title></head><body><table>\r\n"
+                 "</table></body></html>\r\n"}};
+  for (const auto& c : cases) {
+    b->exportFormat = c.format;
+    b->flags = c.header ? (b->flags | ExportHeader) : (b->flags & ~ExportHeader);
+    ASSERT_EQ(RunExport(), 0);
+    EXPECT_EQ(ReadFile(TargetPath()), c.file);
+    EXPECT_EQ(b->exportedCount, 0u);
+  }
+}
+
+}  // namespace

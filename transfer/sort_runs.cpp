@@ -1,0 +1,257 @@
+// Run sort and merge of fixed-size entries. Runs are written one after the
+// other into a spill file; after p merge passes every run but the last holds
+// runCapacity * fanIn^p entries, so run boundaries are computed rather
+// than stored. A merge keeps one small buffer per input run and a tournament
+// tree of the inputs by their current entry.
+#include "transfer/sort_runs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/checked_io.h"
+#include "engine/engine_heap.h"
+
+struct MergeInput {
+  uint64_t at;      // file offset of the next byte of the run not yet buffered
+  uint64_t end;     // file offset where the run ends
+  uint8_t* buffer;  // inputBytes
+  uint32_t length;  // bytes in buffer
+  uint32_t pos;     // offset of the current entry in buffer
+  bool done;        // the run is used up
+};
+
+namespace {
+
+// memcmp's order, the first 8 bytes compared as one big-endian word: most
+// keys differ there, and the call into memcmp costs more than the compare.
+inline int CompareEntries(const uint8_t* a, const uint8_t* b, uint32_t size) {
+  if (size >= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    return std::memcmp(a + 8, b + 8, size - 8);
+  }
+  return std::memcmp(a, b, size);
+}
+
+bool Fail(SortRuns& s, int code) {
+  if (s.error == kSortOk) s.error = code;
+  return false;
+}
+
+bool OpenSpillFiles(SortRuns& s) {
+  int n = 0;
+  for (int f = 0; f < 2; ++f) {
+    for (;; ++n) {
+      if (n == 100) return Fail(s, kSortIoError);
+      const int length = std::snprintf(s.spillName[f], kRewritePathMax, "%s.~s%d", s.besidePath, n);
+      if (length < 0 || length >= kRewritePathMax) return Fail(s, kSortIoError);
+      if (!PlatFileExists(s.spillName[f])) break;
+    }
+    ++n;
+    // Random access: the merge reads its inputs a few kilobytes at a time from
+    // many places, and a read-ahead window would fetch far more than that.
+    s.spill[f] = PlatFileOpen(s.spillName[f], kFileRead | kFileWrite | kCreateAlways | kRandomAccess);
+    if (s.spill[f] == kNoFile) {
+      s.spillName[f][0] = 0;
+      return Fail(s, kSortIoError);
+    }
+  }
+  return true;
+}
+
+void SortRun(SortRuns& s) {
+  for (uint32_t i = 0; i < s.used; ++i) s.order[i] = s.run + static_cast<size_t>(i) * s.entrySize;
+  const uint32_t size = s.entrySize;
+  std::sort(s.order, s.order + s.used,
+            [size](const uint8_t* a, const uint8_t* b) { return CompareEntries(a, b, size) < 0; });
+}
+
+bool StartWriting(SortRuns& s, int file) {
+  if (!PlatFileSeek(s.spill[file], 0, kSeekBegin, nullptr)) return Fail(s, kSortIoError);
+  WriterBegin(s.writer, s.spill[file]);
+  s.writing = true;
+  return s.writer.error == kWriterOk || Fail(s, kSortNoMemory);
+}
+
+bool StopWriting(SortRuns& s) {
+  s.writing = false;
+  return WriterFinish(s.writer) == kWriterOk || Fail(s, kSortIoError);
+}
+
+bool SpillRun(SortRuns& s) {
+  if (!s.writing && (!OpenSpillFiles(s) || !StartWriting(s, 0))) return false;
+  SortRun(s);
+  for (uint32_t i = 0; i < s.used; ++i) WriterPut(s.writer, s.order[i], s.entrySize);
+  s.spilled += s.used;
+  s.used = 0;
+  return s.writer.error == kWriterOk || Fail(s, kSortIoError);
+}
+
+const uint8_t* Current(const SortRuns& s, uint32_t input) {
+  const MergeInput& in = s.inputs[input];
+  return in.buffer + in.pos;
+}
+
+// True when input a's current entry comes before input b's; a used-up input
+// comes after every other.
+bool Beats(const SortRuns& s, uint32_t a, uint32_t b) {
+  if (s.inputs[a].done) return false;
+  if (s.inputs[b].done) return true;
+  return CompareEntries(Current(s, a), Current(s, b), s.entrySize) < 0;
+}
+
+// The merge is a tournament of losers: node n (1 ... leaves - 1) holds the
+// input that lost there, node 0 the winner, and leaf j sits below node
+// (j + leaves) / 2. A new entry of the winner replays its path only: one
+// comparison per level.
+void Replay(SortRuns& s, uint32_t input) {
+  uint32_t winner = input;
+  for (uint32_t n = (input + s.leaves) / 2; n >= 1; n /= 2)
+    if (Beats(s, s.tree[n], winner)) std::swap(s.tree[n], winner);
+  s.tree[0] = winner;
+}
+
+void BuildTree(SortRuns& s) {
+  const uint32_t k = s.leaves;
+  uint32_t* winners = s.tree + s.fanIn;  // 2 * fanIn scratch nodes
+  for (uint32_t j = 0; j < k; ++j) winners[k + j] = j;
+  for (uint32_t n = k - 1; n >= 1; --n) {
+    const uint32_t left = winners[2 * n], right = winners[2 * n + 1];
+    const bool leftWins = Beats(s, left, right);
+    winners[n] = leftWins ? left : right;
+    s.tree[n] = leftWins ? right : left;
+  }
+  s.tree[0] = k > 1 ? winners[1] : 0;
+}
+
+// Buffers the next entries of an input; false when the run is used up (or
+// on a read failure, which sets the error).
+bool Refill(SortRuns& s, MergeInput& in) {
+  in.pos = 0;
+  in.length = 0;
+  if (in.at >= in.end) return false;
+  const uint64_t left = in.end - in.at;
+  const uint32_t size = left < s.inputBytes ? static_cast<uint32_t>(left) : s.inputBytes;
+  if (!ReadAllAt(s.spill[s.current], in.at, in.buffer, size)) return Fail(s, kSortIoError);
+  in.at += size;
+  in.length = size;
+  return true;
+}
+
+// Merges runs [first, last) of the current spill file.
+void StartMerge(SortRuns& s, uint64_t first, uint64_t last) {
+  s.leaves = static_cast<uint32_t>(last - first);
+  s.advancePending = false;
+  const uint64_t entryBytes = s.entrySize;
+  for (uint32_t j = 0; j < s.leaves; ++j) {
+    MergeInput& in = s.inputs[j];
+    in.buffer = s.inputArea + static_cast<size_t>(j) * s.inputBytes;
+    in.at = (first + j) * s.spillRunLength * entryBytes;
+    in.end = std::min<uint64_t>((first + j + 1) * s.spillRunLength, s.spilled) * entryBytes;
+    in.done = !Refill(s, in);
+  }
+  if (s.leaves > 0) BuildTree(s);
+}
+
+const uint8_t* MergeNext(SortRuns& s) {
+  if (s.leaves == 0 || s.error != kSortOk) return nullptr;
+  if (s.advancePending) {
+    s.advancePending = false;
+    const uint32_t winner = s.tree[0];
+    MergeInput& in = s.inputs[winner];
+    in.pos += s.entrySize;
+    if (in.pos >= in.length) in.done = !Refill(s, in);
+    if (s.error != kSortOk) return nullptr;
+    Replay(s, winner);
+  }
+  if (s.inputs[s.tree[0]].done) return nullptr;
+  s.advancePending = true;
+  return Current(s, s.tree[0]);
+}
+
+uint64_t RunCount(const SortRuns& s) { return (s.spilled + s.spillRunLength - 1) / s.spillRunLength; }
+
+// One pass: groups of fanIn runs of the current file become one run each in
+// the other file.
+bool MergePass(SortRuns& s) {
+  const int target = 1 - s.current;
+  if (!StartWriting(s, target)) return false;
+  const uint64_t runs = RunCount(s);
+  for (uint64_t first = 0; first < runs && s.error == kSortOk; first += s.fanIn) {
+    StartMerge(s, first, std::min<uint64_t>(first + s.fanIn, runs));
+    while (const uint8_t* entry = MergeNext(s)) WriterPut(s.writer, entry, s.entrySize);
+  }
+  if (!StopWriting(s) || s.error != kSortOk) return false;
+  s.current = target;
+  s.spillRunLength *= s.fanIn;
+  return true;
+}
+
+}  // namespace
+
+int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, const char* besidePath) {
+  s = SortRuns{};
+  s.spill[0] = s.spill[1] = kNoFile;
+  s.entrySize = entrySize;
+  s.runCapacity = runCapacity > 0 ? runCapacity : 1;
+  s.run = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.runCapacity) * entrySize));
+  s.order = static_cast<uint8_t**>(EngineAlloc(sizeof(uint8_t*) * s.runCapacity));
+  if (s.run == nullptr || s.order == nullptr) return Fail(s, kSortNoMemory), s.error;
+  std::snprintf(s.besidePath, sizeof s.besidePath, "%s", besidePath);
+  return kSortOk;
+}
+
+int SortAdd(SortRuns& s, const uint8_t* entry) {
+  if (s.error != kSortOk) return s.error;
+  if (s.used == s.runCapacity && !SpillRun(s)) return s.error;
+  std::memcpy(s.run + static_cast<size_t>(s.used) * s.entrySize, entry, s.entrySize);
+  ++s.used;
+  ++s.total;
+  return kSortOk;
+}
+
+int SortFinish(SortRuns& s) {
+  if (s.error != kSortOk) return s.error;
+  if (!s.writing) {
+    SortRun(s);
+    s.next = 0;
+    return kSortOk;
+  }
+  if (!SpillRun(s) || !StopWriting(s)) return s.error;
+  s.spillRunLength = s.runCapacity;
+  s.fanIn = std::clamp(kMergeBufferBytes / s.entrySize, 2u, kMergeFanIn);
+  s.inputBytes = std::max(kMergeBufferBytes / s.fanIn / s.entrySize, 1u) * s.entrySize;
+  s.inputs = static_cast<MergeInput*>(EngineAlloc(sizeof(MergeInput) * s.fanIn));
+  s.inputArea = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.inputBytes) * s.fanIn));
+  s.tree = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * 3 * s.fanIn));
+  if (s.inputs == nullptr || s.inputArea == nullptr || s.tree == nullptr) return Fail(s, kSortNoMemory), s.error;
+  while (RunCount(s) > s.fanIn)
+    if (!MergePass(s)) return s.error;
+  StartMerge(s, 0, RunCount(s));
+  return s.error;
+}
+
+const uint8_t* SortNext(SortRuns& s) {
+  if (s.error != kSortOk) return nullptr;
+  if (s.inputs == nullptr) return s.next < s.used ? s.order[s.next++] : nullptr;
+  return MergeNext(s);
+}
+
+void SortEnd(SortRuns& s) {
+  if (s.writing) WriterFinish(s.writer);
+  for (int f = 0; f < 2; ++f) {
+    if (s.spill[f] == kNoFile) continue;
+    PlatFileClose(s.spill[f]);
+    PlatFileDelete(s.spillName[f]);
+  }
+  EngineFree(s.run);
+  EngineFree(s.order);
+  EngineFree(s.inputs);
+  EngineFree(s.inputArea);
+  EngineFree(s.tree);
+  s = SortRuns{};
+  s.spill[0] = s.spill[1] = kNoFile;
+}

@@ -1,0 +1,65 @@
+// Ordering a stream of fixed-size entries by their bytes (memcmp) within a
+// bounded amount of memory: entries collect in a run of at most runCapacity
+// entries, which is sorted in memory; when a second run is needed, every run
+// goes to a spill file and the runs are merged, up to kMergeFanIn at a time
+// (fewer for entries so large that their buffers would pass
+// kMergeBufferBytes), through a second spill file, until one merge can hand
+// the entries out in order. Memory: the run (runCapacity entries and as many
+// pointers), the merge buffers (about kMergeBufferBytes, at least two
+// entries each for two inputs) and one writer buffer, whatever the number of
+// entries. The spill files are temporary files beside a given path
+// and are removed by SortEnd, which every user calls on every way out.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/buffered_writer.h"
+#include "engine/file_rewrite.h"
+#include "platform/platform.h"
+
+inline constexpr uint32_t kMergeFanIn = 256;
+inline constexpr uint32_t kMergeBufferBytes = 1024 * 1024;
+
+enum SortCode : int {
+  kSortOk = 0,
+  kSortNoMemory = 1,
+  kSortIoError = 2,  // a spill file could not be made, written or read
+};
+
+struct MergeInput;
+
+struct SortRuns {
+  uint32_t entrySize;
+  uint32_t runCapacity;
+  uint8_t* run;             // runCapacity entries
+  uint8_t** order;          // the run's entries in order once it is sorted
+  uint32_t used;            // entries in the run
+  uint64_t total;           // entries added
+  uint64_t spilled;         // entries in the spill file
+  char besidePath[kRewritePathMax];  // the spill files are named after it
+  char spillName[2][kRewritePathMax];
+  PlatFile spill[2];
+  int current;              // the spill file that holds the runs
+  uint64_t spillRunLength;  // entries per run in that file (the last may be shorter)
+  uint32_t fanIn;           // runs one merge takes
+  BufferedWriter writer;    // writes runs into a spill file
+  bool writing;             // the writer is begun
+  MergeInput* inputs;       // fanIn inputs of a merge
+  uint8_t* inputArea;       // their buffers, inputBytes each
+  uint32_t inputBytes;
+  uint32_t* tree;           // the merge's tournament: losers, winner at 0 (and scratch)
+  uint32_t leaves;          // inputs of the running merge
+  bool advancePending;      // the entry handed out last is still the tournament's winner
+  uint32_t next;            // in-memory hand-out: next position in order
+  int error;                // sticky SortCode
+};
+
+// besidePath names the file the spill files go beside (name + ".~s0", ...).
+int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, const char* besidePath);
+int SortAdd(SortRuns& s, const uint8_t* entry);
+// Ends the input: afterwards SortNext hands the entries out in order.
+int SortFinish(SortRuns& s);
+// The next entry in order, or null at the end or after a failure (s.error).
+const uint8_t* SortNext(SortRuns& s);
+// Closes and removes the spill files and frees the memory.
+void SortEnd(SortRuns& s);
