@@ -37,13 +37,17 @@ bool EnsureMarkSet(Browser& b) {
   return true;
 }
 
-bool DropOutgrownMarks(Browser& b) {
-  if (!b.marks || uint64_t{RecordCount(b)} + 16 <= b.markCapacity) return false;
+void DropMarks(Browser& b) {
   RunFree(b.marks);
   b.marks = nullptr;
   b.markCapacity = 0;
   b.markedCount = 0;
   b.markedOnly = 0;
+}
+
+bool DropOutgrownMarks(Browser& b) {
+  if (!b.marks || uint64_t{RecordCount(b)} + 16 <= b.markCapacity) return false;
+  DropMarks(b);
   EnsureMarkSet(b);
   return true;
 }

@@ -10,6 +10,9 @@
 // Makes sure the set exists (sized for the record count plus 256); false
 // (error 4 reported) when the heap refuses.
 bool EnsureMarkSet(Browser& b);
+// Discards every mark: the set is freed, the counts are 0 and the
+// marked-only view is off (the caller redraws).
+void DropMarks(Browser& b);
 // After records were added: when the count has outgrown the set (N + 16 >
 // capacity, so the word-wise operations always keep a spare word), the
 // marks are dropped, a fresh empty set is made for the new count and the

@@ -228,7 +228,7 @@ CommandResult PackTable(Browser& b) {
     ReportError(b, kErrWrite);
     return kCommandChanged;
   }
-  DropMarks(b);
+  ClearMarks(b);
   ShowReport(counts.removed, counts.kept);
   if (RecordCount(b) == 0) return AfterEmptied(b);
   ShowWindowFrom(b, 1);

@@ -7,27 +7,14 @@
 #include "screen/mark_set.h"
 #include "screen/title.h"
 
-namespace {
-
-// One spare word past the last record: mark-all and invert touch the words
-// up to (N + 16) / 16 - 1.
-constexpr uint32_t kSpareBits = 16;
-
-}  // namespace
-
-void DropMarks(Browser& b) {
-  RunFree(b.marks);
-  b.marks = nullptr;
-  b.markedCount = 0;
-  b.markCapacity = 0;
-  b.markedOnly = 0;
+void ClearMarks(Browser& b) {
+  DropMarks(b);
   DrawMarksLabel(b);
 }
 
 bool FitMarksToRecords(Browser& b) {
-  if (!b.marks || static_cast<uint64_t>(RecordCount(b)) + kSpareBits <= b.markCapacity) return false;
-  DropMarks(b);
-  EnsureMarkSet(b);
+  if (!DropOutgrownMarks(b)) return false;
+  DrawMarksLabel(b);
   return true;
 }
 
