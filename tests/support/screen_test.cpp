@@ -8,17 +8,19 @@
 #include "platform/platform.h"
 #include "test_system.h"
 
-void ScreenTest::SetUp() {
-  folder = TestFolder("screen");
-#if !defined(_WIN32)
-  // View templates go to the run's own folder (on Windows they lie beside
-  // the module, as the plug-in keeps them).
-  ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-#endif
-  Start();
-}
-
 namespace {
+
+// On Windows the plug-in keeps the view template of a table named without a
+// folder beside its module, where every test's "t.dbf" would find the one an
+// earlier test saved: each test starts and ends without them.
+void RemoveModuleTemplates() {
+#if defined(_WIN32)
+  std::error_code ignored;
+  const std::filesystem::path module(TABULOR_PLUGIN_MODULE);
+  for (const auto& entry : std::filesystem::directory_iterator(module.parent_path(), ignored))
+    if (entry.path().extension() == ".tpl") std::filesystem::remove(entry.path(), ignored);
+#endif
+}
 
 // A run that did not answer kRunOk (a key name the host does not know, a
 // module that did not load) fails the test: what it saw is not the scenario
@@ -27,8 +29,20 @@ void ExpectRunsOk(const Script& s) { EXPECT_EQ(s.failed, "") << "a run of the sc
 
 }  // namespace
 
+void ScreenTest::SetUp() {
+  folder = TestFolder("screen");
+#if !defined(_WIN32)
+  // View templates go to the run's own folder (on Windows they lie beside
+  // the module, as the plug-in keeps them).
+  ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+#endif
+  RemoveModuleTemplates();
+  Start();
+}
+
 void ScreenTest::TearDown() {
   ExpectRunsOk(s);
+  RemoveModuleTemplates();
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
