@@ -20,6 +20,9 @@ bool ListFolder(const std::string& oemFolder, std::vector<FolderEntry>* entries)
 std::string CurrentFolder();
 bool ChangeFolder(const std::string& oemFolder);
 std::string TempFolder();
+// This process's number, so that names made in one temporary folder by
+// several processes at once never meet.
+unsigned ProcessNumber();
 char PathSeparator();
 
 // Portable pieces.

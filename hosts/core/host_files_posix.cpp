@@ -47,6 +47,8 @@ std::string CurrentFolder() {
 
 bool ChangeFolder(const std::string& oemFolder) { return chdir(Native(oemFolder).c_str()) == 0; }
 
+unsigned ProcessNumber() { return static_cast<unsigned>(getpid()); }
+
 std::string TempFolder() {
   const char* t = std::getenv("TMPDIR");
   return Oem(t && *t ? t : "/tmp");

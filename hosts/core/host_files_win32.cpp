@@ -35,6 +35,8 @@ bool ChangeFolder(const std::string& oemFolder) {
   return SetCurrentDirectoryA(oemFolder.c_str()) != 0;
 }
 
+unsigned ProcessNumber() { return static_cast<unsigned>(GetCurrentProcessId()); }
+
 std::string TempFolder() {
   char buffer[MAX_PATH];
   const DWORD n = GetTempPathA(sizeof buffer, buffer);

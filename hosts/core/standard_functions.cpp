@@ -271,10 +271,12 @@ char* HOST_API MkTemp(char* dest, const char* prefix) {
   static unsigned counter = 0;
   const std::string folder = TempFolder();
   const std::string pre = prefix && *prefix ? prefix : "TAB";
-  const unsigned stamp = PlatTickCount();
+  // The process's number and a count: two processes starting in the same
+  // tick never choose the same name (the check below is no lock).
+  const unsigned process = ProcessNumber() & 0xFFFFF;
   for (int tries = 0; tries < 10000; ++tries) {
     char unique[16];
-    std::snprintf(unique, sizeof unique, "%06x", (stamp + ++counter * 7919u) & 0xFFFFFF);
+    std::snprintf(unique, sizeof unique, "%05x%03x", process, ++counter & 0xFFF);
     const std::string path = JoinPath(folder, pre + unique);
     if (path.size() < kHostPathMax && !PlatFileExists(path.c_str())) {
       std::memcpy(dest, path.c_str(), path.size() + 1);
