@@ -12,6 +12,7 @@
 #include "engine/byte_order.h"
 #include "engine/local_time.h"
 #include "engine/number_text.h"
+#include "engine/standard_forms.h"
 
 namespace {
 
@@ -90,6 +91,11 @@ const uint8_t* NumberTextBytes(const DbfTable& t) {
 }
 
 bool IsNumber8(const FieldDesc& f) { return f.type == 'N' && f.length == 8; }
+
+// True when the field's form is the standard layout's, not the system's.
+bool StandardForm(const DbfTable& t, const FieldDesc& f) {
+  return t.layout == kLayoutStandard && HasStandardForm(f);
+}
 
 void SetFlagBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
   if (t.nullFlags == nullptr || mask == 0) return;
@@ -185,7 +191,8 @@ uint16_t FieldDisplayWidth(const DbfTable& table) {
   const FieldDesc* f = table.currentField;
   if (f == nullptr) return 0;
   uint16_t width;
-  switch (f->type) {
+  if (table.layout == kLayoutStandard) width = StandardDisplayWidth(table, *f);
+  else switch (f->type) {
     case 'C': width = f->length < 2 ? 0 : static_cast<uint16_t>(f->length - 2); break;
     case 'I': width = 11; break;
     case 'M': width = 10; break;
@@ -207,6 +214,7 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
     return 4;
   }
   const FieldDesc& f = *table.currentField;
+  if (StandardForm(table, f)) return StandardFieldText(table, out);
   const uint8_t* bytes = Bytes(table);
   uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
   switch (f.type) {
@@ -256,8 +264,8 @@ uint32_t FieldEditText(const DbfTable& table, char* out) {
   return n;
 }
 
-void SetFieldText(DbfTable& table, const char* text) {
-  if (!HasField(table)) return;
+int SetFieldText(DbfTable& table, const char* text) {
+  if (!HasField(table)) return kStoreDone;
   FieldDesc& f = *table.currentField;
   SetFlagBit(table, f.nullByte, f.nullMask, false);
 
@@ -266,25 +274,26 @@ void SetFieldText(DbfTable& table, const char* text) {
   while (skip < width && text[skip] == ' ') ++skip;
   if (skip == width || text[skip] == '\0') {
     ClearField(table);
-    return;
+    return kStoreDone;
   }
   const char* p = text + skip;
+  if (StandardForm(table, f)) return StandardStoreText(table, text, p);
   switch (f.type) {
     case 'B': {
       int32_t v[6];
-      if (!ScanDateTime(p, v)) return;
+      if (!ScanDateTime(p, v)) return kStoreDone;
       PlatLocalTime lt{v[0], v[1], v[2], v[3], v[4], v[5]};
       int64_t seconds;
-      if (!PlatSecondsFromLocalTime(&lt, &seconds)) return;
+      if (!PlatSecondsFromLocalTime(&lt, &seconds)) return kStoreDone;
       double d = static_cast<double>(seconds);
       uint64_t bits;
       std::memcpy(&bits, &d, sizeof bits);
       StoreLE(table, bits, 8);
-      return;
+      return kStoreDone;
     }
     case 'C': {
       // The null bit can widen the display beyond the stored characters.
-      if (f.length < 2) return;
+      if (f.length < 2) return kStoreDone;
       uint32_t room = f.length - 2u < width ? f.length - 2u : width;
       uint32_t n = static_cast<uint32_t>(std::strlen(text));
       if (n > room) n = room;
@@ -292,28 +301,28 @@ void SetFieldText(DbfTable& table, const char* text) {
       PutBe16(bytes, static_cast<uint16_t>(n));
       std::memcpy(bytes + 2, text, n);
       std::memset(bytes + 2 + n, ' ', f.length - 2u - n);
-      return;
+      return kStoreDone;
     }
     case 'I': {
       int32_t v;
       if (ScanInt32(p, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
-      return;
+      return kStoreDone;
     }
     case 'M': {
       int32_t v;
       if (*p == '#' && ScanInt32(p + 1, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
-      return;
+      return kStoreDone;
     }
     default:
       if (IsNumber8(f)) {
         int64_t v = 0;
         ScanInt64(p, &v);
         StoreLE(table, static_cast<uint64_t>(v), 8);
-        return;
+        return kStoreDone;
       }
       ClearField(table);
       StoreText(table, text);
-      return;
+      return kStoreDone;
   }
 }
 
@@ -325,12 +334,16 @@ uint8_t FieldFillByte(const FieldDesc& field) {
   }
 }
 
+uint8_t FillByteOf(const DbfTable& table, const FieldDesc& field) {
+  return table.layout == kLayoutStandard ? StandardFillByte(table, field) : FieldFillByte(field);
+}
+
 void ClearField(DbfTable& table) {
   if (!HasField(table)) return;
   FieldDesc& f = *table.currentField;
   uint8_t* bytes = Bytes(table);
-  std::memset(bytes, FieldFillByte(f), f.length);
-  if (f.type == 'C' && f.length >= 2) bytes[0] = bytes[1] = 0;
+  std::memset(bytes, FillByteOf(table, f), f.length);
+  if (f.type == 'C' && f.length >= 2 && table.layout == kLayoutSystem) bytes[0] = bytes[1] = 0;
   if (f.varMask != 0 && f.length > 0) {
     bytes[f.length - 1] = 0;
     SetFlagBit(table, f.varByte, f.varMask, true);
@@ -341,7 +354,7 @@ bool IsFieldBlank(const DbfTable& table) {
   if (!HasField(table)) return true;
   const FieldDesc& f = *table.currentField;
   const uint8_t* bytes = Bytes(table);
-  uint8_t fill = FieldFillByte(f);
+  uint8_t fill = FillByteOf(table, f);
   for (uint32_t i = 0; i < f.length; ++i)
     if (bytes[i] != fill) return false;
   return true;
@@ -427,6 +440,7 @@ void AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
     case 'B': total->real += LoadDouble(table); return;
     case 'N':
     case 'F':
+      if (table.layout == kLayoutStandard && IsUnreadableNumber(table)) return;
       if (TotalIsReal(f)) total->real += FieldRealNumber(table);
       else addInteger(FieldScaledNumber(table));
       return;
@@ -436,11 +450,13 @@ void AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
 
 int64_t MemoBlockNumber(const DbfTable& table) {
   if (!HasField(table)) return 0;
+  if (table.layout == kLayoutStandard) return StandardBlockNumber(table);
   if (table.currentField->length > 7) return LoadI64(table);
   return LoadI32(table);
 }
 
 void SetMemoBlockNumber(DbfTable& table, int64_t block) {
   if (!HasField(table)) return;
+  if (table.layout == kLayoutStandard) return StandardSetBlockNumber(table, block);
   StoreLE(table, static_cast<uint64_t>(block), table.currentField->length > 7 ? 8 : 4);
 }
