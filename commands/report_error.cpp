@@ -54,21 +54,22 @@ void ShortenMiddle(const char* text, size_t limit, char* out, size_t size) {
 
 int ReportError(const Browser& b, int code) {
   // The main line and the closing lines first, so the name gets what is left.
-  const int base = code > 40 ? code % 20 : code;
+  const bool ownText = code >= kErrTableKind;
+  const int base = ownText ? 0 : code > 40 ? code % 20 : code;
   const int reduced = base > 20 ? base % 20 : base;
   char tail[kBoxText];
   std::snprintf(tail, sizeof tail, "%s\n\n\x01\n%s",
-                reduced >= 1 && reduced <= 12 ? Msg(reduced + 1) : kUnknownError, Msg(MOk));
+                ownText ? Msg(code) : reduced >= 1 && reduced <= 12 ? Msg(reduced + 1) : kUnknownError, Msg(MOk));
 
   char head[kBoxText] = "";
   const char* name = nullptr;
-  if (code < 4) {
+  if (code < 4 || code == kErrTableKind) {
     Append(head, "Tabulor\n\n");
     name = b.fileName;
   } else {
     Append(head, Msg(MErrorTitle));
     Append(head, "\n\n");
-    if (code > 40) {
+    if (code > 40 && !ownText) {
       Append(head, Msg(MMemoTempFile));
       Append(head, "\n\n");
     }

@@ -150,7 +150,8 @@ int ReadDescriptors(DbfTable& t, uint32_t* terminator) {
   return found ? 0 : kOpenBadTable;
 }
 
-// Finds _NullFlags (the last one wins) and gives the fields their bits.
+}  // namespace
+
 void FindNullFlags(DbfTable& t) {
   t.nullFlags = nullptr;
   const FieldDesc* flags = nullptr;
@@ -161,8 +162,6 @@ void FindNullFlags(DbfTable& t) {
   AssignFlagBits(t.firstField);
   DropBitsOutside(t.firstField, flags->length);
 }
-
-}  // namespace
 
 int OpenTable(DbfTable& t, const char* path, uint8_t readOnly) {
   return OpenTableAs(t, path, readOnly, kLayoutAuto);

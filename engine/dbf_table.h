@@ -163,3 +163,6 @@ FieldDesc* FieldAt(const DbfTable& table, uint32_t index);
 // (fields with kFieldNullable), in list order from bit 0x01 of byte 0; the
 // null-flags field itself gets none. Answers the number of bits assigned.
 uint32_t AssignFlagBits(FieldDesc* first);
+// Finds _NullFlags (the last one wins), points nullFlags at it in the record
+// buffer and gives the fields their bits.
+void FindNullFlags(DbfTable& table);

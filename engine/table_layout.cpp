@@ -114,6 +114,16 @@ void ReadAsStandard(FieldDesc* f) {
   f->standardKept = byte19;
 }
 
+void ReadAsSystem(FieldDesc* f) {
+  const uint8_t low = static_cast<uint8_t>(f->length);
+  const uint8_t high = f->type == 'C' ? static_cast<uint8_t>(f->length >> 8) : f->decimals;
+  const uint8_t byte18 = f->fieldFlags;
+  f->length = static_cast<uint16_t>(low | high << 8);
+  f->decimals = byte18;
+  f->fieldFlags = f->standardKept;
+  f->standardKept = 0;
+}
+
 void EncodeFieldImage(const DbfTable& t, const FieldDesc& f, uint8_t bytes[kDescriptorSize]) {
   EncodeDescriptor(f, bytes);
   if (t.layout != kLayoutStandard) return;
@@ -154,6 +164,26 @@ int SettleLayout(DbfTable& t, uint8_t choice, uint32_t* fieldBytes) {
     AssignOffsets(t);
   }
   *fieldBytes = standard ? standardSum : systemSum;
+  return 0;
+}
+
+int RelayTable(DbfTable& t, uint8_t choice) {
+  if (t.file == kNoFile || choice == kLayoutAuto) return 0;
+  if ((choice == kLayoutForceStandard) == (t.layout == kLayoutStandard)) return 0;
+  const uint8_t before = t.layout;
+  if (before == kLayoutStandard) {
+    for (FieldDesc* f = t.firstField; f != nullptr; f = f->next) ReadAsSystem(f);
+    AssignOffsets(t);
+  }
+  uint32_t fieldBytes = 0;
+  if (SettleLayout(t, choice, &fieldBytes) != 0) {
+    // The other reading does not fit: the table stays as it opened.
+    uint8_t back = before == kLayoutStandard ? kLayoutForceStandard : kLayoutForceSystem;
+    SettleLayout(t, back, &fieldBytes);
+    return kOpenBadTable;
+  }
+  for (FieldDesc* f = t.firstField; f != nullptr; f = f->next) f->nullMask = f->nullByte = f->varMask = f->varByte = 0;
+  FindNullFlags(t);
   return 0;
 }
 

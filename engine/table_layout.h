@@ -37,6 +37,8 @@ inline constexpr uint32_t kLayoutSampleBytes = 64 * 1024;
 // Turns a descriptor decoded in the system's reading into the standard
 // reading of the same 32 bytes (offset untouched).
 void ReadAsStandard(FieldDesc* field);
+// The reverse: a descriptor in the standard reading back in the system's.
+void ReadAsSystem(FieldDesc* field);
 // The 32 bytes of a descriptor in the table's layout; the offset written is
 // the field's offset in the record.
 void EncodeFieldImage(const DbfTable& table, const FieldDesc& field, uint8_t bytes[kDescriptorSize]);
@@ -47,6 +49,10 @@ void EncodeFieldImage(const DbfTable& table, const FieldDesc& field, uint8_t byt
 // the sum of the field lengths in *fieldBytes and answers 0; otherwise
 // answers kOpenBadTable or kOpenNoMemory.
 int SettleLayout(DbfTable& table, uint8_t choice, uint32_t* fieldBytes);
+// Reads an open table's descriptors again in the layout choice forces (the
+// record buffer stays valid: the record length is the same); answers 0, or
+// kOpenBadTable when that reading does not fit (the table is then unchanged).
+int RelayTable(DbfTable& table, uint8_t choice);
 // True for a dBase 7 table: version 4 in the low three bits and a run of
 // 48-byte descriptors from offset 68 whose lengths explain the record length.
 bool IsDbase7Table(const DbfTable& table);

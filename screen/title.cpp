@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/messages.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/screen_buffer.h"
@@ -89,7 +90,14 @@ void DrawFrame(Browser& b) {
   const std::string_view name = Bounded(b.fileName);
   // A name too long for the line stops short of its last cell.
   PutText(b, name.substr(0, w > 2 ? static_cast<size_t>(w - 2) : 0), 1, 0, kNoColour, 0);
-  b.codeLabelX = static_cast<uint16_t>(name.size() + 2);
+  size_t labelX = name.size() + 2;
+  if (b.table.layout == kLayoutStandard) {
+    // A standard table says so between its name and the code label.
+    const char* mark = Msg(MTitleStandard);
+    PutText(b, mark, static_cast<int>(labelX), 0, kNoColour, 0);
+    labelX += std::strlen(mark) + 1;
+  }
+  b.codeLabelX = static_cast<uint16_t>(labelX);
   DrawCodeLabel(b);
 
   char text[32];

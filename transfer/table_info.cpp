@@ -79,7 +79,7 @@ int TableInfoDialog(Browser& b) {
   const DbfHeader& h = b.table.header;
   const int n = b.table.fieldCount;
   const bool addButton = h.recordCount == 0 && !b.readOnly;
-  int rows = b.bottomRow - (addButton ? 18 : 16);
+  int rows = b.bottomRow - (addButton ? 19 : 17);
   if (rows > n) rows = n;
   if (rows < 1) rows = 1;
 
@@ -94,10 +94,10 @@ int TableInfoDialog(Browser& b) {
   b.table.currentField = savedField;
   if (n > 0) fields.Items[0].Flags = LIF_SELECTED;
 
-  FarDialogItem items[12] = {};
+  FarDialogItem items[13] = {};
   char line[128];
   items[0].Type = DI_DOUBLEBOX;
-  items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 40, items[0].Y2 = addButton ? rows + 14 : 11;
+  items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 40, items[0].Y2 = addButton ? rows + 15 : 12;
   std::snprintf(items[0].Data, sizeof items[0].Data, "%s", Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   SetText(items[1], 6, 2, line);
@@ -114,23 +114,28 @@ int TableInfoDialog(Browser& b) {
   }
   MemoLine(b.table, line, sizeof line);
   SetText(items[7], 6, 8, line);
-  SetText(items[8], 0, 9, "");
+  SetText(items[8], 0, 10, "");
   items[8].Flags = DIF_SEPARATOR;
-  SetText(items[9], 5, 10, Msg(MInfoFieldList));
+  SetText(items[9], 5, 11, Msg(MInfoFieldList));
   items[kItemList].Type = DI_LISTBOX;
-  items[kItemList].X1 = 3, items[kItemList].Y1 = 11, items[kItemList].X2 = 40, items[kItemList].Y2 = rows + 12;
+  items[kItemList].X1 = 3, items[kItemList].Y1 = 12, items[kItemList].X2 = 40, items[kItemList].Y2 = rows + 13;
   items[kItemList].Focus = 1;
   items[kItemList].DefaultButton = 1;
   items[kItemList].ListItems = &fields;
   int count = 11;
   if (addButton) {
     items[kItemAddRecord].Type = DI_BUTTON;
-    items[kItemAddRecord].Y1 = items[kItemAddRecord].Y2 = rows + 13;
+    items[kItemAddRecord].Y1 = items[kItemAddRecord].Y2 = rows + 14;
     items[kItemAddRecord].Flags = DIF_CENTERGROUP;
     std::snprintf(items[kItemAddRecord].Data, sizeof items[kItemAddRecord].Data, "%s", Msg(MInfoAddRecord));
     count = 12;
   }
-  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 16 : 14), "Functions",
+  // The layout line comes last among the items, so the list and the button
+  // keep their numbers.
+  std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoStandard),
+                Msg(b.table.layout == kLayoutStandard ? MYes : MNo));
+  SetText(items[count++], 6, 9, line);
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 17 : 15), "Functions",
                                      items, count);
   int answer = -1;
   if (closedOn == kItemList && n > 0) answer = ChosenEntry(items[kItemList], fields);
