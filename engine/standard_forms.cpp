@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/field_values.h"
+#include "engine/number_text.h"
 #include "engine/table_layout.h"
 
 namespace {
@@ -35,9 +36,14 @@ void StoreDouble(DbfTable& t, double d) {
   for (uint32_t i = 0; i < 8 && i < t.currentField->length; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
+// Copies n bytes, a NUL shown as a blank, and a terminator. (One block copy:
+// NUL bytes are rare in text, and a grid pass copies every field.)
 uint32_t CopyShown(char* out, const uint8_t* bytes, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) out[i] = bytes[i] == 0 ? ' ' : static_cast<char>(bytes[i]);
+  std::memcpy(out, bytes, n);
   out[n] = '\0';
+  for (char* nul = static_cast<char*>(std::memchr(out, 0, n)); nul != nullptr;
+       nul = static_cast<char*>(std::memchr(nul, 0, static_cast<size_t>(out + n - nul))))
+    *nul = ' ';
   return n;
 }
 
@@ -111,13 +117,6 @@ int StoreDoubleText(DbfTable& t, const char* p) {
 
 }  // namespace
 
-bool HasStandardForm(const FieldDesc& f) {
-  switch (f.type) {
-    case 'C': case 'N': case 'F': case 'M': case 'G': case 'P': case 'B': return true;
-    default: return false;
-  }
-}
-
 uint16_t StandardDisplayWidth(const DbfTable& t, const FieldDesc& f) {
   switch (f.type) {
     case 'I': return 11;
@@ -152,17 +151,25 @@ uint32_t StandardFieldText(const DbfTable& t, char* out) {
   }
   if (f.type == 'N' || f.type == 'F') {
     // As stored, up to an embedded NUL, as the system's number text reads.
-    uint32_t n = 0;
-    for (; n < w && bytes[n] != 0; ++n) out[n] = static_cast<char>(bytes[n]);
+    uint32_t n = w;
+    for (uint32_t i = 0; i < w; ++i) {
+      out[i] = static_cast<char>(bytes[i]);
+      if (bytes[i] == 0 && n == w) n = i;
+    }
     out[n] = '\0';
     return n;
   }
-  uint32_t n = CopyShown(out, bytes, w);
-  if (f.type == 'C') {
-    while (n > 0 && out[n - 1] == ' ') --n;
-    out[n] = '\0';
+  if (f.type != 'C') return CopyShown(out, bytes, w);
+  // One pass: NUL shown as a blank, and the end of the last character that
+  // is neither, so that the trailing blanks drop out.
+  uint32_t end = 0;
+  for (uint32_t i = 0; i < w; ++i) {
+    const uint8_t c = bytes[i];
+    out[i] = c == 0 ? ' ' : static_cast<char>(c);
+    if (c != ' ' && c != 0) end = i + 1;
   }
-  return n;
+  out[end] = '\0';
+  return end;
 }
 
 int StandardStoreText(DbfTable& t, const char* text, const char* p) {
@@ -252,6 +259,13 @@ bool IsUnreadableNumber(const DbfTable& t) {
 }
 
 uint32_t ShortestDoubleText(double value, char* out) {
+  // A whole number below 2^53 that does not end in 0 is shortest in its
+  // plain digits (the exponent form needs more), and those come cheaper.
+  constexpr double kExact = 9007199254740992.0;
+  if (value > -kExact && value < kExact && value != 0) {
+    const int64_t whole = static_cast<int64_t>(value);
+    if (static_cast<double>(whole) == value && whole % 10 != 0) return FormatInt64(out, whole, 0);
+  }
   const auto [end, error] = std::to_chars(out, out + kDoubleTextWidth, value);
   if (error != std::errc()) {
     out[0] = '\0';

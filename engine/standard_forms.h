@@ -20,8 +20,13 @@
 inline constexpr uint16_t kDoubleTextWidth = 24;
 
 // True when the field's stored form in a standard table is not the system's
-// (C, N, F, M, G, P, B).
-bool HasStandardForm(const FieldDesc& field);
+// (C, N, F, M, G, P, B). Asked for every field a grid shows: kept inline.
+inline bool HasStandardForm(const FieldDesc& field) {
+  switch (field.type) {
+    case 'C': case 'N': case 'F': case 'M': case 'G': case 'P': case 'B': return true;
+    default: return false;
+  }
+}
 // FieldDisplayWidth without the null rule, for a standard table.
 uint16_t StandardDisplayWidth(const DbfTable& table, const FieldDesc& field);
 // The fill byte of a field of a standard table.
