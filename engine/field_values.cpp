@@ -13,6 +13,7 @@
 #include "engine/local_time.h"
 #include "engine/number_text.h"
 #include "engine/standard_forms.h"
+#include "engine/table_layout.h"
 
 namespace {
 
@@ -437,7 +438,11 @@ void AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
   switch (f.type) {
     case 'I': addInteger(LoadI32(table)); return;
     case 'Y': addInteger(LoadI64(table)); return;
-    case 'B': total->real += LoadDouble(table); return;
+    case 'B':
+      // A B field of a standard table outside Visual FoxPro is a block reference.
+      if (table.layout == kLayoutStandard && !IsVisualFoxPro(table.header.version)) return;
+      total->real += LoadDouble(table);
+      return;
     case 'N':
     case 'F':
       if (table.layout == kLayoutStandard && IsUnreadableNumber(table)) return;

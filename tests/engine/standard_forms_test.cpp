@@ -76,6 +76,11 @@ TEST_F(StandardFormsTest, TextOfEachForm) {
       {"B double -0", {"B", 'B', 8}, Double(-0.0), 0x30, "-0"},
       {"B smallest double", {"B", 'B', 8}, Double(5e-324), 0x30, "5e-324"},
       {"B 17 digits", {"B", 'B', 8}, Double(0.1 + 0.2), 0x30, "0.30000000000000004"},
+      {"B whole number", {"B", 'B', 8}, Double(1623456789.0), 0x30, "1623456789"},
+      {"B whole negative", {"B", 'B', 8}, Double(-7.0), 0x30, "-7"},
+      {"B whole, ends in 0", {"B", 'B', 8}, Double(100.0), 0x30, "100"},
+      {"B whole, shorter with an exponent", {"B", 'B', 8}, Double(1e15), 0x30, "1e+15"},
+      {"B 2^53 + 2", {"B", 'B', 8}, Double(9007199254740994.0), 0x30, "9007199254740994"},
       {"B of dBase: a reference as stored", {"B", 'B', 10}, Field("        14"), 0x03, "        14"},
       {"D as stored", {"D", 'D', 8}, Field("20240131"), 0x03, "20240131"},
       {"I as in the system's layout", {"I", 'I', 4}, Bytes{0xFB, 0xFF, 0xFF, 0xFF}, 0x30, "         -5"},
@@ -200,6 +205,14 @@ TEST_F(StandardFormsTest, NumbersThatAreNoNumbersCountAsNone) {
     AddFieldToTotal(t, &total);
   }
   EXPECT_EQ(total.integer, 100);  // in tenths
+}
+
+TEST_F(StandardFormsTest, TotalsAddDoublesOfVisualFoxProOnly) {
+  FieldTotal total{};
+  AddFieldToTotal(OpenOne({"B", 'B', 10}, Field("        14"), 0x03), &total);
+  EXPECT_EQ(total.real, 0.0) << "a dBase B field is a block reference";
+  AddFieldToTotal(OpenOne({"B", 'B', 8}, Double(2.5), 0x30), &total);
+  EXPECT_EQ(total.real, 2.5);
 }
 
 TEST_F(StandardFormsTest, CreateTableWritesStandardDescriptors) {
