@@ -215,7 +215,8 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
     return 4;
   }
   const FieldDesc& f = *table.currentField;
-  if (StandardForm(table, f)) return StandardFieldText(table, out);
+  // N and F text reads alike in both layouts (N of length 8 aside, below).
+  if (StandardForm(table, f) && f.type != 'N' && f.type != 'F') return StandardFieldText(table, out);
   const uint8_t* bytes = Bytes(table);
   uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
   switch (f.type) {
@@ -237,7 +238,7 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
       return CopyToNul(out, bytes + 2, n);
     }
     case 'N':
-      if (f.length == 8) return FormatInt64(out, LoadI64(table), 19);
+      if (f.length == 8 && table.layout == kLayoutSystem) return FormatInt64(out, LoadI64(table), 19);
       return CopyToNul(out, bytes, w);
     default:
       return CopyNulAsBlank(out, bytes, w);

@@ -149,16 +149,6 @@ uint32_t StandardFieldText(const DbfTable& t, char* out) {
     *end = '\0';
     return static_cast<uint32_t>(end - out);
   }
-  if (f.type == 'N' || f.type == 'F') {
-    // As stored, up to an embedded NUL, as the system's number text reads.
-    uint32_t n = w;
-    for (uint32_t i = 0; i < w; ++i) {
-      out[i] = static_cast<char>(bytes[i]);
-      if (bytes[i] == 0 && n == w) n = i;
-    }
-    out[n] = '\0';
-    return n;
-  }
   if (f.type != 'C') return CopyShown(out, bytes, w);
   // One pass: NUL shown as a blank, and the end of the last character that
   // is neither, so that the trailing blanks drop out.

@@ -31,7 +31,8 @@ inline bool HasStandardForm(const FieldDesc& field) {
 uint16_t StandardDisplayWidth(const DbfTable& table, const FieldDesc& field);
 // The fill byte of a field of a standard table.
 uint8_t StandardFillByte(const DbfTable& table, const FieldDesc& field);
-// FieldText of a field with HasStandardForm (kFieldTextSize buffer).
+// FieldText of a field with HasStandardForm but N and F, whose text is the
+// system's number text (kFieldTextSize buffer).
 uint32_t StandardFieldText(const DbfTable& table, char* out);
 // SetFieldText of a field with HasStandardForm: text is the whole typed text,
 // p its first non-blank character. Answers kStoreDone or kStoreRefused (the

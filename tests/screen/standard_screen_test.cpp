@@ -15,19 +15,13 @@
 
 namespace {
 
-// PeopleTable's data in the standard layout: NAME two bytes narrower, as
-// wide on the screen as the system's C field of 12.
+// PeopleTable's data in the standard layout: NAME without its two count
+// bytes, as wide on the screen as the system's C field of 12.
 TableSpec StandardPeople(int records) {
-  TableSpec spec = PeopleTable(0);
+  TableSpec spec = PeopleTable(records);
   spec.standard = true;
   spec.fields[0].length = 10;
-  for (int i = 1; i <= records; ++i) {
-    char name[16], qty[12], date[12];
-    std::snprintf(name, sizeof name, "Name %d", i);
-    std::snprintf(qty, sizeof qty, "%5d", i * 10);
-    std::snprintf(date, sizeof date, "2024%02d%02d", 1 + i % 12, 1 + i % 28);
-    spec.records.push_back(RecordBytes().Text(name, 10).Text(qty, 5).Text(date, 8));
-  }
+  for (Bytes& r : spec.records) r.erase(r.begin() + 1, r.begin() + 3);
   return spec;
 }
 
