@@ -39,6 +39,8 @@ constexpr char kUsage[] =
     "  -d, --stored, /D       show the text as stored, without code-page conversion\n"
     "  -n, --numbers, /N      show record numbers\n"
     "  -m, --memo-screen, /M  edit memo texts on the whole screen\n"
+    "  -s, --standard, /S     read the table in the standard layout of other programs\n"
+    "  -o, --own, /O          read the table in Tabulor's own layout\n"
     "\n"
     "Options:\n"
     "  --config        open the configuration dialog\n"
