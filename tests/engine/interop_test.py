@@ -51,11 +51,14 @@ TABLES = {
                      ("déjà vu", -0.0625, None, "", LONG),
                      ("gone", 1, 1, "x", "")],
                deleted=[3]),
+    # The nullable fields lead: python3-dbf numbers the null bits by the
+    # field's position, the engine gives bits to the nullable fields only, in
+    # order (as Visual FoxPro does); both agree on this table.
     "vfp": dict(kind="vfp", codepage="cp1251",
-                spec="name C(200); n N(12,3); i I; b B; m M; z C(5) null; d D null; g N(8,0)",
-                rows=[("Пётр", 1.25, 42, 0.1, "hello vfp", None, None, 77),
-                      ("x", -3, -1, 1e300, LONG, "abc", datetime.date(1999, 12, 31), None),
-                      ("deleted", 0, 0, -2.5, "", "", None, 0)],
+                spec="z C(5) null; d D null; name C(200); n N(12,3); i I; b B; m M; g N(8,0)",
+                rows=[(dbf.Null, dbf.Null, "Пётр", 1.25, 42, 0.1, "hello vfp", 77),
+                      ("abc", datetime.date(1999, 12, 31), "x", -3, -1, 1e300, LONG, None),
+                      ("", None, "deleted", 0, 0, -2.5, "", 0)],
                 deleted=[3]),
 }
 
@@ -135,6 +138,8 @@ def dump(path):
 def same(kind, shown, memo, value, codepage):
     """Does the engine's text for a field equal python3-dbf's value?"""
     text = shown.decode(codepage)
+    if value is dbf.Null:
+        return text == "Null"
     if value is None:
         # Blank, or the null flag.
         return text.strip() in ("", "Null", "?") or (kind == "M" and memo in (None, b""))
@@ -175,7 +180,11 @@ def compare(path, codepage, expect_rows=None):
             deleted, values = rows[n - 1] if n <= len(rows) else (None, {})
             for name, value in expected[1].items():
                 got = values.get(name)
-                if got != value and not (isinstance(value, float) and got == decimal.Decimal(str(value))):
+                if (got is dbf.Null) != (value is dbf.Null):
+                    fail("%s record %d %s: python3-dbf reads %r, expected %r" % (path, n, name, got, value))
+                elif value is dbf.Null:
+                    continue
+                elif got != value and not (isinstance(value, float) and got == decimal.Decimal(str(value))):
                     fail("%s record %d %s: python3-dbf reads %r, expected %r" % (path, n, name, got, value))
             if deleted != expected[0]:
                 fail("%s record %d: deleted %r, expected %r" % (path, n, deleted, expected[0]))
@@ -221,9 +230,9 @@ def steps_and_expectation(name, rows):
         steps = ["set:1:B:" + hexof("0.30000000000000004", cp), "set:1:I:" + hexof("-77", cp),
                  "set:2:N:" + hexof("99999999.999", cp), "refuse:2:N:" + hexof("999999999.999", cp),
                  "refuse:2:B:" + hexof("1,5", cp), "set:1:NAME:" + hexof("Щука", cp),
-                 "set:1:Z:" + hexof("ok", cp),
+                 "set:1:Z:" + hexof("ok", cp), "set:1:D:" + hexof("", cp),
                  "memo:1:M:" + hexof("Ж" * 700, cp), "memo:2:M:" + hexof("small", cp), "delete:2"]
-        expect[0] = (False, dict(expect[0][1], b=0.30000000000000004, i=-77, name="Щука", z="ok", m="Ж" * 700))
+        expect[0] = (False, dict(expect[0][1], b=0.30000000000000004, i=-77, name="Щука", z="ok", d=None, m="Ж" * 700))
         expect[1] = (True, dict(expect[1][1], n=99999999.999, m="small"))
         touched = {1, 2}
     return steps, expect, touched
