@@ -266,8 +266,12 @@ uint32_t FieldEditText(const DbfTable& table, char* out) {
   return n;
 }
 
-int SetFieldText(DbfTable& table, const char* text) {
-  if (!HasField(table)) return kStoreDone;
+namespace {
+
+// SetFieldText in the system's forms (a standard table's fields of the same
+// forms included).
+void StoreSystemText(DbfTable& table, const char* text) {
+  if (!HasField(table)) return;
   FieldDesc& f = *table.currentField;
   SetFlagBit(table, f.nullByte, f.nullMask, false);
 
@@ -276,26 +280,25 @@ int SetFieldText(DbfTable& table, const char* text) {
   while (skip < width && text[skip] == ' ') ++skip;
   if (skip == width || text[skip] == '\0') {
     ClearField(table);
-    return kStoreDone;
+    return;
   }
   const char* p = text + skip;
-  if (StandardForm(table, f)) return StandardStoreText(table, text, p);
   switch (f.type) {
     case 'B': {
       int32_t v[6];
-      if (!ScanDateTime(p, v)) return kStoreDone;
+      if (!ScanDateTime(p, v)) return;
       PlatLocalTime lt{v[0], v[1], v[2], v[3], v[4], v[5]};
       int64_t seconds;
-      if (!PlatSecondsFromLocalTime(&lt, &seconds)) return kStoreDone;
+      if (!PlatSecondsFromLocalTime(&lt, &seconds)) return;
       double d = static_cast<double>(seconds);
       uint64_t bits;
       std::memcpy(&bits, &d, sizeof bits);
       StoreLE(table, bits, 8);
-      return kStoreDone;
+      return;
     }
     case 'C': {
       // The null bit can widen the display beyond the stored characters.
-      if (f.length < 2) return kStoreDone;
+      if (f.length < 2) return;
       uint32_t room = f.length - 2u < width ? f.length - 2u : width;
       uint32_t n = static_cast<uint32_t>(std::strlen(text));
       if (n > room) n = room;
@@ -303,29 +306,37 @@ int SetFieldText(DbfTable& table, const char* text) {
       PutBe16(bytes, static_cast<uint16_t>(n));
       std::memcpy(bytes + 2, text, n);
       std::memset(bytes + 2 + n, ' ', f.length - 2u - n);
-      return kStoreDone;
+      return;
     }
     case 'I': {
       int32_t v;
       if (ScanInt32(p, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
-      return kStoreDone;
+      return;
     }
     case 'M': {
       int32_t v;
       if (*p == '#' && ScanInt32(p + 1, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
-      return kStoreDone;
+      return;
     }
     default:
       if (IsNumber8(f)) {
         int64_t v = 0;
         ScanInt64(p, &v);
         StoreLE(table, static_cast<uint64_t>(v), 8);
-        return kStoreDone;
+        return;
       }
       ClearField(table);
       StoreText(table, text);
-      return kStoreDone;
+      return;
   }
+}
+
+}  // namespace
+
+int SetFieldText(DbfTable& table, const char* text) {
+  if (HasField(table) && StandardForm(table, *table.currentField)) return StandardSetFieldText(table, text);
+  StoreSystemText(table, text);
+  return kStoreDone;
 }
 
 uint8_t FieldFillByte(const FieldDesc& field) {

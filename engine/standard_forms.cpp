@@ -162,8 +162,18 @@ uint32_t StandardFieldText(const DbfTable& t, char* out) {
   return end;
 }
 
-int StandardStoreText(DbfTable& t, const char* text, const char* p) {
+int StandardSetFieldText(DbfTable& t, const char* text) {
   FieldDesc& f = *t.currentField;
+  // The field is no longer null, as in the system's layout.
+  if (f.nullMask != 0 && t.nullFlags != nullptr) t.nullFlags[f.nullByte] &= static_cast<uint8_t>(~f.nullMask);
+  const uint32_t width = FieldDisplayWidth(t);
+  uint32_t skip = 0;
+  while (skip < width && text[skip] == ' ') ++skip;
+  if (skip == width || text[skip] == '\0') {
+    ClearField(t);
+    return kStoreDone;
+  }
+  const char* p = text + skip;
   uint8_t* bytes = BytesOf(t);
   switch (f.type) {
     case 'N':

@@ -34,10 +34,10 @@ uint8_t StandardFillByte(const DbfTable& table, const FieldDesc& field);
 // FieldText of a field with HasStandardForm but N and F, whose text is the
 // system's number text (kFieldTextSize buffer).
 uint32_t StandardFieldText(const DbfTable& table, char* out);
-// SetFieldText of a field with HasStandardForm: text is the whole typed text,
-// p its first non-blank character. Answers kStoreDone or kStoreRefused (the
-// field is then unchanged).
-int StandardStoreText(DbfTable& table, const char* text, const char* p);
+// SetFieldText of a field with HasStandardForm: the null bit cleared, an
+// empty or blank text clears the field. Answers kStoreDone or kStoreRefused
+// (the field is then unchanged but for its null bit).
+int StandardSetFieldText(DbfTable& table, const char* text);
 // The block number of an M field and storing one, in the standard forms.
 int64_t StandardBlockNumber(const DbfTable& table);
 void StandardSetBlockNumber(DbfTable& table, int64_t block);
