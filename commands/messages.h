@@ -122,6 +122,11 @@ enum MessageNumber : int {
   MExportSortBuffer = 80,
   MExportStructureButton = 81,
   MHtmlHeadEnd = 150,       // HTML mark-up after the character set: the head's end to the table's start
+  // The standard layout (225 … 229).
+  MTableKindRefused = 225,  // a dBase 7 table: not opened
+  MNumberRefused = 226,     // a typed number does not fit the field of a standard table
+  MInfoStandard = 227,      // table information: label of the layout line (yes / no)
+  MTitleStandard = 228,     // the title's mark of a standard table
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
@@ -139,6 +144,9 @@ enum ErrorCode : int {
   kErrMemoCopy = 10,
   kErrDateLength = 11,
   kErrTemplate = 12,
+  // Codes from 225 on are the message numbers of their main lines.
+  kErrTableKind = 225,      // names the table's path
+  kErrNumberRefused = 226,
   kErrExportCreate = 21,
   kErrExportWrite = 23,
   kErrMemoTemp = 43,

@@ -60,19 +60,20 @@ int BaseCode(int code) { return code > 40 ? code % 20 : code; }
 // The box of an error code with its main line.
 int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
   // The main line and the closing lines first, so the name gets what is left.
-  const int base = BaseCode(code);
+  const bool ownText = code >= kErrTableKind;
+  const int base = ownText ? 0 : BaseCode(code);
   char tail[kBoxText];
   std::snprintf(tail, sizeof tail, "%s\n\n\x01\n%s", mainLine, Msg(MOk));
 
   char head[kBoxText] = "";
   const char* name = nullptr;
-  if (code < 4) {
+  if (code < 4 || code == kErrTableKind) {
     Append(head, "Tabulor\n\n");
     name = b.fileName;
   } else {
     Append(head, Msg(MErrorTitle));
     Append(head, "\n\n");
-    if (code > 40) {
+    if (code > 40 && !ownText) {
       Append(head, Msg(MMemoTempFile));
       Append(head, "\n\n");
     }
@@ -98,6 +99,8 @@ int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
 }  // namespace
 
 int ReportError(const Browser& b, int code) {
+  // Codes from 225 on have a text of their own number.
+  if (code >= kErrTableKind) return ShowErrorBox(b, code, Msg(code));
   const int base = BaseCode(code);
   const int reduced = base > 20 ? base % 20 : base;
   return ShowErrorBox(b, code, reduced >= 1 && reduced <= 12 ? Msg(reduced + 1) : kUnknownError);

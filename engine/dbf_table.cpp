@@ -10,6 +10,7 @@
 #include "engine/checked_io.h"
 #include "engine/date_text.h"
 #include "engine/engine_heap.h"
+#include "engine/table_layout.h"
 
 namespace {
 
@@ -116,9 +117,10 @@ void DropBitsOutside(FieldDesc* first, uint32_t nullFlagsLength) {
   }
 }
 
-// Reads the descriptor slots; answers 0 or an open code, with the terminator
-// offset and the sum of the field lengths.
-int ReadDescriptors(DbfTable& t, uint32_t* terminator, uint32_t* fieldBytes) {
+// Reads the descriptor slots in the system's reading; answers 0 or an open
+// code, with the terminator offset. Whether the lengths fit the record is
+// the layout decision's question (table_layout.h).
+int ReadDescriptors(DbfTable& t, uint32_t* terminator) {
   uint32_t running = 1;
   FieldDesc* last = nullptr;
   bool found = false;
@@ -145,12 +147,11 @@ int ReadDescriptors(DbfTable& t, uint32_t* terminator, uint32_t* fieldBytes) {
     ++t.fieldCount;
   }
   t.currentField = t.firstField;
-  if (running > t.header.recordLength || !found) return kOpenBadTable;
-  *fieldBytes = running - 1;
-  return 0;
+  return found ? 0 : kOpenBadTable;
 }
 
-// Finds _NullFlags (the last one wins) and gives the fields their bits.
+}  // namespace
+
 void FindNullFlags(DbfTable& t) {
   t.nullFlags = nullptr;
   const FieldDesc* flags = nullptr;
@@ -162,9 +163,11 @@ void FindNullFlags(DbfTable& t) {
   DropBitsOutside(t.firstField, flags->length);
 }
 
-}  // namespace
-
 int OpenTable(DbfTable& t, const char* path, uint8_t readOnly) {
+  return OpenTableAs(t, path, readOnly, kLayoutAuto);
+}
+
+int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice) {
   if (t.file != kNoFile) return kOpenAlreadyOpen;
   int result = kOpenReadWrite;
   if (readOnly == 0) t.file = PlatFileOpen(path, kFileRead | kFileWrite | kShareRead | kRandomAccess);
@@ -182,9 +185,11 @@ int OpenTable(DbfTable& t, const char* path, uint8_t readOnly) {
   t.fieldCount = 0;
   uint32_t terminator = 0;
   uint32_t fieldBytes = 0;
-  if (int code = ReadDescriptors(t, &terminator, &fieldBytes); code != 0) {
+  int code = ReadDescriptors(t, &terminator);
+  if (code == 0) code = SettleLayout(t, choice, &fieldBytes);
+  if (code != 0) {
     t.fieldCount = 0;
-    return code;
+    return code == kOpenBadTable && IsDbase7Table(t) ? kOpenDbase7 : code;
   }
 
   t.tailLength = static_cast<uint16_t>(t.header.headerLength - terminator);

@@ -57,6 +57,7 @@ struct FieldDesc {
   uint8_t decimals = 0;        // 18: decimal places
   uint8_t fieldFlags = 0;      // 19: kFieldSystem | kFieldNullable | kFieldBinary
   uint8_t kept[12] = {};       // 20-31: kept as read
+  uint8_t standardKept = 0;    // standard layout only: byte 19, kept as read
   // Bookkeeping, not part of the image.
   uint8_t matchIndex = 0;      // import only: 1-based source field, 0 = none
   uint8_t nullMask = 0;        // bit of the null flag in _NullFlags, 0 = none
@@ -73,6 +74,13 @@ void EncodeDescriptor(const FieldDesc& field, uint8_t bytes[kDescriptorSize]);
 bool IsNullFlagsField(const FieldDesc& field);
 
 // ------------------------------------------------------------- table ------
+
+// How the descriptors and the values are laid out (table_layout.h): this
+// system's own layout, or the standard one other programs write.
+enum TableLayout : uint8_t {
+  kLayoutSystem = 0,
+  kLayoutStandard = 1,
+};
 
 // headerChanged bits.
 inline constexpr uint16_t kHeaderCountChanged = 0x01;
@@ -97,6 +105,7 @@ struct DbfTable {
   uint16_t tailLength = 0;
   uint16_t headerChanged = 0;          // kHeaderCountChanged, header edits
   uint16_t memoReadOnly = 0;           // nonzero: the memo file opened for reading only
+  uint8_t layout = kLayoutSystem;      // chosen once by OpenTable; CreateTable writes it
 };
 
 // Puts a table into the closed state without touching files or memory: for
@@ -111,6 +120,7 @@ enum OpenCode : int {
   kOpenBadTable = 2,     // read error or invalid header/descriptors/tail/record 1
   kOpenAlreadyOpen = 3,  // the table already holds a file; unchanged
   kOpenNoMemory = 4,     // no memory for the fields or the record buffer
+  kOpenDbase7 = 5,       // a dBase 7 table (48-byte descriptors): not read; file open
 };
 inline bool OpenFailed(int code) { return (code & 0x0F) != 0; }
 
@@ -124,6 +134,9 @@ enum RecordCode : int {
 // Opens path (read-only when readOnly is nonzero, or when the read/write open
 // fails) and buffers record 1. After codes 2 and 4 only CloseTable may follow.
 int OpenTable(DbfTable& table, const char* path, uint8_t readOnly);
+// The same with the layout decided as choice says (LayoutChoice of
+// table_layout.h: the table decides, or one layout forced).
+int OpenTableAs(DbfTable& table, const char* path, uint8_t readOnly, uint8_t choice);
 // Writes the header back when it changed, closes both files, frees everything
 // and leaves the table closed. Harmless on a closed table.
 void CloseTable(DbfTable& table);
@@ -161,3 +174,6 @@ FieldDesc* FieldAt(const DbfTable& table, uint32_t index);
 // (fields with kFieldNullable), in list order from bit 0x01 of byte 0; the
 // null-flags field itself gets none. Answers the number of bits assigned.
 uint32_t AssignFlagBits(FieldDesc* first);
+// Finds _NullFlags (the last one wins), points nullFlags at it in the record
+// buffer and gives the fields their bits.
+void FindNullFlags(DbfTable& table);

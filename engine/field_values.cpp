@@ -13,6 +13,8 @@
 #include "engine/date_text.h"
 #include "engine/local_time.h"
 #include "engine/number_text.h"
+#include "engine/standard_forms.h"
+#include "engine/table_layout.h"
 
 namespace {
 
@@ -137,6 +139,11 @@ uint32_t UsedBytes(const DbfTable& t) {
   return used < f.length - 1u ? used : f.length - 1u;
 }
 
+// True when the field's form is the standard layout's, not the system's.
+bool StandardForm(const DbfTable& t, const FieldDesc& f) {
+  return t.layout == kLayoutStandard && HasStandardForm(f);
+}
+
 void SetFlagBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
   if (t.nullFlags == nullptr || mask == 0) return;
   if (on) t.nullFlags[byte] |= mask;
@@ -230,7 +237,8 @@ uint16_t FieldDisplayWidth(const DbfTable& table) {
   const FieldDesc* f = table.currentField;
   if (f == nullptr) return 0;
   uint16_t width;
-  switch (f->type) {
+  if (table.layout == kLayoutStandard) width = StandardDisplayWidth(table, *f);
+  else switch (f->type) {
     case 'C': width = f->length < 2 ? 0 : static_cast<uint16_t>(f->length - 2); break;
     case 'I': width = 11; break;
     case 'M': width = 10; break;
@@ -254,6 +262,8 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
     return 4;
   }
   const FieldDesc& f = *table.currentField;
+  // N and F text reads alike in both layouts (N of length 8 aside, below).
+  if (StandardForm(table, f) && f.type != 'N' && f.type != 'F') return StandardFieldText(table, out);
   const uint8_t* bytes = Bytes(table);
   uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
   switch (f.type) {
@@ -275,7 +285,7 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
       return CopyToNul(out, bytes + 2, n);
     }
     case 'N':
-      if (f.length == 8) return FormatInt64(out, LoadI64(table), 19);
+      if (f.length == 8 && table.layout == kLayoutSystem) return FormatInt64(out, LoadI64(table), 19);
       return CopyToNul(out, bytes, w);
     case 'Y':
       FormatScaledNumber(out, kCurrencyWidth, LoadI64(table), kCurrencyDecimals);
@@ -314,7 +324,11 @@ uint32_t FieldEditText(const DbfTable& table, char* out) {
   return n;
 }
 
-void SetFieldText(DbfTable& table, const char* text) {
+namespace {
+
+// SetFieldText in the system's forms (a standard table's fields of the same
+// forms included).
+void StoreSystemText(DbfTable& table, const char* text) {
   if (!HasField(table)) return;
   FieldDesc& f = *table.currentField;
   SetFlagBit(table, f.nullByte, f.nullMask, false);
@@ -384,6 +398,14 @@ void SetFieldText(DbfTable& table, const char* text) {
   }
 }
 
+}  // namespace
+
+int SetFieldText(DbfTable& table, const char* text) {
+  if (HasField(table) && StandardForm(table, *table.currentField)) return StandardSetFieldText(table, text);
+  StoreSystemText(table, text);
+  return kStoreDone;
+}
+
 uint8_t FieldFillByte(const FieldDesc& field) {
   switch (field.type) {
     case '0': case 'B': case 'G': case 'I': case 'M': case 'Y': return 0x00;
@@ -392,12 +414,16 @@ uint8_t FieldFillByte(const FieldDesc& field) {
   }
 }
 
+uint8_t FillByteOf(const DbfTable& table, const FieldDesc& field) {
+  return table.layout == kLayoutStandard ? StandardFillByte(table, field) : FieldFillByte(field);
+}
+
 void ClearField(DbfTable& table) {
   if (!HasField(table)) return;
   FieldDesc& f = *table.currentField;
   uint8_t* bytes = Bytes(table);
-  std::memset(bytes, FieldFillByte(f), f.length);
-  if (f.type == 'C' && f.length >= 2) bytes[0] = bytes[1] = 0;
+  std::memset(bytes, FillByteOf(table, f), f.length);
+  if (f.type == 'C' && f.length >= 2 && table.layout == kLayoutSystem) bytes[0] = bytes[1] = 0;
   if (f.varMask != 0 && f.length > 0) {
     bytes[f.length - 1] = 0;
     SetFlagBit(table, f.varByte, f.varMask, true);
@@ -408,7 +434,7 @@ bool IsFieldBlank(const DbfTable& table) {
   if (!HasField(table)) return true;
   const FieldDesc& f = *table.currentField;
   const uint8_t* bytes = Bytes(table);
-  uint8_t fill = FieldFillByte(f);
+  uint8_t fill = FillByteOf(table, f);
   for (uint32_t i = 0; i < f.length; ++i)
     if (bytes[i] != fill) return false;
   return true;
@@ -511,14 +537,19 @@ bool AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
   switch (f.type) {
     case 'I': return addInteger(LoadI32(table));
     case 'Y': return addInteger(LoadI64(table));
-    case 'B': total->real += LoadDouble(table); return true;
+    case 'B':
+      // A B field of a standard table outside Visual FoxPro is a block reference.
+      if (table.layout == kLayoutStandard && !IsVisualFoxPro(table.header.version)) return true;
+      total->real += LoadDouble(table);
+      return true;
     case 'N':
     case 'F': {
+      if (table.layout == kLayoutStandard && IsUnreadableNumber(table)) return true;
       if (TotalIsReal(f)) {
         total->real += FieldRealNumber(table);
         return true;
       }
-      if (IsNumber8(f)) return addInteger(LoadI64(table));
+      if (IsNumber8(f) && table.layout == kLayoutSystem) return addInteger(LoadI64(table));
       int64_t value = 0;
       return FieldScaledNumberChecked(table, &value) && addInteger(value);
     }
@@ -528,11 +559,13 @@ bool AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
 
 int64_t MemoBlockNumber(const DbfTable& table) {
   if (!HasField(table)) return 0;
+  if (table.layout == kLayoutStandard) return StandardBlockNumber(table);
   if (table.currentField->length > 7) return LoadI64(table);
   return LoadI32(table);
 }
 
 void SetMemoBlockNumber(DbfTable& table, int64_t block) {
   if (!HasField(table)) return;
+  if (table.layout == kLayoutStandard) return StandardSetBlockNumber(table, block);
   StoreLE(table, static_cast<uint64_t>(block), table.currentField->length > 7 ? 8 : 4);
 }

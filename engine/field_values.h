@@ -34,8 +34,14 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull);
 // The text for editing (kEditTextSize buffer): trimmed as the type wants, or
 // "TOO LONG TO EDIT!" for a text of 512 characters or more.
 uint32_t FieldEditText(const DbfTable& table, char* out);
-// Stores typed text into the field (clears its null bit first).
-void SetFieldText(DbfTable& table, const char* text);
+// SetFieldText codes.
+enum StoreCode : int {
+  kStoreDone = 0,     // stored, cleared, or left as the type's rules say
+  kStoreRefused = 1,  // standard layout: no number that fits the field; unchanged
+};
+// Stores typed text into the field (clears its null bit first), in the
+// forms of the table's layout.
+int SetFieldText(DbfTable& table, const char* text);
 // Reads "%d-%d-%d %d:%d:%d" as scanf would (the typed form of a B value);
 // false unless all six numbers are read.
 bool ScanDateTime(const char* text, int32_t v[6]);
@@ -46,8 +52,10 @@ bool IsFieldBlank(const DbfTable& table);
 // Copies text into the field's first bytes (no padding); sets or clears the
 // length bit of V and Q fields.
 void StoreText(DbfTable& table, const char* text);
-// The byte an empty field is made of.
+// The byte an empty field is made of, in the system's layout; FillByteOf
+// answers it in the table's layout.
 uint8_t FieldFillByte(const FieldDesc& field);
+uint8_t FillByteOf(const DbfTable& table, const FieldDesc& field);
 
 // N and F text read as an integer in units of 10^-decimals (0 for others);
 // INT64_MIN or INT64_MAX when the value does not fit.

@@ -1,5 +1,6 @@
 // Storing edited text as a memo, in the layout of the memo file's own kind:
-//   kind 0: the text, then 0x1A;
+//   kind 0: the text, then 0x1A (0x1A 0x1A for a table in the standard
+//           layout, as the programs that write those read up to);
 //   kind 1: FF FF 08 00, the text length + 8 (u32 little-endian), the text;
 //   kind 2: type 1 and the text length (u32 big-endian each), the text.
 // The text goes back into the blocks the old memo occupied when it fits
@@ -50,6 +51,8 @@ bool ReadMemorySource(void* context, uint64_t offset, uint8_t* buffer, uint32_t 
 }
 
 uint32_t Min(uint64_t a, uint32_t b) { return a < b ? static_cast<uint32_t>(a) : b; }
+
+uint32_t Dbase3EndLength(const DbfTable& t) { return t.layout == kLayoutStandard ? 2 : 1; }
 
 // Everything one store needs.
 struct MemoStore {
@@ -111,8 +114,9 @@ bool WriteText(const MemoStore& s, uint64_t at) {
 bool WriteBody(const MemoStore& s, uint64_t start) {
   uint16_t kind = s.table.memoKind;
   if (kind == kMemoDbase3) {
-    uint8_t end = kDbase3End;
-    return WriteAllAt(s.table.memoFile, start + s.source.length, &end, 1) && WriteText(s, start);
+    const uint8_t end[2] = {kDbase3End, kDbase3End};
+    return WriteAllAt(s.table.memoFile, start + s.source.length, end, Dbase3EndLength(s.table)) &&
+           WriteText(s, start);
   }
   uint8_t header[kBlockHeaderSize];
   EncodeBlockHeader(kind, static_cast<uint32_t>(s.source.length), header);
@@ -161,7 +165,7 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t block) {
   if (t.memoFile == kNoFile) return kMemoNoFile;
   if (t.memoReadOnly) return kMemoBad;
   if (!MemoBlockSizeUsable(t.memoKind, t.memoBlockSize)) return kMemoBad;
-  uint64_t footprint = source.length + (t.memoKind == kMemoDbase3 ? 1 : kBlockHeaderSize);
+  uint64_t footprint = source.length + (t.memoKind == kMemoDbase3 ? Dbase3EndLength(t) : kBlockHeaderSize);
   if (footprint > UINT32_MAX) return kMemoBad;
   uint64_t memoSize;
   if (!FileLength(t.memoFile, &memoSize)) return kMemoBad;

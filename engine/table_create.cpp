@@ -7,10 +7,12 @@
 
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
+#include "engine/table_layout.h"
 
 namespace {
 
 constexpr uint16_t kFoxTailLength = 264;  // terminator and a 263-byte back-link area
+constexpr uint8_t kTableHasMemo = 0x02;    // table flags of a standard Visual FoxPro table
 
 void AppendField(DbfTable& table, FieldDesc* node) {
   FieldDesc* last = table.firstField;
@@ -39,6 +41,7 @@ bool AddFieldCopy(DbfTable& table, const FieldDesc& source, const char* newName)
   node->decimals = source.decimals;
   node->fieldFlags = source.fieldFlags;
   std::memcpy(node->kept, source.kept, sizeof node->kept);
+  node->standardKept = source.standardKept;
   AppendField(table, node);
   return true;
 }
@@ -59,6 +62,9 @@ uint16_t AddNullFlagsField(DbfTable& table) {
 
 int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* model) {
   if (t.file != kNoFile) return kCreateAlreadyOpen;
+  // A standard model makes a standard table; the caller may also ask for it.
+  if (model != nullptr && model->layout == kLayoutStandard) t.layout = kLayoutStandard;
+  const bool standard = t.layout == kLayoutStandard;
   DbfHeader& h = t.header;
   h.version = version;
   h.recordCount = 0;
@@ -72,7 +78,11 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
   uint32_t recordLength = 1;
   uint32_t headerLength = kHeaderSize;
   const FieldDesc* nullFlagsField = nullptr;
+  bool memoFields = false;
   for (FieldDesc* f = t.firstField; f != nullptr; f = f->next) {
+    // The standard descriptor holds one length byte, two for C only.
+    if (standard && f->type != 'C' && f->length > 0xFF) return kCreateBadFields;
+    memoFields = memoFields || f->type == 'M' || f->type == 'G';
     f->offset = recordLength;
     if (IsNullFlagsField(*f)) nullFlagsField = f;  // the last one, as OpenTable finds it
     recordLength += f->length;
@@ -92,8 +102,11 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
   t.recordBuffer = static_cast<uint8_t*>(EngineAlloc(size));
   if (t.recordBuffer == nullptr) return kCreateNoMemory;
   t.headerTail = t.recordBuffer + tailOffset;
+  // A Visual FoxPro reader opens the memo file only when byte 28 says so.
+  if (standard && IsVisualFoxPro(version) && memoFields) h.tableFlags = kTableHasMemo;
   if (model != nullptr) {
     std::memcpy(h.reserved, model->header.reserved, sizeof h.reserved);
+    if (standard) h.reservedEnd[0] = model->header.reservedEnd[0];  // the code page mark
     if (model->headerTail != nullptr) std::memcpy(t.headerTail, model->headerTail, model->tailLength);
   }
   t.headerTail[0] = kHeaderTerminator;
@@ -106,7 +119,7 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
   bool ok = WriteAllAt(t.file, 0, image, kHeaderSize);
   uint64_t at = kHeaderSize;
   for (const FieldDesc* f = t.firstField; ok && f != nullptr; f = f->next, at += kDescriptorSize) {
-    EncodeDescriptor(*f, image);
+    EncodeFieldImage(t, *f, image);
     ok = WriteAllAt(t.file, at, image, kDescriptorSize);
   }
   if (!ok || !WriteAllAt(t.file, at, t.headerTail, t.tailLength)) {

@@ -25,5 +25,9 @@ bool AddFieldCopy(DbfTable& table, const FieldDesc& source, const char* newName)
 // needed; answers its length (0: none added or no memory).
 uint16_t AddNullFlagsField(DbfTable& table);
 // Writes a new table at path (replacing any file) with the version byte; with
-// a model, its header bytes 12-27 and header tail are copied.
+// a model, its header bytes 12-27 and header tail are copied. The descriptors
+// are written in table.layout, which a standard model sets to the standard
+// layout (then the model's code page mark is copied too, and a Visual FoxPro
+// table with M or G fields gets the memo bit 0x02 in byte 28); a field other
+// than C longer than 255 bytes cannot be standard (kCreateBadFields).
 int CreateTable(DbfTable& table, const char* path, uint8_t version, const DbfTable* model);

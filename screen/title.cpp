@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "commands/condition.h"
+#include "commands/messages.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/screen_buffer.h"
@@ -115,11 +116,15 @@ void DrawFrame(Browser& b) {
   // The path gets what the code label, the counters and a bare indicator
   // leave of the line: a long one is shortened from the left, so the pieces
   // right of it keep their places.
+  // A standard table says so between its path and the code label.
+  const char* mark = b.table.layout == kLayoutStandard ? Msg(MTitleStandard) : "";
+  const int markRoom = *mark ? static_cast<int>(std::strlen(mark)) + 1 : 0;
   char shortened[kPathMax + 4];
-  const int room = fieldNumX - f - r - kIndicatorMin - 7;
+  const int room = fieldNumX - f - r - kIndicatorMin - 7 - markRoom;
   const std::string_view name = ShownPath(Bounded(b.fileName), room, shortened, sizeof shortened);
   PutText(b, name, 1, 0, kNoColour, 0);
-  b.codeLabelX = static_cast<uint16_t>(name.size() + 2);
+  if (*mark) PutText(b, mark, static_cast<int>(name.size()) + 2, 0, kNoColour, 0);
+  b.codeLabelX = static_cast<uint16_t>(name.size() + 2 + markRoom);
   DrawCodeLabel(b);
 
   const int middleX = b.codeLabelX + 4 + f + r;

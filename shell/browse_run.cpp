@@ -9,6 +9,8 @@
 #include "commands/messages.h"
 #include "commands/report_error.h"
 #include "engine/engine_heap.h"
+#include "engine/table_layout.h"
+#include "screen/code_page_mark.h"
 #include "screen/columns.h"
 #include "screen/dialog_proc.h"
 #include "screen/grid.h"
@@ -95,6 +97,8 @@ void ParseCommandLine(Browser& b, const char* text) {
       case 'E': b.readOnly = 0; break;
       case 'N': b.flags |= ShowRecNum; break;
       case 'M': b.flags |= ShowMemoFull; break;
+      case 'O': b.layoutChoice = kLayoutForceSystem; break;
+      case 'S': b.layoutChoice = kLayoutForceStandard; break;
       default: break;
     }
     p += 2;
@@ -115,12 +119,12 @@ void ExportBaseName(Browser& b) {
 }
 
 void RunBrowser(Browser& b) {
-  const int code = OpenTable(b.table, b.fileName, static_cast<uint8_t>(b.readOnly));
+  const int code = OpenTableAs(b.table, b.fileName, static_cast<uint8_t>(b.readOnly), b.layoutChoice);
   if (OpenFailed(code)) {
     // A name that leads to no file is the usual mistake at start-up: say so,
     // rather than that the file cannot be opened.
     if (code == kOpenNoFile && !PlatFileExists(b.fileName)) ReportTableMessage(b, MTableMissing);
-    else ReportError(b, code);
+    else ReportError(b, code == kOpenDbase7 ? kErrTableKind : code);
     CloseTable(b.table);
     return;
   }
@@ -134,6 +138,9 @@ void RunBrowser(Browser& b) {
   codeLabel = " Win";
   ConsoleSize(b);
   LoadSettings(b, 0);
+  // The setting "Layout" forces a layout only where its reading fits.
+  RelayTable(b.table, b.layoutChoice);
+  ApplyCodePageMark(b);
 
   if (RecordCount(b) == 0 && !StartEmptyTable(b)) {
     CloseTable(b.table);

@@ -129,6 +129,7 @@ struct Browser {
   CharTableSet* charTable;     // null with the Windows conversion
   int (*nextExportRecord)(Browser& b);
   ProgressMeter progress;
+  uint8_t layoutChoice;        // LayoutChoice: /O, /S or the setting "Layout"; 0 = the table decides
 };
 
 // The six compiled date masks, in the order of their settings.

@@ -7,6 +7,7 @@
 
 #include "engine/date_text.h"
 #include "engine/memo_file.h"
+#include "engine/table_layout.h"
 #include "screen/code_tables.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
@@ -66,6 +67,14 @@ void OpenMemoWith(Browser& b, const char* list) {
   OpenMemo(b.table, b.fileName, list);
 }
 
+// "Layout": 0 the table decides, 1 this system's own layout, 2 the standard
+// one; any other value is 0. A switch of the command line (/O, /S) wins.
+void LoadLayout(Browser& b, PlatRegKey key) {
+  uint32_t value = 0;
+  if (!ReadDword(key, "Layout", &value)) WriteDword(key, "Layout", 0);
+  if (b.layoutChoice == kLayoutAuto && value <= kLayoutForceStandard) b.layoutChoice = static_cast<uint8_t>(value);
+}
+
 void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   LoadFlag(b, key, "CodeDefault", TableCodePage, reReadAll || (b.flags & TableCodePage), true);
   LoadFlag(b, key, "ShowRecNum", ShowRecNum, reReadAll || !(b.flags & ShowRecNum), false);
@@ -116,6 +125,7 @@ void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   }
   OpenMemoWith(b, memoList);
   CompileMasks(key, false);
+  LoadLayout(b, key);
 }
 
 void WriteFirstUse(Browser& b, PlatRegKey key) {
@@ -128,6 +138,7 @@ void WriteFirstUse(Browser& b, PlatRegKey key) {
   WriteText(key, "Colors", "", 1);
   WriteDword(key, "CodeTable", 0);
   WriteText(key, "MemExt", kDefaultMemoList, 4);
+  WriteDword(key, "Layout", 0);
   OpenMemoWith(b, kDefaultMemoList);
   CompileMasks(key, true);
   ParseColours(b, "");

@@ -1,7 +1,8 @@
-// The settings store: one registry key of the current user with fifteen
-// values. LoadSettings creates the key with defaults on first use, reads every
-// value into the Browser or the module-wide masks, writes back a default for
-// every value it finds missing, opens the memo file and compiles the masks.
+// The settings store: one registry key of the current user with sixteen
+// values ("Layout", read before the others take effect, is the last).
+// LoadSettings creates the key with defaults on first use, reads every value
+// into the Browser or the module-wide masks, writes back a default for every
+// value it finds missing, opens the memo file and compiles the masks.
 // A key that cannot be opened leaves the defaults in effect.
 #pragma once
 

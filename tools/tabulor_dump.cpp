@@ -1,5 +1,6 @@
 // tabulor-dump: prints a table through the engine, for scripts and for
-// checking files made by other programs. The header and the fields first,
+// checking files made by other programs. The header (with "layout: standard"
+// for a table in the standard layout) and the fields first,
 // then one line per record: the deletion flag byte, a tab, and the text of
 // each field (null check on), separated by tabs. With --memo each memo's text
 // follows its record line. Control bytes, tabs and backslashes in texts are
@@ -49,6 +50,8 @@ void PrintHeader(const DbfTable& t) {
   std::printf("record length: %u\n", h.recordLength);
   std::printf("table flags: 0x%02X\n", h.tableFlags);
   std::printf("fields: %u\n", t.fieldCount);
+  // Only a standard table says so: the dumps of the system's own tables stay as they were.
+  if (t.layout == kLayoutStandard) std::printf("layout: standard\n");
   if (t.memoFile == kNoFile) std::printf("memo: none\n");
   else std::printf("memo: %s, block size %u\n", MemoKindName(t), t.memoBlockSize);
 }

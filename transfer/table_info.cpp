@@ -63,7 +63,7 @@ int TableInfoDialog(Browser& b) {
   const DbfHeader& h = b.table.header;
   const int n = b.table.fieldCount;
   const bool addButton = h.recordCount == 0 && !b.readOnly;
-  int rows = b.bottomRow - (addButton ? 18 : 16);
+  int rows = b.bottomRow - (addButton ? 19 : 17);
   if (rows > n) rows = n;
   if (rows < 1) rows = 1;
 
@@ -78,9 +78,9 @@ int TableInfoDialog(Browser& b) {
   b.table.currentField = savedField;
   if (n > 0) fields.Items[0].Flags = LIF_SELECTED;
 
-  FarDialogItem items[12] = {};
+  FarDialogItem items[13] = {};
   char line[128];
-  PlaceBox(items[0], 3, 1, 40, addButton ? rows + 14 : 11, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
+  PlaceBox(items[0], 3, 1, 40, addButton ? rows + 15 : 12, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   PlaceText(items[1], 6, 2, line);
   std::snprintf(line, sizeof line, "%-22s%2u/%02u/%04u", Msg(MInfoUpdate), h.updateDay, h.updateMonth,
@@ -96,17 +96,22 @@ int TableInfoDialog(Browser& b) {
   }
   MemoLine(b.table, line, sizeof line);
   PlaceText(items[7], 6, 8, line);
-  PlaceRule(items[8], 9);
-  PlaceLabel(items[9], 5, 10, MInfoFieldList);
-  PlaceListBox(items[kItemList], 3, 11, 40, rows + 12, fields);
+  PlaceRule(items[8], 10);
+  PlaceLabel(items[9], 5, 11, MInfoFieldList);
+  PlaceListBox(items[kItemList], 3, 12, 40, rows + 13, fields);
   items[kItemList].Focus = 1;
   items[kItemList].DefaultButton = 1;
   int count = 11;
   if (addButton) {
-    PlaceButton(items[kItemAddRecord], rows + 13, MInfoAddRecord);
+    PlaceButton(items[kItemAddRecord], rows + 14, MInfoAddRecord);
     count = 12;
   }
-  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 16 : 14), "Functions",
+  // The layout line comes last among the items, so the list and the button
+  // keep their numbers.
+  std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoStandard),
+                Msg(b.table.layout == kLayoutStandard ? MYes : MNo));
+  PlaceText(items[count++], 6, 9, line);
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 17 : 15), "Functions",
                                      items, count);
   int answer = -1;
   if (closedOn == kItemList && n > 0) answer = ChosenEntry(items[kItemList], fields);

@@ -38,13 +38,14 @@ bool AppendArgument(ProgramArguments* arguments, size_t* length, const char* arg
 }
 
 // The Linux spellings of the plug-in's switches: -e/--edit, -d/--stored,
-// -n/--numbers, -m/--memo-screen stand for /E, /D, /N, /M.
+// -n/--numbers, -m/--memo-screen, -s/--standard, -o/--own stand for /E, /D,
+// /N, /M, /S, /O.
 struct SwitchSpelling {
   char letter;        // the short form's letter and the switch's
   const char* word;   // the long form without its dashes
 };
 constexpr SwitchSpelling kSwitches[] = {
-    {'e', "edit"}, {'d', "stored"}, {'n', "numbers"}, {'m', "memo-screen"}};
+    {'e', "edit"}, {'d', "stored"}, {'n', "numbers"}, {'m', "memo-screen"}, {'s', "standard"}, {'o', "own"}};
 
 // The switch letter of a long form, or 0.
 char LongSwitch(const char* word) {
@@ -59,8 +60,8 @@ bool IsSwitchLetter(char c) {
   return false;
 }
 
-// Adds "/X" to the switches collected so far (at most the four, repeated ones
-// kept as given).
+// Adds "/X" to the switches collected so far (repeated ones kept as given,
+// as many as 64 bytes hold).
 void AddSwitch(char* switches, size_t* length, char letter) {
   if (*length + 4 >= 64) return;
   switches[(*length)++] = '/';

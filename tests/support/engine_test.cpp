@@ -52,6 +52,8 @@ Bytes EngineTest::Contents(const std::string& path) const {
 DbfTable& EngineTest::OpenSpec(const TableSpec& spec, const std::string& name) {
   int code = OpenTable(table, Put(name, TableBytes(spec)).c_str(), 0);
   EXPECT_EQ(code, kOpenReadWrite);
+  // Every fixture in the system's own layout must still open in it.
+  EXPECT_EQ(table.layout, spec.standard ? kLayoutStandard : kLayoutSystem) << name;
   return table;
 }
 

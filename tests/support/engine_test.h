@@ -25,7 +25,8 @@ class EngineTest : public ::testing::Test {
   std::string Put(const std::string& name, const Bytes& bytes) const;
   // The file's bytes, read with the standard library.
   Bytes Contents(const std::string& path) const;
-  // Writes the table and opens it (read/write); the code must be 0.
+  // Writes the table and opens it (read/write); the code must be 0 and the
+  // layout the spec's.
   DbfTable& OpenSpec(const TableSpec& spec, const std::string& name = "t.dbf");
 
   DbfTable table;

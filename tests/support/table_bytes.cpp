@@ -37,6 +37,7 @@ Bytes TableBytes(const TableSpec& spec) {
   PutLe(b, 10, spec.recordLength.value_or(ComputedRecordLength(spec)), 2);
   std::memcpy(&b[12], spec.reserved, 16);
   b[28] = spec.tableFlags;
+  b[29] = spec.codePageMark;
   uint32_t offset = 1;
   for (size_t i = 0; i < spec.fields.size(); ++i) {
     const FieldSpec& f = spec.fields[i];
@@ -44,9 +45,15 @@ Bytes TableBytes(const TableSpec& spec) {
     std::memcpy(&b[at], f.name.data(), f.name.size() < 11 ? f.name.size() : 11);
     b[at + 11] = static_cast<uint8_t>(f.type);
     PutLe(b, at + 12, offset, 4);
-    PutLe(b, at + 16, f.length, 2);
-    b[at + 18] = f.decimals;
-    b[at + 19] = f.flags;
+    if (spec.standard) {
+      b[at + 16] = static_cast<uint8_t>(f.length);
+      b[at + 17] = f.type == 'C' ? static_cast<uint8_t>(f.length >> 8) : f.decimals;
+      b[at + 18] = f.flags;
+    } else {
+      PutLe(b, at + 16, f.length, 2);
+      b[at + 18] = f.decimals;
+      b[at + 19] = f.flags;
+    }
     offset += f.length;
   }
   b.insert(b.end(), spec.tail.begin(), spec.tail.end());

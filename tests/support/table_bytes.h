@@ -33,6 +33,10 @@ struct TableSpec {
   std::vector<Bytes> records;   // whole records, deletion flag first
   uint8_t tableFlags = 0;
   uint8_t reserved[16] = {};    // header bytes 12-27
+  uint8_t codePageMark = 0;     // header byte 29
+  // Descriptors in the standard layout: length at 16 (a C field's high byte
+  // at 17), decimals at 17, flags at 18.
+  bool standard = false;
   // Set to write other values than the computed ones.
   std::optional<uint32_t> recordCount;
   std::optional<uint16_t> headerLength;

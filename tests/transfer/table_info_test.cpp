@@ -68,9 +68,9 @@ TEST_F(ScreenTest, ManyFieldsScrollInAListOfTheRowsThatFit) {
   Press(s, "Enter");
   const int moved = Look(s);
   Run("t.dbf");
-  // 25 lines: 24 - 16 = 8 list rows.
-  EXPECT_TRUE(HasText(Shot(s, top), "F7 ")) << ScreenText(Shot(s, top));
-  EXPECT_FALSE(HasText(Shot(s, top), "F8 "));
+  // 25 lines: 24 - 17 = 7 list rows.
+  EXPECT_TRUE(HasText(Shot(s, top), "F6 ")) << ScreenText(Shot(s, top));
+  EXPECT_FALSE(HasText(Shot(s, top), "F7 "));
   EXPECT_TRUE(HasText(Shot(s, end), "F29 "));
   EXPECT_EQ(FieldOf(Shot(s, moved)), 30) << ScreenText(Shot(s, moved));
 }

@@ -48,6 +48,7 @@ TEST(Arguments, ModesAndCommandText) {
       {{"--edit", "--numbers", "my t.dbf"}, kModeOpenFile, "/E /N \"my t.dbf\"", nullptr},
       {{"-dm", "--plugin", "x.so", "t.dbf"}, kModeOpenFile, "/D /M t.dbf", "x.so"},
       {{"--stored", "--memo-screen", "/N", "t.dbf"}, kModeOpenFile, "/D /M /N t.dbf", nullptr},
+      {{"-s", "--own", "t.dbf"}, kModeOpenFile, "/S /O t.dbf", nullptr},
       {{"-n", "--", "-x.dbf"}, kModeOpenFile, "/N -x.dbf", nullptr},
       {{"--", "/E"}, kModeOpenFile, "/./E", nullptr},  // a file named like a switch
       {{"--", "/data/t.dbf"}, kModeOpenFile, "/data/t.dbf", nullptr},

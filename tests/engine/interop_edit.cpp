@@ -1,0 +1,116 @@
+// interop-edit: changes a table through the engine calls the commands use,
+// for the interop test that reads the result back with another program's
+// library. Each argument is one step; texts are hexadecimal bytes in the
+// table's own code page, so that no shell or terminal recodes them.
+//
+//   interop-edit TABLE STEP...
+//     set:REC:FIELD:HEX     SetFieldText of record REC's field, WriteRecord
+//     append                a record of cleared fields (ClearField each), AppendRecord
+//     delete:REC / undelete:REC   the deletion flag, WriteRecord
+//     memo:REC:FIELD:HEX    StoreMemo of the text as the field's memo
+//     refuse:REC:FIELD:HEX  SetFieldText must refuse the text; nothing is written
+//
+// Exit code 0 when every step did what it says; 1 with a message otherwise.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/dbf_table.h"
+#include "engine/engine_heap.h"
+#include "engine/field_values.h"
+#include "engine/memo_file.h"
+
+namespace {
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
+  return out;
+}
+
+bool SelectNamed(DbfTable& t, const std::string& name) {
+  for (FieldDesc* f = t.firstField; f != nullptr; f = f->next) {
+    if (strncasecmp(f->name, name.c_str(), sizeof f->name) == 0) {
+      t.currentField = f;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "kind:REC:FIELD:HEX" split at its first three colons.
+struct Step {
+  std::string kind, field, text;
+  uint32_t record = 0;
+};
+
+Step Parse(const std::string& arg) {
+  Step s;
+  size_t a = arg.find(':');
+  s.kind = arg.substr(0, a);
+  if (a == std::string::npos) return s;
+  size_t b = arg.find(':', a + 1);
+  s.record = static_cast<uint32_t>(std::strtoul(arg.substr(a + 1, b - a - 1).c_str(), nullptr, 10));
+  if (b == std::string::npos) return s;
+  size_t c = arg.find(':', b + 1);
+  s.field = arg.substr(b + 1, c - b - 1);
+  if (c != std::string::npos) s.text = FromHex(arg.substr(c + 1));
+  return s;
+}
+
+const char* Run(DbfTable& t, const Step& s) {
+  if (s.kind == "append") {
+    for (t.currentField = t.firstField; t.currentField != nullptr; t.currentField = t.currentField->next)
+      ClearField(t);
+    t.recordBuffer[0] = ' ';
+    return AppendRecord(t) == kRecordOk ? nullptr : "append failed";
+  }
+  if (ReadRecord(t, s.record) != kRecordOk) return "no such record";
+  if (s.kind == "delete" || s.kind == "undelete") {
+    t.recordBuffer[0] = s.kind == "delete" ? '*' : ' ';
+    return WriteRecord(t) == kRecordOk ? nullptr : "write failed";
+  }
+  if (!SelectNamed(t, s.field)) return "no such field";
+  if (s.kind == "memo") {
+    const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(t));
+    const int code = StoreMemo(t, reinterpret_cast<const uint8_t*>(s.text.data()),
+                               static_cast<uint32_t>(s.text.size()), block);
+    if (code != kMemoDone) return "memo store failed";
+    return WriteRecord(t) == kRecordOk ? nullptr : "write failed";
+  }
+  const int code = SetFieldText(t, s.text.c_str());
+  if (s.kind == "refuse") return code == kStoreRefused ? nullptr : "the text was not refused";
+  if (code != kStoreDone) return "the text was refused";
+  return WriteRecord(t) == kRecordOk ? nullptr : "write failed";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: interop-edit TABLE STEP...\n");
+    return 1;
+  }
+  PlatHeap heap = PlatHeapCreate(0x20000);
+  SetEngineHeap(heap);
+  DbfTable table;
+  int result = 0;
+  const int code = OpenTable(table, argv[1], 0);
+  if (code != kOpenReadWrite) {
+    std::fprintf(stderr, "interop-edit: %s: open code %d\n", argv[1], code);
+    result = 1;
+  } else {
+    OpenMemo(table, argv[1], nullptr);
+    for (int i = 2; i < argc && result == 0; ++i) {
+      if (const char* failure = Run(table, Parse(argv[i]))) {
+        std::fprintf(stderr, "interop-edit: %s: %s\n", argv[i], failure);
+        result = 1;
+      }
+    }
+  }
+  CloseTable(table);
+  SetEngineHeap(nullptr);
+  PlatHeapDestroy(heap);
+  return result;
+}

@@ -1,0 +1,147 @@
+// Standard tables on the browse screen as a user meets them: the same grid as
+// the system's table of the same data with a mark in the title, the switches
+// and the setting that force a layout, the view a code page mark picks when
+// the table opens, the table information's layout line and the message for
+// a dBase 7 table.
+#include <fstream>
+#include <string>
+
+#include "hosts/core/host_settings.h"
+#include "hosts/script/script_host.h"
+#include "platform/platform.h"
+#include "screen_read.h"
+#include "screen_test.h"
+#include "stored_settings.h"
+
+namespace {
+
+// PeopleTable's data in the standard layout: NAME without its two count
+// bytes, as wide on the screen as the system's C field of 12.
+TableSpec StandardPeople(int records) {
+  TableSpec spec = PeopleTable(records);
+  spec.standard = true;
+  spec.fields[0].length = 10;
+  for (Bytes& r : spec.records) r.erase(r.begin() + 1, r.begin() + 3);
+  return spec;
+}
+
+// One C field holding text in a code page, marked at header byte 29.
+TableSpec Marked(uint8_t mark, const char* text) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.codePageMark = mark;
+  spec.fields = {{"WORD", 'C', 12}};
+  spec.records = {RecordBytes().Text(text, 12)};
+  return spec;
+}
+
+void UseOemPage(const Script& s, uint32_t page) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    PlatRegSetValue(key, "OemCodePage", kRegDword, &page, sizeof page);
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
+}
+
+// The code label of the title: after the name and, for a standard table, its mark.
+std::string LabelAfter(const ScriptScreen& screen, const std::string& name) {
+  const std::string title = TitleLine(screen);
+  const size_t at = title.find(name);
+  return at == std::string::npos ? "" : title.substr(at + name.size() + 1, 7);
+}
+
+TEST_F(ScreenTest, StandardTableShowsTheSystemTablesGridWithAMark) {
+  Put("own.dbf", PeopleTable(3));
+  Put("std.dbf", StandardPeople(3));
+  const ScriptScreen own = Run("own.dbf");
+  Start();
+  const ScriptScreen& standard = Run("std.dbf");
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(GridLine(standard, row), GridLine(own, row)) << row;
+  EXPECT_EQ(LabelAfter(own, "own.dbf"), "Win    ");
+  EXPECT_EQ(LabelAfter(standard, "std.dbf"), "std Win");
+}
+
+TEST_F(ScreenTest, SwitchesAndTheSettingForceALayout) {
+  Put("std.dbf", StandardPeople(2));
+  Put("own.dbf", PeopleTable(2));
+  Run("own.dbf");
+  EXPECT_EQ(GetSetting(s, "Layout"), DwordValue(0)) << "written on first use";
+  Start();
+  // Own layout forced: the first two letters of the name become a count.
+  EXPECT_EQ(LabelAfter(Run("/O std.dbf"), "std.dbf"), "Win    ");
+  Start();
+  PutSetting(s, "Layout", DwordValue(1));
+  EXPECT_EQ(LabelAfter(Run("std.dbf"), "std.dbf"), "Win    ");
+  Start();
+  PutSetting(s, "Layout", DwordValue(1));
+  EXPECT_EQ(LabelAfter(Run("/S std.dbf"), "std.dbf"), "std Win") << "the switch wins over the setting";
+  Start();
+  EXPECT_EQ(LabelAfter(Run("/S own.dbf"), "own.dbf"), "std Win") << "both readings fit";
+}
+
+TEST_F(ScreenTest, TheCodePageMarkPicksTheViewOnOpening) {
+  struct { uint8_t mark; const char* label; } cases[] = {
+      {0x01, "std Dos"},  // 437, the host's OEM page: as stored
+      {0x03, "std Win"},  // 1252, the ANSI page
+      {0xC9, "std Alt"},  // 1251: the host's table CP1251
+      {0x65, "std Win"},  // 866: no page or table of the host; the settings' view
+  };
+  Put("t.dbf", Marked(0, "text"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mark);
+    Start();
+    Put("t.dbf", Marked(c.mark, "text"));
+    EXPECT_EQ(LabelAfter(Run("t.dbf"), "t.dbf"), c.label);
+  }
+}
+
+TEST_F(ScreenTest, CyrillicTablesShowTheirTextOnOpening) {
+  // "Привет" in CP866 and in CP1251, on a host whose OEM page is 866.
+  struct { uint8_t mark; const char* text; const char* label; } cases[] = {
+      {0x65, "\x8F\xE0\xA8\xA2\xA5\xE2", "std Dos"},
+      {0xC9, "\xCF\xF0\xE8\xE2\xE5\xF2", "std Alt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Start();
+    UseOemPage(s, 866);
+    Put("t.dbf", Marked(c.mark, c.text));
+    const ScriptScreen& shot = Run("t.dbf");
+    EXPECT_EQ(LabelAfter(shot, "t.dbf"), c.label);
+    EXPECT_NE(GridLine(shot, 0).find("Привет"), std::string::npos) << GridLine(shot, 0);
+  }
+}
+
+TEST_F(ScreenTest, InformationSaysWhichLayoutIsInUse) {
+  Put("std.dbf", StandardPeople(2));
+  Put("own.dbf", PeopleTable(2));
+  Press(s, "F2");
+  const int standard = Look(s);
+  Run("std.dbf");
+  EXPECT_TRUE(HasText(Shot(s, standard), "Standard layout              Yes")) << ScreenText(Shot(s, standard));
+  Start();
+  Press(s, "F2");
+  const int own = Look(s);
+  Run("own.dbf");
+  EXPECT_TRUE(HasText(Shot(s, own), "Standard layout               No")) << ScreenText(Shot(s, own));
+}
+
+TEST_F(ScreenTest, ADbase7TableIsRefusedWithItsOwnMessage) {
+  Bytes b(68 + 48 + 1, 0);
+  b[0] = 0x8C;
+  b[8] = static_cast<uint8_t>(b.size());
+  b[10] = 1 + 10;
+  b[68 + 32] = 'C';
+  b[68 + 33] = 10;
+  b[116] = 0x0D;
+  std::ofstream(Path("seven.dbf"), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                          static_cast<std::streamsize>(b.size()));
+  const int box = Look(s);
+  Run("seven.dbf");
+  EXPECT_TRUE(HasText(Shot(s, box), "dBase 7 table")) << ScreenText(Shot(s, box));
+  EXPECT_TRUE(HasText(Shot(s, box), "seven.dbf"));
+}
+
+}  // namespace
