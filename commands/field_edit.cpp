@@ -62,7 +62,11 @@ bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
 }
 
 // The title of the column as the refusal names it.
-void RefuseLine(const ColumnDesc& c) { EditNotice(MEditBadDate, c.title); }
+// The notice of a line that was not stored: a date that is none, or a number
+// its standard field cannot hold.
+void RefuseLine(const ColumnDesc& c, int store) {
+  EditNotice(store == kLineNumberRefused ? MNumberRefused : MEditBadDate, c.title);
+}
 
 }  // namespace
 
@@ -90,8 +94,9 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
     return kCommandNothing;
   }
   SelectField(b, *b.currentColumn);
-  if (PutFieldLine(b, shown, item.Data) == kLineRefused) {
-    RefuseLine(*b.currentColumn);
+  const int store = PutFieldLine(b, shown, item.Data);
+  if (store >= kLineRefused) {
+    RefuseLine(*b.currentColumn, store);
     return kCommandNothing;
   }
   return WriteBack(b);  // a confirmed edit always writes, changed or not
@@ -116,9 +121,10 @@ bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* re
     SelectField(b, *c);
     TakeFieldLine(b, &shown);
     const FarDialogItem& item = rp.pages[rp.pageOf[index]].items[rp.itemOf[index]];
-    if (PutFieldLine(b, shown, item.Data) == kLineRefused) {
+    const int store = PutFieldLine(b, shown, item.Data);
+    if (store >= kLineRefused) {
       ReadStoredRecord(b, record);
-      RefuseLine(*c);
+      RefuseLine(*c, store);
       *refused = index;
       return false;
     }

@@ -52,8 +52,7 @@ int PutFieldLine(Browser& b, const FieldLine& shown, const char* typed) {
   char text[kEditTextSize];
   std::snprintf(text, sizeof text, "%s", typed);
   if ((b.flags & TableCodePage) && IsTextField(t)) FromDisplay(b, text, nullptr);
-  SetFieldText(t, text);
-  return kLineStored;
+  return SetFieldText(t, text) == kStoreRefused ? kLineNumberRefused : kLineStored;
 }
 
 int ReadStoredRecord(Browser& b, uint32_t n) {

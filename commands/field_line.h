@@ -26,6 +26,7 @@ enum LineStore : int {
   kLineUnchanged = 0,  // the text shown came back: nothing stored
   kLineStored = 1,     // the field holds the typed value now
   kLineRefused = 2,    // an invalid date or date-time: the field is unchanged
+  kLineNumberRefused = 3,  // a standard table's number that does not fit: unchanged
 };
 // Stores typed into the current field unless it equals shown.text (or the
 // line is not editable). typed is in the screen's code page.

@@ -36,7 +36,8 @@ MatchText FieldMatchText(const DbfTable& table, char* buffer) {
   const FieldDesc* f = table.currentField;
   if (!f || !table.recordBuffer)
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
-  if (Rendered(*f))
+  // A standard table's forms are read by the engine's rules for them.
+  if (Rendered(*f) || table.layout == kLayoutStandard)
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
   if (Formatted(*f)) {
     // Short texts: I, B and N lose their leading blanks as FieldEditText does.

@@ -4,7 +4,8 @@
 // that a search over many records copies nothing. Formatted values (I, B, M,
 // N of length 8) and the "TOO LONG TO EDIT!" placeholder are written into
 // the caller's buffer, and so are the texts made from the bytes in another
-// way (Y, T of length 8, V and Q with a length byte). A search also learns
+// way (Y, T of length 8, V and Q with a length byte) and every field of a
+// table in the standard layout. A search also learns
 // here which bytes a formatted value's text can hold, so that a key that
 // needs any other cannot match it.
 #pragma once

@@ -81,8 +81,10 @@ bool KeyFitsShape(const TextSearch& t, const char* shape) {
   return true;
 }
 
-// False when the field's text cannot hold the key at all.
-bool KeyFitsField(const TextSearch& t, const FieldDesc& field) {
+// False when the field's text cannot hold the key at all. The alphabets are
+// those of the system's forms: a standard table's fields may hold any text.
+bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& field) {
+  if (table.layout == kLayoutStandard) return true;
   switch (field.type) {
     case 'I': return t.fitsNumber;
     case 'N': return field.length != 8 || t.fitsNumber;
@@ -93,9 +95,9 @@ bool KeyFitsField(const TextSearch& t, const FieldDesc& field) {
 }
 
 // True when the field's text is a span of the record's bytes, so that the
-// record screen speaks for it.
-bool ScreenCovers(const FieldDesc& field) {
-  return FormattedAlphabet(field) == nullptr && field.length < kEditTextSize;
+// record screen speaks for it (never taken for a standard table's forms).
+bool ScreenCovers(const DbfTable& table, const FieldDesc& field) {
+  return table.layout == kLayoutSystem && FormattedAlphabet(field) == nullptr && field.length < kEditTextSize;
 }
 
 bool OnlyBlanksFrom(const char* text, int n, int from) {
@@ -223,7 +225,7 @@ void PlanRecordScreen(Browser& b, TextSearch& t, bool allColumns) {
   t.screenSpeaksForAll = t.probeLength != 0;
   for (const ColumnDesc* c = allColumns ? ShownHead(b) : b.currentColumn; c; c = allColumns ? c->next : nullptr) {
     const FieldDesc* f = FieldOf(b, t, c->fieldIndex);
-    if (f && !ScreenCovers(*f) && KeyFitsField(t, *f)) t.screenSpeaksForAll = false;
+    if (f && !ScreenCovers(b.table, *f) && KeyFitsField(t, b.table, *f)) t.screenSpeaksForAll = false;
   }
 }
 
@@ -250,7 +252,8 @@ bool MatchField(Browser& b, TextSearch& t, int fieldIndex) {
   char buffer[kFieldTextSize];
   MatchText text{};
   int start = 0;
-  bool possible = field != nullptr && KeyFitsField(t, *field) && (t.recordPasses || !ScreenCovers(*field));
+  bool possible = field != nullptr && KeyFitsField(t, b.table, *field) &&
+                  (t.recordPasses || !ScreenCovers(b.table, *field));
   if (possible && t.replaceRunning) {
     // A run resumes inside the field and never touches what it cannot store.
     text = {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(b.table, buffer)), false};

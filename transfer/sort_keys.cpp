@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "engine/table_layout.h"
+
 namespace {
 
 // Signed integers: the sign bit flipped, big-endian.
@@ -82,16 +84,26 @@ uint32_t KeySlotWidth(const FieldDesc& f) {
 void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, uint8_t* out) {
   const uint8_t* p = table.recordBuffer + f.offset;
   const uint32_t width = KeySlotWidth(f);
+  // A standard table keeps C without count bytes and N of length 8 as text,
+  // and B outside Visual FoxPro is a block number in text.
+  const bool standard = table.layout == kLayoutStandard;
   switch (f.type) {
-    case 'B': PutOrderedDouble(p, out); break;
+    case 'B':
+      if (standard && !IsVisualFoxPro(table.header.version)) std::memcpy(out, p, width);
+      else PutOrderedDouble(p, out);
+      break;
     case 'I': PutOrderedInt(static_cast<int32_t>(LoadLe(p, 4)), out); break;
     case 'Y': PutOrderedInt(static_cast<int64_t>(LoadLe(p, 8)), out); break;
     case 'N':
     case 'F':
-      if (f.type == 'N' && f.length == 8) PutOrderedInt(static_cast<int64_t>(LoadLe(p, 8)), out);
+      if (f.type == 'N' && f.length == 8 && !standard) PutOrderedInt(static_cast<int64_t>(LoadLe(p, 8)), out);
       else PutOrderedInt(KeyNumber(p, f.length, f.decimals), out);
       break;
     case 'C': {
+      if (standard) {
+        std::memcpy(out, p, width);
+        break;
+      }
       const uint32_t chars = width - 2;
       uint32_t used = f.length < 2 ? 0 : (uint32_t{p[0]} << 8) | p[1];
       if (used > f.length - 2u) used = f.length - 2u;

@@ -41,7 +41,7 @@ bool IsNumericType(uint8_t type) {
 int Clamp(int value, int high) { return value < high ? value : high; }
 
 // The text of a total at most kTotalWidth characters long, right-aligned.
-void FormatTotal(const ColumnTotal& c, char out[kTotalWidth + 1]) {
+void FormatTotal(const DbfTable& table, const ColumnTotal& c, char out[kTotalWidth + 1]) {
   const FieldDesc& f = *c.field;
   char text[96];
   double value = 0;      // the total as a number, for the short form
@@ -56,8 +56,9 @@ void FormatTotal(const ColumnTotal& c, char out[kTotalWidth + 1]) {
     std::snprintf(text, sizeof text, "%*.*f", kTotalWidth, Clamp(f.decimals, kMaxFixedDecimals), c.total.real);
     value = c.total.real;
   } else {
-    // I sums carry no decimals, Y four, N of length 8 its stored integer.
-    const bool binary = f.type == 'I' || (f.type == 'N' && f.length == 8);
+    // I sums carry no decimals, Y four, N of length 8 its stored integer
+    // (in the system's layout; a standard table's N is always text).
+    const bool binary = f.type == 'I' || (f.type == 'N' && f.length == 8 && table.layout == kLayoutSystem);
     const uint8_t decimals = f.type == 'Y' ? 4 : binary ? 0 : f.decimals;
     value = static_cast<double>(c.total.integer) * std::pow(10.0, -static_cast<double>(decimals));
     char scaled[kScaledTextSize];
@@ -105,7 +106,7 @@ void ShowTotals(Browser& b, const ColumnTotal* totals, int count, int titleWidth
     title[sizeof title - 1] = 0;
     if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
     char total[kTotalWidth + 1];
-    FormatTotal(totals[i], total);
+    FormatTotal(b.table, totals[i], total);
     std::snprintf(items[i].Text, sizeof items[i].Text, "%-*s%s", titleWidth, title, total);
   }
   items[0].Selected = 1;

@@ -145,3 +145,27 @@ TEST_F(ScreenTest, ADbase7TableIsRefusedWithItsOwnMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number its standard field cannot hold is refused with a message and the
+// table keeps its bytes; one that fits is stored in the field's own form.
+TEST_F(ScreenTest, StandardNumberThatDoesNotFitIsRefusedInTheEditors) {
+  Put("std.dbf", StandardPeople(3));
+  const std::string before = ReadFolderFile(s, "std.dbf");
+  Press(s, "Right Enter");
+  Type(s, "1234567");
+  Press(s, "Enter");
+  const int refused = Look(s);
+  Press(s, "Enter Enter");
+  Type(s, "42");
+  Press(s, "Enter");
+  Run("/E std.dbf");
+  EXPECT_TRUE(HasText(Shot(s, refused), "Not a number this field holds")) << ScreenText(Shot(s, refused));
+  const std::string after = ReadFolderFile(s, "std.dbf");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after.find("   42"), std::string::npos) << "the number that fits is stored right-aligned";
+  EXPECT_EQ(after.find("1234567"), std::string::npos);
+}
+
+}  // namespace
