@@ -98,6 +98,9 @@ TEST_F(ScreenTest, TheCodePageMarkPicksTheViewOnOpening) {
 }
 
 TEST_F(ScreenTest, CyrillicTablesShowTheirTextOnOpening) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the OEM code page is the system's: the host's setting cannot make it 866";
+#endif
   // "Привет" in CP866 and in CP1251, on a host whose OEM page is 866.
   struct { uint8_t mark; const char* text; const char* label; } cases[] = {
       {0x65, "\x8F\xE0\xA8\xA2\xA5\xE2", "std Dos"},
