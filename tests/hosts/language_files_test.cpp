@@ -107,6 +107,7 @@ TEST(LanguageFiles, RussianLabelsFitTheirCells) {
       {MInfoFlags, 24, "table information"}, {MInfoHeaderLength, 24, "table information"},
       {MInfoRecordLength, 24, "table information"}, {MInfoFieldCount, 24, "table information"},
       {MInfoMemoFile, 12, "table information"}, {MYes, 5, "table information"}, {MNo, 5, "table information"},
+      {227, 24, "table information"},
       // The header editor: the date label at column 6 before its line at 28.
       {MInfoUpdate, 21, "header editor"},
       // Export: format label at 39 before the charset label at 47, which
