@@ -66,6 +66,13 @@ std::string OemRow(const ScriptScreen& screen, int y) {
   return row;
 }
 
+// The same text and the same cursor: a box drawn over a cell in place of
+// its text differs by its cursor alone.
+bool SameScreen(const ScriptScreen& a, const ScriptScreen& b) {
+  return ScreenText(a) == ScreenText(b) && a.cursorVisible == b.cursorVisible && a.cursorX == b.cursorX &&
+         a.cursorY == b.cursorY;
+}
+
 struct HelpCase {
   const char* box;          // what the keys open
   const char* table;        // "people" (five records) or "empty"
@@ -113,7 +120,7 @@ TEST_P(DialogHelp, F1OpensTheTopicTheBoxNames) {
     Run(std::string(c.commandLine) + "t.dbf");
     const std::string title = TopicTitle(language.file, c.topic);
     ASSERT_NE(title, "") << language.file << " has no topic " << c.topic;
-    if (*c.keys) EXPECT_NE(ScreenText(Shot(s, opened)), ScreenText(Shot(s, box))) << "the keys opened nothing";
+    if (*c.keys) EXPECT_FALSE(SameScreen(Shot(s, opened), Shot(s, box))) << "the keys opened nothing";
     EXPECT_THAT(ScreenLine(Shot(s, help), 0), HasSubstr("Help - Tabulor")) << ScreenText(Shot(s, help));
     EXPECT_NE(OemRow(Shot(s, help), 1).find(title), std::string::npos)
         << "not the topic " << c.topic << ":\n" << ScreenText(Shot(s, help));
