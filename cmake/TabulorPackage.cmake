@@ -10,7 +10,8 @@
 # Plugins/Tabulor/ with Tabulor.dll, the language and help files, and a short
 # readme of the install step.
 set(TABULOR_RES_DIR ${PROJECT_SOURCE_DIR}/res)
-set(TABULOR_SHIPPED_RES ${TABULOR_RES_DIR}/TabulorEng.lng ${TABULOR_RES_DIR}/TabulorEng.hlf)
+set(TABULOR_SHIPPED_RES ${TABULOR_RES_DIR}/TabulorEng.lng ${TABULOR_RES_DIR}/TabulorEng.hlf
+    ${TABULOR_RES_DIR}/TabulorRus.lng ${TABULOR_RES_DIR}/TabulorRus.hlf)
 
 if(WIN32)
   set(zip_root ${CMAKE_BINARY_DIR}/zip)

@@ -1,6 +1,9 @@
-// Reads the host settings; defaults: English, the platform's code pages
-// (from the locale), and the code-table list kDefaultCodeTables.
+// Reads the host settings; defaults: the locale's language, the platform's
+// code pages (from the locale), and the code-table list kDefaultCodeTables.
 #include "hosts/core/host_settings.h"
+
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -37,10 +40,20 @@ std::vector<std::string> SplitList(const std::string& text) {
 
 }  // namespace
 
+std::string HostLocaleLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return std::strncmp(value, "ru", 2) == 0 ? "Russian" : "English";
+  }
+  return "English";
+}
+
 void HostLoadSettings(HostSettings* settings) {
   *settings = HostSettings{};
   settings->oemCodePage = PlatOemCodePage();
   settings->ansiCodePage = PlatAnsiCodePage();
+  settings->language = HostLocaleLanguage();
+  settings->helpLanguage = settings->language;
   std::string tables = kDefaultCodeTables;
   if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
     ReadText(key, "Language", &settings->language);

@@ -31,6 +31,8 @@ check [ -x "$TABULOR" ]
 check [ -f "$WORK/root/usr/lib/tabulor/Tabulor.so" ]
 check [ -f "$WORK/root/usr/lib/tabulor/TabulorEng.lng" ]
 check [ -f "$WORK/root/usr/lib/tabulor/TabulorEng.hlf" ]
+check [ -f "$WORK/root/usr/lib/tabulor/TabulorRus.lng" ]
+check [ -f "$WORK/root/usr/lib/tabulor/TabulorRus.hlf" ]
 man_page() { [ -f "$WORK/root/usr/share/man/man1/tabulor.1.gz" ] || [ -f "$WORK/root/usr/share/man/man1/tabulor.1" ]; }
 check man_page
 check grep -q "^tabulor [0-9]" <<<"$("$TABULOR" --version)"

@@ -59,12 +59,14 @@ std::string ScreenTest::Put(const std::string& name, const TableSpec& spec) {
 Script& ScreenTest::Start(int width, int height) {
   ExpectRunsOk(s);
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
-  // The host's code pages are fixed for the tests: OEM 437, ANSI 1252.
+  // The host's code pages and language are fixed for the tests: OEM 437,
+  // ANSI 1252, English, whatever the locale of the run.
   ScriptRegistryBegin(s);
   if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
     const uint32_t oem = 437, ansi = 1252;
     PlatRegSetValue(key, "OemCodePage", kRegDword, &oem, sizeof oem);
     PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansi, sizeof ansi);
+    PlatRegSetValue(key, "Language", kRegSz, "English", sizeof "English");
     PlatRegCloseKey(key);
   }
   ScriptRegistryEnd();

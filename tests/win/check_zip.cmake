@@ -10,7 +10,8 @@ string(REPLACE "\n" ";" entries "${listing}")
 list(FILTER entries EXCLUDE REGEX "/$")
 list(SORT entries)
 set(expected Plugins/Tabulor/README-Windows.txt Plugins/Tabulor/Tabulor.dll
-    Plugins/Tabulor/TabulorEng.hlf Plugins/Tabulor/TabulorEng.lng)
+    Plugins/Tabulor/TabulorEng.hlf Plugins/Tabulor/TabulorEng.lng Plugins/Tabulor/TabulorRus.hlf
+    Plugins/Tabulor/TabulorRus.lng)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "the archive holds ${entries}, not ${expected}")
 endif()
