@@ -2,8 +2,8 @@
 // the Russian files are chosen by their headers and written in code page
 // 866; the two language files hold the same message numbers, a Russian text
 // wherever the English one has text, the same printf conversions, and
-// Russian labels that fit the cells the screens give them; the Russian help
-// holds every English topic, both hold every topic the plug-in names, and
+// Russian labels that fit the cells the screens give them; the two help
+// files hold the same topics, among them every topic the plug-in names, and
 // every link of either file finds its topic.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -138,12 +138,11 @@ std::set<std::string> Topics(const std::string& hlf) {
   return topics;
 }
 
-// The Russian file may already hold a topic that another change is still to
-// bring to the English one; every English topic must be there.
+// The two files hold the same topics, among them every topic the plug-in names.
 TEST(HelpFiles, RussianHoldsEveryEnglishTopicAndEveryTopicThePlugInNames) {
   const std::set<std::string> english = Topics(Bytes("TabulorEng.hlf"));
   const std::set<std::string> russian = Topics(Bytes("TabulorRus.hlf"));
-  for (const std::string& topic : english) EXPECT_TRUE(russian.count(topic)) << "Russian lacks " << topic;
+  EXPECT_EQ(russian, english);
   for (const char* topic :
        {"Contents", "Functions", "Edit", "Search", "Cond", "Status", "Export", "Import", "Config", "Totals", "Pack"}) {
     EXPECT_TRUE(english.count(topic)) << "English lacks " << topic;

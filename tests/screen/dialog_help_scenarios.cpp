@@ -99,6 +99,17 @@ const HelpCase kHelpCases[] = {
     {"import error box", "people", "/E ", "Shift+F9", "none", "Enter", "Import"},
     {"pack question", "people", "/E ", "Ctrl+F2", "", "", "Functions"},
     {"pack report", "people", "/E ", "Ctrl+F2 Enter", "", "", "Functions"},
+    {"search", "people", "", "F7", "", "", "Search"},
+    {"search report", "people", "", "F7", "zzz", "Enter", "Status"},
+    {"replace", "people", "/E ", "Ctrl+F7", "", "", "Search"},
+    {"replace report", "people", "/E ", "Ctrl+F7", "zzz", "Enter", "Status"},
+    {"conditions", "people", "", "Alt+F7", "", "", "Cond"},
+    {"export", "people", "", "F9", "", "", "Export"},
+    {"export completion", "people", "", "F9 Enter", "", "", "Export"},
+    {"in-place editor", "people", "/E ", "Enter", "", "", "Edit"},
+    {"record editor", "people", "/E ", "F4", "", "", "Edit"},
+    {"header editor", "people", "/E ", "Shift+F2", "", "", "Edit"},
+    {"template report", "people", "", "Shift+F6", "", "", "Config"},
 };
 
 class DialogHelp : public ScreenTest, public ::testing::WithParamInterface<Language> {};
