@@ -19,6 +19,13 @@ void Drain(BufferedWriter& w) {
   w.used = 0;
 }
 
+// The room for the next piece, after draining a full buffer; 0 once the
+// writer is in error.
+size_t Room(BufferedWriter& w) {
+  if (w.error == kWriterOk && w.used == w.capacity) Drain(w);
+  return w.error == kWriterOk ? w.capacity - w.used : 0;
+}
+
 }  // namespace
 
 void WriterBegin(BufferedWriter& w, PlatFile file, uint32_t capacity) {
@@ -31,10 +38,9 @@ void WriterBegin(BufferedWriter& w, PlatFile file, uint32_t capacity) {
 
 void WriterPut(BufferedWriter& w, const void* bytes, size_t size) {
   const auto* from = static_cast<const uint8_t*>(bytes);
-  while (size != 0 && w.error == kWriterOk) {
-    if (w.used == w.capacity) Drain(w);
-    if (w.error != kWriterOk) return;
-    const size_t room = w.capacity - w.used;
+  while (size != 0) {
+    const size_t room = Room(w);
+    if (room == 0) return;
     const size_t step = size < room ? size : room;
     std::memcpy(w.buffer + w.used, from, step);
     w.used += static_cast<uint32_t>(step);
@@ -46,16 +52,13 @@ void WriterPut(BufferedWriter& w, const void* bytes, size_t size) {
 void WriterPutText(BufferedWriter& w, std::string_view text) { WriterPut(w, text.data(), text.size()); }
 
 void WriterPutByte(BufferedWriter& w, uint8_t byte) {
-  if (w.error != kWriterOk) return;
-  if (w.used == w.capacity) Drain(w);
-  if (w.error == kWriterOk) w.buffer[w.used++] = byte;
+  if (Room(w) != 0) w.buffer[w.used++] = byte;
 }
 
 void WriterFill(BufferedWriter& w, uint8_t byte, size_t count) {
-  while (count != 0 && w.error == kWriterOk) {
-    if (w.used == w.capacity) Drain(w);
-    if (w.error != kWriterOk) return;
-    const size_t room = w.capacity - w.used;
+  while (count != 0) {
+    const size_t room = Room(w);
+    if (room == 0) return;
     const size_t step = count < room ? count : room;
     std::memset(w.buffer + w.used, byte, step);
     w.used += static_cast<uint32_t>(step);

@@ -26,7 +26,7 @@ class EngineTest : public ::testing::Test {
   // The file's bytes, read with the standard library.
   Bytes Contents(const std::string& path) const;
   // Writes the table and opens it (read/write); the code must be 0 and the
-  // layout the spec's.
+  // layout the one the TableSpec describes.
   DbfTable& OpenSpec(const TableSpec& spec, const std::string& name = "t.dbf");
 
   DbfTable table;
