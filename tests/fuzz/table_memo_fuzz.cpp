@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t n = 1; n <= last && ReadRecord(t, n) == kRecordOk; ++n) {
       for (t.currentField = t.firstField; t.currentField != nullptr;
            t.currentField = t.currentField->next) {
-        if (FieldText(t, text, true) != std::strlen(text)) __builtin_trap();
+        const uint32_t length = FieldText(t, text, true);
+        if (length != std::strlen(text)) __builtin_trap();
         if (t.currentField->type != 'M') continue;
         PlatFileDelete("c.out");
         const int code = ExportMemo(t, "c.out", nullptr);

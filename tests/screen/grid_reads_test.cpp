@@ -3,6 +3,7 @@
 // that read nothing, what a failed read leaves on the screen, and the title
 // indicator with texts longer than its area.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -123,6 +124,25 @@ TEST_F(GridUnit, UnreadableTopRecordLeavesTheGridBlank) {
   PlatDisarmFaults();
   DrawGrid(*b);
   EXPECT_NE(Row(0).find("Name 50 "), std::string::npos) << Row(0);
+}
+
+// Another program cuts the table to 21 records and renames record 2 while it
+// is open: the next redraw shows what the file holds, not what was read ahead
+// before, and ends with the last record there is.
+TEST_F(GridUnit, RedrawShowsWhatAnotherProgramLeftInTheFile) {
+  Open(Records(100));
+  const std::string path = (folder / "t.dbf").string();
+  const uint64_t header = 32 + 2 * 32 + 1, record = 1 + 12 + 5;
+  std::filesystem::resize_file(path, header + 21 * record);
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(header + record + 1 + 2));
+    file.write("Nom  2", 6);
+  }
+  DrawGrid(*b);
+  EXPECT_EQ(b->lastRow, 20) << "records 1 to 21 shown";
+  EXPECT_NE(Row(1).find("Nom  2 "), std::string::npos) << Row(1);
+  EXPECT_EQ(Row(21).find_first_not_of(' '), std::string::npos) << Row(21);
 }
 
 // The rows after the top one are read in sequence from the buffered record
