@@ -1,7 +1,7 @@
 #!/bin/bash
 # The `tabulor` program with the real plug-in on a sample table, one row per
 # hostile file of the host: a registry, a language file or a help file that
-# is damaged. Each row starts the program in a pseudo-terminal under tmux,
+# is damaged; then a FIFO, a device and a folder given as the table. Each row starts the program in a pseudo-terminal under tmux,
 # expects what it must report or show, presses the row's keys and expects
 # the program to end with status 0 (no crash, no hang).
 #   hostile_files_e2e.sh TABULOR_PROGRAM PLUGIN_MODULE SAMPLE_TABLE
@@ -33,19 +33,21 @@ make_file() { python3 -c "import sys; sys.stdout.buffer.write($2)" >"$1"; }
 #   KIND: registry, lng or hlf; BYTES: a Python bytes expression;
 #   EXPECT: a text the screen must show; KEYS: pressed then, one by one,
 #   after which the program must have ended with status 0.
+#   KIND table: BYTES is the path given as the table, the files unchanged.
 row() {
   local name=$1 kind=$2 bytes=$3 expect=$4
   shift 4
-  local plug="$WORK/plug-$name" registry="$WORK/$name.reg"
+  local plug="$WORK/plug-$name" registry="$WORK/$name.reg" table=$TABLE
   mkdir -p "$plug"
   cp "$MODULE" "$PLUGIN_DIR"/*.lng "$PLUGIN_DIR"/*.hlf "$plug/"
   case $kind in
     registry) make_file "$registry" "$bytes" ;;
     lng) make_file "$plug/TabulorEng.lng" "$bytes" ;;
     hlf) make_file "$plug/TabulorEng.hlf" "$bytes" ;;
+    table) table=$bytes ;;
   esac
   start_session 100 30 env -C "$WORK" LANG=C.UTF-8 LC_ALL=C.UTF-8 TABULOR_REGISTRY="$registry" \
-    TMPDIR="$WORK" ESCDELAY=25 "$TABULOR" --plugin "$plug/$(basename "$MODULE")" "$TABLE"
+    TMPDIR="$WORK" ESCDELAY=25 "$TABULOR" --plugin "$plug/$(basename "$MODULE")" "$table"
   if ! wait_for "$expect" 10; then
     fail "$name: should show '$expect'"
     return
@@ -95,6 +97,12 @@ row hlf_no_topics hlf "bytes(range(256)) * 16" " 1/" F1 Enter Escape F10
 row hlf_cut_markup hlf \
   "b'.Language=English,English\\n@Functions\\n\$\\n^\\n@-\\n~\\n~x~@\\n#\\n' + b'\\t' * 5000 + b'\\n@+'" \
   " 1/" F1 Tab Enter Escape Escape F10
+mkfifo "$WORK/fifo.dbf"
+mkdir "$WORK/folder.dbf"
+# A FIFO without a writer once hung the open of a read-only table.
+row table_fifo table fifo.dbf "Cannot open or create the file" Enter
+row table_device table /dev/zero "the table is damaged" Enter
+row table_folder table folder.dbf "Cannot open or create the file" Enter
 
 stop_session
 echo "$PASSED passed, $FAILED failed"
