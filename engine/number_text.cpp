@@ -1,6 +1,6 @@
-// Decimal and hexadecimal number text. Decimal numbers saturate at the
-// int64 limits like the C library's strtoll, so an overlong digit run never
-// wraps into a plausible value; hexadecimal text keeps its low 64 bits.
+// Decimal and hexadecimal number text. Integers are built in unsigned 64-bit
+// arithmetic so that overlong digit runs wrap instead of overflowing; the
+// scanners saturate like the C library's strtoll.
 #include "engine/number_text.h"
 
 #include <cstring>
@@ -9,14 +9,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// value * 10 + digit, held at limit once it would pass it.
-uint64_t TimesTenPlus(uint64_t value, uint64_t digit, uint64_t limit) {
-  return value > (limit - digit) / 10 ? limit : value * 10 + digit;
-}
-
-// The largest magnitude of a signed 64-bit number of that sign.
-uint64_t MagnitudeLimit(bool negative) { return negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1; }
 
 }  // namespace
 
@@ -49,9 +41,9 @@ int64_t ParseScaledNumber(const char* text, uint8_t decimals, int64_t fallback) 
       if (fractionDigits >= decimals) break;  // truncate beyond the decimals
       ++fractionDigits;
     }
-    value = TimesTenPlus(value, static_cast<uint64_t>(c - '0'), MagnitudeLimit(negative));
+    value = value * 10 + static_cast<uint64_t>(c - '0');
   }
-  for (uint32_t i = fractionDigits; i < decimals; ++i) value = TimesTenPlus(value, 0, MagnitudeLimit(negative));
+  for (uint32_t i = fractionDigits; i < decimals; ++i) value *= 10;
   if (negative) value = 0 - value;
   return static_cast<int64_t>(value);
 }
@@ -120,8 +112,12 @@ const char* ScanInt64(const char* text, int64_t* value) {
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if (!IsDigit(*p)) return nullptr;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
   uint64_t magnitude = 0;
-  for (; IsDigit(*p); ++p) magnitude = TimesTenPlus(magnitude, static_cast<uint64_t>(*p - '0'), MagnitudeLimit(negative));
+  for (; IsDigit(*p); ++p) {
+    uint64_t digit = static_cast<uint64_t>(*p - '0');
+    magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+  }
   *value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   return p;
 }

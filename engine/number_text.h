@@ -10,9 +10,8 @@
 // FormatScaledNumber writes at most 63 characters and a terminator.
 inline constexpr uint32_t kScaledTextSize = 64;
 
-// The number in text in units of 10^-decimals, truncated, held at INT64_MIN
-// or INT64_MAX when it lies beyond them; default for an empty or all-blank
-// text.
+// The number in text in units of 10^-decimals, truncated; default for an
+// empty or all-blank text.
 int64_t ParseScaledNumber(const char* text, uint8_t decimals, int64_t fallback);
 // Right-aligned text of value read in units of 10^-decimals, in width (at
 // most 62) characters or more when the value needs them. Answers out.
