@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr uint32_t kMemoHeaderRead = kMemoHeaderSize;
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // A list character matches a name character when equal, or when it plus 32
 // equals it (the list is upper-cased, names may be either).
@@ -110,8 +112,8 @@ void OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
   std::strcpy(path, name);
 
   PlatFile file = PlatFileOpen(name, kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess);
-  uint8_t header[kMemoHeaderSize];
-  if (file == kNoFile || !ReadAllAt(file, 0, header, kMemoHeaderSize)) {
+  uint8_t header[kMemoHeaderRead];
+  if (file == kNoFile || !ReadAllAt(file, 0, header, kMemoHeaderRead)) {
     PlatFileClose(file);
     EngineFree(path);
     return;
