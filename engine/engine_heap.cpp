@@ -5,17 +5,24 @@
 
 namespace {
 PlatHeap engineHeap = nullptr;
+size_t bytesTaken = 0;
 }
 
 void SetEngineHeap(PlatHeap heap) {
   engineHeap = heap;
+  bytesTaken = 0;
   ForgetLocalTimes();  // its table was run memory; a new run reads the zone afresh
 }
 
 void* EngineAlloc(size_t size) {
   if (engineHeap == nullptr || size > SIZE_MAX - 7) return nullptr;
-  return PlatHeapAlloc(engineHeap, (size + 7) & ~size_t{7});
+  const size_t rounded = (size + 7) & ~size_t{7};
+  void* block = PlatHeapAlloc(engineHeap, rounded);
+  if (block != nullptr) bytesTaken += rounded;
+  return block;
 }
+
+size_t EngineBytesTaken() { return bytesTaken; }
 
 void EngineFree(void* block) {
   if (block != nullptr && engineHeap != nullptr) PlatHeapFree(engineHeap, block);

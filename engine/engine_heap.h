@@ -17,3 +17,7 @@ void SetEngineHeap(PlatHeap heap);
 void* EngineAlloc(size_t size);
 // Frees a block from EngineAlloc; null is ignored.
 void EngineFree(void* block);
+// Bytes EngineAlloc has handed out since the last SetEngineHeap, blocks freed
+// since included: a bound of what the run holds at its peak, for checking
+// that hostile input cannot make the engine ask for more than it should.
+size_t EngineBytesTaken();

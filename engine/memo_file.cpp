@@ -1,7 +1,8 @@
 // Finding and opening the memo file, and copying a memo's text out. The span
 // of every memo is checked against the memo file's size before the first
-// byte is copied: a block number past the file, a length field near 4 GiB or
-// a block size that cannot hold a block header answer 14 at once.
+// byte is copied: a block number past the file or inside its header, a
+// length field near 4 GiB or a block size that cannot hold a block header
+// answer 14 at once.
 #include "engine/memo_file.h"
 
 #include <cstring>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kMemoHeaderRead = 512;
+constexpr uint32_t kMemoHeaderRead = kMemoHeaderSize;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // A list character matches a name character when equal, or when it plus 32
@@ -142,7 +143,7 @@ int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
   if (!FileLength(t.memoFile, &memoSize)) return kMemoBad;
   uint32_t blockSize = t.memoBlockSize;
   uint64_t start = uint64_t{block} * blockSize;
-  if (!SpanFits(start, 1, memoSize)) return kMemoBad;
+  if (start < kMemoHeaderSize || !SpanFits(start, 1, memoSize)) return kMemoBad;
 
   uint32_t got = 0;
   if (!ReadAt(t.memoFile, start, buffer, blockSize, &got)) return kMemoBad;
@@ -153,9 +154,9 @@ int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
       uint32_t n = end != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - buffer) : got;
       if (!PlatFileWrite(out, buffer, n, &unused) || unused != n) return kMemoBad;
       if (end != nullptr) return kMemoDone;
+      // The last block may be cut short: a writer need not pad it.
       at += blockSize;
-      if (!ReadAllAt(t.memoFile, at, buffer, blockSize)) return kMemoBad;
-      got = blockSize;
+      if (!ReadAt(t.memoFile, at, buffer, blockSize, &got) || got == 0) return kMemoBad;
     }
   }
 

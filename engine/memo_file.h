@@ -1,9 +1,9 @@
 // Memo files: locating the memo file of a table (the "MemExt" list), learning
 // its kind and block size, copying one memo's text out to a file, and storing
 // edited text back. Block numbers, lengths and the next-free counter taken
-// from the file pass the checked reader: a block beyond the memo file, a
-// length running past it, a dBase III memo without 0x1A or an unusable block
-// size answer 14, never an unbounded read.
+// from the file pass the checked reader: a block beyond the memo file or
+// inside its 512-byte header, a length running past it, a dBase III memo
+// without 0x1A or an unusable block size answer 14, never an unbounded read.
 #pragma once
 
 #include <cstdint>

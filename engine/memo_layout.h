@@ -8,6 +8,9 @@
 inline constexpr uint8_t kDbase3End = 0x1A;
 inline constexpr uint32_t kBlockHeaderSize = 8;
 inline constexpr uint16_t kDbase3BlockSize = 512;
+// The memo file header: the first 512 bytes, whatever the block size. No memo
+// starts inside it (with blocks below 512 bytes, block 1 still lies there).
+inline constexpr uint32_t kMemoHeaderSize = 512;
 
 // The block size a memo file header gives for the kind.
 uint16_t MemoBlockSizeFromHeader(uint16_t kind, const uint8_t* header);

@@ -73,12 +73,13 @@ bool SourceHoldsByte(const MemoStore& s, uint8_t byte) {
   return false;
 }
 
-// Blocks the memo at block occupies, or 0 when there is none or it cannot be
-// read (then it is left alone and the text goes to fresh blocks).
+// Blocks the memo at block occupies, or 0 when there is none, it cannot be
+// read or it starts inside the file header (then it is left alone and the
+// text goes to fresh blocks: W2).
 uint64_t OldMemoBlocks(const MemoStore& s, uint32_t block) {
   if (block == 0) return 0;
   uint64_t start = uint64_t{block} * s.blockSize;
-  if (!SpanFits(start, 1, s.memoSize)) return 0;
+  if (start < kMemoHeaderSize || !SpanFits(start, 1, s.memoSize)) return 0;
   uint64_t footprint = 0;
   if (s.table.memoKind == kMemoDbase3) {
     for (uint64_t at = start; at < s.memoSize && footprint == 0; at += s.blockSize) {

@@ -1,7 +1,8 @@
 // Files above the system calls (the installed table of calls, sys_file.h):
 // the handle table, the fault seam and a per-handle read-ahead window.
 // Unknown handles and null buffers are answered with false; results are byte
-// for byte what unbuffered calls would give.
+// for byte what unbuffered calls would give, as long as no other program
+// changes the file (PlatFileRefresh then drops what was read ahead).
 //
 // The window: small reads are served from a block read ahead from the file.
 // A miss that continues where the window ended doubles the next fill (up to
@@ -240,6 +241,10 @@ bool PlatFileWrite(PlatFile handle, const void* buffer, uint32_t size, uint32_t*
   file->position += written;
   SetDone(done, written);
   return ok;
+}
+
+void PlatFileRefresh(PlatFile handle) {
+  if (OpenFile* file = Lookup(handle)) file->window.length = 0;
 }
 
 bool PlatFileFlush(PlatFile handle) {

@@ -56,6 +56,9 @@ bool PlatFileSize(PlatFile file, int64_t* size);
 // windows of the file follow. Not a faultable call: it is how writers take
 // back what a failed write left.
 bool PlatFileSetSize(PlatFile file, int64_t size);
+// Forgets the bytes read ahead of the handle, so that the next read sees what
+// the file holds now, even when another program has cut or changed it since.
+void PlatFileRefresh(PlatFile file);
 bool PlatFileDelete(const char* path);
 bool PlatFileRename(const char* from, const char* to);
 // Replaces target by replacement atomically: afterwards either the old target

@@ -129,6 +129,9 @@ void DrawGrid(Browser& b) {
   DrawHeader(b);
 
   b.lastRow = 0;
+  // Another program may have cut or changed the table since the last draw:
+  // the rows show what the file holds now, and stop where it ends.
+  PlatFileRefresh(b.table.file);
   uint32_t record = b.rowMap[0];
   if (record < 1 || record > RecordCount(b) || ReadRecord(b.table, record) != kRecordOk) record = 0;
   for (int row = 0; record != 0 && row + 2 < b.bottomRow; ++row) {

@@ -13,10 +13,11 @@ uint16_t BitOf(uint32_t record) { return static_cast<uint16_t>(0x8000u >> ((reco
 uint32_t WordOf(uint32_t record) { return (record - 1) / 16; }
 
 // Words 0 … (N + 16) / 16 - 1: the ones mark-all, unmark-all and invert touch.
+// Counted in 64 bits: N may be 2^32 - 1.
 uint32_t UsedWords(const Browser& b) {
-  const uint32_t words = (RecordCount(b) + 16) / 16;
-  const uint32_t capacityWords = b.markCapacity / 16;
-  return words < capacityWords ? words : capacityWords;
+  const uint64_t words = (uint64_t{RecordCount(b)} + 16) / 16;
+  const uint64_t capacityWords = (uint64_t{b.markCapacity} + 15) / 16;
+  return static_cast<uint32_t>(words < capacityWords ? words : capacityWords);
 }
 
 bool BitSet(const Browser& b, uint32_t record) {
@@ -27,13 +28,16 @@ bool BitSet(const Browser& b, uint32_t record) {
 
 bool EnsureMarkSet(Browser& b) {
   if (b.marks) return true;
-  const uint32_t words = ((RecordCount(b) + 256) / 16) & ~3u;
+  // In 64 bits, so that a count near 2^32 cannot wrap into a tiny set; the
+  // capacity in bits is held at what its 32 bits can say, which still
+  // covers every record number.
+  const uint64_t words = ((uint64_t{RecordCount(b)} + 256) / 16) & ~uint64_t{3};
   b.marks = static_cast<uint16_t*>(RunAlloc(static_cast<size_t>(words) * 2));
   if (!b.marks) {
     ReportError(b, kErrMemory);
     return false;
   }
-  b.markCapacity = words * 16;
+  b.markCapacity = static_cast<uint32_t>(words * 16 < UINT32_MAX ? words * 16 : UINT32_MAX);
   return true;
 }
 
@@ -95,11 +99,11 @@ void InvertMarks(Browser& b) {
   uint32_t count = 0;
   for (uint32_t w = 0; w < words; ++w) {
     b.marks[w] = static_cast<uint16_t>(~b.marks[w]);
-    const uint32_t first = w * 16 + 1;  // record of the word's top bit
+    const uint64_t first = uint64_t{w} * 16 + 1;  // record of the word's top bit
     if (first + 15 <= n) {
       count += std::popcount(b.marks[w]);
     } else {
-      for (uint32_t r = first; r <= n; ++r) count += (b.marks[w] & BitOf(r)) != 0;
+      for (uint64_t r = first; r <= n; ++r) count += (b.marks[w] & BitOf(static_cast<uint32_t>(r))) != 0;
     }
   }
   b.markedCount = count;
@@ -107,8 +111,9 @@ void InvertMarks(Browser& b) {
 
 uint32_t FirstMarkedFrom(const Browser& b, uint32_t from) {
   const uint32_t n = RecordCount(b);
-  for (uint32_t r = from; r <= n; ++r)
-    if (IsMarked(b, r)) return r;
+  // In 64 bits: with n = 2^32 - 1 a 32-bit r could never pass it.
+  for (uint64_t r = from; r <= n; ++r)
+    if (IsMarked(b, static_cast<uint32_t>(r))) return static_cast<uint32_t>(r);
   return 0;
 }
 

@@ -11,12 +11,13 @@
 void MarkDeleted(Browser& b) {
   if (!EnsureMarkSet(b)) return;
   const uint32_t n = RecordCount(b);
-  for (uint32_t r = CursorRecord(b); r <= n; ++r) {
-    if (ReadRecord(b.table, r) != kRecordOk) {
+  // r in 64 bits: a count of 2^32 - 1 would never be passed by a 32-bit one.
+  for (uint64_t r = CursorRecord(b); r <= n; ++r) {
+    if (ReadRecord(b.table, static_cast<uint32_t>(r)) != kRecordOk) {
       ReportError(b, kErrRecord);
       return;
     }
-    if (b.table.recordBuffer[0] == '*') SetMark(b, r);
+    if (b.table.recordBuffer[0] == '*') SetMark(b, static_cast<uint32_t>(r));
   }
 }
 

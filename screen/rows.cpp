@@ -71,8 +71,8 @@ RedrawLevel MoveDown(Browser& b, uint16_t rows) {
     return kRedrawWindow;
   }
   uint32_t count = 0;
-  for (uint32_t r = b.rowMap[b.lastRow] + 1; r <= n && count < rows; ++r)
-    if (IsMarked(b, r)) ++count;
+  for (uint64_t r = uint64_t{b.rowMap[b.lastRow]} + 1; r <= n && count < rows; ++r)
+    if (IsMarked(b, static_cast<uint32_t>(r))) ++count;
   if (count == 0) return kRedrawCursorRow;
   const uint32_t shift = count < static_cast<uint32_t>(LastGridRow(b)) ? count : LastGridRow(b);
   TopRecord(b) = b.rowMap[shift];
@@ -85,9 +85,9 @@ RedrawLevel GoFirstRecord(Browser& b) {
   b.cursorRow = 0;
   if (TopRecord(b) < 2) return kRedrawCursorRow;
   if (b.markedOnly) {
-    for (uint32_t r = 1; r <= RecordCount(b); ++r)
-      if (IsMarked(b, r)) {
-        TopRecord(b) = r;
+    for (uint64_t r = 1; r <= RecordCount(b); ++r)
+      if (IsMarked(b, static_cast<uint32_t>(r))) {
+        TopRecord(b) = static_cast<uint32_t>(r);
         break;
       }
   } else {
@@ -127,8 +127,8 @@ void FillRecordWindow(Browser& b) {
     if (n - top + 1 < rows) newTop = n < rows ? 1 : n - rows + 1;
   } else {
     uint32_t shown = 0;
-    for (uint32_t r = top; r <= n && shown < rows; ++r)
-      if (IsMarked(b, r)) ++shown;
+    for (uint64_t r = top; r <= n && shown < rows; ++r)
+      if (IsMarked(b, static_cast<uint32_t>(r))) ++shown;
     for (uint32_t r = top - 1; r >= 1 && shown < rows; --r)
       if (IsMarked(b, r)) {
         newTop = r;

@@ -77,9 +77,10 @@ bool SumMarked(Browser& b, ColumnTotal* totals, int count) {
   FieldDesc* const savedField = t.currentField;
   const uint32_t n = RecordCount(b);
   bool read = true;
-  for (uint32_t r = 1; r <= n && read; ++r) {
-    if (!IsMarked(b, r)) continue;
-    if (ReadRecord(t, r) != kRecordOk) {
+  // r in 64 bits: a count of 2^32 - 1 would never be passed by a 32-bit one.
+  for (uint64_t r = 1; r <= n && read; ++r) {
+    if (!IsMarked(b, static_cast<uint32_t>(r))) continue;
+    if (ReadRecord(t, static_cast<uint32_t>(r)) != kRecordOk) {
       read = false;
       break;
     }

@@ -2,7 +2,6 @@
 // paragraphs (a line starting with a blank begins one; other lines join
 // the previous; an empty line ends it), '@-' / '@+' formatting off and on,
 // '^' centring, #highlight#, ~text~@Topic@ links and the doubled literals.
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -24,6 +23,17 @@ std::vector<std::string> Lines(const std::string& bytes) {
     at = end + 1;
   }
   return lines;
+}
+
+// TabSize=n takes 0 to 16; any other text keeps the size so far (a huge
+// size would expand one tab into as many cells).
+int TabSizeOption(const char* text, int current) {
+  int size = 0;
+  for (const char* p = text; *p >= '0' && *p <= '9'; ++p) {
+    size = size * 10 + (*p - '0');
+    if (size > 16) return current;
+  }
+  return text[0] >= '0' && text[0] <= '9' ? size : current;
 }
 
 bool IsTopicLine(const std::string& l) { return l.size() > 1 && l[0] == '@' && l != "@-" && l != "@+"; }
@@ -100,7 +110,7 @@ bool HelpRender(const std::string& hlf, const std::string& topic, int width, Hel
   for (; i < lines.size(); ++i) {
     const std::string& l = lines[i];
     if (strncasecmp(l.c_str(), ".PluginContents=", 16) == 0) page->title = l.substr(16);
-    if (strncasecmp(l.c_str(), ".Options TabSize=", 17) == 0) tabSize = std::atoi(l.c_str() + 17);
+    if (strncasecmp(l.c_str(), ".Options TabSize=", 17) == 0) tabSize = TabSizeOption(l.c_str() + 17, tabSize);
     if (IsTopicLine(l) && strcasecmp(l.c_str() + 1, topic.c_str()) == 0) break;
   }
   if (i >= lines.size()) return false;

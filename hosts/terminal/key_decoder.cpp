@@ -141,6 +141,13 @@ int TildeKey(int number) {
   }
 }
 
+// Appends a decimal digit to a parameter; a parameter past any key's number
+// stays put rather than overflowing (a run of digits is bounded only by
+// kLongestSequence).
+void AddDigit(int& value, uint8_t digit) {
+  if (value < 1000000) value = value * 10 + (digit - '0');
+}
+
 struct CsiParameters {
   char marker;  // '<', '?', '>', '=' or 0
   int values[6];
@@ -163,8 +170,7 @@ CsiParameters ParseParameters(const uint8_t* begin, const uint8_t* end) {
     } else if (b == ':') {
       inSubParameter = true;  // CSI u alternate keys: only the first value counts
     } else if (b >= '0' && b <= '9' && !inSubParameter) {
-      int& v = p.values[p.count - 1];
-      if (v < 1000000) v = v * 10 + (b - '0');
+      AddDigit(p.values[p.count - 1], b);
     }
   }
   return p;
@@ -259,7 +265,7 @@ DecodedInput DecodeSs3(const uint8_t* bytes, size_t count, bool settled) {
     if (i >= kLongestSequence) return Ignored(i);
     const uint8_t b = bytes[i];
     if (b >= '0' && b <= '9') {
-      parameter = parameter * 10 + (b - '0');  // old xterm: ESC O 5 P
+      AddDigit(parameter, b);  // old xterm: ESC O 5 P
     } else if (b != ';') {
       break;
     }

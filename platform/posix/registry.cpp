@@ -4,7 +4,9 @@
 // that did not exist is written at once (so it exists, as RegCreateKeyEx
 // leaves it), and a key closed after changes merges exactly its changed
 // values into the file as it then stands and writes it atomically (temporary
-// file, fsync, rename). A missing or damaged file reads as missing values.
+// file, fsync, rename). A missing or damaged file reads as missing values;
+// a path that names no regular file (a folder, FIFO or device) reads so and
+// is never written.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,15 +40,23 @@ std::string RegistryFile() {
   return std::string();
 }
 
+// Only a regular file is a registry file: a FIFO would hang the open or the
+// reads, a device such as /dev/zero never ends, and neither may be replaced.
+bool NotAFile(const std::string& file) {
+  struct stat info {};
+  return stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 RegDocument Load(const std::string& file) {
   std::string text;
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info {};
+  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     char buffer[8192];
     ssize_t got;
     while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-    close(fd);
   }
+  if (fd >= 0) close(fd);
   return ParseRegistryText(text);
 }
 
@@ -69,6 +79,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 // The old file stays until the new one is complete on disk.
 bool Save(const std::string& file, const RegDocument& document) {
+  if (NotAFile(file)) return false;
   MakeFolders(file);
   std::string temp = file + ".tmp" + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -80,12 +80,17 @@ bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   // markers takes a read lock; the file layer refuses it reads all the same.
   int create = (flags & kCreateAlways) ? O_CREAT : 0;
   int mode = (flags & kFileWrite) ? O_RDWR : O_RDONLY;
-  int fd = open(name, mode | O_CLOEXEC | create, 0666);
+  // O_NONBLOCK so that a FIFO without a writer cannot hang the open; every
+  // read and write here is at an offset, which pipes and sockets lack, so
+  // they are refused like folders.
+  int fd = open(name, mode | O_CLOEXEC | O_NONBLOCK | create, 0666);
   if (fd < 0 && errno == EACCES && !(flags & kFileRead))
-    fd = open(name, O_WRONLY | O_CLOEXEC | create, 0666);
+    fd = open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK | create, 0666);
   if (fd < 0) return false;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !ShareAllows(fd, flags)) {
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
+      S_ISSOCK(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+      !ShareAllows(fd, flags)) {
     close(fd);
     return false;
   }

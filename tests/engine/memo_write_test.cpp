@@ -131,6 +131,34 @@ TEST_F(MemoWrite, StaleCounterNeverOverwritesOtherMemos) {
   EXPECT_EQ(Memo(1), std::string(200, 'z'));
 }
 
+TEST_F(MemoWrite, BlockInsideTheHeaderIsNeverRewrittenInPlace) {
+  // W2: with 64-byte blocks, blocks 1 to 7 lie inside the 512-byte header. A
+  // record naming block 2, where the header holds what reads as a block
+  // header, gets fresh blocks, and of the header only the counter changes.
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    Build(kind);
+    ASSERT_EQ(ReadRecord(table, 1), kRecordOk);
+    SetMemoBlockNumber(table, 2);
+    ASSERT_EQ(WriteRecord(table), kRecordOk);
+    Bytes header = Contents(memoPath);
+    header.resize(512);
+    // A block header at block 2 (offset 128) that a short text would fit.
+    const Bytes block = kind == 1 ? Bytes{0xFF, 0xFF, 0x08, 0x00, 48, 0, 0, 0} : Bytes{0, 0, 0, 1, 0, 0, 0, 40};
+    std::copy(block.begin(), block.end(), header.begin() + 128);
+    Bytes memo = Contents(memoPath);
+    std::copy(header.begin(), header.end(), memo.begin());
+    memoPath = Put(kind == 2 ? "t.FPT" : "t.DBT", memo);
+    Reopen();
+    const uint32_t next = NextFree();
+    ASSERT_EQ(Store(1, "new text"), kMemoDone);
+    EXPECT_EQ(BlockOf(1), next);
+    EXPECT_EQ(Memo(1), "new text");
+    Bytes after = Contents(memoPath);
+    EXPECT_TRUE(std::equal(header.begin() + 4, header.end(), after.begin() + 4));
+  }
+}
+
 TEST_F(MemoWrite, MemosBeyondFourGibibytes) {
   // A counter at block 65540 of 65535 bytes puts the appended memo past 2^32,
   // in a sparse memo file (read back by its size: Contents would take it all).

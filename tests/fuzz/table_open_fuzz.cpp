@@ -24,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t n = 1; n <= last && ReadRecord(table, n) == kRecordOk; ++n) {
       for (table.currentField = table.firstField; table.currentField != nullptr;
            table.currentField = table.currentField->next) {
-        if (FieldText(table, text, true) != std::strlen(text)) __builtin_trap();
-        if (FieldEditText(table, edit) != std::strlen(edit)) __builtin_trap();
+        // Each length is taken before its text is measured.
+        const uint32_t length = FieldText(table, text, true);
+        if (length != std::strlen(text)) __builtin_trap();
+        const uint32_t editLength = FieldEditText(table, edit);
+        if (editLength != std::strlen(edit)) __builtin_trap();
         FieldTypeText(table, type);
         FieldDisplayWidth(table);
         IsFieldBlank(table);

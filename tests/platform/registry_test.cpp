@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 #include <string>
 
 #include "platform/platform.h"
@@ -167,6 +170,25 @@ TEST_F(RegistryTest, KeysAndWritersShareTheFileWithoutLosingValues) {
   EXPECT_EQ(QueryDword(check, "Width", &found), 2u);
   EXPECT_TRUE(found);
   PlatRegCloseKey(check);
+}
+
+// A registry path that names no regular file opens no key and is left as it
+// is: a FIFO would hang the read, a device never end, and a folder or either
+// would be replaced by the new file.
+TEST_F(RegistryTest, APathThatIsNoFileOpensNoKeyAndStays) {
+  const std::string fifo = Path("fifo.reg"), folder = Path("folder.reg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& path : {fifo, folder}) {
+    SCOPED_TRACE(path);
+    setenv("TABULOR_REGISTRY", path.c_str(), 1);
+    bool created = true;
+    EXPECT_EQ(PlatRegOpenKey(subKey_.c_str(), &created), nullptr);
+    EXPECT_FALSE(created);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(path == fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
+  }
 }
 
 TEST_F(RegistryTest, AnUnwritableLocationOpensNoNewKey) {

@@ -3,6 +3,7 @@
 // that read nothing, what a failed read leaves on the screen, and the title
 // indicator with texts longer than its area.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -26,12 +27,14 @@ class GridUnit : public BrowseUnit {
     BrowseUnit::TearDown();
   }
 
-  // Writes the table, opens it and draws the first screen of width × height.
-  void Open(const TableSpec& spec, int width = 80, int height = 25) {
+  // Writes the table (made fileSize bytes long, sparse, when given), opens it
+  // and draws the first screen of width × height.
+  void Open(const TableSpec& spec, int width = 80, int height = 25, uint64_t fileSize = 0) {
     const std::string path = (folder / "t.dbf").string();
     const Bytes bytes = TableBytes(spec);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (fileSize != 0) std::filesystem::resize_file(path, fileSize);
     std::snprintf(b->fileName, sizeof b->fileName, "%s", path.c_str());
     ASSERT_EQ(OpenTable(b->table, b->fileName, 0), 0);
     std::strcpy(b->fileName, "t.dbf");  // the title shows a short name
@@ -123,6 +126,45 @@ TEST_F(GridUnit, UnreadableTopRecordLeavesTheGridBlank) {
   PlatDisarmFaults();
   DrawGrid(*b);
   EXPECT_NE(Row(0).find("Name 50 "), std::string::npos) << Row(0);
+}
+
+// Another program cuts the table to 21 records and renames record 2 while it
+// is open: the next redraw shows what the file holds, not what was read ahead
+// before, and ends with the last record there is.
+TEST_F(GridUnit, RedrawShowsWhatAnotherProgramLeftInTheFile) {
+  Open(Records(100));
+  const std::string path = (folder / "t.dbf").string();
+  const uint64_t header = 32 + 2 * 32 + 1, record = 1 + 12 + 5;
+  std::filesystem::resize_file(path, header + 21 * record);
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(header + record + 1 + 2));
+    file.write("Nom  2", 6);
+  }
+  DrawGrid(*b);
+  EXPECT_EQ(b->lastRow, 20) << "records 1 to 21 shown";
+  EXPECT_NE(Row(1).find("Nom  2 "), std::string::npos) << Row(1);
+  EXPECT_EQ(Row(21).find_first_not_of(' '), std::string::npos) << Row(21);
+}
+
+// 2^32 - 1 records on a sparse file: the last record is reached and shown,
+// it can be marked, and the search for a marked record from it ends.
+TEST_F(GridUnit, TheLastOfFourBillionRecords) {
+  TableSpec spec = Records(1);
+  spec.recordCount = UINT32_MAX;
+  const uint64_t header = 32 + 2 * 32 + 1, record = 1 + 12 + 5;
+  Open(spec, 80, 25, header + uint64_t{UINT32_MAX} * record);
+  EXPECT_EQ(GoLastRecord(*b), 2);
+  DrawGrid(*b);
+  EXPECT_EQ(b->rowMap[b->lastRow], UINT32_MAX);
+  EXPECT_EQ(CursorRecord(*b), UINT32_MAX);
+  SetMark(*b, UINT32_MAX);
+  EXPECT_TRUE(IsMarked(*b, UINT32_MAX));
+  EXPECT_FALSE(IsMarked(*b, UINT32_MAX - 1));
+  EXPECT_EQ(b->markedCount, 1u);
+  EXPECT_EQ(FirstMarkedFrom(*b, UINT32_MAX), UINT32_MAX);
+  ToggleMark(*b, UINT32_MAX);
+  EXPECT_EQ(FirstMarkedFrom(*b, UINT32_MAX), 0u) << "the search ends after the last record";
 }
 
 // The rows after the top one are read in sequence from the buffered record

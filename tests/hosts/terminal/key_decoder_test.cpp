@@ -147,6 +147,30 @@ TEST_F(KeyDecoderTest, BytesThatFormNoKeyAreConsumedAsIgnored) {
   EXPECT_GT(d.length, 0u);
 }
 
+// Fuzz finding: the old-xterm SS3 parameter (ESC O 5 P) was summed without a
+// bound, so a long run of digits overflowed an int. It now saturates as the
+// CSI parameters do, and both forms of one overlong parameter agree.
+TEST_F(KeyDecoderTest, OverlongParametersSaturateInsteadOfOverflowing) {
+  const struct {
+    const char* ss3;
+    const char* csi;
+  } cases[] = {
+      {"\x1bO3333333333P", "\x1b[1;3333333333P"},
+      {"\x1bO55555555555A", "\x1b[1;55555555555A"},
+  };
+  for (const auto& c : cases) {
+    const DecodedInput ss3 = Decode(decoder, c.ss3, false);
+    const DecodedInput csi = Decode(decoder, c.csi, false);
+    EXPECT_EQ(ss3.status, kDecodeKey) << c.ss3 + 1;
+    EXPECT_EQ(ss3.key, csi.key) << c.ss3 + 1;
+  }
+  // The fuzzer's input: Esc before an SS3 run of fifteen digits.
+  const std::string finding = "\x1b\x1bO555555555555555[5";
+  const DecodedInput d = Decode(decoder, finding, true);
+  EXPECT_NE(d.status, kDecodeNeedMore);
+  EXPECT_GT(d.length, 0u);
+}
+
 TEST_F(KeyDecoderTest, TerminfoSequencesWinAndLongerOnesAreWaitedFor) {
   ASSERT_TRUE(AddKeySequence(&decoder, "\x1b[1;5A", KEY_CTRL | KEY_SHIFT | KEY_F9));
   ASSERT_TRUE(AddKeySequence(&decoder, "\x1bXY", KEY_F12));

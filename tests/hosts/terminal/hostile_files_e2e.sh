@@ -1,0 +1,109 @@
+#!/bin/bash
+# The `tabulor` program with the real plug-in on a sample table, one row per
+# hostile file of the host: a registry, a language file or a help file that
+# is damaged; then a FIFO, a device and a folder given as the table. Each row starts the program in a pseudo-terminal under tmux,
+# expects what it must report or show, presses the row's keys and expects
+# the program to end with status 0 (no crash, no hang).
+#   hostile_files_e2e.sh TABULOR_PROGRAM PLUGIN_MODULE SAMPLE_TABLE
+# Exits 77 (skipped) without tmux.
+set -u
+TABULOR=$(realpath "$1")
+MODULE=$(realpath "$2")
+SAMPLE=$(realpath "$3")
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+command -v python3 >/dev/null 2>&1 || { echo "python3 is not installed: skipped"; exit 77; }
+. "$(dirname "$0")/tmux_driver.sh"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tabulor-hostile-XXXXXX")
+trap 'stop_session; rm -rf "$WORK"' EXIT
+PASSED=0
+FAILED=0
+pass() { PASSED=$((PASSED + 1)); }
+fail() { echo "FAIL: $*" >&2; FAILED=$((FAILED + 1)); }
+
+cp "$SAMPLE" "$WORK/"
+for memo in "${SAMPLE%.*}".[DdFf][BbPp][Tt]; do [ -f "$memo" ] && cp "$memo" "$WORK/"; done
+TABLE=$(basename "$SAMPLE")
+PLUGIN_DIR=$(dirname "$MODULE")
+
+# Writes the hostile file of a row: python3 -c CODE prints its bytes.
+make_file() { python3 -c "import sys; sys.stdout.buffer.write($2)" >"$1"; }
+
+# row NAME KIND BYTES EXPECT KEYS...
+#   KIND: registry, lng or hlf; BYTES: a Python bytes expression;
+#   EXPECT: a text the screen must show; KEYS: pressed then, one by one,
+#   after which the program must have ended with status 0.
+#   KIND table: BYTES is the path given as the table, the files unchanged.
+row() {
+  local name=$1 kind=$2 bytes=$3 expect=$4
+  shift 4
+  local plug="$WORK/plug-$name" registry="$WORK/$name.reg" table=$TABLE
+  mkdir -p "$plug"
+  cp "$MODULE" "$PLUGIN_DIR"/*.lng "$PLUGIN_DIR"/*.hlf "$plug/"
+  case $kind in
+    registry) make_file "$registry" "$bytes" ;;
+    lng) make_file "$plug/TabulorEng.lng" "$bytes" ;;
+    hlf) make_file "$plug/TabulorEng.hlf" "$bytes" ;;
+    table) table=$bytes ;;
+  esac
+  start_session 100 30 env -C "$WORK" LANG=C.UTF-8 LC_ALL=C.UTF-8 TABULOR_REGISTRY="$registry" \
+    TMPDIR="$WORK" ESCDELAY=25 "$TABULOR" --plugin "$plug/$(basename "$MODULE")" "$table"
+  if ! wait_for "$expect" 10; then
+    fail "$name: should show '$expect'"
+    return
+  fi
+  for key in "$@"; do
+    dismiss_notices
+    send "$key"
+    sleep 0.2
+  done
+  local tries=100
+  until status_known || [ "$tries" = 0 ]; do
+    dismiss_notices
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  local status
+  status=$(wait_exit 1)
+  if [ "$status" = 0 ]; then pass; else fail "$name: ended with '$status'"; fi
+}
+
+# The host shows a notice for each message a language file lacks; OK closes
+# it, and the program goes on.
+dismiss_notices() {
+  local tries=300
+  while shows "Incorrect or damaged" && [ "$tries" -gt 0 ]; do
+    send Enter
+    sleep 0.02
+    tries=$((tries - 1))
+  done
+}
+
+row registry_binary registry "bytes(range(256)) * 64" " 1/" F10
+row registry_no_header registry "b'[Software\\\\Far\\\\Plugins\\\\Tabulor]\\n\"Colors\"=\"a0\"\\n'" " 1/" F10
+row registry_values_of_wrong_types registry \
+  "b'REGEDIT4\\n\\n[Software\\\\Far\\\\Plugins\\\\Tabulor]\\n\"Colors\"=hex(1):' + b','.join([b'41'] * 5000) + b'\\n\"MemExt\"=hex(1):' + b','.join([b'3a'] * 3000) + b'\\n\"ExpSep\"=dword:00000041\\n\"MaskChar\"=hex(1):\\n\"CodeTable\"=\"x\"\\n\"AutoSave\"=hex(4):01\\n\"CodeDefault\"=dword:ffffffff\\n'" \
+  " 1/" F10
+row registry_cut_continuation registry \
+  "b'REGEDIT4\\n[Software\\\\Far\\\\Plugins\\\\Tabulor]\\n\"Colors\"=hex(1):41,\\\\\\n'" " 1/" F10
+row lng_empty lng "b''" "Incorrect or damaged" F10
+row lng_binary lng "bytes(range(256)) * 16" "Incorrect or damaged" F10
+row lng_unterminated_quotes lng \
+  "b'.Language=English,English\\n\\n\"Tabulor\\n\"\\\\\\n\"\\\\\"\\n' + b'\"x\\n' * 120" " 1/" F10
+row hlf_huge_tab_size hlf \
+  "b'.Language=English,English\\n.Options TabSize=2147483647\\n@Functions\\n\$ #Tab\\tulor\\n ~bad link@\\n\\t\\t\\tx ~~ ## @@\\n@Contents\\n'" \
+  " 1/" F1 Escape F10
+row hlf_no_topics hlf "bytes(range(256)) * 16" " 1/" F1 Enter Escape F10
+row hlf_cut_markup hlf \
+  "b'.Language=English,English\\n@Functions\\n\$\\n^\\n@-\\n~\\n~x~@\\n#\\n' + b'\\t' * 5000 + b'\\n@+'" \
+  " 1/" F1 Tab Enter Escape Escape F10
+mkfifo "$WORK/fifo.dbf"
+mkdir "$WORK/folder.dbf"
+# A FIFO without a writer once hung the open of a read-only table.
+row table_fifo table fifo.dbf "Cannot open or create the file" Enter
+row table_device table /dev/zero "the table is damaged" Enter
+row table_folder table folder.dbf "Cannot open or create the file" Enter
+
+stop_session
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" = 0 ]
