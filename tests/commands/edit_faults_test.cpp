@@ -40,11 +40,6 @@ TableSpec Names() {
 
 class EditFaults : public HostUnit {
  protected:
-  void TearDown() override {
-    PlatDisarmFaults();
-    CloseTable(b->table);
-    HostUnit::TearDown();
-  }
   void Open(const TableSpec& spec) {
     path = (folder / "t.tbl").string();
     const Bytes bytes = TableBytes(spec);

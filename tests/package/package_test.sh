@@ -14,11 +14,7 @@ for tool in dpkg-deb dpkg-shlibdeps tmux cpack; do
 done
 . "$(dirname "$0")/../hosts/terminal/tmux_driver.sh"
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/tabulor-package-XXXXXX")
-trap 'stop_session; rm -rf "$WORK"' EXIT
-PASSED=0
-FAILED=0
-check() { if "$@"; then PASSED=$((PASSED + 1)); else echo "FAIL: line ${BASH_LINENO[0]}: $*" >&2; FAILED=$((FAILED + 1)); fi; }
+begin_checks package
 
 (cd "$WORK" && cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1) ||
   { cat "$WORK/cpack.log"; echo "FAIL: cpack"; exit 1; }
@@ -39,7 +35,7 @@ check grep -q "^tabulor [0-9]" <<<"$("$TABULOR" --version)"
 # --help and the man page name the same options and switches.
 man_text=$(zcat -f "$WORK"/root/usr/share/man/man1/tabulor.1* | sed 's/\\-/-/g')
 for word in $("$TABULOR" --help | grep -oE '(^| )(--?[a-z][a-z-]*|/[EDNM])' | sort -u); do
-  grep -qF -- "$word" <<<"$man_text" || { echo "FAIL: the man page lacks $word" >&2; FAILED=$((FAILED + 1)); }
+  grep -qF -- "$word" <<<"$man_text" || fail "the man page lacks $word"
 done
 
 mkdir "$WORK/tables"
@@ -52,6 +48,4 @@ check wait_for "$table"
 check wait_for " 1/"
 send Escape
 check [ "$(wait_exit)" = 0 ]
-stop_session
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" = 0 ]
+end_checks

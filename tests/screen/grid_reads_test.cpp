@@ -21,12 +21,6 @@ namespace {
 
 class GridUnit : public BrowseUnit {
  protected:
-  void TearDown() override {
-    PlatDisarmFaults();
-    CloseTable(b->table);
-    BrowseUnit::TearDown();
-  }
-
   // Writes the table (made fileSize bytes long, sparse, when given), opens it
   // and draws the first screen of width × height.
   void Open(const TableSpec& spec, int width = 80, int height = 25, uint64_t fileSize = 0) {

@@ -90,12 +90,6 @@ TableSpec FiveFields(int records) {
 
 class TemplateUnit : public HostUnit {
  protected:
-  void TearDown() override {
-    PlatDisarmFaults();
-    CloseTable(b->table);
-    HostUnit::TearDown();
-  }
-
   void Open(const TableSpec& spec) {
     const std::string path = (folder / "t.dbf").string();
     const Bytes bytes = TableBytes(spec);

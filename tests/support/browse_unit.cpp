@@ -18,6 +18,9 @@ void BrowseUnit::SetUp() {
 }
 
 void BrowseUnit::TearDown() {
+  // A test that armed a fault or left its table open ends the same way.
+  PlatDisarmFaults();
+  if (b) CloseTable(b->table);
   browser = nullptr;
   SetEngineHeap(nullptr);
   PlatHeapDestroy(runHeap);

@@ -17,13 +17,7 @@ SAMPLE=${4:-}
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 . "$(dirname "$0")/tmux_driver.sh"
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/tabulor-e2e-XXXXXX")
-trap 'stop_session; rm -rf "$WORK"' EXIT
-PASSED=0
-FAILED=0
-pass() { PASSED=$((PASSED + 1)); }
-fail() { echo "FAIL: $*" >&2; FAILED=$((FAILED + 1)); }
-check() { if "$@"; then pass; else fail "line ${BASH_LINENO[0]}: $*"; fi; }
+begin_checks e2e
 
 # Every run gets its own registry file and temporary folder, and a UTF-8
 # locale whose OEM code page is 437.
@@ -243,6 +237,4 @@ if [ -f "$REAL_MODULE" ] && [ -f "$SAMPLE" ]; then
   check [ "$(wait_exit)" = 0 ]
 fi
 
-stop_session
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" = 0 ]
+end_checks

@@ -14,12 +14,7 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 command -v python3 >/dev/null 2>&1 || { echo "python3 is not installed: skipped"; exit 77; }
 . "$(dirname "$0")/tmux_driver.sh"
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/tabulor-hostile-XXXXXX")
-trap 'stop_session; rm -rf "$WORK"' EXIT
-PASSED=0
-FAILED=0
-pass() { PASSED=$((PASSED + 1)); }
-fail() { echo "FAIL: $*" >&2; FAILED=$((FAILED + 1)); }
+begin_checks hostile
 
 cp "$SAMPLE" "$WORK/"
 for memo in "${SAMPLE%.*}".[DdFf][BbPp][Tt]; do [ -f "$memo" ] && cp "$memo" "$WORK/"; done
@@ -104,6 +99,4 @@ row table_fifo table fifo.dbf "Cannot open or create the file" Enter
 row table_device table /dev/zero "the table is damaged" Enter
 row table_folder table folder.dbf "Cannot open or create the file" Enter
 
-stop_session
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" = 0 ]
+end_checks

@@ -12,6 +12,9 @@
 #   wait_exit [SECS]       until the program ended; prints its exit status
 #   resize WIDTH HEIGHT    the window changes size (the program gets SIGWINCH)
 #   stop_session           ends the tmux server and everything in it
+#   begin_checks LABEL     a work folder WORK (removed at exit, with the
+#                          session), and pass / fail / check counting results
+#   end_checks             prints "N passed, N failed"; fails when any did
 
 # The session's own folder: the tmux server's socket and configuration, and
 # the program's exit status. stop_session removes it.
@@ -89,4 +92,19 @@ stop_session() {
   tm kill-server 2>/dev/null
   rm -rf "$E2E_DIR"
   E2E_DIR=""
+}
+
+begin_checks() {
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/tabulor-$1-XXXXXX")
+  trap 'stop_session; rm -rf "$WORK"' EXIT
+  PASSED=0
+  FAILED=0
+}
+pass() { PASSED=$((PASSED + 1)); }
+fail() { echo "FAIL: $*" >&2; FAILED=$((FAILED + 1)); }
+check() { if "$@"; then pass; else fail "line ${BASH_LINENO[0]}: $*"; fi; }
+end_checks() {
+  stop_session
+  echo "$PASSED passed, $FAILED failed"
+  [ "$FAILED" = 0 ]
 }
