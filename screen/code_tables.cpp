@@ -49,7 +49,8 @@ int SelectCodeTable(Browser& b, int n) {
     if (!b.charTable) b.charTable = static_cast<CharTableSet*>(RunAlloc(sizeof(CharTableSet)));
     b.codeTableNumber = n;
     codeLabel = " Alt";
-    if (b.charTable && ReadHostTable(n - 1, b.charTable)) return 0;
+    // Only a positive number names a host table (index n - 1).
+    if (b.charTable && n > 0 && ReadHostTable(n - 1, b.charTable)) return 0;
   }
   UseWindowsTable(b);
   return 0;

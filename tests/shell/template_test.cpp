@@ -242,6 +242,21 @@ TEST_F(TemplateUnit, UnknownRecordIsSkippedByItsLength) {
   EXPECT_TRUE(fs::exists(TemplateFile()));
 }
 
+// Found by fuzzing: a code-table number of -2^31 (from a template or the
+// registry) named no host table by computing its index as number - 1, an
+// overflow. Only a positive number names a host table; any other falls back
+// to the table's Windows code page.
+TEST_F(TemplateUnit, CodeTableNumberAtTheLowestIntegerFallsBackToWindows) {
+  Open(FiveFields(5));
+  std::vector<Rec> recs = Parse(SavedView());
+  First(recs, 16).data = std::string("\0\0\0\x80\0\0\0\0", 8);
+  WriteFileBytes(TemplateFile(), Join(recs));
+  LoadTemplate(*b);
+  EXPECT_EQ(b->codeTableNumber, 0);
+  EXPECT_STREQ(codeLabel, " Win");
+  EXPECT_TRUE(fs::exists(TemplateFile()));
+}
+
 // A position counted from a first column that is not the head, a cursor row
 // below the grid: both are brought inside the 80 × 25 screen.
 TEST_F(TemplateUnit, PositionAndCursorRowBeyondTheScreenAreBroughtInside) {
