@@ -8,8 +8,6 @@
 // run block is left held that the clean run does not hold, no file stays
 // open, and the next command works. The sanitizer build runs the same sweep
 // for freed memory used.
-#include <dirent.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +15,9 @@
 #include <iterator>
 #include <string>
 
-#include "engine/engine_heap.h"
 #include "commands/messages.h"
 #include "commands/report_error.h"
-#include "engine/memo_file.h"
+#include "engine/engine_heap.h"
 #include "host_unit.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
@@ -29,6 +26,7 @@
 #include "screen/screen_buffer.h"
 #include "shell/settings.h"
 #include "table_bytes.h"
+#include "test_system.h"
 #include "transfer/export_walk.h"
 
 namespace {
@@ -41,15 +39,6 @@ std::string FileBytes(const std::filesystem::path& path) {
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir) != nullptr) ++count;
-    closedir(dir);
-  }
-  return count;
 }
 
 // Eight records with a memo each; names out of order for the sort.
@@ -177,7 +166,7 @@ class HeapFaults : public HostUnit {
   int Sweep(bool open, const std::function<int()>& act, const std::function<void(const Outcome&)>& then) {
     Fresh(open);
     const Outcome before = Now();
-    const int descriptors = OpenDescriptors();
+    const int descriptors = OpenFileCount();
     const size_t held = EngineBlocksHeld();
     PlatArmFault(kFaultAlloc, UINT32_MAX, kFaultFailOnce);  // counts, never fails
     const int cleanCode = act();
@@ -188,8 +177,7 @@ class HeapFaults : public HostUnit {
     EXPECT_FALSE(MemoryBoxShown()) << "the clean run";
     EXPECT_NE(clean, before) << "the clean run must change something to tell a failure from";
     EXPECT_GT(allocations, 0u);
-    std::printf("clean run: %u allocations, %zu blocks kept\n", allocations, cleanHeld);
-    EXPECT_EQ(OpenDescriptors(), descriptors) << "the clean run";
+    EXPECT_EQ(OpenFileCount(), descriptors) << "the clean run";
     int runs = 0;
     for (int mode : {kFaultFailOnce, kFaultFailAfter}) {
       for (uint32_t k = 1; k <= allocations; ++k) {
@@ -208,7 +196,7 @@ class HeapFaults : public HostUnit {
           EXPECT_TRUE(got.exported.empty() || got.exported == clean.exported) << what;
         }
         EXPECT_LE(EngineBlocksHeld() - start, cleanHeld) << what << ": blocks left held";
-        EXPECT_EQ(OpenDescriptors(), descriptors) << what << ": a file left open";
+        EXPECT_EQ(OpenFileCount(), descriptors) << what << ": a file left open";
         for (const auto& entry : std::filesystem::directory_iterator(folder))
           EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos)
               << what << ": a temporary file left: " << entry.path();
@@ -297,7 +285,6 @@ TEST_F(HeapFaults, SortedExportToText) {
     Press(KEY_F9);
     return 0;
   };
-  std::string cleanFile;
   const int runs = Sweep(true, exportSorted, [&](const Outcome&) {
     std::filesystem::remove(folder / "out.txt");
     exportSorted();

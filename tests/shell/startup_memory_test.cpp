@@ -6,8 +6,6 @@
 // as the clean run does (the same screen after the next key, the same table
 // file), or with the out-of-memory box shown and the table file as it was;
 // no file stays open, and the next run starts cleanly.
-#include <dirent.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,21 +14,13 @@
 #include "platform/platform.h"
 #include "screen_read.h"
 #include "screen_test.h"
+#include "test_system.h"
 
 namespace {
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir) != nullptr) ++count;
-    closedir(dir);
-  }
-  return count;
 }
 
 TableSpec MemoTable(int records) {
@@ -97,11 +87,11 @@ TEST_F(StartupMemory, EveryAllocationOfTheStartRefused) {
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.what);
     uint32_t allocations = 0;
-    const int descriptors = OpenDescriptors();
+    const int descriptors = OpenFileCount();
     const Seen clean = RunCase(c, 0, kFaultFailOnce, &allocations);
     ASSERT_FALSE(clean.memoryBox);
     ASSERT_TRUE(clean.screen.find("1Help") != std::string::npos) << clean.screen;
-    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(OpenFileCount(), descriptors);
     const Bytes original = TableBytes(MemoTable(c.records));
     const std::string untouched(original.begin(), original.end());
     int runs = 0;
@@ -116,7 +106,7 @@ TEST_F(StartupMemory, EveryAllocationOfTheStartRefused) {
           EXPECT_EQ(got.memoryBox, k > 2) << what << ": a failure must say so\n" << got.screen;
           EXPECT_EQ(got.table, untouched) << what << ": the table changed though the start failed";
         }
-        EXPECT_EQ(OpenDescriptors(), descriptors) << what << ": a file left open";
+        EXPECT_EQ(OpenFileCount(), descriptors) << what << ": a file left open";
         const Seen next = RunCase(c, 0, kFaultFailOnce, nullptr);
         EXPECT_EQ(next.screen, clean.screen) << what << ": the next run";
       }
