@@ -1,13 +1,14 @@
 // The run heap refusing an allocation, at every allocation a clean run of a
 // command makes, once and from then on: opening a table with its memo, the
-// record editor (F4, Save), the search (F7 find, Shift+F7 next) and a sorted
-// export to text (F9). Every case starts from a fresh heap, Browser and table
-// file, runs the keys through the key map in the host core, and must end one
-// of two ways: as the clean run ends (the same file, the same screen state),
-// or with the out-of-memory box and the table file as it was. After it no
-// run block is left held that the clean run does not hold, no file stays
-// open, and the next command works. The sanitizer build runs the same sweep
-// for freed memory used.
+// record editor (F4, Save), the search (F7 find, Shift+F7 next, mark all)
+// and a sorted export to text and HTML (F9). Every case starts from a fresh
+// heap, Browser, table file and earlier export file, runs the keys through
+// the key map in the host core, and must end one of two ways: as the clean
+// run ends (the same files, cursor record, record count and marks), or with
+// the out-of-memory box, the table file and the earlier export as they were.
+// After it no run block is left held that the clean run does not hold, no
+// file stays open, no temporary file is left, and the next command works.
+// The sanitizer build runs the same sweep for freed memory used.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -112,7 +113,7 @@ class HeapFaults : public HostUnit {
     pending.clear();
     waits.clear();
     ResumeInput();
-    std::filesystem::remove(folder / "out.txt");
+    for (const char* name : {"out.txt", "out.htm"}) std::ofstream(folder / name) << "an earlier export\n";
     WriteFile(folder / "t.dbf", TableBytes(MemoTable()));
     WriteFile(folder / "t.fpt", MemoFile());
     std::snprintf(b->fileName, sizeof b->fileName, "%s", (folder / "t.dbf").c_str());
@@ -150,7 +151,7 @@ class HeapFaults : public HostUnit {
   Outcome Now(int code = 0) const {
     Outcome o;
     o.table = FileBytes(folder / "t.dbf");
-    o.exported = FileBytes(folder / "out.txt");
+    o.exported = FileBytes(folder / "out.txt") + FileBytes(folder / "out.htm");
     o.cursorRecord = b->rowMap ? CursorRecord(*b) : 0;
     o.records = b->table.header.recordCount;
     o.marked = b->markedCount;
@@ -193,7 +194,7 @@ class HeapFaults : public HostUnit {
           EXPECT_TRUE(MemoryBoxShown()) << what << ": a failure must say so; " << Describe(got)
                                         << (waits.empty() ? std::string("\nno box") : "\n" + waits.back());
           EXPECT_EQ(got.table, before.table) << what << ": the table changed though the command failed";
-          EXPECT_TRUE(got.exported.empty() || got.exported == clean.exported) << what;
+          EXPECT_EQ(got.exported, before.exported) << what << ": the earlier export file must stay";
         }
         EXPECT_LE(EngineBlocksHeld() - start, cleanHeld) << what << ": blocks left held";
         EXPECT_EQ(OpenFileCount(), descriptors) << what << ": a file left open";
@@ -276,23 +277,33 @@ TEST_F(HeapFaults, SearchAndSearchAgain) {
   std::printf("search: %d runs\n", runs);
 }
 
-// F9 with the first key on NAME, confirmed: the text file in name order, or
-// no file and the memory box; the next export writes the file.
-TEST_F(HeapFaults, SortedExportToText) {
-  auto exportSorted = [] {
-    browser->sortField1 = 0;
-    Keys({KEY_ENTER});
-    Press(KEY_F9);
-    return 0;
-  };
-  const int runs = Sweep(true, exportSorted, [&](const Outcome&) {
-    std::filesystem::remove(folder / "out.txt");
-    exportSorted();
-    const std::string text = FileBytes(folder / "out.txt");
-    EXPECT_LT(text.find("Apple"), text.find("Cherry"));
-    EXPECT_LT(text.find("Plum"), std::string::npos);
-  });
-  std::printf("sorted export: %d runs\n", runs);
+// F9 with the first key on NAME, confirmed, to text and to HTML: the file in
+// name order, or the earlier file kept and the memory box; the next export
+// writes the file.
+TEST_F(HeapFaults, SortedExport) {
+  const struct {
+    const char* what;
+    uint16_t format;
+    const char* file;
+  } cases[] = {{"text", 0, "out.txt"}, {"HTML", 1, "out.htm"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto exportSorted = [&c] {
+      browser->exportFormat = c.format;
+      browser->sortField1 = 0;
+      Keys({KEY_ENTER});
+      Press(KEY_F9);
+      return 0;
+    };
+    const int runs = Sweep(true, exportSorted, [&](const Outcome&) {
+      exportSorted();
+      const std::string text = FileBytes(folder / c.file);
+      EXPECT_LT(text.find("Apple"), text.find("Cherry"));
+      EXPECT_LT(text.find("Cherry"), text.find("Plum"));
+      EXPECT_NE(text.find("Plum"), std::string::npos);
+    });
+    std::printf("sorted export to %s: %d runs\n", c.what, runs);
+  }
 }
 
 }  // namespace
