@@ -1,7 +1,8 @@
 // The start of a run from the host's command line with the run heap refusing
 // an allocation, at every allocation a clean start makes, once and from then
 // on: the heap itself, the Browser, the table's fields and record block, the
-// settings with the memo file, the columns and the screen, and for an empty
+// settings with the memo file and a host code table, the columns, the view
+// template and the screen, the template saved at the end, and for an empty
 // table the information dialog's list and the first record. Each run ends
 // as the clean run does (the same screen after the next key, the same table
 // file), or with the out-of-memory box shown and the table file as it was;
@@ -14,6 +15,7 @@
 #include "platform/platform.h"
 #include "screen_read.h"
 #include "screen_test.h"
+#include "stored_settings.h"
 #include "test_system.h"
 
 namespace {
@@ -41,6 +43,7 @@ struct StartCase {
   const char* what;
   int records;
   const char* keys;  // before the Down whose screen is compared
+  bool saved;        // a host code table chosen, AutoSave on, a view template saved
 };
 
 class StartupMemory : public ScreenTest {
@@ -59,6 +62,10 @@ class StartupMemory : public ScreenTest {
     const Bytes memo = MemoFile(c.records);
     std::ofstream(Path("t.fpt"), std::ios::binary)
         .write(reinterpret_cast<const char*>(memo.data()), static_cast<std::streamsize>(memo.size()));
+    if (c.saved) {
+      PutSetting(s, "CodeTable", DwordValue(1));
+      PutSetting(s, "AutoSave", DwordValue(1));
+    }
     s.recordWaits = true;
     if (*c.keys) Press(s, c.keys);
     Press(s, "Down");
@@ -81,11 +88,21 @@ TEST_F(StartupMemory, EveryAllocationOfTheStartRefused) {
                   "does not reach its heap";
 #endif
   const StartCase cases[] = {
-      {"a table with its memo", 3, ""},
-      {"an empty table given its first record", 0, "Tab Enter"},
+      {"a table with its memo", 3, "", false},
+      {"an empty table given its first record", 0, "Tab Enter", false},
+      {"settings with a code table and a saved view", 3, "", true},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.saved) {
+      // The view the runs start with: the cursor on record 3 and the second
+      // column current, kept by the automatic save at the end of this run.
+      Start();
+      Put("t.dbf", MemoTable(c.records));
+      PutSetting(s, "AutoSave", DwordValue(1));
+      Press(s, "Down Down Right");
+      ASSERT_EQ(RunCommandLine(s, "/E t.dbf"), 0);
+    }
     uint32_t allocations = 0;
     const int descriptors = OpenFileCount();
     const Seen clean = RunCase(c, 0, kFaultFailOnce, &allocations);
