@@ -160,18 +160,24 @@ std::string TitleOf(const Browser& b) {
 // Another program cuts the table below the record at the top of the window
 // while that record is the one in the engine's buffer, or below the records
 // shown after it: the next redraw shows only what the file still holds, the
-// count in the title follows, marks of records that are gone go, and nothing
-// is written. When the file grows again, the new records are shown.
+// count in the title follows, marks of records that are gone go (the
+// marked-only view with the last of them), and nothing is written. When the
+// file grows again, the new records are shown.
 TEST_F(GridUnit, RedrawAfterTheFileWasCutBelowTheBufferedTopRecord) {
   const uint64_t header = 32 + 2 * 32 + 1, record = 1 + 12 + 5;
   const struct {
     const char* what;
-    uint32_t kept;       // records left in the file
-    uint32_t firstShown; // the top record after the redraw
+    bool markedOnly;      // records 10 and 33 marked, only they shown
+    uint32_t kept;        // records left in the file
+    uint32_t firstShown;  // the top record after the redraw, and the last
+    uint32_t lastShown;
+    uint32_t marksLeft;
   } cases[] = {
-      {"the top record is gone", 21, 1},
-      {"only records below the top are gone", 35, 30},
-      {"every record is gone", 0, 0},
+      {"the top record is gone", false, 21, 1, 21, 1},
+      {"only records below the top are gone", false, 35, 30, 35, 2},
+      {"every record is gone", false, 0, 0, 0, 0},
+      {"marked only: the marked top record is gone", true, 21, 10, 10, 1},
+      {"marked only: every marked record is gone", true, 5, 1, 5, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,12 +185,13 @@ TEST_F(GridUnit, RedrawAfterTheFileWasCutBelowTheBufferedTopRecord) {
     DropMarks(*b);
     Open(Records(100));
     const std::string path = (folder / "t.dbf").string();
-    b->rowMap[0] = 30;
-    DrawGrid(*b);
     SetMark(*b, 10);
     SetMark(*b, 33);
-    ASSERT_EQ(ReadRecord(b->table, 30), kRecordOk);
-    ASSERT_EQ(b->table.bufferedRecord, 30u) << "the top record is the buffered one";
+    b->markedOnly = c.markedOnly;
+    b->rowMap[0] = c.markedOnly ? 33 : 30;
+    DrawGrid(*b);
+    ASSERT_EQ(ReadRecord(b->table, b->rowMap[0]), kRecordOk);
+    ASSERT_EQ(b->table.bufferedRecord, b->rowMap[0]) << "the top record is the buffered one";
     const std::string headerBefore = [&] {
       std::ifstream in(path, std::ios::binary);
       std::string h(32, 0);
@@ -202,15 +209,16 @@ TEST_F(GridUnit, RedrawAfterTheFileWasCutBelowTheBufferedTopRecord) {
     }
     if (c.kept > 0) {
       EXPECT_EQ(b->rowMap[0], c.firstShown);
-      EXPECT_EQ(b->rowMap[b->lastRow], c.kept) << "the last record there is ends the grid";
-      EXPECT_NE(Row(b->lastRow).find(Format("Name %u ", c.kept)), std::string::npos);
+      EXPECT_EQ(b->rowMap[b->lastRow], c.lastShown);
+      EXPECT_NE(Row(b->lastRow).find(Format("Name %u ", c.lastShown)), std::string::npos);
       EXPECT_LE(CursorRecord(*b), c.kept);
     } else {
       EXPECT_EQ(Row(0).find_first_not_of(' '), std::string::npos) << Row(0);
     }
     EXPECT_NE(TitleOf(*b).find(Format("/%u", c.kept)), std::string::npos) << TitleOf(*b);
-    EXPECT_EQ(b->markedCount, (c.kept >= 10 ? 1u : 0u) + (c.kept >= 33 ? 1u : 0u));
-    EXPECT_FALSE(IsMarked(*b, 33) && c.kept < 33);
+    EXPECT_EQ(b->markedCount, c.marksLeft);
+    EXPECT_EQ(b->markedOnly != 0, c.markedOnly && c.marksLeft > 0);
+    b->markedOnly = 0;
 
     // The file grows again by records written after the cut.
     {
