@@ -285,6 +285,25 @@ int TruncateRecords(DbfTable& t, uint32_t count) {
   return PlatFileSetSize(t.file, end) ? kRecordOk : kRecordIoError;
 }
 
+bool RefreshTable(DbfTable& t) {
+  if (t.file == kNoFile || t.header.recordLength == 0) return false;
+  PlatFileRefresh(t.file);
+  t.bufferedRecord = 0;
+  int64_t size = 0;
+  if (!PlatFileSize(t.file, &size)) return false;
+  const uint64_t complete =
+      size > t.header.headerLength ? (static_cast<uint64_t>(size) - t.header.headerLength) / t.header.recordLength : 0;
+  uint32_t count = t.header.recordCount;
+  if (t.headerChanged == 0 && complete != count) {
+    uint8_t stored[4];
+    if (ReadAllAt(t.file, 4, stored, sizeof stored)) count = GetLe32(stored);
+  }
+  if (count > complete) count = static_cast<uint32_t>(complete);
+  if (count == t.header.recordCount) return false;
+  t.header.recordCount = count;
+  return true;
+}
+
 void FreeFields(FieldDesc* node) {
   if (node == nullptr) return;
   while (node->prev != nullptr) node = node->prev;

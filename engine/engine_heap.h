@@ -21,3 +21,7 @@ void EngineFree(void* block);
 // since included: a bound of what the run holds at its peak, for checking
 // that hostile input cannot make the engine ask for more than it should.
 size_t EngineBytesTaken();
+// Blocks EngineAlloc has handed out since the last SetEngineHeap and
+// EngineFree has not taken back: what a command leaves held when it ends,
+// for checking that every way out of it frees what it took.
+size_t EngineBlocksHeld();

@@ -29,8 +29,9 @@ inline constexpr int kMemoNameComplete = -1;
 // bytes) and keeps its path in memoPath. A file that opens only for reading
 // is opened so, with memoReadOnly set: its memos can be read, never written.
 // list is the upper-cased "MemExt" text, or null; the file is found as
-// memo_lookup.h says.
-void OpenMemo(DbfTable& table, const char* tablePath, const char* list);
+// memo_lookup.h says. False only when memory ran out for the path of a memo
+// file that is there: the memo stays closed, and the caller says why.
+bool OpenMemo(DbfTable& table, const char* tablePath, const char* list);
 // Turns the table path in name (kMemoNameSize buffer) into the memo path as
 // far as the list says; answers where the kind's default extension (".DBT",
 // ".FPT") must be written, or kMemoNameComplete.

@@ -13,6 +13,7 @@
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
 #include "shell/host_calls.h"
+#include "transfer/table_refresh.h"
 
 namespace {
 
@@ -123,15 +124,15 @@ void DrawScreen(Browser& b) {
 }
 
 void DrawGrid(Browser& b) {
+  // Another program may have cut, grown or changed the table since the last
+  // draw: the rows show what the file holds now, and stop where it ends.
+  FollowTableFile(b);
   const int w = b.screenWidth;
   FillBlanks(b, 0, 1, w, b.bottomRow - 1);
   SetRowAttributes(b, 2, w, b.bottomRow - 2, ColourOf(b, kColGrid));
   DrawHeader(b);
 
   b.lastRow = 0;
-  // Another program may have cut or changed the table since the last draw:
-  // the rows show what the file holds now, and stop where it ends.
-  PlatFileRefresh(b.table.file);
   uint32_t record = b.rowMap[0];
   if (record < 1 || record > RecordCount(b) || ReadRecord(b.table, record) != kRecordOk) record = 0;
   for (int row = 0; record != 0 && row + 2 < b.bottomRow; ++row) {

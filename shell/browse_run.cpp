@@ -142,10 +142,8 @@ void RunBrowser(Browser& b) {
   RelayTable(b.table, b.layoutChoice);
   ApplyCodePageMark(b);
 
-  if (RecordCount(b) == 0 && !StartEmptyTable(b)) {
-    CloseTable(b.table);
-    return;
-  }
+  // The columns and the screen come first: an empty table gets its first
+  // record only when the run can go on to show it.
   const ScreenBlock block = BuildColumns(b) ? NewScreenBlock(b.screenWidth, b.bottomRow + 1) : ScreenBlock{};
   if (!block.screen) {
     ReportError(b, kErrMemory);
@@ -153,6 +151,10 @@ void RunBrowser(Browser& b) {
     return;
   }
   UseScreenBlock(b, block, b.screenWidth, b.bottomRow + 1);
+  if (RecordCount(b) == 0 && !StartEmptyTable(b)) {
+    CloseTable(b.table);
+    return;
+  }
 
   b.flags |= kExportDefaults;
   char version[3];

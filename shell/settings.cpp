@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/messages.h"
+#include "commands/report_error.h"
 #include "engine/date_text.h"
 #include "engine/memo_file.h"
 #include "engine/table_layout.h"
@@ -64,7 +66,8 @@ char loadedMemoList[kLongValue + 1] = "D:E";
 
 void OpenMemoWith(Browser& b, const char* list) {
   std::snprintf(loadedMemoList, sizeof loadedMemoList, "%s", list);
-  OpenMemo(b.table, b.fileName, list);
+  // The run goes on without memos, but the user learns why they are missing.
+  if (!OpenMemo(b.table, b.fileName, list)) ReportError(b, kErrMemory);
 }
 
 // "Layout": 0 the table decides, 1 this system's own layout, 2 the standard

@@ -20,6 +20,9 @@
 //      once the column reset was read, the default layout and window;
 //      whatever the outcome, the current position and the cursor row are
 //      brought inside the screen.
+//  V6. A load refused memory is not a bad file: error 4 is reported, the
+//      file stays, and the automatic save of that run is off, so that the
+//      default view it shows never replaces the saved one.
 #include "shell/view_template.h"
 
 #include <cstdio>
@@ -256,7 +259,17 @@ void LoadTemplate(Browser& b) {
   if (file == kNoFile) return;
   Loader s{b};
   s.placed = static_cast<uint8_t*>(RunAlloc(b.table.fieldCount));
-  const int outcome = s.placed ? ReadRecords(s, file) : kLoadFailed;
+  if (!s.placed) {
+    // Nothing is wrong with the saved view, only memory is short: the file
+    // stays for the next run, and this run's default view is not saved over
+    // it when the run ends.
+    PlatFileClose(file);
+    b.flags &= ~AutoSave;
+    ReportError(b, kErrMemory);
+    FitWindow(b);
+    return;
+  }
+  const int outcome = ReadRecords(s, file);
   PlatFileClose(file);
   RunFree(s.placed);
   if (outcome != kLoadDone) {

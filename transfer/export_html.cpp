@@ -87,6 +87,7 @@ int ExportHtml(Browser& b) {
   if (!BeginExportStream(b, s)) return 1;
   uint32_t count = 0;
   ExportColumn* columns = ShownExportColumns(b, &count);
+  if (count != 0 && !columns) return AbandonExportStream(b, s);
   const Markup m{Msg(MHtmlFirst + 2), Msg(MHtmlFirst + 3), Msg(MHtmlFirst + 4), Msg(MHtmlFirst + 5),
                  Msg(MHtmlFirst + 6)};
   BufferedWriter& w = s.writer;

@@ -82,8 +82,21 @@ bool BeginExportStream(Browser& b, ExportStream& s) {
     return false;
   }
   WriterBegin(s.writer, s.rewrite.file);
+  if (s.writer.error == kWriterNoMemory) {
+    AbandonExportStream(b, s);
+    return false;
+  }
   UseExportMasks(b);
   return true;
+}
+
+int AbandonExportStream(Browser& b, ExportStream& s) {
+  WriterFinish(s.writer);
+  RewriteAbandon(s.rewrite);
+  EndExportWalk(b);
+  UseViewMasks(b);
+  ReportError(b, kErrMemory);
+  return 1;
 }
 
 int FinishExportStream(Browser& b, ExportStream& s) {

@@ -74,8 +74,12 @@ struct ExportStream {
 };
 // The temporary file beside the target and a writer on it, and the export
 // masks made the table's; false (error 21 reported) when the file cannot be
-// made.
+// made, or (error 4) when the writer's buffer cannot be had.
 bool BeginExportStream(Browser& b, ExportStream& s);
+// A writer that ran out of memory before its first record: the temporary
+// file removed, any earlier target kept, the walk ended, the view masks back
+// and error 4 reported. Answers the writer's 1.
+int AbandonExportStream(Browser& b, ExportStream& s);
 // Ends the walk, gives the table its view masks back and ends the file by
 // the rules above; answers the writer's 0 (finished) or 1.
 int FinishExportStream(Browser& b, ExportStream& s);

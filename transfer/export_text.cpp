@@ -94,6 +94,7 @@ int ExportText(Browser& b) {
   if (!BeginExportStream(b, s)) return 1;
   uint32_t count = 0;
   ExportColumn* columns = ShownExportColumns(b, &count);
+  if (count != 0 && !columns) return AbandonExportStream(b, s);
   const uint8_t separator = SeparatorByte(b);
   const bool fixed = (b.flags & ExportFixedWidth) != 0;
   BufferedWriter& w = s.writer;

@@ -121,6 +121,9 @@ Rebuilt CopyLiveRecords(Browser& b, DbfTable& copy, Copied& counts) {
   Rebuilt result = PlatFileSeek(copy.file, copy.header.headerLength, kSeekBegin, nullptr) ? kRebuiltDone
                                                                                            : kRebuiltWriteFailed;
   WriterBegin(out, copy.file, kWriteBuffer);
+  // What was read ahead for the grid may no longer be in the file: the pass
+  // reads the file as it is, so that a file cut short fails the read (P3).
+  PlatFileRefresh(source.file);
   StartProgress(b, Msg(MPackTitle), total);
   for (uint32_t done = 0; result == kRebuiltDone && done < total;) {
     const uint32_t n = total - done < perBlock ? total - done : perBlock;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -414,6 +416,44 @@ TEST_F(DbfTableTest, TruncateRecordsCutsAShortAppendBackToTheLastCompleteRecord)
   EXPECT_EQ(ReadRecord(table, 3), kRecordOk);
   EXPECT_EQ(AppendRecord(table), kRecordOk) << "appending goes on right after them";
   EXPECT_EQ(Contents(path).size(), before.size() + 13);
+}
+
+// The refresh takes the count from the file. A count of this run that is
+// still to be written (an append) is kept rather than replaced by the one
+// in the file's header, but it never claims a record the file has lost; the
+// header written at close then holds what is there.
+TEST_F(DbfTableTest, RefreshKeepsAPendingCountAndNeverClaimsMissingRecords) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a table open for writing shares no writes on Windows: no other program can cut it";
+#endif
+  std::string path = Put("t.dbf", TableBytes(Simple(3)));
+  const uint64_t header = 32 + 2 * 32 + 1, record = 13;
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  EXPECT_FALSE(RefreshTable(table)) << "the appended record is in the file";
+  EXPECT_EQ(table.header.recordCount, 4u);
+  EXPECT_EQ(table.bufferedRecord, 0u) << "the buffer is read again";
+  std::filesystem::resize_file(path, header + 2 * record);
+  EXPECT_TRUE(RefreshTable(table));
+  EXPECT_EQ(table.header.recordCount, 2u);
+  EXPECT_EQ(ReadRecord(table, 3), kRecordNone);
+  CloseTable(table);
+  EXPECT_EQ(Contents(path)[4], 2) << "the header holds the records there are";
+}
+
+// Without a pending write the header's count is read again: a file another
+// program rewrote with more records shows them, and nothing is written.
+TEST_F(DbfTableTest, RefreshReadsTheCountOfAGrownFile) {
+  std::string path = Put("t.dbf", TableBytes(Simple(3)));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 1), kOpenReadOnly);
+  const Bytes grown = TableBytes(Simple(6));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(grown.data()), static_cast<std::streamsize>(grown.size()));
+  EXPECT_TRUE(RefreshTable(table));
+  EXPECT_EQ(table.header.recordCount, 6u);
+  ASSERT_EQ(ReadRecord(table, 6), kRecordOk);
+  EXPECT_EQ(table.recordBuffer[1], '6');
+  EXPECT_EQ(table.headerChanged, 0) << "following the file writes nothing";
 }
 
 TEST_F(DbfTableTest, OpenWithoutMemoryAnswersFour) {

@@ -11,6 +11,7 @@
 #include "engine/dbf_table.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
+#include "screen/mark_set.h"
 #include "screen/marks.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
@@ -75,8 +76,10 @@ TEST_F(GridUnit, EachRedrawReadsTheRecordsItShowsAndMovesInsideReadNone) {
   EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 1), 1); HighlightCursor(*b); }), 0u);
   EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 20), 1); HighlightCursor(*b); }), 0u);
   EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(NextColumn(*b), 1); HighlightCursor(*b); }), 0u);
-  // A page on: the new top record is the last one shown, still in the buffer.
-  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 21), 2); DrawGrid(*b); }), 21u);
+  // A page on: the new top record is the last one shown. It is read again
+  // although the buffer holds it: another program may have changed or cut it
+  // since, and the read-ahead window is dropped at every redraw anyway.
+  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 21), 2); DrawGrid(*b); }), 22u);
   EXPECT_EQ(b->rowMap[0], 22u);
   EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(GoLastRecord(*b), 2); DrawGrid(*b); }), 22u);
   EXPECT_EQ(b->rowMap[b->lastRow], 100u);
@@ -139,6 +142,104 @@ TEST_F(GridUnit, RedrawShowsWhatAnotherProgramLeftInTheFile) {
   EXPECT_EQ(b->lastRow, 20) << "records 1 to 21 shown";
   EXPECT_NE(Row(1).find("Nom  2 "), std::string::npos) << Row(1);
   EXPECT_EQ(Row(21).find_first_not_of(' '), std::string::npos) << Row(21);
+}
+
+// A text with one number in it.
+std::string Format(const char* format, uint32_t n) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+std::string TitleOf(const Browser& b) {
+  std::string text;
+  for (int x = 0; x < b.screenWidth; ++x) text += static_cast<char>(b.screen[x].Char);
+  return text;
+}
+
+// Another program cuts the table below the record at the top of the window
+// while that record is the one in the engine's buffer, or below the records
+// shown after it: the next redraw shows only what the file still holds, the
+// count in the title follows, marks of records that are gone go (the
+// marked-only view with the last of them), and nothing is written. When the
+// file grows again, the new records are shown.
+TEST_F(GridUnit, RedrawAfterTheFileWasCutBelowTheBufferedTopRecord) {
+  const uint64_t header = 32 + 2 * 32 + 1, record = 1 + 12 + 5;
+  const struct {
+    const char* what;
+    bool markedOnly;      // records 10 and 33 marked, only they shown
+    uint32_t kept;        // records left in the file
+    uint32_t firstShown;  // the top record after the redraw, and the last
+    uint32_t lastShown;
+    uint32_t marksLeft;
+  } cases[] = {
+      {"the top record is gone", false, 21, 1, 21, 1},
+      {"only records below the top are gone", false, 35, 30, 35, 2},
+      {"every record is gone", false, 0, 0, 0, 0},
+      {"marked only: the marked top record is gone", true, 21, 10, 10, 1},
+      {"marked only: every marked record is gone", true, 5, 1, 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseTable(b->table);
+    DropMarks(*b);
+    Open(Records(100));
+    const std::string path = (folder / "t.dbf").string();
+    SetMark(*b, 10);
+    SetMark(*b, 33);
+    b->markedOnly = c.markedOnly;
+    b->rowMap[0] = c.markedOnly ? 33 : 30;
+    DrawGrid(*b);
+    ASSERT_EQ(ReadRecord(b->table, b->rowMap[0]), kRecordOk);
+    ASSERT_EQ(b->table.bufferedRecord, b->rowMap[0]) << "the top record is the buffered one";
+    const std::string headerBefore = [&] {
+      std::ifstream in(path, std::ios::binary);
+      std::string h(32, 0);
+      in.read(h.data(), 32);
+      return h;
+    }();
+    std::filesystem::resize_file(path, header + c.kept * record);
+
+    DrawGrid(*b);
+    EXPECT_EQ(RecordCount(*b), c.kept);
+    for (int row = 0; row < 22; ++row) {
+      const std::string text = Row(row);
+      for (uint32_t gone = c.kept + 1; gone <= 100; ++gone)
+        EXPECT_EQ(text.find(Format("Name %u ", gone)), std::string::npos) << row << ": " << text;
+    }
+    if (c.kept > 0) {
+      EXPECT_EQ(b->rowMap[0], c.firstShown);
+      EXPECT_EQ(b->rowMap[b->lastRow], c.lastShown);
+      EXPECT_NE(Row(b->lastRow).find(Format("Name %u ", c.lastShown)), std::string::npos);
+      EXPECT_LE(CursorRecord(*b), c.kept);
+    } else {
+      EXPECT_EQ(Row(0).find_first_not_of(' '), std::string::npos) << Row(0);
+    }
+    EXPECT_NE(TitleOf(*b).find(Format("/%u", c.kept)), std::string::npos) << TitleOf(*b);
+    EXPECT_EQ(b->markedCount, c.marksLeft);
+    EXPECT_EQ(b->markedOnly != 0, c.markedOnly && c.marksLeft > 0);
+    b->markedOnly = 0;
+
+    // The file grows again by records written after the cut.
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::app);
+      for (uint32_t r = c.kept + 1; r <= 40; ++r) {
+        const Bytes bytes = RecordBytes().CText(Format("New %u", r), 12).Text("    0", 5);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      }
+    }
+    DrawGrid(*b);
+    EXPECT_EQ(RecordCount(*b), 40u);
+    EXPECT_NE(TitleOf(*b).find("/40"), std::string::npos) << TitleOf(*b);
+    b->rowMap[0] = 40;
+    DrawGrid(*b);
+    EXPECT_NE(Row(0).find("New 40 "), std::string::npos) << Row(0);
+    CloseTable(b->table);
+    std::ifstream in(path, std::ios::binary);
+    std::string headerAfter(32, 0);
+    in.read(headerAfter.data(), 32);
+    EXPECT_EQ(headerAfter, headerBefore) << "following the file writes nothing";
+  }
 }
 
 // 2^32 - 1 records on a sparse file: the last record is reached and shown,

@@ -77,3 +77,16 @@ std::filesystem::path TestFolder(const std::string& kind) {
     if (c == '/') c = '_';
   return FreshFolder(name);
 }
+
+int OpenFileCount() {
+#if defined(_WIN32)
+  return 0;
+#else
+  int count = 0;
+  std::error_code ignored;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ignored);
+       it != std::filesystem::directory_iterator(); it.increment(ignored))
+    ++count;
+  return count;
+#endif
+}

@@ -1,5 +1,6 @@
 // Where tests meet the operating system differently on POSIX and Windows: the
-// process's time zone and a fresh folder of their own. Everything else in
+// process's time zone, a fresh folder of their own and the count of the
+// files the process holds open. Everything else in
 // the shared tests is the same on both (a file that opens only for reading
 // is one of the in-memory volume, memory_volume.h, for every user).
 #pragma once
@@ -28,3 +29,7 @@ std::filesystem::path FreshFolder(const std::string& label);
 // FreshFolder for the running test: "tabulor-<kind>-<suite>.<test>", the
 // slash of a parameterised test's name made an underscore.
 std::filesystem::path TestFolder(const std::string& kind);
+
+// The files (descriptors) the process holds open, for telling that a run
+// left none behind; 0 where the system does not tell (Windows).
+int OpenFileCount();

@@ -3,6 +3,7 @@
 // memo file are afterwards either exactly as before or exactly the complete
 // result, and no temporary file is left (invariants P1-P6 of pack.cpp).
 #include <cstring>
+#include <filesystem>
 
 #include "engine/byte_order.h"
 #include "engine/dbf_table.h"
@@ -150,16 +151,20 @@ TEST_F(PackUnit, WithoutDeletedRecordsTheRecordsStayAndTheMarksGo) {
   EXPECT_EQ(b->lastRow, 4) << "the window shows the five records from the first";
 }
 
+// Another program cut the last two records off after the screen was drawn
+// (a redraw would have followed the file): the pack meets a file shorter
+// than its count.
 TEST_F(PackUnit, AFileShorterThanItsCountIsNotReplaced) {
   MemoBytes memo(2, 64);
   TableSpec spec = MemoTable(memo);
-  spec.recordCount = 7;  // two records more than the file holds
   Open(spec, memo.bytes());
+  const Bytes whole = Contents("t.dbf");
+  std::filesystem::resize_file(folder / "t.dbf", whole.size() - 2 * ComputedRecordLength(spec));
   const Bytes before = Contents("t.dbf");
   EXPECT_EQ(Pack(), kCommandChanged) << "the error box was shown over the screen";
   EXPECT_EQ(Contents("t.dbf"), before) << "P3";
   EXPECT_TRUE(Leftovers().empty());
-  EXPECT_EQ(b->table.header.recordCount, 7u);
+  EXPECT_EQ(b->table.header.recordCount, 5u);
 }
 
 TEST_F(PackUnit, DeclinedQuestionChangesNothing) {
