@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsBinaryTime(const FieldDesc& f) { return f.type == 'T' && f.length == 8; }
-
 // What a B field stores: a time in this system's layout, a double in a
 // Visual FoxPro table, a block reference in other standard tables.
 int TimeForm(const DbfTable& t) {
@@ -33,7 +31,7 @@ void Trim(uint8_t type, char* text) {
   size_t n = std::strlen(text);
   while (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';
-  if (!IsNumberType(type) && type != 'I' && type != 'B') return;
+  if (!IsNumberType(type) && type != 'I' && type != 'B' && type != 'Y') return;
   size_t skip = 0;
   while (text[skip] == ' ') ++skip;
   std::memmove(text, text + skip, n - skip + 1);
@@ -84,11 +82,7 @@ ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& s
     case 'M': return kCopyMemo;
     default: break;
   }
-  if (SameForm(table, f, source, g)) return kCopyBytes;
-  // Forms whose text is their raw bytes, or holds a length byte, carry no
-  // value as text.
-  if (f.type == 'V' || f.type == 'Q' || f.type == 'Y' || IsBinaryTime(f) || IsBinaryTime(g)) return kCopyNone;
-  return kCopyText;
+  return SameForm(table, f, source, g) ? kCopyBytes : kCopyText;
 }
 
 bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {

@@ -21,8 +21,8 @@ enum ImportCopy : uint8_t {
 };
 
 // How field f of the open table takes the value of source field g, whose
-// names and type letters are equal; kCopyNone when the pair cannot carry a
-// value (G, P, the null flags, forms that have no text to carry).
+// names and type letters are equal; kCopyNone when the pair carries no
+// value (G and P point into another file; the null flags are per table).
 ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& source, const FieldDesc& g);
 
 // Stores the value of source's current field into table's current field as
