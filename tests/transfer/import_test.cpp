@@ -176,7 +176,7 @@ TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   const Bytes before = Contents("t.dbf");
 
   EXPECT_EQ(Import({KEY_ESC}), kCommandNothing) << "the refusal box declined: nothing is imported (I6)";
-  EXPECT_TRUE(Shown({"1 values", "record 1, field PRICE", "\"1234567\""}));
+  EXPECT_TRUE(Shown({"fields of this table: 1", "record 1, field PRICE", "\"1234567\""}));
   EXPECT_EQ(Contents("t.dbf"), before);
   EXPECT_EQ(RecordCount(*b), 1u);
 
@@ -272,7 +272,7 @@ TEST_F(ImportUnit, AValueTheOtherLayoutCannotHoldIsAskedAboutAndLeftEmpty) {
   source.records.push_back(RecordBytes().CText("Cy", 10).I64(123456789).Text("", 10).I32(0).Text("", 8).Text("?", 1));
   OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
   ASSERT_EQ(Import({KEY_ENTER}), kCommandChanged);
-  EXPECT_TRUE(Shown({"1 values", "record 3, field QTY", "\"123456789\""}));
+  EXPECT_TRUE(Shown({"fields of this table: 1", "record 3, field QTY", "\"123456789\""}));
   ASSERT_EQ(RecordCount(*b), 5u);
   EXPECT_EQ(EditText(5, 0), "Cy");
   EXPECT_EQ(EditText(5, 1), "") << "refused: left empty";
