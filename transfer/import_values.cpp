@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/field_values.h"
+#include "engine/number_text.h"
 #include "engine/standard_forms.h"
 #include "engine/table_layout.h"
 
@@ -24,7 +25,6 @@ bool SameForm(const DbfTable& table, const FieldDesc& f, const DbfTable& source,
 }
 
 bool IsNumberType(uint8_t type) { return type == 'N' || type == 'F'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // text without blanks at its end, and for the numeric types at its start.
 void Trim(uint8_t type, char* text) {
@@ -41,30 +41,18 @@ void Trim(uint8_t type, char* text) {
 // leading or trailing zeros, zero unsigned); false for any other text.
 // *decimals gets the number of digits after the point.
 bool CanonicalNumber(const char* text, char* out, uint32_t* decimals) {
-  const char* p = text;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  const char* integer = p;
-  while (IsDigit(*p)) ++p;
-  const char* integerEnd = p;
-  const char* fraction = p;
-  const char* fractionEnd = p;
-  if (*p == '.') {
-    fraction = ++p;
-    while (IsDigit(*p)) ++p;
-    fractionEnd = p;
-  }
-  if (*p != '\0' || (integer == integerEnd && fraction == fractionEnd)) return false;
-  while (integer < integerEnd && *integer == '0') ++integer;
-  while (fractionEnd > fraction && fractionEnd[-1] == '0') --fractionEnd;
+  PlainDecimal d;
+  if (!ScanPlainDecimal(text, &d)) return false;
+  while (d.integer < d.integerEnd && *d.integer == '0') ++d.integer;
+  while (d.fractionEnd > d.fraction && d.fractionEnd[-1] == '0') --d.fractionEnd;
   char* o = out;
-  if (negative && (integer < integerEnd || fraction < fractionEnd)) *o++ = '-';
-  if (integer == integerEnd) *o++ = '0';
-  for (const char* q = integer; q < integerEnd; ++q) *o++ = *q;
-  if (fraction < fractionEnd) *o++ = '.';
-  for (const char* q = fraction; q < fractionEnd; ++q) *o++ = *q;
+  if (d.negative && (d.integer < d.integerEnd || d.fraction < d.fractionEnd)) *o++ = '-';
+  if (d.integer == d.integerEnd) *o++ = '0';
+  for (const char* q = d.integer; q < d.integerEnd; ++q) *o++ = *q;
+  if (d.fraction < d.fractionEnd) *o++ = '.';
+  for (const char* q = d.fraction; q < d.fractionEnd; ++q) *o++ = *q;
   *o = '\0';
-  *decimals = static_cast<uint32_t>(fractionEnd - fraction);
+  *decimals = static_cast<uint32_t>(d.fractionEnd - d.fraction);
   return true;
 }
 
