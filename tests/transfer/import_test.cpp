@@ -233,36 +233,37 @@ TableSpec SystemShop(MemoBytes& memo) {
   return spec;
 }
 
-TEST_F(ImportUnit, BetweenTheLayoutsValuesTravelAsTextAndMemosAsTheirTexts) {
-  const struct {
-    const char* what;
-    bool standardTarget;
-  } directions[] = {{"standard into system", false}, {"system into standard", true}};
-  for (const auto& d : directions) {
-    SCOPED_TRACE(d.what);
-    MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
-    TableSpec target = d.standardTarget ? StandardShop(targetMemo) : SystemShop(targetMemo);
-    TableSpec source = d.standardTarget ? SystemShop(sourceMemo) : StandardShop(sourceMemo);
-    target.records.clear();
-    OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
-    ASSERT_EQ(b->table.layout, d.standardTarget ? kLayoutStandard : kLayoutSystem);
-    ASSERT_EQ(Import(), kCommandChanged);
-    EXPECT_FALSE(Shown({"do not fit"})) << "every value fits";
-    ASSERT_EQ(RecordCount(*b), 2u);
-    const char* expected[2][6] = {{"Ann", "12", "3.50", "alpha", "20010203", "T"},
-                                  {"Bob", "-7", "1234.56", "<none>", "", "F"}};
-    for (uint32_t r = 1; r <= 2; ++r) {
-      for (uint32_t i : {0u, 1u, 2u, 4u, 5u}) EXPECT_EQ(EditText(r, i), expected[r - 1][i]) << r << " " << i;
-      EXPECT_EQ(Memo(r, 3), expected[r - 1][3]) << r;
-    }
-    // The stored forms are the open table's own.
-    ASSERT_EQ(ReadRecord(b->table, 1), kRecordOk);
-    const Bytes own = d.standardTarget ? Bytes(RecordBytes().Text("Ann", 8).Text("      12", 8).Text("      3.50", 10))
-                                       : Bytes(RecordBytes().CText("Ann", 10).I64(12).Text("3.50", 10));
-    EXPECT_EQ(Bytes(b->table.recordBuffer + 1, b->table.recordBuffer + own.size()), Bytes(own.begin() + 1, own.end()));
-    CloseTable(b->table);
+// The shop imported standard into system (false) and system into standard.
+class ImportBetweenLayouts : public ImportUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImportBetweenLayouts, ValuesTravelAsTextAndMemosAsTheirTexts) {
+  const bool standardTarget = GetParam();
+  MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+  TableSpec target = standardTarget ? StandardShop(targetMemo) : SystemShop(targetMemo);
+  TableSpec source = standardTarget ? SystemShop(sourceMemo) : StandardShop(sourceMemo);
+  target.records.clear();
+  OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
+  ASSERT_EQ(b->table.layout, standardTarget ? kLayoutStandard : kLayoutSystem);
+  ASSERT_EQ(Import(), kCommandChanged);
+  EXPECT_FALSE(Shown({"do not fit"})) << "every value fits";
+  ASSERT_EQ(RecordCount(*b), 2u);
+  const char* expected[2][6] = {{"Ann", "12", "3.50", "alpha", "20010203", "T"},
+                                {"Bob", "-7", "1234.56", "<none>", "", "F"}};
+  for (uint32_t r = 1; r <= 2; ++r) {
+    for (uint32_t i : {0u, 1u, 2u, 4u, 5u}) EXPECT_EQ(EditText(r, i), expected[r - 1][i]) << r << " " << i;
+    EXPECT_EQ(Memo(r, 3), expected[r - 1][3]) << r;
   }
+  // The stored forms are the open table's own.
+  ASSERT_EQ(ReadRecord(b->table, 1), kRecordOk);
+  const Bytes own = standardTarget ? Bytes(RecordBytes().Text("Ann", 8).Text("      12", 8).Text("      3.50", 10))
+                                     : Bytes(RecordBytes().CText("Ann", 10).I64(12).Text("3.50", 10));
+  EXPECT_EQ(Bytes(b->table.recordBuffer + 1, b->table.recordBuffer + own.size()), Bytes(own.begin() + 1, own.end()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shop, ImportBetweenLayouts, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SystemIntoStandard" : "StandardIntoSystem";
+                         });
 
 TEST_F(ImportUnit, AValueTheOtherLayoutCannotHoldIsAskedAboutAndLeftEmpty) {
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
@@ -335,13 +336,14 @@ Bytes TablePrefix(const Bytes& complete, uint32_t count) {
 
 // The memo file as it was after the first `imported` records of the
 // complete import: cut where the next imported memo starts, the counter
-// there. Every memo is one block.
-Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t old, uint32_t imported) {
+// there. Every memo is one block; note is the memo field's record offset.
+Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t note, uint32_t old,
+                 uint32_t imported) {
   const uint16_t headerLength = GetLe16(completeTable.data() + 8);
   const uint16_t length = GetLe16(completeTable.data() + 10);
   const uint32_t count = CountOf(completeTable);
   for (uint32_t r = old + imported + 1; r <= count; ++r) {
-    const uint32_t block = GetLe32(completeTable.data() + headerLength + (r - 1) * length + 18);
+    const uint32_t block = GetLe32(completeTable.data() + headerLength + (r - 1) * length + note);
     if (block == 0) continue;
     Bytes prefix(completeMemo.begin(), completeMemo.begin() + block * kBlock);
     PutBe32(prefix.data(), block);
@@ -350,20 +352,32 @@ Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t
   return completeMemo;
 }
 
-TEST_F(ImportUnit, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
+// The k-th read, write or seek failing for every k, in both ways of
+// carrying values: the stored bytes (the same forms) and the texts (a FoxPro
+// 2 source into this system's layout, whose values are all tried before
+// anything is appended).
+class ImportFaults : public ImportUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
+  const bool texts = GetParam();
+  const uint32_t note = texts ? 29 : 18;  // the memo field's offset in the open table's records
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
-  const TableSpec target = Target(targetMemo);
-  OpenWithSource(target, targetMemo.bytes(), Source(sourceMemo), sourceMemo.bytes());
+  const TableSpec target = texts ? SystemShop(targetMemo) : Target(targetMemo);
+  const TableSpec source = texts ? StandardShop(sourceMemo) : Source(sourceMemo);
+  const uint32_t old = static_cast<uint32_t>(target.records.size());
+  const uint32_t all = old + static_cast<uint32_t>(source.records.size());
+  OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
   const Bytes table0 = Contents("t.dbf");
   const Bytes memo0 = Contents("t.FPT");
   ASSERT_EQ(Import(), kCommandChanged);
   const Bytes complete = Contents("t.dbf");
   const Bytes completeMemo = Contents("t.FPT");
-  ASSERT_EQ(CountOf(complete), 6u);
-  ASSERT_EQ(MemoPrefix(complete, completeMemo, 2, 0), memo0) << "the memo prefix rule holds";
+  ASSERT_EQ(CountOf(complete), all);
+  ASSERT_EQ(MemoPrefix(complete, completeMemo, note, old, 0), memo0) << "the memo prefix rule holds";
   Bytes withoutMemos = complete;  // every new record's NOTE block 0
   const uint16_t headerLength = GetLe16(complete.data() + 8), recordLength = GetLe16(complete.data() + 10);
-  for (uint32_t r = 3; r <= 6; ++r) std::memset(withoutMemos.data() + headerLength + (r - 1) * recordLength + 18, 0, 4);
+  for (uint32_t r = old + 1; r <= all; ++r)
+    std::memset(withoutMemos.data() + headerLength + (r - 1) * recordLength + note, 0, 4);
 
   const struct {
     int kind;
@@ -391,17 +405,17 @@ TEST_F(ImportUnit, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
       const Bytes after = Contents("t.dbf");
       ASSERT_GE(after.size(), 8u) << where;
       const uint32_t count = CountOf(after);
-      ASSERT_GE(count, 2u) << where;
-      ASSERT_LE(count, 6u) << where;
-      partial += count > 2 && count < 6;
+      ASSERT_GE(count, old) << where;
+      ASSERT_LE(count, all) << where;
+      partial += count > old && count < all;
       Bytes memo = Contents("t.FPT");
       if (after == withoutMemos && memo == memo0) {
         // The source's memo file did not open: a source without one (I5).
         continue;
       }
-      EXPECT_EQ(after, TablePrefix(complete, count)) << where << ": I1, I2, I3";
-      if (!sweep.exactCounter && !reachedEnd) EXPECT_EQ(count, 2u) << where << ": I3, the header cannot be written";
-      const Bytes expected = MemoPrefix(complete, completeMemo, 2, count - 2);
+      EXPECT_EQ(after, TablePrefix(complete, count)) << where << ": I1, I2, I3, I6";
+      if (!sweep.exactCounter && !reachedEnd) EXPECT_EQ(count, old) << where << ": I3, the header cannot be written";
+      const Bytes expected = MemoPrefix(complete, completeMemo, note, old, count - old);
       if (!sweep.exactCounter && memo.size() >= 4) {
         EXPECT_GE(GetBe32(memo.data()), GetBe32(expected.data())) << where << ": the counter never goes behind";
         std::memcpy(memo.data(), expected.data(), 4);
@@ -414,5 +428,8 @@ TEST_F(ImportUnit, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
     if (sweep.exactCounter) EXPECT_GT(partial, 0) << "kind " << sweep.kind << ": some fault must stop the import halfway";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Carried, ImportFaults, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AsText" : "AsBytes"; });
 
 }  // namespace
