@@ -152,12 +152,12 @@ void BuildRecord(Import& im, uint32_t record) {
     t.currentField = f;
     ClearField(t);
     if (im.match[i] == 0) continue;
-    const FieldDesc& g = *im.sourceField[im.match[i] - 1];
+    FieldDesc& g = *im.sourceField[im.match[i] - 1];
     const bool null = BitSet(im.source, g.nullByte, g.nullMask);
     if (im.copy[i] == kCopyBytes) {
       std::memcpy(t.recordBuffer + f->offset, im.source.recordBuffer + g.offset, f->length);
     } else if (im.copy[i] == kCopyText && !null) {
-      im.source.currentField = const_cast<FieldDesc*>(&g);
+      im.source.currentField = &g;
       Refusals& r = im.refusals;
       char text[kFieldTextSize];
       if (!CopyValueAsText(t, im.source, text) && r.count++ == 0) {
