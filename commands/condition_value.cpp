@@ -4,7 +4,10 @@
 // Julian day and milliseconds (T of length 8), the stored text of a date or
 // date-time (D, other T), or the text itself. Numbers are read from a
 // terminated copy of the field's own bytes and saturate instead of wrapping;
-// binary values are read only from the field's own bytes.
+// binary values are read only from the field's own bytes. An N or F field
+// whose bytes are no number (an overflow written as '*', a comma) is never
+// read as 0: it meets no order, and "=" and "<>" match its stored text
+// against the typed value as a pattern, so such records can be found.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "engine/date_text.h"
 #include "engine/field_values.h"
 #include "engine/number_text.h"
+#include "engine/standard_forms.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
@@ -168,6 +172,14 @@ bool ConditionHolds(Browser& b, int which) {
       return Ordered(op, AsDouble(FieldLittleEndian(b.table, 8)), v);
     }
     case Form::kNumber: {
+      if (IsUnreadableNumber(b.table)) {
+        if (op != kOpEqual && op != kOpNotEqual) return false;
+        char text[kFieldTextSize];
+        const uint32_t n = FieldCompareText(b.table, text);
+        uint32_t skip = 0;
+        while (skip < n && text[skip] == ' ') ++skip;
+        return TextHolds(b, op, text + skip, n - skip, c.conditionText[which]);
+      }
       int64_t v;
       std::memcpy(&v, value, sizeof v);
       return Ordered(op, FieldNumber(b.table), v);

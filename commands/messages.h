@@ -100,6 +100,11 @@ enum MessageNumber : int {
   //   220 … 229 the structure of the plug-in
   MInfoMemoFile = 220,      // table information: label of the memo file's name
   MInfoNoMemoFile = 221,    // table information: the table has no memo file open
+  // Import between the layouts and the tables no layout explains (222 … 224, 229).
+  MImportRefusedCount = 222,  // import: how many values the open table cannot hold (an integer)
+  MImportRefusedFirst = 223,  // import: the first of them (record, field name, value)
+  MImportRefusedAsk = 224,    // import: the question whether to import with them left empty
+  MTableNoLayout = 229,       // a table whose record length neither layout explains: not opened
 
   // Import, totals, pack (170 … 187).
   MPackCounts = 170,        // report line: removed and kept records (two integers)

@@ -189,7 +189,7 @@ int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice)
   if (code == 0) code = SettleLayout(t, choice, &fieldBytes);
   if (code != 0) {
     t.fieldCount = 0;
-    return code == kOpenBadTable && IsDbase7Table(t) ? kOpenDbase7 : code;
+    return (code == kOpenBadTable || code == kOpenNoLayout) && IsDbase7Table(t) ? kOpenDbase7 : code;
   }
 
   t.tailLength = static_cast<uint16_t>(t.header.headerLength - terminator);

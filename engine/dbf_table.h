@@ -121,6 +121,7 @@ enum OpenCode : int {
   kOpenAlreadyOpen = 3,  // the table already holds a file; unchanged
   kOpenNoMemory = 4,     // no memory for the fields or the record buffer
   kOpenDbase7 = 5,       // a dBase 7 table (48-byte descriptors): not read; file open
+  kOpenNoLayout = 6,     // descriptors read, but neither layout's lengths explain the record length; file open
 };
 inline bool OpenFailed(int code) { return (code & 0x0F) != 0; }
 

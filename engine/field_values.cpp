@@ -544,7 +544,8 @@ bool AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
       return true;
     case 'N':
     case 'F': {
-      if (table.layout == kLayoutStandard && IsUnreadableNumber(table)) return true;
+      // A value that is no number (an overflow of '*', a comma) adds nothing.
+      if (IsUnreadableNumber(table)) return true;
       if (TotalIsReal(f)) {
         total->real += FieldRealNumber(table);
         return true;

@@ -132,6 +132,22 @@ const char* ScanInt32(const char* text, int32_t* value) {
   return end;
 }
 
+bool ScanPlainDecimal(const char* p, PlainDecimal* d) {
+  d->negative = false;
+  if (*p == '+' || *p == '-') d->negative = *p++ == '-';
+  d->integer = p;
+  while (IsDigit(*p)) ++p;
+  d->integerEnd = d->fraction = d->fractionEnd = p;
+  if (*p == '.') {
+    d->fraction = ++p;
+    while (IsDigit(*p)) ++p;
+    d->fractionEnd = p;
+  }
+  if (d->integer == d->integerEnd && d->fraction == d->fractionEnd) return false;
+  while (*p == ' ') ++p;
+  return *p == '\0';
+}
+
 uint32_t FormatInt64(char* out, int64_t value, uint32_t width) {
   // Digits two at a time from a table: this runs for every I and N field of
   // every record the grid or an export shows.

@@ -40,3 +40,16 @@ const char* ScanInt32(const char* text, int32_t* value);
 // Like printf's "%*lld": value right-aligned in width characters (more when
 // needed). Answers the number of characters written (terminator not counted).
 uint32_t FormatInt64(char* out, int64_t value, uint32_t width);
+
+// The parts of a plain decimal number: an optional sign, digits, and an
+// optional point with digits after it, at least one digit in all, then only
+// blanks. The ranges point into the text scanned.
+struct PlainDecimal {
+  bool negative;
+  const char* integer;
+  const char* integerEnd;
+  const char* fraction;
+  const char* fractionEnd;
+};
+// False when text is not a plain decimal number (d is then undefined).
+bool ScanPlainDecimal(const char* text, PlainDecimal* d);

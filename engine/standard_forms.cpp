@@ -17,7 +17,6 @@ uint8_t* BytesOf(const DbfTable& t) { return t.recordBuffer + t.currentField->of
 
 bool IsDouble(const DbfTable& t, const FieldDesc& f) { return f.type == 'B' && IsVisualFoxPro(t.header.version); }
 bool IsReference(const FieldDesc& f) { return f.type == 'M' || f.type == 'G' || f.type == 'P'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 double LoadDouble(const DbfTable& t) {
   uint8_t bytes[8] = {};
@@ -52,21 +51,13 @@ uint32_t CopyShown(char* out, const uint8_t* bytes, uint32_t n) {
 // decimal number, has more decimals than the field (trailing zeros aside),
 // or needs more characters than the field holds.
 bool NumberText(const char* p, const FieldDesc& f, char* out, uint32_t* length) {
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  const char* integer = p;
-  while (IsDigit(*p)) ++p;
-  const char* integerEnd = p;
-  const char* fraction = p;
-  const char* fractionEnd = p;
-  if (*p == '.') {
-    fraction = ++p;
-    while (IsDigit(*p)) ++p;
-    fractionEnd = p;
-  }
-  if (integer == integerEnd && fraction == fractionEnd) return false;
-  while (*p == ' ') ++p;
-  if (*p != '\0') return false;
+  PlainDecimal d;
+  if (!ScanPlainDecimal(p, &d)) return false;
+  const bool negative = d.negative;
+  const char* integer = d.integer;
+  const char* const integerEnd = d.integerEnd;
+  const char* const fraction = d.fraction;
+  const char* fractionEnd = d.fractionEnd;
 
   while (integerEnd - integer > 1 && *integer == '0') ++integer;
   while (fractionEnd > fraction && fractionEnd[-1] == '0' && fractionEnd - fraction > f.decimals) --fractionEnd;

@@ -143,13 +143,13 @@ int SettleLayout(DbfTable& t, uint8_t choice, uint32_t* fieldBytes) {
   bool standard;
   int code = 0;
   if (choice == kLayoutForceSystem) {
-    if (!systemFits) return kOpenBadTable;
+    if (!systemFits) return kOpenNoLayout;
     standard = false;
   } else if (choice == kLayoutForceStandard) {
-    if (!standardFits) return kOpenBadTable;
+    if (!standardFits) return kOpenNoLayout;
     standard = true;
   } else if (!standardFits) {
-    if (!systemFits) return kOpenBadTable;
+    if (!systemFits) return kOpenNoLayout;
     standard = false;
   } else if (!systemFits) {
     standard = true;

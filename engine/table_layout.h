@@ -13,9 +13,9 @@
 //    only when the descriptors leave the question open), C values whose
 //    count bytes exceed the field in most values, or M fields of length 10
 //    and N fields of length 8 holding ASCII digits or blanks in every record;
-//  - neither fits: code 2, or kOpenDbase7 for a dBase 7 table whose 48-byte
-//    descriptors explain its record length.
-// A forced choice takes its layout when that reading fits, else code 2.
+//  - neither fits: kOpenNoLayout, or kOpenDbase7 for a dBase 7 table whose
+//    48-byte descriptors explain its record length.
+// A forced choice takes its layout when that reading fits, else kOpenNoLayout.
 // The decision is kept in DbfTable::layout; every writer reads it from there.
 #pragma once
 
@@ -47,7 +47,8 @@ void EncodeFieldImage(const DbfTable& table, const FieldDesc& field, uint8_t byt
 // system's reading, offsets from 1) are read; the file is open. On success
 // sets table.layout, gives the fields their offsets in that reading, stores
 // the sum of the field lengths in *fieldBytes and answers 0; otherwise
-// answers kOpenBadTable or kOpenNoMemory.
+// answers kOpenNoLayout (no reading fits), kOpenBadTable (the sample could
+// not be read) or kOpenNoMemory.
 int SettleLayout(DbfTable& table, uint8_t choice, uint32_t* fieldBytes);
 // Reads an open table's descriptors again in the layout choice forces (the
 // record buffer stays valid: the record length is the same); answers 0, or

@@ -124,6 +124,7 @@ void RunBrowser(Browser& b) {
     // A name that leads to no file is the usual mistake at start-up: say so,
     // rather than that the file cannot be opened.
     if (code == kOpenNoFile && !PlatFileExists(b.fileName)) ReportTableMessage(b, MTableMissing);
+    else if (code == kOpenNoLayout) ReportTableMessage(b, MTableNoLayout);
     else ReportError(b, code == kOpenDbase7 ? kErrTableKind : code);
     CloseTable(b.table);
     return;

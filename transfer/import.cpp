@@ -1,8 +1,10 @@
 // Import: the records of another table appended to the open one. A field of
-// the open table takes the bytes of the source field with its name, type
-// letter, length and decimals (the last such source field when several
-// match); every other field of a new record is left empty. The matches live
-// in a command-local array of 16-bit source numbers, so any field count fits.
+// the open table takes the value of the source field with its name and type
+// letter (the last such source field when several match): byte for byte when
+// both store it in the same form, as text when the forms differ (the other
+// layout, another length or decimals; import_values.h); every other field of
+// a new record is left empty. The matches live in a command-local array of
+// 16-bit source numbers, so any field count fits.
 //
 // Invariants of the import (the fault-injection tests cite them):
 //  I1. Only bytes past the last complete record are written to the table,
@@ -23,6 +25,11 @@
 //      open table's memo file (appended blocks, W3), only when both tables
 //      have a memo file; otherwise, and for general and picture fields, the
 //      field stays empty, since the stored bytes point into another file.
+//  I6. A value copied as text is stored only when the open table holds it
+//      exactly; it is never cut or changed. Before anything is appended every
+//      such value is tried; when some are refused, a box tells how many and
+//      shows the first, and the user either imports every record with those
+//      fields left empty or nothing at all.
 #include "transfer/import.h"
 
 #include <cstdio>
@@ -34,8 +41,10 @@
 #include "engine/field_values.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
+#include "screen/code_tables.h"
 #include "shell/host_calls.h"
 #include "shell/settings.h"
+#include "transfer/import_values.h"
 #include "transfer/table_refresh.h"
 
 namespace {
@@ -67,34 +76,50 @@ bool SameName(const FieldDesc& a, const FieldDesc& b) {
   return std::strcmp(left, right) == 0;
 }
 
+// The values the open table cannot hold (I6): how many, and the first one.
+struct Refusals {
+  uint32_t count;
+  uint32_t record;          // source record of the first
+  const FieldDesc* field;   // its field of the open table
+  char text[kFieldTextSize];
+};
+
 // Everything one import works with.
 struct Import {
   Browser& b;
   DbfTable& table;
   DbfTable source;
   uint16_t* match;         // per field of the open table: 1-based source field, 0 none
+  uint8_t* copy;           // per field of the open table: its ImportCopy
   FieldDesc** sourceField; // the source's fields by 0-based index
   bool memos;              // some memo field is copied
+  bool texts;              // some value is copied as text
   FileRewrite scratch;     // the file each memo text passes through
+  Refusals refusals;
 };
 
-// Fills the match array; answers the number of fields that get data.
+// Fills the match and copy arrays; answers the number of fields that get data.
 int MatchFields(Import& im) {
   const bool bothMemos = im.table.memoFile != kNoFile && im.source.memoFile != kNoFile;
   int matched = 0;
   int i = 0;
   for (const FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
     im.match[i] = 0;
-    if (IsNullFlagsField(*f) || f->type == 'G' || f->type == 'P' || (f->type == 'M' && !bothMemos)) continue;
+    im.copy[i] = kCopyNone;
+    if (f->type == 'M' && !bothMemos) continue;
     for (int k = 0; k < im.source.fieldCount; ++k) {
       const FieldDesc& g = *im.sourceField[k];
-      if (!IsNullFlagsField(g) && SameName(*f, g) && f->type == g.type && f->length == g.length &&
-          f->decimals == g.decimals)
-        im.match[i] = static_cast<uint16_t>(k + 1);
+      if (!SameName(*f, g) || f->type != g.type) continue;
+      im.match[i] = static_cast<uint16_t>(k + 1);
+      im.copy[i] = PairCopy(im.table, *f, im.source, g);
     }
-    if (im.match[i] == 0) continue;
+    if (im.copy[i] == kCopyNone) {
+      im.match[i] = 0;
+      continue;
+    }
     ++matched;
-    if (f->type == 'M') im.memos = true;
+    if (im.copy[i] == kCopyMemo) im.memos = true;
+    if (im.copy[i] == kCopyText) im.texts = true;
   }
   return matched;
 }
@@ -111,9 +136,11 @@ void PutBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
 
 // The new record in the open table's buffer: the source's deletion flag,
 // every field cleared (the flag bytes first, so that the length bits the
-// clearing sets stay), then the matched bytes and bits (I4). Memo fields keep
-// block 0 until their text is copied.
-void BuildRecord(Import& im) {
+// clearing sets stay), then the matched bytes, texts and bits (I4). Memo
+// fields keep block 0 until their text is copied. A value the open table
+// cannot hold leaves its field empty and is counted (I6); record is the
+// source record's number.
+void BuildRecord(Import& im, uint32_t record) {
   DbfTable& t = im.table;
   std::memset(t.recordBuffer, ' ', t.header.recordLength);
   t.recordBuffer[0] = im.source.recordBuffer[0];
@@ -125,9 +152,21 @@ void BuildRecord(Import& im) {
     t.currentField = f;
     ClearField(t);
     if (im.match[i] == 0) continue;
-    const FieldDesc& g = *im.sourceField[im.match[i] - 1];
-    if (f->type != 'M') std::memcpy(t.recordBuffer + f->offset, im.source.recordBuffer + g.offset, f->length);
-    PutBit(t, f->nullByte, f->nullMask, BitSet(im.source, g.nullByte, g.nullMask));
+    FieldDesc& g = *im.sourceField[im.match[i] - 1];
+    const bool null = BitSet(im.source, g.nullByte, g.nullMask);
+    if (im.copy[i] == kCopyBytes) {
+      std::memcpy(t.recordBuffer + f->offset, im.source.recordBuffer + g.offset, f->length);
+    } else if (im.copy[i] == kCopyText && !null) {
+      im.source.currentField = &g;
+      Refusals& r = im.refusals;
+      char text[kFieldTextSize];
+      if (!CopyValueAsText(t, im.source, text) && r.count++ == 0) {
+        r.record = record;
+        r.field = f;
+        std::memcpy(r.text, text, sizeof r.text);
+      }
+    }
+    PutBit(t, f->nullByte, f->nullMask, null);
     PutBit(t, f->varByte, f->varMask, BitSet(im.source, g.varByte, g.varMask));
   }
 }
@@ -179,7 +218,7 @@ Failure AppendAll(Import& im, uint32_t* appended) {
       failure = kSourceFailed;
       break;
     }
-    BuildRecord(im);
+    BuildRecord(im, r);
     if (im.memos && !(saved = SaveMemoState(t, before))) failure = kTableFailed;
     else if (AppendRecord(t) != kRecordOk) failure = kTableFailed;
     else if (im.memos) failure = CopyMemos(im);
@@ -204,11 +243,58 @@ bool HeaderWritten(Import& im, uint32_t start, const MemoState& initial, uint32_
   return false;
 }
 
+// Tries every value copied as text (I6); answers false when a source record
+// cannot be read. The open table's record buffer is used for the trial and
+// forgotten afterwards.
+bool TryTexts(Import& im) {
+  bool read = true;
+  for (uint32_t r = 1; r <= im.source.header.recordCount && read; ++r) {
+    read = ReadRecord(im.source, r) == kRecordOk;
+    if (read) BuildRecord(im, r);
+  }
+  im.table.bufferedRecord = 0;
+  return read;
+}
+
+// The box of refused values: their number, the first one, and the question
+// whether to import with those fields left empty. True for the import.
+bool RefusalsAccepted(const Import& im) {
+  const Refusals& r = im.refusals;
+  // The value as the box can show it: at most 40 characters, control bytes
+  // as dots, text in the screen's code page.
+  char value[44];
+  size_t n = 0;
+  for (; r.text[n] != 0 && n < 40; ++n) value[n] = static_cast<uint8_t>(r.text[n]) < 0x20 ? '.' : r.text[n];
+  value[n] = 0;
+  if (r.text[n] != 0) std::strcat(value, "...");
+  if ((im.b.flags & TableCodePage) && (r.field->type == 'C')) ToDisplay(im.b, value, nullptr);
+  char name[sizeof r.field->name + 1] = {};
+  std::memcpy(name, r.field->name, sizeof r.field->name);
+  char count[128], first[192];
+  std::snprintf(count, sizeof count, Msg(MImportRefusedCount), r.count);
+  std::snprintf(first, sizeof first, Msg(MImportRefusedFirst), r.record, name, value);
+  char text[640];
+  std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n\x01\n%s\n%s", Msg(MImportTitle), count, first,
+                Msg(MImportRefusedAsk), Msg(MOk), Msg(MCancel));
+  const char* items = text;
+  return hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Import",
+                          reinterpret_cast<const char* const*>(items), 7, 2) == 0;
+}
+
 // The import proper, once the source is open and its fields are known.
 CommandResult Run(Import& im, const char* path) {
   Browser& b = im.b;
   FieldDesc* const savedField = im.table.currentField;
   const uint32_t start = RecordCount(b);
+  if (im.texts) {
+    const bool read = TryTexts(im);
+    im.table.currentField = savedField;
+    if (!read) {
+      SourceBox(b, path, MImportSourceRead);
+      return kCommandNothing;
+    }
+    if (im.refusals.count != 0 && !RefusalsAccepted(im)) return kCommandNothing;
+  }
   MemoState initial{};
   if (im.memos && (RewriteBegin(im.scratch, b.fileName, false) != kRewriteDone || !SaveMemoState(im.table, initial))) {
     RewriteAbandon(im.scratch);
@@ -240,7 +326,7 @@ CommandResult ImportRecords(Browser& b) {
       path[0] == 0)
     return kCommandNothing;
 
-  Import im{b, b.table, DbfTable{}, nullptr, nullptr, false, FileRewrite{}};
+  Import im{b, b.table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, Refusals{}};
   if (OpenFailed(OpenTable(im.source, path, 1))) {
     CloseTable(im.source);
     SourceBox(b, path, MCannotOpen);
@@ -249,8 +335,9 @@ CommandResult ImportRecords(Browser& b) {
   CommandResult result = kCommandNothing;
   const uint32_t sourceFields = im.source.fieldCount;
   im.match = static_cast<uint16_t*>(RunAlloc(sizeof(uint16_t) * (b.table.fieldCount + 1u)));
+  im.copy = static_cast<uint8_t*>(RunAlloc(b.table.fieldCount + 1u));
   im.sourceField = static_cast<FieldDesc**>(RunAlloc(sizeof(FieldDesc*) * (sourceFields + 1u)));
-  if (!im.match || !im.sourceField) {
+  if (!im.match || !im.copy || !im.sourceField) {
     ReportError(b, kErrMemory);
   } else if (im.source.header.recordCount != 0) {
     uint32_t k = 0;
@@ -260,6 +347,7 @@ CommandResult ImportRecords(Browser& b) {
     if (MatchFields(im) > 0) result = Run(im, path);
   }
   RunFree(im.match);
+  RunFree(im.copy);
   RunFree(im.sourceField);
   CloseTable(im.source);
   return result;

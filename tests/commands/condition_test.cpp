@@ -211,6 +211,40 @@ TEST_F(Conditions, EachOperatorOnEachType) {
   }
 }
 
+// N values some programs leave that are no number: an overflow of '*' and a
+// decimal comma, in this system's layout and in the standard one.
+TEST_F(Conditions, AValueThatIsNoNumberMeetsNoOrderAndShowsItsTextToEqual) {
+  for (const bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "standard" : "system");
+    CloseTable(b->table);
+    TableSpec spec;
+    spec.standard = standard;
+    spec.fields = {{"QTY", 'N', 6, 1}};
+    for (const char* v : {"  12.0", "******", "  1,5 ", "      ", "  -2.0"}) spec.records.push_back(RecordBytes().Text(v, 6));
+    const Bytes bytes = TableBytes(spec);
+    const std::string path = (folder / "odd.dbf").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    ASSERT_FALSE(OpenFailed(OpenTable(b->table, path.c_str(), 0)));
+    ASSERT_EQ(b->table.layout, standard ? kLayoutStandard : kLayoutSystem);
+    const Case cases[] = {
+        {0, kOpEqual, "0", "00010"},       // the blank value is 0; "******" is not
+        {0, kOpEqual, "12", "10000"},
+        {0, kOpNotEqual, "12", "01111"},   // neither odd value is 12
+        {0, kOpGreaterEqual, "-100", "10011"},
+        {0, kOpLess, "100", "10011"},
+        {0, kOpLessEqual, "0", "00011"},
+        {0, kOpEqual, "1,5", "00100"},     // found by its text
+        {0, kOpNotEqual, "1,5", "11011"},
+    };
+    for (const Case& c : cases) {
+      b->condition.combinator = kCombineNone;
+      Set(0, c.field, c.op, c.value);
+      EXPECT_EQ(Meets(), c.meets) << OperatorText(c.op) << " \"" << c.value << '"';
+    }
+  }
+}
+
 TEST_F(Conditions, Combinators) {
   // Condition 1 holds for records 1, 2, 4, 5; condition 2 for 1 and 4.
   Set(0, kName, kOpEqual, "J%");

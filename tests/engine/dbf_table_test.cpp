@@ -56,7 +56,7 @@ TEST_F(DbfTableTest, OpenCodesForBrokenTables) {
       {"cut inside record 1", cut(97 + 5), kOpenBadTable},
       {"header length 64", with([](TableSpec& s) { s.headerLength = 64; }), kOpenBadTable},
       {"record length 0", with([](TableSpec& s) { s.recordLength = 0; }), kOpenBadTable},
-      {"fields past the record", with([](TableSpec& s) { s.recordLength = 12; }), kOpenBadTable},
+      {"fields past the record", with([](TableSpec& s) { s.recordLength = 12; }), kOpenNoLayout},
       {"fields end at the record", with([](TableSpec& s) { s.recordLength = 13; }), kOpenReadWrite},
       {"lengths wrap past 65535",
        with([](TableSpec& s) {
@@ -64,7 +64,7 @@ TEST_F(DbfTableTest, OpenCodesForBrokenTables) {
          s.recordLength = 4;
          s.records.clear();
        }),
-       kOpenBadTable},
+       kOpenNoLayout},
       {"no terminator inside the header",
        with([](TableSpec& s) {
          s.tail = {'x'};
@@ -95,7 +95,7 @@ TEST_F(DbfTableTest, OpenCodesForBrokenTables) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(OpenTable(table, Put("t.dbf", c.bytes()).c_str(), 0), c.code);
-    if (c.code == kOpenBadTable) {
+    if (c.code == kOpenBadTable || c.code == kOpenNoLayout) {
       EXPECT_NE(table.file, kNoFile);  // half-open: CloseTable follows
     }
     CloseTable(table);

@@ -1,7 +1,9 @@
 // interop-edit: changes a table through the engine calls the commands use,
-// for the interop test that reads the result back with another program's
-// library. Each argument is one step; texts are hexadecimal bytes in the
-// table's own code page, so that no shell or terminal recodes them.
+// and through the commands themselves (pack and import run in the built
+// module under the scripted host, keys pressed as a user does), for the
+// interop test that reads the result back with another program's library.
+// Each argument is one step; texts are hexadecimal bytes in the table's own
+// code page, so that no shell or terminal recodes them.
 //
 //   interop-edit TABLE STEP...
 //     set:REC:FIELD:HEX     SetFieldText of record REC's field, WriteRecord
@@ -9,17 +11,25 @@
 //     delete:REC / undelete:REC   the deletion flag, WriteRecord
 //     memo:REC:FIELD:HEX    StoreMemo of the text as the field's memo
 //     refuse:REC:FIELD:HEX  SetFieldText must refuse the text; nothing is written
+//     pack                  Ctrl+F2 in the browse screen, confirmed; the report must
+//                           say the deleted records were removed
+//     import:PATH           Shift+F9 with PATH typed; no box may follow
+//     import-refused:PATH   the same, and the box of values that do not fit must
+//                           follow; it is accepted (those fields left empty)
 //
 // Exit code 0 when every step did what it says; 1 with a message otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/dbf_table.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
+#include "hosts/script/script_host.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -57,6 +67,48 @@ Step Parse(const std::string& arg) {
   s.field = arg.substr(b + 1, c - b - 1);
   if (c != std::string::npos) s.text = FromHex(arg.substr(c + 1));
   return s;
+}
+
+// True when some row of the screen holds text.
+bool Shows(const ScriptScreen& screen, const char* text) { return ScreenText(screen).find(text) != std::string::npos; }
+
+// Runs a command of the browse screen on the table at path (closed by the
+// caller) under the scripted host; answers null or what went wrong.
+const char* RunCommand(const std::string& path, const std::string& kind, const std::string& source) {
+  static std::string failure;
+  const std::filesystem::path table(path);
+  const std::string folder = table.parent_path().string();
+  Script s = ScriptFor(TABULOR_PLUGIN_MODULE, folder);
+  // The memo files beside the tables under their kinds' own extensions.
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kSettingsKey, nullptr)) {
+    PlatRegSetValue(key, "MemExt", kRegSz, "DBF:", sizeof "DBF:");
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
+  int report = 0;
+  if (kind == "pack") {
+    Press(s, "Ctrl+F2 Enter");
+    report = Look(s);  // the meter reads no key queued after this
+    Press(s, "Enter");
+  } else {
+    Press(s, "Shift+F9");
+    Type(s, source);
+    Press(s, "Enter");
+    report = Look(s);
+    if (kind == "import-refused") Press(s, "Enter");
+  }
+  const int after = Look(s);
+  RunCommandLine(s, "/E " + table.filename().string());
+  std::filesystem::remove(std::filesystem::path(folder) / "registry.reg");
+  const ScriptScreen& box = Shot(s, report);
+  if (!s.failed.empty()) failure = "the run failed: " + s.failed;
+  else if (kind == "pack" && !Shows(box, "removed")) failure = "no pack report:\n" + ScreenText(box);
+  else if (kind == "import" && !Shows(box, "1Help")) failure = "a box after the import:\n" + ScreenText(box);
+  else if (kind == "import-refused" && !Shows(box, "do not fit")) failure = "no refusal box:\n" + ScreenText(box);
+  else if (!Shows(Shot(s, after), "1Help")) failure = "no browse screen afterwards:\n" + ScreenText(Shot(s, after));
+  else return nullptr;
+  return failure.c_str();
 }
 
 const char* Run(DbfTable& t, const Step& s) {
@@ -103,7 +155,20 @@ int main(int argc, char** argv) {
   } else {
     OpenMemo(table, argv[1], nullptr);
     for (int i = 2; i < argc && result == 0; ++i) {
-      if (const char* failure = Run(table, Parse(argv[i]))) {
+      const std::string arg = argv[i];
+      const std::string kind = arg.substr(0, arg.find(':'));
+      const char* failure = nullptr;
+      if (kind == "pack" || kind == "import" || kind == "import-refused") {
+        // The command works on the file: the engine's copy is closed for it
+        // and opened again afterwards.
+        CloseTable(table);
+        failure = RunCommand(argv[1], kind, arg.find(':') == std::string::npos ? "" : arg.substr(arg.find(':') + 1));
+        if (failure == nullptr && OpenTable(table, argv[1], 0) != kOpenReadWrite) failure = "the table does not open again";
+        if (failure == nullptr) OpenMemo(table, argv[1], nullptr);
+      } else {
+        failure = Run(table, Parse(arg));
+      }
+      if (failure != nullptr) {
         std::fprintf(stderr, "interop-edit: %s: %s\n", argv[i], failure);
         result = 1;
       }

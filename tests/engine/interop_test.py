@@ -4,8 +4,12 @@
 # values, long texts and deleted records) read by the engine value for value
 # through tabulor-dump; then the same tables changed through the engine
 # (interop-edit: edit, append, deletion flags, memo grow and shrink, numbers
-# refused) and read back by python3-dbf with exactly the expected values,
-# every byte of the records and the descriptors not edited unchanged.
+# refused, currency and date-time values) and read back by python3-dbf with
+# exactly the expected values, every byte of the records and the descriptors
+# not edited unchanged. Then the pack and the import as the commands run
+# them: each kind packed (python3-dbf reads exactly the live records, the
+# memo file untouched), and records imported between standard tables and
+# from and into a table of this system's own layout.
 #
 #   interop_test.py DUMP EDIT SCRATCH
 #
@@ -60,6 +64,14 @@ TABLES = {
                       ("abc", datetime.date(1999, 12, 31), "x", -3, -1, 1e300, LONG, None),
                       ("", None, "deleted", 0, 0, -2.5, "", 0)],
                 deleted=[3]),
+    # Currency and date-time, which python3-dbf writes for Visual FoxPro.
+    "yt": dict(kind="vfp", codepage="cp1252",
+               spec="y Y; t T; n N(6,2)",
+               rows=[(decimal.Decimal("12.3456"), datetime.datetime(2024, 1, 31, 10, 0, 0), 1.5),
+                     (decimal.Decimal("-0.0001"), datetime.datetime(1999, 12, 31, 23, 59, 59), None),
+                     (decimal.Decimal("922337203685477.5807"), None, -0.25),
+                     (decimal.Decimal("0"), datetime.datetime(2000, 2, 29, 0, 0, 0), 0)],
+               deleted=[2]),
 }
 
 
@@ -157,6 +169,10 @@ def same(kind, shown, memo, value, codepage):
         return text == ("T" if value else "F")
     if kind == "M":
         return (memo or b"").decode(codepage) == value
+    if kind == "Y":
+        return decimal.Decimal(text.strip()) == value
+    if kind == "T":
+        return text == value.strftime("%Y%m%d%H%M%S")
     return True
 
 
@@ -226,7 +242,7 @@ def steps_and_expectation(name, rows):
         expect[1] = (False, dict(expect[1][1], n=99999, wide="é" * 254, m="shrunk"))
         expect.append((False, dict(name="Noël", f=None, n=None, wide="", m="")))
         touched = {1, 2}
-    else:
+    elif name == "vfp":
         steps = ["set:1:B:" + hexof("0.30000000000000004", cp), "set:1:I:" + hexof("-77", cp),
                  "set:2:N:" + hexof("99999999.999", cp), "refuse:2:N:" + hexof("999999999.999", cp),
                  "refuse:2:B:" + hexof("1,5", cp), "set:1:NAME:" + hexof("Щука", cp),
@@ -235,6 +251,18 @@ def steps_and_expectation(name, rows):
         expect[0] = (False, dict(expect[0][1], b=0.30000000000000004, i=-77, name="Щука", z="ok", d=None, m="Ж" * 700))
         expect[1] = (True, dict(expect[1][1], n=99999999.999, m="small"))
         touched = {1, 2}
+    elif name == "yt":
+        steps = ["set:1:Y:" + hexof("-922337203685477.5807", cp), "set:2:Y:" + hexof("3.14159", cp),
+                 "set:1:T:" + hexof("20000229235959", cp), "set:3:T:" + hexof("19700101000000", cp),
+                 "set:4:T:" + hexof("", cp), "append", "set:5:Y:" + hexof("1.5", cp)]
+        expect[0] = (False, dict(expect[0][1], y=decimal.Decimal("-922337203685477.5807"),
+                                 t=datetime.datetime(2000, 2, 29, 23, 59, 59)))
+        # Four decimals kept: the fifth is cut, as the engine reads typed currency.
+        expect[1] = (True, dict(expect[1][1], y=decimal.Decimal("3.1415")))
+        expect[2] = (False, dict(expect[2][1], t=datetime.datetime(1970, 1, 1, 0, 0, 0)))
+        expect[3] = (False, dict(expect[3][1], t=None))
+        expect.append((False, dict(y=decimal.Decimal("1.5"), t=None, n=None)))
+        touched = {1, 2, 3, 4}
     return steps, expect, touched
 
 
@@ -246,6 +274,146 @@ def record_bytes(path):
     count = int.from_bytes(data[4:8], "little")
     records = [data[header_length + i * record_length:header_length + (i + 1) * record_length] for i in range(count)]
     return data[:4] + data[8:header_length], records
+
+
+def edit(path, steps):
+    run = subprocess.run([EDIT, path] + steps, capture_output=True)
+    if run.returncode != 0:
+        fail("%s: interop-edit %s: %s" % (path, steps, run.stderr.decode("utf-8", "replace")))
+    return run.returncode == 0
+
+
+def copy_table(name, source_folder, folder, new_name=None):
+    os.makedirs(folder, exist_ok=True)
+    for f in os.listdir(source_folder):
+        if f.startswith(name + "."):
+            shutil.copy(os.path.join(source_folder, f), os.path.join(folder, (new_name or name) + f[len(name):]))
+    return os.path.join(folder, (new_name or name) + ".dbf")
+
+
+def memo_path(table):
+    base = table[:-4]
+    for ext in (".dbt", ".fpt"):
+        if os.path.exists(base + ext):
+            return base + ext
+    return None
+
+
+def pack_each(written):
+    """Ctrl+F2 on every kind: python3-dbf then reads exactly the live records
+    with their values and memos, and the memo file is byte for byte as it was
+    (the kept records keep their blocks)."""
+    for name in TABLES:
+        before = os.path.join(written, name + ".dbf")
+        target = copy_table(name, written, os.path.join(SCRATCH, "packed"))
+        memo = memo_path(target)
+        memo_before = open(memo, "rb").read() if memo else None
+        _, _, rows = read_back(before)
+        if not any(deleted for deleted, _ in rows):
+            fail("%s: the pack case needs a deleted record" % name)
+        if not edit(target, ["pack"]):
+            continue
+        _, _, packed = read_back(target)
+        live = [(False, values) for deleted, values in rows if not deleted]
+        if packed != live:
+            fail("%s packed: python3-dbf reads %r, expected %r" % (name, packed, live))
+        if memo and open(memo, "rb").read() != memo_before:
+            fail("%s packed: the memo file changed" % name)
+        compare(target, TABLES[name]["codepage"])
+
+
+def system_table(path, fields, record, memo_block=64):
+    """A table of one record in this system's own layout (version 0x30 with an
+    .fpt): descriptor lengths as u16 at 16-17, decimals at 18."""
+    header_length = 32 + 32 * len(fields) + 1
+    record_length = 1 + sum(length for _, _, length, _ in fields)
+    assert len(record) == record_length
+    head = bytes([0x30, 124, 1, 31]) + (1).to_bytes(4, "little") + header_length.to_bytes(2, "little") + \
+        record_length.to_bytes(2, "little") + bytes(20)
+    for name, kind, length, decimals in fields:
+        head += name.encode().ljust(11, b"\0") + kind.encode() + bytes(4) + length.to_bytes(2, "little") + \
+            bytes([decimals, 0]) + bytes(12)
+    with open(path, "wb") as f:
+        f.write(head + b"\r" + record)
+    with open(path[:-4] + ".fpt", "wb") as f:
+        f.write((512 // memo_block).to_bytes(4, "big") + bytes(2) + memo_block.to_bytes(2, "big") + bytes(504))
+
+
+def engine_rows(path, codepage):
+    """The records as the engine shows them: (flag, [texts], {memo: text})."""
+    header, records = dump(path)
+    if "layout: standard" in header:
+        fail("%s: not read in this system's layout: %s" % (path, header))
+    return [(flag, [t.decode(codepage).strip() for t in texts], {k: v.decode(codepage) for k, v in memos.items()})
+            for flag, texts, memos in records]
+
+
+IMPORTED = [("Импорт", 5, 2.25, datetime.date(2020, 5, 6), True, "from vfp"),
+            ("Big", 1234567890, 0, None, False, "x" * 700)]
+
+
+def import_between(written):
+    """Shift+F9 from a Visual FoxPro table into the dBase III one (standard
+    into standard, one QTY too wide: refused, accepted with it left empty),
+    from it into a table of this system's layout (C with count bytes, N of
+    length 8 binary, M binary), and from that one into the dBase III table."""
+    folder = os.path.join(SCRATCH, "import")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    source = os.path.join(folder, "src.dbf")
+    t = dbf.Table(source, "name C(20); qty N(10,0); price N(10,2); born D; ok L; note M", dbf_type="vfp",
+                  codepage="cp866")
+    t.open(dbf.READ_WRITE)
+    for row in IMPORTED:
+        t.append(row)
+    t.close()
+    _, _, old = read_back(os.path.join(written, "d3.dbf"))
+    fields = ("name", "qty", "price", "born", "ok", "note")
+
+    def expected(qty_of_big):
+        new = [dict(zip(fields, row)) for row in IMPORTED]
+        new[1]["qty"] = qty_of_big
+        return old + [(False, values) for values in new]
+
+    def check(path, rows):
+        _, _, got = read_back(path)
+        if len(got) != len(rows):
+            fail("%s: %d records, expected %d" % (path, len(got), len(rows)))
+        for n, ((deleted, values), (want_deleted, want)) in enumerate(zip(got, rows), 1):
+            for k, v in want.items():
+                same_value = values[k] == v or (isinstance(v, float) and values[k] == decimal.Decimal(str(v)))
+                if not same_value:
+                    fail("%s record %d %s: python3-dbf reads %r, expected %r" % (path, n, k, values[k], v))
+            if deleted != want_deleted:
+                fail("%s record %d: deleted %r" % (path, n, deleted))
+        compare(path, "cp866")
+
+    # Standard into standard.
+    target = copy_table("d3", written, folder, "std")
+    if edit(target, ["import-refused:" + source]):
+        check(target, expected(None))
+
+    # Standard into this system's layout.
+    own = os.path.join(folder, "own.dbf")
+    system_table(own, [("NAME", "C", 22, 0), ("QTY", "N", 8, 0), ("PRICE", "N", 10, 2), ("BORN", "D", 8, 0),
+                       ("OK", "L", 1, 0), ("NOTE", "M", 4, 0)],
+                 b" " + b"\0\3" + b"Old".ljust(20) + (1).to_bytes(8, "little") + b"1.00".ljust(10) + b" " * 8 + b"F" +
+                 bytes(4))
+    if edit(own, ["import:" + source]):
+        want = [[row[0], str(row[1]), "%.2f" % row[2], row[3].strftime("%Y%m%d") if row[3] else "",
+                 "T" if row[4] else "F"] for row in IMPORTED]
+        got = engine_rows(own, "cp866")[1:]
+        if [texts[:5] for _, texts, _ in got] != want:
+            fail("own.dbf: the engine shows %r, expected %r" % ([texts for _, texts, _ in got], want))
+        if [memos.get("note") for _, _, memos in got] != [row[5] for row in IMPORTED]:
+            fail("own.dbf: memos %r" % [memos for _, _, memos in got])
+
+        # And back from it into a standard table: the old record first.
+        back = copy_table("d3", written, folder, "back")
+        if edit(back, ["import-refused:" + own]):
+            rows = expected(None)
+            rows.insert(len(old), (False, dict(name="Old", qty=1, price=1.0, born=None, ok=False, note="")))
+            check(back, rows)
 
 
 def main():
@@ -279,6 +447,9 @@ def main():
         for n, (old, new) in enumerate(zip(before, after), 1):
             if n not in touched and old != new:
                 fail("%s record %d changed: %r -> %r" % (name, n, old, new))
+
+    pack_each(written)
+    import_between(written)
 
     for text in failures:
         print(text)

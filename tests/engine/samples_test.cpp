@@ -210,11 +210,12 @@ TEST_F(Samples, MemoTextsAsTheGeneratorStoredThem) {
 
 // The broken samples, each made from a good table by one change of its bytes.
 TEST_F(Samples, BrokenTablesAreRefused) {
-  for (const char* name : {"bad/cut_header.dbf", "bad/no_terminator.dbf", "bad/record_length_0.dbf",
-                           "bad/fields_past_record.dbf"}) {
+  for (const char* name : {"bad/cut_header.dbf", "bad/no_terminator.dbf", "bad/record_length_0.dbf"}) {
     SampleReader r(name);
     EXPECT_EQ(r.code, kOpenBadTable) << name;
   }
+  // Read completely, but no layout's lengths give the record length.
+  EXPECT_EQ(SampleReader("bad/fields_past_record.dbf").code, kOpenNoLayout);
 }
 
 }  // namespace

@@ -189,22 +189,29 @@ TEST_F(StandardFormsTest, MemoWriteBackStoresTheBlockInTheFieldsForm) {
 }
 
 TEST_F(StandardFormsTest, NumbersThatAreNoNumbersCountAsNone) {
-  TableSpec spec;
-  spec.version = 0x03;
-  spec.standard = true;
-  spec.fields = {{"N", 'N', 6, 1}};  // decimals at byte 17: only the standard reading fits
-  for (const char* v : {"  12.0", "******", "  1,5 ", "      ", "  -2.0"})
-    spec.records.push_back(RecordBytes().Text(v, 6));
-  DbfTable& t = OpenSpec(spec);
-  const bool unreadable[] = {false, true, true, false, false};
-  FieldTotal total{};
-  for (uint32_t n = 1; n <= 5; ++n) {
-    ASSERT_EQ(ReadRecord(t, n), kRecordOk);
-    SelectField(t, 0);
-    EXPECT_EQ(IsUnreadableNumber(t), unreadable[n - 1]) << n;
-    AddFieldToTotal(t, &total);
+  // The same text numbers in both layouts: in this system's own an N field
+  // of another length than 8 is text too, and "1,5" must not add 1.
+  for (const bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "standard" : "system");
+    CloseTable(table);
+    TableSpec spec;
+    spec.version = 0x03;
+    spec.standard = standard;
+    spec.fields = {{"N", 'N', 6, 1}};
+    for (const char* v : {"  12.0", "******", "  1,5 ", "      ", "  -2.0"})
+      spec.records.push_back(RecordBytes().Text(v, 6));
+    DbfTable& t = OpenSpec(spec, standard ? "standard.dbf" : "system.dbf");
+    ASSERT_EQ(t.layout, standard ? kLayoutStandard : kLayoutSystem);
+    const bool unreadable[] = {false, true, true, false, false};
+    FieldTotal total{};
+    for (uint32_t n = 1; n <= 5; ++n) {
+      ASSERT_EQ(ReadRecord(t, n), kRecordOk);
+      SelectField(t, 0);
+      EXPECT_EQ(IsUnreadableNumber(t), unreadable[n - 1]) << n;
+      AddFieldToTotal(t, &total);
+    }
+    EXPECT_EQ(total.integer, 100);  // in tenths
   }
-  EXPECT_EQ(total.integer, 100);  // in tenths
 }
 
 TEST_F(StandardFormsTest, TotalsAddDoublesOfVisualFoxProOnly) {

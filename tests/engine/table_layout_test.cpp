@@ -140,12 +140,12 @@ TEST_F(TableLayoutTest, DecisionTable) {
       {"evidence past 64 KiB is not read", pastTheSample(32, 2047), kLayoutAuto, 0, kLayoutSystem},
       {"evidence inside 64 KiB is read", pastTheSample(31, 2047), kLayoutAuto, 0, kLayoutStandard},
       {"neither reading fits", with([] { return StandardPeople(); }, [](TableSpec& s) { s.recordLength = 12; }), kLayoutAuto,
-       kOpenBadTable, 0},
+       kOpenNoLayout, 0},
       {"only the system reading fits", wideV, kLayoutAuto, 0, kLayoutSystem},
       {"forced standard where both fit", [] { return SystemPeople(); }, kLayoutForceStandard, 0, kLayoutStandard},
       {"forced system where both fit", [] { return StandardPeople(); }, kLayoutForceSystem, 0, kLayoutSystem},
-      {"forced standard, its reading does not fit", wideV, kLayoutForceStandard, kOpenBadTable, 0},
-      {"forced system, its reading does not fit", decimals, kLayoutForceSystem, kOpenBadTable, 0},
+      {"forced standard, its reading does not fit", wideV, kLayoutForceStandard, kOpenNoLayout, 0},
+      {"forced system, its reading does not fit", decimals, kLayoutForceSystem, kOpenNoLayout, 0},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -50,7 +50,7 @@ TEST_P(BadTables, ErrorBoxNamesThePathAndTheRunEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, BadTables, ::testing::Values(
     BadCase{"cut_header.dbf", kDamaged},
-    BadCase{"fields_past_record.dbf", kDamaged},
+    BadCase{"fields_past_record.dbf", "do not add up to the record length in either table"},
     BadCase{"no_terminator.dbf", kDamaged},
     BadCase{"record_length_0.dbf", kDamaged},
     BadCase{"missing.dbf", "The table file does not exist"}));

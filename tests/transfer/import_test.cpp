@@ -1,8 +1,10 @@
 // The import called directly on a browse state: which fields take the
-// source's bytes and bits, memo texts copied through the memo write-back,
+// source's bytes and bits, which their values as text (other lengths or
+// decimals, the other layout) and how values the table cannot hold are
+// asked about, memo texts copied through the memo write-back,
 // the window and the marks afterwards, and the k-th read, write or seek
 // failing for every k: the table and memo file then hold exactly the records
-// completed before the failure, counted by the header (invariants I1-I5 of
+// completed before the failure, counted by the header (invariants I1-I6 of
 // import.cpp), and no scratch file is left.
 #include <cstring>
 
@@ -20,13 +22,34 @@ constexpr uint16_t kBlock = 64;
 
 class ImportUnit : public TransferUnit {
  protected:
-  // The import of s.dbf, its path typed into the input box.
-  CommandResult Import() {
+  // The import of s.dbf, its path typed into the input box; then the keys
+  // for the boxes that follow.
+  CommandResult Import(const std::vector<int>& then = {}) {
     std::vector<int> keys;
     for (char c : (folder / "s.dbf").string()) keys.push_back(static_cast<unsigned char>(c));
     keys.push_back(KEY_ENTER);
+    keys.insert(keys.end(), then.begin(), then.end());
     Queue(keys);
+    waits.clear();
     return ImportRecords(*b);
+  }
+  // The edit text of field index of record n of the open table, without
+  // blanks at its end.
+  std::string EditText(uint32_t n, uint32_t index) {
+    EXPECT_EQ(ReadRecord(b->table, n), kRecordOk);
+    b->table.currentField = FieldAt(b->table, index);
+    char text[kEditTextSize];
+    std::string edit(text, FieldEditText(b->table, text));
+    return edit.substr(0, edit.find_last_not_of(' ') + 1);
+  }
+  // True when some box shown during the last import held every one of texts.
+  bool Shown(std::initializer_list<const char*> texts) const {
+    for (const std::string& wait : waits) {
+      bool all = true;
+      for (const char* t : texts) all = all && wait.find(t) != std::string::npos;
+      if (all) return true;
+    }
+    return false;
   }
   // The text of field index of record n of the open table ("Null" shown).
   std::string Text(uint32_t n, uint32_t index) {
@@ -135,7 +158,7 @@ TEST_F(ImportUnit, MatchedFieldsTakeTheSourcesBytesBitsAndMemoTexts) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
-TEST_F(ImportUnit, FieldsDifferingInCaseLengthOrDecimalsStayEmpty) {
+TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   TableSpec target;
   target.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 1}, {"PRICE", 'N', 6}, {"PIC", 'G', 4}, {"NOTE", 'M', 4},
                    {"KEEP", 'C', 6}};
@@ -143,23 +166,118 @@ TEST_F(ImportUnit, FieldsDifferingInCaseLengthOrDecimalsStayEmpty) {
   TableSpec source;
   source.fields = {{"name", 'C', 12}, {"QTY", 'N', 5, 2}, {"PRICE", 'N', 7}, {"PIC", 'G', 4}, {"NOTE", 'M', 4},
                    {"NAME", 'C', 10}, {"ID", 'I', 4}};
-  RecordBytes record;
-  record.CText("lower", 12).Text("12.50", 5).Text("1234567", 7).I32(7).I32(9).CText("short", 10).I32(5);
-  source.records.push_back(record);
+  // Record 1's PRICE needs seven digits: the six of the open table would cut it.
+  source.records.push_back(
+      RecordBytes().CText("lower", 12).Text("12.50", 5).Text("1234567", 7).I32(7).I32(9).CText("short", 10).I32(5));
+  source.records.push_back(
+      RecordBytes().CText("lower", 12).Text("-0.10", 5).Text("   1234", 7).I32(7).I32(9).CText("", 10).I32(5));
   Write("s.dbf", TableBytes(source));
   Open(target);
-  EXPECT_EQ(Import(), kCommandNothing) << "no field matches: nothing is appended";
+  const Bytes before = Contents("t.dbf");
+
+  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing) << "the refusal box declined: nothing is imported (I6)";
+  EXPECT_TRUE(Shown({"fields of this table: 1", "record 1, field PRICE", "\"1234567\""}));
+  EXPECT_EQ(Contents("t.dbf"), before);
   EXPECT_EQ(RecordCount(*b), 1u);
 
-  source.fields.push_back({"KEEP", 'C', 6});
-  source.records[0] = record.CText("copied", 6);
+  ResumeInput();
+  ASSERT_EQ(Import({KEY_ENTER}), kCommandChanged) << "accepted: every record, the refused value left empty";
+  ASSERT_EQ(RecordCount(*b), 3u);
+  const struct {
+    uint32_t record;
+    const char* name;   // the source's NAME of length 10, not "name"
+    const char* qty;    // two decimals read into one
+    const char* price;
+  } rows[] = {{2, "short", "12.5", ""}, {3, "", "-0.1", "1234"}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(EditText(row.record, 0), row.name) << row.record;
+    EXPECT_EQ(EditText(row.record, 1), row.qty) << row.record;
+    EXPECT_EQ(EditText(row.record, 2), row.price) << row.record;
+    EXPECT_EQ(EditText(row.record, 5), "") << "KEEP has no source field";
+  }
+  ASSERT_EQ(ReadRecord(b->table, 2), kRecordOk);
+  EXPECT_EQ(Bytes(b->table.recordBuffer + 24, b->table.recordBuffer + 32), Bytes(8, 0))
+      << "G and M (no memo files) stay empty";
+
+  // A value with more decimals than the field is refused, not rounded.
+  source.records = {RecordBytes().CText("", 12).Text("1.25", 5).Text("", 7).I32(0).I32(0).CText("", 10).I32(0)};
   Write("s.dbf", TableBytes(source));
   ResumeInput();
+  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing);
+  EXPECT_TRUE(Shown({"field QTY", "\"1.25\""}));
+}
+
+// The same shop in both layouts: a FoxPro 2 table (C without count bytes, N
+// of length 8 as digits, M of length 10 as digits) and this system's own.
+TableSpec StandardShop(MemoBytes& memo) {
+  TableSpec spec;
+  spec.version = 0xF5;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 8}, {"QTY", 'N', 8}, {"PRICE", 'N', 10, 2}, {"NOTE", 'M', 10}, {"BORN", 'D', 8},
+                 {"OK", 'L', 1}};
+  spec.records.push_back(RecordBytes().Text("Ann", 8).Text("      12", 8).Text("      3.50", 10)
+                             .Text("         " + std::to_string(memo.Add("alpha")), 10).Text("20010203", 8).Text("T", 1));
+  spec.records.push_back(RecordBytes().Text("Bob", 8).Text("      -7", 8).Text("   1234.56", 10).Text("", 10)
+                             .Text("", 8).Text("F", 1));
+  return spec;
+}
+
+TableSpec SystemShop(MemoBytes& memo) {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 8}, {"PRICE", 'N', 10, 2}, {"NOTE", 'M', 4}, {"BORN", 'D', 8},
+                 {"OK", 'L', 1}};
+  spec.records.push_back(RecordBytes().CText("Ann", 10).I64(12).Text("3.50", 10).I32(memo.Add("alpha"))
+                             .Text("20010203", 8).Text("T", 1));
+  spec.records.push_back(RecordBytes().CText("Bob", 10).I64(-7).Text("1234.56", 10).I32(0).Text("", 8).Text("F", 1));
+  return spec;
+}
+
+// The shop imported standard into system (false) and system into standard.
+class ImportBetweenLayouts : public ImportUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImportBetweenLayouts, ValuesTravelAsTextAndMemosAsTheirTexts) {
+  const bool standardTarget = GetParam();
+  MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+  TableSpec target = standardTarget ? StandardShop(targetMemo) : SystemShop(targetMemo);
+  TableSpec source = standardTarget ? SystemShop(sourceMemo) : StandardShop(sourceMemo);
+  target.records.clear();
+  OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
+  ASSERT_EQ(b->table.layout, standardTarget ? kLayoutStandard : kLayoutSystem);
   ASSERT_EQ(Import(), kCommandChanged);
-  ASSERT_EQ(ReadRecord(b->table, 2), kRecordOk);
-  const Bytes stored(b->table.recordBuffer, b->table.recordBuffer + b->table.header.recordLength);
-  const Bytes expected = RecordBytes().CText("", 12).Fill(5, ' ').Fill(6, ' ').Fill(4, 0).Fill(4, 0).CText("copied", 6);
-  EXPECT_EQ(stored, expected) << "only KEEP is copied; G and M (no memo files) stay empty";
+  EXPECT_FALSE(Shown({"do not fit"})) << "every value fits";
+  ASSERT_EQ(RecordCount(*b), 2u);
+  const char* expected[2][6] = {{"Ann", "12", "3.50", "alpha", "20010203", "T"},
+                                {"Bob", "-7", "1234.56", "<none>", "", "F"}};
+  for (uint32_t r = 1; r <= 2; ++r) {
+    for (uint32_t i : {0u, 1u, 2u, 4u, 5u}) EXPECT_EQ(EditText(r, i), expected[r - 1][i]) << r << " " << i;
+    EXPECT_EQ(Memo(r, 3), expected[r - 1][3]) << r;
+  }
+  // The stored forms are the open table's own.
+  ASSERT_EQ(ReadRecord(b->table, 1), kRecordOk);
+  const Bytes own = standardTarget ? Bytes(RecordBytes().Text("Ann", 8).Text("      12", 8).Text("      3.50", 10))
+                                     : Bytes(RecordBytes().CText("Ann", 10).I64(12).Text("3.50", 10));
+  EXPECT_EQ(Bytes(b->table.recordBuffer + 1, b->table.recordBuffer + own.size()), Bytes(own.begin() + 1, own.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shop, ImportBetweenLayouts, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SystemIntoStandard" : "StandardIntoSystem";
+                         });
+
+TEST_F(ImportUnit, AValueTheOtherLayoutCannotHoldIsAskedAboutAndLeftEmpty) {
+  MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+  TableSpec target = StandardShop(targetMemo);
+  TableSpec source = SystemShop(sourceMemo);
+  // Nine digits for the eight of the standard QTY.
+  source.records.push_back(RecordBytes().CText("Cy", 10).I64(123456789).Text("", 10).I32(0).Text("", 8).Text("?", 1));
+  OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
+  ASSERT_EQ(Import({KEY_ENTER}), kCommandChanged);
+  EXPECT_TRUE(Shown({"fields of this table: 1", "record 3, field QTY", "\"123456789\""}));
+  ASSERT_EQ(RecordCount(*b), 5u);
+  EXPECT_EQ(EditText(5, 0), "Cy");
+  EXPECT_EQ(EditText(5, 1), "") << "refused: left empty";
+  EXPECT_EQ(EditText(3, 1), "12") << "the other values are all there";
 }
 
 TEST_F(ImportUnit, IntoATableWithoutRecordsTheWindowStartsAtRecordOne) {
@@ -218,13 +336,14 @@ Bytes TablePrefix(const Bytes& complete, uint32_t count) {
 
 // The memo file as it was after the first `imported` records of the
 // complete import: cut where the next imported memo starts, the counter
-// there. Every memo is one block.
-Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t old, uint32_t imported) {
+// there. Every memo is one block; note is the memo field's record offset.
+Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t note, uint32_t old,
+                 uint32_t imported) {
   const uint16_t headerLength = GetLe16(completeTable.data() + 8);
   const uint16_t length = GetLe16(completeTable.data() + 10);
   const uint32_t count = CountOf(completeTable);
   for (uint32_t r = old + imported + 1; r <= count; ++r) {
-    const uint32_t block = GetLe32(completeTable.data() + headerLength + (r - 1) * length + 18);
+    const uint32_t block = GetLe32(completeTable.data() + headerLength + (r - 1) * length + note);
     if (block == 0) continue;
     Bytes prefix(completeMemo.begin(), completeMemo.begin() + block * kBlock);
     PutBe32(prefix.data(), block);
@@ -233,20 +352,32 @@ Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t
   return completeMemo;
 }
 
-TEST_F(ImportUnit, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
+// The k-th read, write or seek failing for every k, in both ways of
+// carrying values: the stored bytes (the same forms) and the texts (a FoxPro
+// 2 source into this system's layout, whose values are all tried before
+// anything is appended).
+class ImportFaults : public ImportUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
+  const bool texts = GetParam();
+  const uint32_t note = texts ? 29 : 18;  // the memo field's offset in the open table's records
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
-  const TableSpec target = Target(targetMemo);
-  OpenWithSource(target, targetMemo.bytes(), Source(sourceMemo), sourceMemo.bytes());
+  const TableSpec target = texts ? SystemShop(targetMemo) : Target(targetMemo);
+  const TableSpec source = texts ? StandardShop(sourceMemo) : Source(sourceMemo);
+  const uint32_t old = static_cast<uint32_t>(target.records.size());
+  const uint32_t all = old + static_cast<uint32_t>(source.records.size());
+  OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
   const Bytes table0 = Contents("t.dbf");
   const Bytes memo0 = Contents("t.FPT");
   ASSERT_EQ(Import(), kCommandChanged);
   const Bytes complete = Contents("t.dbf");
   const Bytes completeMemo = Contents("t.FPT");
-  ASSERT_EQ(CountOf(complete), 6u);
-  ASSERT_EQ(MemoPrefix(complete, completeMemo, 2, 0), memo0) << "the memo prefix rule holds";
+  ASSERT_EQ(CountOf(complete), all);
+  ASSERT_EQ(MemoPrefix(complete, completeMemo, note, old, 0), memo0) << "the memo prefix rule holds";
   Bytes withoutMemos = complete;  // every new record's NOTE block 0
   const uint16_t headerLength = GetLe16(complete.data() + 8), recordLength = GetLe16(complete.data() + 10);
-  for (uint32_t r = 3; r <= 6; ++r) std::memset(withoutMemos.data() + headerLength + (r - 1) * recordLength + 18, 0, 4);
+  for (uint32_t r = old + 1; r <= all; ++r)
+    std::memset(withoutMemos.data() + headerLength + (r - 1) * recordLength + note, 0, 4);
 
   const struct {
     int kind;
@@ -274,17 +405,17 @@ TEST_F(ImportUnit, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
       const Bytes after = Contents("t.dbf");
       ASSERT_GE(after.size(), 8u) << where;
       const uint32_t count = CountOf(after);
-      ASSERT_GE(count, 2u) << where;
-      ASSERT_LE(count, 6u) << where;
-      partial += count > 2 && count < 6;
+      ASSERT_GE(count, old) << where;
+      ASSERT_LE(count, all) << where;
+      partial += count > old && count < all;
       Bytes memo = Contents("t.FPT");
       if (after == withoutMemos && memo == memo0) {
         // The source's memo file did not open: a source without one (I5).
         continue;
       }
-      EXPECT_EQ(after, TablePrefix(complete, count)) << where << ": I1, I2, I3";
-      if (!sweep.exactCounter && !reachedEnd) EXPECT_EQ(count, 2u) << where << ": I3, the header cannot be written";
-      const Bytes expected = MemoPrefix(complete, completeMemo, 2, count - 2);
+      EXPECT_EQ(after, TablePrefix(complete, count)) << where << ": I1, I2, I3, I6";
+      if (!sweep.exactCounter && !reachedEnd) EXPECT_EQ(count, old) << where << ": I3, the header cannot be written";
+      const Bytes expected = MemoPrefix(complete, completeMemo, note, old, count - old);
       if (!sweep.exactCounter && memo.size() >= 4) {
         EXPECT_GE(GetBe32(memo.data()), GetBe32(expected.data())) << where << ": the counter never goes behind";
         std::memcpy(memo.data(), expected.data(), 4);
@@ -297,5 +428,8 @@ TEST_F(ImportUnit, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
     if (sweep.exactCounter) EXPECT_GT(partial, 0) << "kind " << sweep.kind << ": some fault must stop the import halfway";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Carried, ImportFaults, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AsText" : "AsBytes"; });
 
 }  // namespace

@@ -197,4 +197,39 @@ TEST_F(ScreenTest, ImportAppendsTheOtherTablesRecordsAfterTheOldOnes) {
   EXPECT_EQ(table[129 + 6 * 26], '*') << "the deleted source record stays deleted";
 }
 
+// A dBase III table as other programs write it (C without count bytes) whose
+// QTY is two digits wider than the open table's: its values travel as text,
+// and the one that does not fit is shown before anything is appended.
+TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
+  Put("t.dbf", PeopleTable(3));
+  TableSpec source;
+  source.standard = true;
+  source.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 7}, {"WHEN", 'D', 8}};
+  source.records.push_back(RecordBytes().Text("Anna", 10).Text("     12", 7).Text("20240131", 8));
+  source.records.push_back(RecordBytes().Text("Boris", 10).Text("1234567", 7).Text("20240229", 8));
+  Put("s.dbf", source);
+  Press(s, "Shift+F9");
+  Type(s, "s.dbf");
+  Press(s, "Enter");
+  const int asked = Look(s);
+  Press(s, "Esc");
+  const int declined = Look(s);
+  Press(s, "Shift+F9");
+  Type(s, "s.dbf");
+  Press(s, "Enter Enter");
+  const int accepted = Look(s);
+  Run("/E t.dbf");
+  const ScriptScreen& box = Shot(s, asked);
+  EXPECT_TRUE(HasText(box, "do not fit the fields of this table: 1")) << ScreenText(box);
+  EXPECT_TRUE(HasText(box, "record 2, field QTY, value \"1234567\""));
+  EXPECT_NE(TitleLine(Shot(s, declined)).find("/3"), std::string::npos) << "declined: nothing appended";
+  const ScriptScreen& a = Shot(s, accepted);
+  EXPECT_NE(TitleLine(a).find("/5"), std::string::npos) << ScreenText(a);
+  EXPECT_NE(GridLine(a, 1).find("Anna"), std::string::npos) << ScreenText(a);
+  EXPECT_NE(GridLine(a, 1).find("12"), std::string::npos);
+  EXPECT_NE(GridLine(a, 2).find("Boris"), std::string::npos);
+  EXPECT_EQ(GridLine(a, 2).find("12345"), std::string::npos) << "the value that does not fit is left empty, not cut";
+  EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 5u);
+}
+
 }  // namespace
