@@ -11,6 +11,11 @@
 //   E2 a field whose edit text cannot be stored back (G, P, the system type,
 //      Y and T of length 8, the "TOO LONG TO EDIT!" placeholder) is never
 //      matched during a run, so nothing writes it.
+// and a run never leaves a record half replaced:
+//   E3 the unconfirmed run replaces every match of a record in the record
+//      buffer and then writes the record once, so the file holds each record
+//      with all its replacements or with none; a failed write stops the run,
+//      and the record's replacements are not counted.
 #pragma once
 
 #include <cstdint>
