@@ -1,14 +1,17 @@
 // The commands that write records or the header in place, cut off by a crash
-// after every change they make on the in-memory volume: the deletion flags
-// (Del, and Ctrl+D over marked records), the unconfirmed replace over several
-// records, and the header editor. Reopened with the engine, every record the
-// crash left is its old bytes or its new ones as a whole, the header is the
-// old image or the new one, the memos read as before, and the folder holds
-// the table and its memo file only.
+// after every change they make on the in-memory volume: the field editors
+// (Enter in place, an append from F4), the deletion flags (Del, and Ctrl+D
+// over marked records), the unconfirmed replace over several records, and
+// the header editor. Reopened with the engine, the table counts the old
+// records or all the new ones, every record the crash left is its old bytes
+// or its new ones as a whole, the header is the old image or the new one, the
+// memos read as before, and the folder holds the table and its memo file
+// only.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "commands/field_edit.h"
 #include "commands/header_edit.h"
 #include "commands/record_flags.h"
 #include "commands/replace.h"
@@ -77,12 +80,14 @@ class WriteCrash : public CrashUnit {
     }
     const TableRead old = ReadTable(before, table, "DBF:"), whole = ReadTable(after, table, "DBF:");
     ASSERT_EQ(old.memos.size(), 5u);
-    ASSERT_EQ(whole.records.size(), 5u);
     ASSERT_NE(before.at(table), after.at(table)) << "the command changed nothing";
+    for (size_t r = old.records.size(); r < whole.records.size(); ++r)
+      EXPECT_EQ(whole.memos[r], "") << "appended record " << r + 1 << " shares the memo of the record it copied";
     const uint32_t cuts = EveryCrash(before, run, [&](const Files& left, bool end) {
       const TableRead seen = ReadTable(left, table, "DBF:");
       ASSERT_FALSE(OpenFailed(seen.open));
-      EXPECT_TRUE(seen.header.recordCount == 5 && !seen.readError);
+      EXPECT_FALSE(seen.readError) << "D2: the header counts a record the file does not hold";
+      EXPECT_TRUE(seen.records.size() == old.records.size() || seen.records.size() == whole.records.size());
       const Bytes& file = left.at(table);
       const Bytes header(file.begin(), file.begin() + kHeaderSize);
       const Bytes& oldFile = before.at(table);
@@ -90,11 +95,13 @@ class WriteCrash : public CrashUnit {
       EXPECT_TRUE(header == Bytes(oldFile.begin(), oldFile.begin() + kHeaderSize) ||
                   header == Bytes(newFile.begin(), newFile.begin() + kHeaderSize))
           << "a header image half old, half new (D3)";
-      for (size_t r = 0; r < seen.records.size() && r < 5; ++r)
-        EXPECT_TRUE(seen.records[r] == old.records[r] || seen.records[r] == whole.records[r])
-            << "record " << r + 1 << " is neither its old bytes nor its new ones";
-      EXPECT_EQ(seen.memos, old.memos) << "the memos are never written";
-      EXPECT_EQ(left.at(memoFile), before.at(memoFile));
+      for (size_t r = 0; r < seen.records.size(); ++r) {
+        const bool wasOld = r < old.records.size() && seen.records[r] == old.records[r];
+        const bool isNew = r < whole.records.size() && seen.records[r] == whole.records[r];
+        EXPECT_TRUE(wasOld || isNew) << "record " << r + 1 << " is neither its old bytes nor its new ones";
+        EXPECT_EQ(seen.memos[r], r < old.memos.size() ? old.memos[r] : whole.memos[r]) << "record " << r + 1;
+      }
+      EXPECT_EQ(left.at(memoFile), before.at(memoFile)) << "the memo file is never written";
       EXPECT_TRUE(Strays(left, {table, memoFile}).empty());
       if (end) {
         EXPECT_EQ(seen.records, whole.records);
@@ -106,6 +113,18 @@ class WriteCrash : public CrashUnit {
 
 TEST_F(WriteCrash, EveryRecordAndTheHeaderAreOldOrNew) {
   static const Case cases[] = {
+      {"Enter: one field edited in place", "D1",
+       [](Browser& b) {
+         b.rowMap[0] = 3;
+         Type("Zed");
+         Queue({KEY_ENTER});
+         EXPECT_EQ(EditFieldInPlace(b, kEditInPlace), kCommandChanged);
+       }},
+      {"F4: a record appended from the record editor", "D2",
+       [](Browser& b) {
+         Queue({KEY_SHIFT | KEY_TAB, KEY_ENTER});  // from the first line to Append
+         EXPECT_EQ(EditRecord(b), kCommandChanged);
+       }},
       {"Del on the cursor record", "F1, D1",
        [](Browser& b) {
          b.cursorRow = 0;
