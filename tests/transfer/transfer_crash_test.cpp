@@ -16,25 +16,14 @@
 #include "transfer/export_walk.h"
 #include "transfer/import.h"
 #include "transfer/pack.h"
+#include "transfer_unit.h"
 
 namespace {
 
-// Five records with a memo each, two of them deleted; a nullable field, so
-// that the table has a _NullFlags field.
+// The pack's table (MemoTable) and its memo file.
 Files PackBefore(const std::string& table, const std::string& memoFile) {
   MemoBytes memo(2, 64);
-  TableSpec spec;
-  spec.version = 0x30;
-  spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 0, 0x02}, {"NOTE", 'M', 4}, NullFlagsSpec(1)};
-  spec.tail = Bytes(264, 0);
-  spec.tail[0] = 0x0D;
-  for (int i = 1; i <= 5; ++i) {
-    const uint32_t block = memo.Add("memo of record " + std::to_string(i));
-    RecordBytes r;
-    if (i == 2 || i == 4) r.Deleted();
-    spec.records.push_back(
-        r.CText("Name " + std::to_string(i), 12).Text(std::to_string(i), 5).I32(static_cast<int32_t>(block)).Raw({0}));
-  }
+  const TableSpec spec = MemoTable(memo);
   return {{table, TableBytes(spec)}, {memoFile, memo.bytes()}};
 }
 
