@@ -5,6 +5,7 @@
 // the import, T1-T3 and H1 of the exports over R1-R5), and no file is left
 // besides the target, its memo file, the sources, and at most one temporary
 // file, whose name is never the target's.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,35 +75,62 @@ class TransferCrash : public CrashUnit {
 };
 
 // P1-P4: before the replace the table and memo file are byte for byte the
-// old ones; from the replace on the table is the complete packed one; the
-// memo file is never written.
+// old ones, but for the header a record appended earlier in the run still
+// owed (the close for the replace writes it, D2); from the replace on the
+// table is the complete packed one; the memo file is never written.
 TEST_F(TransferCrash, APackLeavesTheOldTableOrTheCompletePackedOne) {
   const Files before = PackBefore(table, memoFile);
-  auto run = [&] {
-    OpenRun();
-    Queue({KEY_ENTER});  // the question
-    EXPECT_EQ(PackTable(*b), kCommandChanged);
-    CloseRun();
-  };
-  const Files after = After(before, run);
-  const TableRead old = ReadTable(before, table, "DBF:"), packed = ReadTable(after, table, "DBF:");
-  ASSERT_EQ(packed.records.size(), 3u);
-  ASSERT_EQ(packed.memos, (std::vector<std::string>{"memo of record 1", "memo of record 3", "memo of record 5"}));
-  const uint32_t cuts = EveryCrash(before, run, [&](const Files& left, bool end) {
-    ASSERT_EQ(left.count(table), 1u) << "R4: the table's name always holds a table";
-    const Bytes& file = left.at(table);
-    EXPECT_TRUE(file == before.at(table) || file == after.at(table)) << "P1, P2";
-    const TableRead seen = ReadTable(left, table, "DBF:");
-    EXPECT_TRUE((seen.records == old.records && seen.memos == old.memos) ||
-                (seen.records == packed.records && seen.memos == packed.memos));
-    EXPECT_EQ(left.at(memoFile), before.at(memoFile)) << "P4";
-    AtMostOneTemporary(left, {table, memoFile}, table);
-    if (end) {
-      EXPECT_EQ(file, after.at(table));
-      EXPECT_TRUE(Strays(left, {table, memoFile}).empty()) << "R5: the temporary file is gone";
-    }
-  });
-  std::printf("[ cut-offs ] pack: %u\n", cuts);
+  const struct {
+    const char* name;
+    bool appendFirst;  // a record appended in the run, its count not yet written
+  } cases[] = {{"pack", false}, {"pack after an append", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto open = [&] {
+      OpenRun();
+      if (c.appendFirst) {
+        ASSERT_EQ(ReadRecord(b->table, 1), kRecordOk);
+        ASSERT_EQ(AppendRecord(b->table), kRecordOk);
+      }
+    };
+    auto run = [&] {
+      open();
+      Queue({KEY_ENTER});  // the question
+      EXPECT_EQ(PackTable(*b), kCommandChanged);
+      CloseRun();
+    };
+    const Files after = After(before, run);
+    // The old table as the run's close would leave it without the pack.
+    const Files owed = After(before, [&] {
+      open();
+      CloseRun();
+    });
+    // The same with the old header: the appended record written, its count
+    // not yet (D2).
+    Bytes uncounted = owed.at(table);
+    std::copy_n(before.at(table).begin(), kHeaderSize, uncounted.begin());
+    const TableRead old = ReadTable(owed, table, "DBF:"), packed = ReadTable(after, table, "DBF:");
+    ASSERT_EQ(packed.records.size(), c.appendFirst ? 4u : 3u);
+    ASSERT_EQ(std::vector<std::string>(packed.memos.begin(), packed.memos.begin() + 3),
+              (std::vector<std::string>{"memo of record 1", "memo of record 3", "memo of record 5"}));
+    const uint32_t cuts = EveryCrash(before, run, [&](const Files& left, bool end) {
+      ASSERT_EQ(left.count(table), 1u) << "R4: the table's name always holds a table";
+      const Bytes& file = left.at(table);
+      EXPECT_TRUE(file == before.at(table) || file == uncounted || file == owed.at(table) || file == after.at(table))
+          << "P1, P2";
+      const TableRead seen = ReadTable(left, table, "DBF:");
+      EXPECT_TRUE(seen.records == ReadTable(before, table, "DBF:").records ||
+                  (seen.records == old.records && seen.memos == old.memos) ||
+                  (seen.records == packed.records && seen.memos == packed.memos));
+      EXPECT_EQ(left.at(memoFile), before.at(memoFile)) << "P4";
+      AtMostOneTemporary(left, {table, memoFile}, table);
+      if (end) {
+        EXPECT_EQ(file, after.at(table));
+        EXPECT_TRUE(Strays(left, {table, memoFile}).empty()) << "R5: the temporary file is gone";
+      }
+    });
+    std::printf("[ cut-offs ] %s: %u\n", c.name, cuts);
+  }
 }
 
 // I1-I3: the records go past the last counted one and the count is written
