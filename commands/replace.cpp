@@ -54,7 +54,9 @@ HostLong HOST_API PassOn(HANDLE dialog, int message, int param1, HostLong param2
 
 bool Replaceable(const FieldDesc& f) {
   switch (f.type) {
-    case 'G': case 'P': case '0': case 'Y': return false;
+    // A memo reference's "#block" text is a block number: replacing in it
+    // would point the record at another record's memo.
+    case 'M': case 'G': case 'P': case '0': case 'Y': return false;
     case 'T': return f.length != 8;
     default: return true;
   }

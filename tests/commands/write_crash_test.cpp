@@ -48,14 +48,14 @@ class WriteCrash : public CrashUnit {
     void (*command)(Browser& b);
   };
 
-  // Replace "a" by "XY" in every column of every record, unconfirmed.
-  static void ReplaceEverywhere(Browser& b) {
+  // Replaces key by text in every column of every record, unconfirmed.
+  static void ReplaceEverywhere(Browser& b, const char* key, const char* text) {
     SearchArea& s = b.search;
-    std::strcpy(s.searchText, "a");
-    std::strcpy(s.replaceText, "XY");
+    std::strcpy(s.searchText, key);
+    std::strcpy(s.replaceText, text);
     s.maskChars[0] = '?';
     s.maskChars[1] = '%';
-    s.searchLength = 1;
+    s.searchLength = static_cast<int16_t>(std::strlen(key));
     s.searchRunCount = s.replaceRunCount = 0;
     b.flags |= SearchAllColumns | SearchCaseSensitive | ReplaceRunning;
     DrawTitle(b, kTitleIndicator);  // prepares the key, as the dialog does
@@ -141,7 +141,10 @@ TEST_F(WriteCrash, EveryRecordAndTheHeaderAreOldOrNew) {
          for (uint32_t r : {3u, 4u}) SetMark(b, r);
          EXPECT_EQ(SetDeletedOnMarked(b, ' '), kCommandChanged);
        }},
-      {"replace in every column of every record", "E3, D1", [](Browser& b) { ReplaceEverywhere(b); }},
+      {"replace in every column of every record", "E3, D1", [](Browser& b) { ReplaceEverywhere(b, "a", "XY"); }},
+      // The memo references read "#8" ... "#12": a digit of theirs is never
+      // replaced, or the record would show another record's memo (E2).
+      {"replace of a digit in every column", "E2, E3, D1", [](Browser& b) { ReplaceEverywhere(b, "1", "2"); }},
       {"header editor: date and flags byte", "HE1, D3",
        [](Browser& b) {
          Queue({KEY_DOWN});
