@@ -140,11 +140,18 @@ void FocusLine(RecordPages& rp, uint16_t column) {
 
 // The new record takes only the shown values: hidden fields are blank (and
 // not null), the system null-flags field keeps the shown fields' bits, and
-// the record is live whatever the edited one was.
+// the record is live whatever the edited one was. It gets no memo, general or
+// picture reference either: sharing the edited record's blocks, a later
+// memo edit of one record would rewrite the other's memo in place.
 CommandResult AppendEdited(Browser& b) {
   for (ColumnDesc* c = b.hiddenTail; c; c = c->prev) {
     SelectField(b, *c);
     if (b.table.currentField && b.table.currentField->type != '0') SetFieldText(b.table, "");
+  }
+  for (FieldDesc* f = b.table.firstField; f; f = f->next) {
+    if (f->type != 'M' && f->type != 'G' && f->type != 'P') continue;
+    b.table.currentField = f;
+    SetFieldText(b.table, "");
   }
   b.table.recordBuffer[0] = ' ';
   if (AppendRecord(b.table) != kRecordOk) {

@@ -5,6 +5,11 @@
 // an emptied byte line, or a year outside 1900 ... 2155 (the year byte holds
 // year - 1900) keeps the old value. A header that cannot be written is
 // reported as error 2 and stays marked changed for the next try at close.
+//
+// Invariant (the crash tests cite it):
+//  HE1. A confirmed change writes the 32-byte header image once (D3) and
+//       nothing else: a crash leaves the old header or the new one whole,
+//       the descriptors and records untouched.
 #include "commands/header_edit.h"
 
 #include <cstdio>

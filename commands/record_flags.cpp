@@ -4,6 +4,13 @@
 // whose flag differs. Records are read from the file, so a flag byte that is
 // neither '*' nor ' ' counts as live; a failed write is reported as error 3
 // and the engine forgets the unsaved buffer.
+//
+// Invariants (the crash tests cite them):
+//  F1. Only byte 0 of a record changes, and each record whose flag changes
+//      is written by itself, once (D1): a crash leaves every record with its
+//      old flag or its new one, and all its other bytes as they were.
+//  F2. Nothing else is written: not the header, not a record whose flag
+//      already is the wanted one, not the memo file.
 #include "commands/record_flags.h"
 
 #include "commands/field_line.h"

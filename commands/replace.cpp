@@ -54,7 +54,9 @@ HostLong HOST_API PassOn(HANDLE dialog, int message, int param1, HostLong param2
 
 bool Replaceable(const FieldDesc& f) {
   switch (f.type) {
-    case 'G': case 'P': case '0': case 'Y': return false;
+    // A memo reference's "#block" text is a block number: replacing in it
+    // would point the record at another record's memo.
+    case 'M': case 'G': case 'P': case '0': case 'Y': return false;
     case 'T': return f.length != 8;
     default: return true;
   }
@@ -160,19 +162,17 @@ int BuildReplacement(Browser& b, char* buffer) {
   return i;
 }
 
-int StoreReplacement(Browser& b) {
+namespace {
+
+// Stores the replacement for the current match into the buffered record, not
+// yet into the file, and sets continueOffset to where the run resumes (E1).
+void PutReplacement(Browser& b) {
   SearchArea& s = b.search;
   char before[kEditTextSize];
   const size_t oldLength = FieldEditText(b.table, before);
   char text[kReplaceBufferSize];
   const int n = BuildReplacement(b, text);
   SetFieldText(b.table, text);
-  const int written = WriteRecord(b.table);
-  if (written != kRecordOk) {
-    // The buffer holds text the file does not: the next command reads again.
-    b.table.bufferedRecord = 0;
-    return written;
-  }
   char now[kEditTextSize];
   const size_t newLength = FieldEditText(b.table, now);
   // E1: the text moved on, or the run steps past the match.
@@ -183,7 +183,15 @@ int StoreReplacement(Browser& b) {
     if (offset < 1) offset = 1;
   }
   s.continueOffset = static_cast<int16_t>(offset);
-  return kRecordOk;
+}
+
+}  // namespace
+
+int StoreReplacement(Browser& b) {
+  PutReplacement(b);
+  // A failed write has the engine forget the buffer, which holds text the
+  // file does not: the next command reads the record again.
+  return WriteRecord(b.table);
 }
 
 int SkipOffset(const Browser& b) { return b.search.matchLength > 1 ? b.search.matchLength : 1; }
@@ -254,15 +262,20 @@ void ReplaceAll(Browser& b, uint16_t mode, uint32_t count) {
       ReportError(b, kErrRecord);
       break;
     }
-    for (const ColumnDesc* c = first; c && !failed; c = allColumns ? c->next : nullptr) {
+    // E3: every match of the record is replaced in the buffer, then the
+    // record is written once.
+    uint32_t replaced = 0;
+    for (const ColumnDesc* c = first; c; c = allColumns ? c->next : nullptr) {
       while (MatchField(b, t, c->fieldIndex)) {
-        if (StoreReplacement(b) != kRecordOk) {
-          ReportError(b, kErrRecord);
-          failed = true;
-          break;
-        }
-        ++count;
+        PutReplacement(b);
+        ++replaced;
       }
+    }
+    if (replaced != 0 && WriteRecord(b.table) != kRecordOk) {
+      ReportError(b, kErrRecord);
+      failed = true;
+    } else {
+      count += replaced;
     }
     first = allColumns ? ShownHead(b) : current;
   }

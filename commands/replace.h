@@ -9,8 +9,14 @@
 //      or makes the field's text shorter; a zero-length match, or a store that
 //      leaves the text as it was, moves past the match;
 //   E2 a field whose edit text cannot be stored back (G, P, the system type,
-//      Y and T of length 8, the "TOO LONG TO EDIT!" placeholder) is never
-//      matched during a run, so nothing writes it.
+//      Y and T of length 8, the "TOO LONG TO EDIT!" placeholder), or is a
+//      memo reference (M), is never matched during a run, so nothing writes
+//      it;
+// and a run never leaves a record half replaced:
+//   E3 the unconfirmed run replaces every match of a record in the record
+//      buffer and then writes the record once, so the file holds each record
+//      with all its replacements or with none; a failed write stops the run,
+//      and the record's replacements are not counted.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,23 @@
 // Offsets and lengths of descriptors are summed in 32 bits, so a field list
 // whose lengths pass 65535 cannot wrap around and slip under the record
 // length; record positions are computed in 64 bits.
+//
+// Invariants of the record and header writes (the crash and fault tests
+// cite them):
+//  D1. WriteRecord writes the buffered record's recordLength bytes in one
+//      write at that record's own place and nothing else: every other record
+//      and the header stay as they were.
+//  D2. AppendRecord writes the new record in one write right after the last
+//      counted one; the count grows in memory only, and reaches the file with
+//      the next FlushHeader, after the record's bytes. The header on the file
+//      therefore never counts a record whose bytes are not all written, and
+//      until the flush the table reads as before (bytes past the counted
+//      records belong to no record, and the next append writes over them).
+//  D3. FlushHeader writes the 32-byte header image in one write, nothing
+//      else, and only when it changed; headerChanged stays set when the
+//      write failed.
+//  D4. A failed read, write or append forgets the buffered record, so
+//      nothing the file does not hold is written later from the buffer.
 #include "engine/dbf_table.h"
 
 #include <cstring>

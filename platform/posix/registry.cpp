@@ -7,6 +7,18 @@
 // file, fsync, rename). A missing or damaged file reads as missing values;
 // a path that names no regular file (a folder, FIFO or device) reads so and
 // is never written.
+//
+// Invariants of the registry file's writer (the crash tests cite them):
+//  G1. A save writes the whole new text to a temporary file beside the
+//      registry file (its name and ".tmp" and the process id), syncs it, and
+//      only then renames it over the registry file: under the file's name
+//      stands the old text or the complete new one, never a part, and at
+//      most that one temporary file is left by a crash.
+//  G2. A failed write, sync or rename removes the temporary file and leaves
+//      the registry file as it was.
+//  G3. A key closed after changes merges exactly its changed values into the
+//      file as it then stands, in one save; a key that did not exist is
+//      saved at once, on its own, so each save is a complete text.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

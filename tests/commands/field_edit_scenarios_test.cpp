@@ -259,6 +259,9 @@ TEST_F(FieldEditing, AppendTakesOnlyTheShownValues) {
   TableSpec grown = spec;
   Bytes record = EveryForm("", true);
   record[1] = record[2] = 0;  // NAME cleared: count 0, blanks
+  // PIC cleared: the new record shares no general, picture or memo block
+  // with the record it was copied from.
+  std::fill_n(record.begin() + FieldOffset(spec, 14), 4, 0);
   grown.records.push_back(record);
   const Bytes bytes = TableBytes(grown);
   EXPECT_EQ(Differences(After(), std::string(bytes.begin(), bytes.end())), "");

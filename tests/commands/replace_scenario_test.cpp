@@ -209,7 +209,7 @@ TEST_F(ScreenTest, ReplaceNeverWritesWhatItCannotStoreButSearchStillLooks) {
   Replace(s, ":", "-", kAllColumns);
   const int colons = Look(s);
   Press(s, "Esc");
-  Replace(s, "#", "*");  // all columns still on; "*42" is no memo reference: unchanged, and the run ends
+  Replace(s, "#", "*");  // all columns still on; a memo reference is never replaced: nothing to do
   const int memo = Look(s);
   Press(s, "Esc F7");
   Type(s, ":");
@@ -217,7 +217,7 @@ TEST_F(ScreenTest, ReplaceNeverWritesWhatItCannotStoreButSearchStillLooks) {
   const int found = Look(s);
   Run("/E t.dbf");
   EXPECT_TRUE(HasText(Shot(s, colons), "3 replacements made")) << ScreenText(Shot(s, colons));
-  EXPECT_TRUE(HasText(Shot(s, memo), "1 replacements made")) << ScreenText(Shot(s, memo));
+  EXPECT_TRUE(HasText(Shot(s, memo), "0 replacements made")) << ScreenText(Shot(s, memo));
   const std::string after = ReadFolderFile(s, "t.dbf");
   ASSERT_EQ(after.size(), before.size());
   const size_t record = after.size() - 47;  // the one record: flag and 46 bytes of fields

@@ -1,7 +1,8 @@
 // What a crash leaves: the writers run on the in-memory volume, and for every
 // change they make (creation, write, deletion, rename, replace) the files as
-// they stood right after it are opened again and read. A crash there must
-// leave a table and memo that read as the writer's invariants promise.
+// they stood right after it are opened again and read (crash_points.h). A
+// crash there must leave a table and memo that read as the writer's
+// invariants promise.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,42 +11,14 @@
 #include "engine/field_values.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
+#include "crash_points.h"
 #include "engine_test.h"
-#include "memory_volume.h"
 
 namespace {
 
-using Files = MemoryVolume::Files;
 using CrashTest = EngineTest;
 
 constexpr uint8_t kVersions[3] = {0x83, 0x8B, 0x30};
-
-// Every crash point of run, from the first change to the last; check gets
-// what each left, and whether it is the end of the run. Answers the number of
-// changes of a whole run.
-template <typename Run, typename Check>
-uint32_t EveryCrash(const Files& before, Run run, Check check) {
-  uint32_t changes = 0;
-  {
-    MemoryVolume volume;
-    for (const auto& [path, bytes] : before) volume.Put(path, bytes);
-    run();
-    changes = volume.Changes();
-  }
-  for (uint32_t k = 1; k <= changes; ++k) {
-    Files left;
-    {
-      MemoryVolume volume;
-      for (const auto& [path, bytes] : before) volume.Put(path, bytes);
-      volume.CrashAfter(k);
-      run();
-      left = volume.Left();
-    }
-    SCOPED_TRACE("crash after change " + std::to_string(k) + " of " + std::to_string(changes));
-    check(left, k == changes);
-  }
-  return changes;
-}
 
 TEST_F(CrashTest, ARewrittenFileIsTheOldOrTheWholeNewOne) {
   const Bytes old = {'o', 'l', 'd'};
@@ -160,6 +133,127 @@ TEST_F(MemoCrash, AMemoRewrittenInPlaceStaysReadable) {
       EXPECT_EQ(memos[1], "second");
     });
     EXPECT_GE(changes, 2u);  // text, then end mark or block header
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A small table for the record writers: three records of a text, a number
+// and a date field.
+TableSpec ThreeRecords() {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 5}, {"DAY", 'D', 8}};
+  for (int i = 1; i <= 3; ++i)
+    spec.records.push_back(
+        RecordBytes().CText("name " + std::to_string(i), 10).Text("   " + std::to_string(i) + "0", 5).Text("2024010" + std::to_string(i), 8));
+  return spec;
+}
+
+// The whole state a reader sees: the header image as stored and every
+// counted record.
+struct Seen {
+  Bytes header;
+  std::vector<Bytes> records;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen SeenIn(const Files& files) {
+  const TableRead read = ReadTable(files, "t.dbf");
+  EXPECT_FALSE(OpenFailed(read.open)) << "code " << read.open;
+  EXPECT_FALSE(read.readError) << "the header counts a record the file does not hold (D2)";
+  const Bytes& file = files.at("t.dbf");
+  return Seen{Bytes(file.begin(), file.begin() + std::min<size_t>(file.size(), kHeaderSize)), read.records};
+}
+
+void SetText(DbfTable& t, uint32_t field, const char* text) {
+  SelectField(t, field);
+  ASSERT_EQ(SetFieldText(t, text), 0) << text;
+}
+
+struct RecordWriterCase {
+  const char* name;
+  const char* holds;  // the invariant the case holds
+  void (*change)(DbfTable& t);
+};
+
+// One table of cases for WriteRecord, AppendRecord and FlushHeader: each
+// changes the table through the engine, closes it, and every crash must
+// leave the table exactly as before or exactly as after, never a state in
+// between: no record with some fields old and some new (D1), no count of a
+// record that is not all on the file and no appended record short of its
+// bytes (D2), no header half old (D3). Nothing but the table file exists.
+TEST_F(CrashTest, RecordAndHeaderWritesLeaveTheOldOrTheNewTable) {
+  static const RecordWriterCase cases[] = {
+      {"one field of a middle record", "D1",
+       [](DbfTable& t) {
+         ASSERT_EQ(ReadRecord(t, 2), kRecordOk);
+         SetText(t, 1, "77");
+         ASSERT_EQ(WriteRecord(t), kRecordOk);
+       }},
+      {"every field and the flag of the last record", "D1",
+       [](DbfTable& t) {
+         ASSERT_EQ(ReadRecord(t, 3), kRecordOk);
+         SetText(t, 0, "renamed");
+         SetText(t, 1, "12345");
+         SetText(t, 2, "20251231");
+         t.recordBuffer[0] = '*';
+         ASSERT_EQ(WriteRecord(t), kRecordOk);
+       }},
+      {"two records appended", "D2",
+       [](DbfTable& t) {
+         for (const char* name : {"fourth", "fifth"}) {
+           SetText(t, 0, name);
+           ASSERT_EQ(AppendRecord(t), kRecordOk);
+         }
+       }},
+      {"one record appended, the header flushed at once", "D2, D3",
+       [](DbfTable& t) {
+         SetText(t, 0, "fourth");
+         ASSERT_EQ(AppendRecord(t), kRecordOk);
+         FlushHeader(t);
+         ASSERT_EQ(t.headerChanged, 0);
+       }},
+      {"the header's date and flags byte", "D3",
+       [](DbfTable& t) {
+         t.header.updateYear = 125;
+         t.header.updateMonth = 12;
+         t.header.updateDay = 22;
+         t.header.tableFlags = 0x02;
+         t.headerChanged |= kHeaderCountChanged;
+         FlushHeader(t);
+       }},
+  };
+  for (const RecordWriterCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " (" + c.holds + ")");
+    const Files before = {{"t.dbf", TableBytes(ThreeRecords())}};
+    auto run = [&] {
+      DbfTable t;
+      ASSERT_EQ(OpenTable(t, "t.dbf", 0), 0);
+      c.change(t);
+      CloseTable(t);
+    };
+    Files after;
+    {
+      MemoryVolume volume;
+      volume.Put("t.dbf", before.at("t.dbf"));
+      run();
+      after = volume.Now();
+    }
+    const Seen old = SeenIn(before), whole = SeenIn(after);
+    ASSERT_NE(old, whole);
+    const uint32_t cuts = EveryCrash(before, run, [&](const Files& left, bool end) {
+      const Seen seen = SeenIn(left);
+      EXPECT_TRUE(seen == old || seen == whole) << "a state between the old table and the new one";
+      if (end) {
+        EXPECT_EQ(seen, whole);
+      }
+      EXPECT_TRUE(Strays(left, {"t.dbf"}).empty());
+    });
+    EXPECT_GE(cuts, 1u);
+    std::printf("[ cut-offs ] %s: %u\n", c.name, cuts);
   }
 }
 

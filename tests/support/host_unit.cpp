@@ -1,11 +1,15 @@
 // The host-core fixture for direct calls.
 #include "host_unit.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "hosts/core/language.h"
 #include "hosts/core/startup_info.h"
+#include "screen/columns.h"
+#include "screen/grid.h"
 #include "screen/screen_buffer.h"
+#include "shell/settings.h"
 
 extern "C" void HOST_API SetStartupInfo(const PluginStartupInfo* info);
 
@@ -64,3 +68,15 @@ void HostUnit::TearDown() {
 }
 
 std::string HostUnit::Row(int y) const { return ConsoleRowOf(*HostGetConsole(), y); }
+
+void HostUnit::OpenAsRun(const std::string& path) {
+  std::snprintf(b->fileName, sizeof b->fileName, "%s", path.c_str());
+  ASSERT_EQ(OpenTable(b->table, b->fileName, 0), 0);
+  LoadSettings(*b, 0);
+  ASSERT_TRUE(BuildColumns(*b));
+  UseScreenBlock(*b, NewScreenBlock(80, 25), 80, 25);
+  ASSERT_NE(b->screen, nullptr);
+  b->rowMap[0] = 1;
+  b->cursorRow = 0;
+  DrawScreen(*b);
+}

@@ -23,6 +23,10 @@ class HostUnit : public BrowseUnit {
   void TearDown() override;
 
   std::string Row(int y) const;
+  // Opens path for writing as a browse run opens its table: the settings
+  // loaded (which opens the memo file), the columns built and an 80 x 25
+  // screen drawn from record 1.
+  void OpenAsRun(const std::string& path);
   // The host reads the queue again after it once ran out (a run of several
   // commands in one test).
   void ResumeInput();

@@ -22,23 +22,6 @@ class PackUnit : public TransferUnit {
   }
 };
 
-// Five records, two of them deleted, each with a memo; a nullable field so
-// that the table has a _NullFlags field.
-TableSpec MemoTable(MemoBytes& memo) {
-  TableSpec spec;
-  spec.version = 0x30;
-  spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 0, 0x02}, {"NOTE", 'M', 4}, NullFlagsSpec(1)};
-  spec.tail = Bytes(264, 0);
-  spec.tail[0] = 0x0D;
-  for (int i = 1; i <= 5; ++i) {
-    const uint32_t block = memo.Add("memo of record " + std::to_string(i));
-    RecordBytes r;
-    if (i == 2 || i == 4) r.Deleted();
-    spec.records.push_back(r.CText("Name " + std::to_string(i), 12).Text(std::to_string(i), 5).I32(block).Raw({0}));
-  }
-  return spec;
-}
-
 uint32_t CountOf(const Bytes& table) { return GetLe32(table.data() + 4); }
 
 TEST_F(PackUnit, EveryFailureLeavesTheOldTableOrTheCompleteOne) {

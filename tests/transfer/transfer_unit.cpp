@@ -5,10 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "screen/columns.h"
-#include "screen/grid.h"
-#include "screen/screen_buffer.h"
-#include "screen/title.h"
 #include "shell/settings.h"
 
 void TransferUnit::TearDown() {
@@ -31,14 +27,7 @@ void TransferUnit::Open(const TableSpec& spec, const Bytes& memo) {
   Write("t.dbf", TableBytes(spec));
   if (!memo.empty()) Write("t.FPT", memo);
   PutText("MemExt", "DBF:");
-  std::snprintf(b->fileName, sizeof b->fileName, "%s", TablePath().c_str());
-  ASSERT_EQ(OpenTable(b->table, b->fileName, 0), 0);
-  LoadSettings(*b, 0);
-  ASSERT_TRUE(BuildColumns(*b));
-  UseScreenBlock(*b, NewScreenBlock(80, 25), 80, 25);
-  ASSERT_NE(b->screen, nullptr);
-  b->rowMap[0] = 1;
-  DrawScreen(*b);
+  OpenAsRun(TablePath());
 }
 
 void TransferUnit::Reopen() {
@@ -68,4 +57,19 @@ std::vector<std::string> TransferUnit::Leftovers() const {
       names.push_back(name);
   }
   return names;
+}
+
+TableSpec MemoTable(MemoBytes& memo) {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 0, 0x02}, {"NOTE", 'M', 4}, NullFlagsSpec(1)};
+  spec.tail = Bytes(264, 0);
+  spec.tail[0] = 0x0D;
+  for (int i = 1; i <= 5; ++i) {
+    const uint32_t block = memo.Add("memo of record " + std::to_string(i));
+    RecordBytes r;
+    if (i == 2 || i == 4) r.Deleted();
+    spec.records.push_back(r.CText("Name " + std::to_string(i), 12).Text(std::to_string(i), 5).I32(block).Raw({0}));
+  }
+  return spec;
 }

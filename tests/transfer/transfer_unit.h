@@ -28,3 +28,7 @@ class TransferUnit : public HostUnit {
   std::vector<std::string> Leftovers() const;
   std::string TablePath() const { return (folder / "t.dbf").string(); }
 };
+
+// Five records, two of them deleted, each with a memo in memo; a nullable
+// field, so that the table has a _NullFlags field.
+TableSpec MemoTable(MemoBytes& memo);

@@ -1,0 +1,85 @@
+// The cut-off runner and the engine's reading back of what a crash left.
+#include "crash_points.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/memo_file.h"
+
+namespace {
+
+void PutAll(MemoryVolume& volume, const Files& files) {
+  for (const auto& [path, bytes] : files) volume.Put(path, bytes);
+}
+
+}  // namespace
+
+uint32_t EveryCrash(const Files& before, const std::function<void()>& run,
+                    const std::function<void(const Files& left, bool end)>& check) {
+  uint32_t changes = 0;
+  {
+    MemoryVolume volume;
+    PutAll(volume, before);
+    run();
+    changes = volume.Changes();
+  }
+  for (uint32_t k = 1; k <= changes; ++k) {
+    Files left;
+    {
+      MemoryVolume volume;
+      PutAll(volume, before);
+      volume.CrashAfter(k);
+      run();
+      left = volume.Left();
+    }
+    SCOPED_TRACE("crash after change " + std::to_string(k) + " of " + std::to_string(changes));
+    check(left, k == changes);
+  }
+  return changes;
+}
+
+std::vector<std::string> Strays(const Files& files, const std::vector<std::string>& keep) {
+  std::vector<std::string> strays;
+  for (const auto& entry : files) {
+    bool kept = false;
+    for (const std::string& name : keep) kept = kept || entry.first == name;
+    if (!kept) strays.push_back(entry.first);
+  }
+  return strays;
+}
+
+TableRead ReadTable(const Files& files, const std::string& path, const char* memoList) {
+  TableRead read;
+  MemoryVolume volume;
+  PutAll(volume, files);
+  DbfTable t;
+  read.open = OpenTable(t, path.c_str(), 1);
+  read.header = t.header;
+  if (!OpenFailed(read.open)) {
+    OpenMemo(t, path.c_str(), memoList);
+    FieldDesc* memoField = nullptr;
+    for (FieldDesc* f = t.firstField; f != nullptr && memoField == nullptr; f = f->next)
+      if (f->type == 'M') memoField = f;
+    if (t.memoFile != kNoFile) {
+      int64_t size = 0;
+      PlatFileSize(t.memoFile, &size);
+      read.memoSize = static_cast<uint64_t>(size);
+    }
+    const std::string out = path + ".memo-read";
+    for (uint32_t n = 1; n <= t.header.recordCount; ++n) {
+      if (ReadRecord(t, n) != kRecordOk) {
+        read.readError = true;
+        break;
+      }
+      read.records.emplace_back(t.recordBuffer, t.recordBuffer + t.header.recordLength);
+      if (t.memoFile == kNoFile || memoField == nullptr) continue;
+      t.currentField = memoField;
+      const int code = ExportMemo(t, out.c_str(), nullptr);
+      const Bytes text = volume.Contents(out);
+      read.memos.push_back(code == kMemoDone     ? std::string(text.begin(), text.end())
+                           : code == kMemoNoBlock ? std::string()
+                                                  : "code " + std::to_string(code));
+    }
+  }
+  CloseTable(t);
+  return read;
+}
