@@ -39,8 +39,9 @@
 //      table's replace is the moment the export takes effect). A copy of an
 //      old memo file is kept first; if the table's replace fails, the copy
 //      goes back, and the old pair stands byte for byte. Only if that replace
-//      fails too does the old table stand beside the new memo file; the box
-//      then names the kept copy of the old memo file (export_pair.h).
+//      fails too (replaces failing from the table's on: a rename or a flush)
+//      does the old table stand beside the new memo file; the copy of the
+//      old memo file then stays, and the box names it (export_pair.h).
 //  D9. A crash at any moment leaves under the target names the old pair, the
 //      old table beside the complete new memo file (between the replaces),
 //      or the complete new pair; never a partial file under a target name.
