@@ -275,8 +275,11 @@ int CopyRecordValues(Browser& b, DbfTable& out, const DbfExportPlan& plan, const
     const FieldDesc& to = *f.target;
     uint8_t* bytes = out.recordBuffer + to.offset;
     const bool varSet = BitSet(in.nullFlags, from.varByte, from.varMask);
-    if (f.how == kCopyStored || f.how == kCopyMemo) {
+    if (f.how == kCopyStored || (f.how == kCopyMemo && from.length == to.length)) {
       std::memcpy(bytes, in.recordBuffer + from.offset, from.length);
+    } else if (f.how == kCopyMemo) {
+      // A memo reference of another form: its number comes with the memo.
+      std::memset(bytes, 0, to.length);
     } else if (!ConvertValue(b, f, bytes)) {
       *failed = f.source;
       return MExportBadTime;
