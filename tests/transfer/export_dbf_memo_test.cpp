@@ -322,6 +322,15 @@ TEST_F(DbfMemoTest, ASystemTableInTheStandardLayoutReadsBackValueForValue) {
     ASSERT_NE(t.memoFile, kNoFile);
     EXPECT_TRUE(std::filesystem::exists(Path(c.newMemo)));
     EXPECT_EQ(Values(t, Scratch(), true), expected);
+    // The grid shows every value whole: no text is wider than its column.
+    for (uint32_t r = 1; r <= t.header.recordCount; ++r) {
+      ASSERT_EQ(ReadRecord(t, r), kRecordOk);
+      for (FieldDesc* f = t.firstField; f; f = f->next) {
+        t.currentField = f;
+        char text[kFieldTextSize];
+        EXPECT_LE(FieldText(t, text, true), FieldDisplayWidth(t)) << f->name << " of record " << r;
+      }
+    }
     CloseTable(t);
     Close();
     std::filesystem::remove(Path(c.newMemo));
