@@ -113,8 +113,7 @@ void Release(Browser& b, DbfExport& x) {
   EndExportWalk(b);
   UseViewMasks(b);
   CloseTable(x.out);
-  RunFree(x.plan.fields);
-  x.plan.fields = nullptr;
+  FreePlan(x.plan);
 }
 
 // Drops the new files; answers the writer's 1.
@@ -197,6 +196,7 @@ int ExportDbf(Browser& b) {
       (x.files.withMemo && RewriteBegin(x.files.memo, memoTarget, false) != kRewriteDone))
     return Abandon(b, x, kErrOpen);
   if (const int error = CreateFiles(b, x)) return Abandon(b, x, error);
+  if (!PlanCopySpans(x.plan)) return Abandon(b, x, kErrMemory);
 
   DbfTable& out = x.out;
   BufferedWriter w;

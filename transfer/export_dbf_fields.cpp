@@ -147,6 +147,12 @@ int ToStandard(const FieldDesc& from, FieldDesc& to, bool dbase3, uint8_t* how) 
   return to.length > kStandardLimit ? MExportFieldTooLong : 0;
 }
 
+// True for a field whose stored bytes go across as they are (a memo
+// reference of the same form too: its number is then replaced).
+bool CopiesStoredBytes(const CopiedField& f) {
+  return f.how == kCopyStored || (f.how == kCopyMemo && f.source->length == f.target->length);
+}
+
 bool BitSet(const uint8_t* flags, uint8_t byte, uint8_t mask) {
   return mask != 0 && flags != nullptr && (flags[byte] & mask) != 0;
 }
@@ -265,24 +271,51 @@ bool PlanDbfExport(Browser& b, DbfTable& out, DbfExportPlan& plan) {
   return true;
 }
 
+bool PlanCopySpans(DbfExportPlan& plan) {
+  plan.spanCount = 0;
+  plan.spans = static_cast<CopySpan*>(RunAlloc(sizeof(CopySpan) * (plan.count + 1)));
+  if (!plan.spans) return false;
+  for (uint32_t i = 0; i < plan.count; ++i) {
+    const CopiedField& f = plan.fields[i];
+    if (!CopiesStoredBytes(f)) continue;
+    const FieldDesc& from = *f.source;
+    const FieldDesc& to = *f.target;
+    CopySpan* last = plan.spanCount ? &plan.spans[plan.spanCount - 1] : nullptr;
+    if (last && last->from + last->length == from.offset && last->to + last->length == to.offset) {
+      last->length += from.length;
+    } else {
+      plan.spans[plan.spanCount++] = {from.offset, to.offset, from.length};
+    }
+  }
+  return true;
+}
+
+void FreePlan(DbfExportPlan& plan) {
+  RunFree(plan.fields);
+  RunFree(plan.spans);
+  plan.fields = nullptr;
+  plan.spans = nullptr;
+}
+
 int CopyRecordValues(Browser& b, DbfTable& out, const DbfExportPlan& plan, const FieldDesc** failed) {
   const DbfTable& in = b.table;
   out.recordBuffer[0] = in.recordBuffer[0];
   if (plan.nullBytes != 0) std::memset(out.nullFlags, 0, plan.nullBytes);
+  for (uint32_t i = 0; i < plan.spanCount; ++i)
+    std::memcpy(out.recordBuffer + plan.spans[i].to, in.recordBuffer + plan.spans[i].from, plan.spans[i].length);
   for (uint32_t i = 0; i < plan.count; ++i) {
     const CopiedField& f = plan.fields[i];
     const FieldDesc& from = *f.source;
     const FieldDesc& to = *f.target;
     uint8_t* bytes = out.recordBuffer + to.offset;
     const bool varSet = BitSet(in.nullFlags, from.varByte, from.varMask);
-    if (f.how == kCopyStored || (f.how == kCopyMemo && from.length == to.length)) {
-      std::memcpy(bytes, in.recordBuffer + from.offset, from.length);
-    } else if (f.how == kCopyMemo) {
-      // A memo reference of another form: its number comes with the memo.
-      std::memset(bytes, 0, to.length);
-    } else if (!ConvertValue(b, f, bytes)) {
-      *failed = f.source;
-      return MExportBadTime;
+    if (!CopiesStoredBytes(f)) {
+      if (f.how == kCopyMemo) {
+        std::memset(bytes, 0, to.length);  // a reference of another form: its number comes with the memo
+      } else if (!ConvertValue(b, f, bytes)) {
+        *failed = f.source;
+        return MExportBadTime;
+      }
     }
     if (f.how == kCopyStored && b.exportConversion != 0) {
       if (from.type == 'C' && in.layout == kLayoutStandard) {

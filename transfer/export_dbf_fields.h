@@ -25,10 +25,17 @@ struct CopiedField {
   uint8_t how;
 };
 
+// Stored bytes of fields that lie side by side in both records go in one copy.
+struct CopySpan {
+  uint32_t from, to, length;
+};
+
 // The plan of one export.
 struct DbfExportPlan {
   CopiedField* fields;  // run memory
   uint32_t count;
+  CopySpan* spans;      // run memory: the stored bytes of the record
+  uint32_t spanCount;
   uint16_t nullBytes;   // length of the new _NullFlags field, 0 for none
   uint8_t version;
   bool standard;        // the new table is in the standard layout
@@ -43,6 +50,10 @@ bool ExportsStandardLayout(const Browser& b);
 // fills plan. Answers false without memory; a refused plan answers true with
 // plan.refusal set (out's fields are then of no use).
 bool PlanDbfExport(Browser& b, DbfTable& out, DbfExportPlan& plan);
+// The spans of the plan's stored bytes, once out has its offsets (after
+// CreateTable); false without memory.
+bool PlanCopySpans(DbfExportPlan& plan);
+void FreePlan(DbfExportPlan& plan);
 // Copies the buffered source record into out's record buffer. Answers 0, or
 // a message number for a value that has no form in the new table, whose
 // source field goes to *failed (the record is then not to be written). Memo
