@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "export_unit.h"
 #include "memory_volume.h"
@@ -117,6 +118,42 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
     }
   }
   EXPECT_EQ(mixed, 2) << "renames, and flushes, failing from the table's replace on";
+}
+
+// Esc in the middle keeps the records written so far (D2), with their memos
+// in the new memo file, which replaces its target together with the table.
+TEST_F(DbfPairTest, EscKeepsTheRecordsWrittenSoFarWithTheirMemos) {
+  CloseTable(b->table);
+  RunFree(b->columns);
+  b->columns = nullptr;
+  const Bytes one = spec.records[2];  // the long memo
+  spec.records.assign(3000, one);
+  Open(spec);
+  b->exportFormat = 2;
+  PutOldPair();
+  HostEvent esc{};
+  esc.kind = kHostEventKey;
+  esc.key = KEY_ESC;
+  pending.push_back(esc);
+  ASSERT_EQ(RunExport(), 0);
+  const uint32_t written = b->exportedCount;
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, 3000u);
+  DbfTable t;
+  ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
+  OpenMemo(t, TargetPath().c_str(), nullptr);
+  ASSERT_NE(t.memoFile, kNoFile);
+  EXPECT_EQ(t.header.recordCount, written);
+  ASSERT_EQ(ReadRecord(t, written), kRecordOk);
+  t.currentField = FieldAt(t, 1);
+  const std::string scratch = Path("memo.txt");
+  ASSERT_EQ(ExportMemo(t, scratch.c_str(), nullptr), kMemoDone);
+  EXPECT_EQ(ReadFile(scratch).substr(0, 22), "a longer memo, line 0\r");
+  // One memo a record: no more blocks than the records written need.
+  EXPECT_EQ(ReadFile(Path("out.fpt")).size() % t.memoBlockSize, 0u);
+  EXPECT_LT(ReadFile(Path("out.fpt")).size(), 512u + (written + 1) * 16u * t.memoBlockSize);
+  CloseTable(t);
+  EXPECT_TRUE(StrayFiles().empty());
 }
 
 // A crash after any change the export makes: under the target names stand
