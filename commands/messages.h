@@ -127,6 +127,16 @@ enum MessageNumber : int {
   MExportSortBuffer = 80,
   MExportStructureButton = 81,
   MHtmlHeadEnd = 150,       // HTML mark-up after the character set: the head's end to the table's start
+  // The DBF export's standard layout and memo file.
+  MExportStandardCheck = 151,   // check box: write the standard layout
+  MExportWideText = 152,        // field %s: C over 255 characters for dBase III
+  MExportFieldTooLong = 153,    // field %s: over 255 bytes in the standard layout
+  MExportNoStandardForm = 154,  // field %s: G or P of this system's layout
+  MExportNoMemoVersion = 155,   // version %02X has no memo file for the memo fields
+  MExportBadTime = 156,         // record %u, field %s: no valid time for a T field
+  MExportMemoEndByte = 157,     // record %u, field %s: a memo with 0x1A for dBase III
+  MExportMemoUnread = 158,      // record %u, field %s: the source memo cannot be read
+  MExportMemoMixed = 159,       // the new memo file stands beside the old table
   // The standard layout (225 … 229).
   MTableKindRefused = 225,  // a dBase 7 table: not opened
   MNumberRefused = 226,     // a typed number does not fit the field of a standard table

@@ -107,3 +107,5 @@ int ReportError(const Browser& b, int code) {
 }
 
 int ReportTableMessage(const Browser& b, int message) { return ShowErrorBox(b, kErrOpen, Msg(message)); }
+
+int ReportExportLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrExportCreate, mainLine); }

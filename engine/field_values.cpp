@@ -237,7 +237,8 @@ uint16_t FieldDisplayWidth(const DbfTable& table) {
   const FieldDesc* f = table.currentField;
   if (f == nullptr) return 0;
   uint16_t width;
-  if (table.layout == kLayoutStandard) width = StandardDisplayWidth(table, *f);
+  // Types stored alike in both layouts are as wide as in the system's.
+  if (StandardForm(table, *f)) width = StandardDisplayWidth(table, *f);
   else switch (f->type) {
     case 'C': width = f->length < 2 ? 0 : static_cast<uint16_t>(f->length - 2); break;
     case 'I': width = 11; break;

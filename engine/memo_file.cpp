@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
@@ -136,10 +137,7 @@ bool OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
   return true;
 }
 
-namespace {
-
-// Copies the memo at block into out; answers a MemoCode.
-int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
+int MemoTextSpan(const DbfTable& t, uint32_t block, uint8_t* buffer, MemoSpan* span) {
   uint64_t memoSize;
   if (!FileLength(t.memoFile, &memoSize)) return kMemoBad;
   uint32_t blockSize = t.memoBlockSize;
@@ -148,31 +146,42 @@ int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
 
   uint32_t got = 0;
   if (!ReadAt(t.memoFile, start, buffer, blockSize, &got)) return kMemoBad;
-  uint32_t unused = 0;
+  span->blockType = 1;
   if (t.memoKind == kMemoDbase3) {
+    span->offset = start;
     for (uint64_t at = start;;) {
-      const void* end = std::memchr(buffer, kDbase3End, got);
-      uint32_t n = end != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - buffer) : got;
-      if (!PlatFileWrite(out, buffer, n, &unused) || unused != n) return kMemoBad;
-      if (end != nullptr) return kMemoDone;
+      if (const void* end = std::memchr(buffer, kDbase3End, got)) {
+        span->length = at - start + static_cast<uint64_t>(static_cast<const uint8_t*>(end) - buffer);
+        return kMemoDone;
+      }
       // The last block may be cut short: a writer need not pad it.
       at += blockSize;
       if (!ReadAt(t.memoFile, at, buffer, blockSize, &got) || got == 0) return kMemoBad;
     }
   }
-
   uint32_t length = 0;
   if (got < kBlockHeaderSize || !DecodeBlockHeader(t.memoKind, buffer, &length)) return kMemoBad;
   // The whole text must lie inside the memo file before anything is copied.
   if (!SpanFits(start + kBlockHeaderSize, length, memoSize)) return kMemoBad;
-  uint32_t n = got - kBlockHeaderSize < length ? got - kBlockHeaderSize : length;
-  if (!PlatFileWrite(out, buffer + kBlockHeaderSize, n, &unused) || unused != n) return kMemoBad;
-  length -= n;
-  for (uint64_t at = start + blockSize; length > 0; at += blockSize) {
-    n = length < blockSize ? length : blockSize;
-    if (!ReadAllAt(t.memoFile, at, buffer, n)) return kMemoBad;
+  if (t.memoKind == kMemoFoxPro) span->blockType = GetBe32(buffer);
+  span->offset = start + kBlockHeaderSize;
+  span->length = length;
+  return kMemoDone;
+}
+
+namespace {
+
+// Copies the memo at block into out; answers a MemoCode.
+int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
+  MemoSpan span;
+  int code = MemoTextSpan(t, block, buffer, &span);
+  if (code != kMemoDone) return code;
+  uint32_t unused = 0;
+  for (uint64_t done = 0; done < span.length;) {
+    uint32_t n = span.length - done < t.memoBlockSize ? static_cast<uint32_t>(span.length - done) : t.memoBlockSize;
+    if (!ReadAllAt(t.memoFile, span.offset + done, buffer, n)) return kMemoBad;
     if (!PlatFileWrite(out, buffer, n, &unused) || unused != n) return kMemoBad;
-    length -= n;
+    done += n;
   }
   return kMemoDone;
 }

@@ -46,7 +46,19 @@ enum MemoCode : int {
   kMemoNoMemory = 12,      // no memory for the block buffer
   kMemoCannotCreate = 13,  // output file cannot be created / input not opened
   kMemoBad = 14,           // read error, bad block, text past the file, write error
+  kMemoHoldsEndByte = 15,  // CopyMemoFrom: a dBase III memo cannot hold the text's 0x1A
+  kMemoSourceBad = 16,     // CopyMemoFrom: the source memo is not there or cannot be read
 };
+
+// Where the text of the memo at block lies in the memo file, checked as
+// ExportMemo checks it (buffer: memoBlockSize bytes). blockType is the
+// FoxPro block type (1 text, 0 picture), 1 for the other kinds.
+struct MemoSpan {
+  uint64_t offset;
+  uint64_t length;
+  uint32_t blockType;
+};
+int MemoTextSpan(const DbfTable& table, uint32_t block, uint8_t* buffer, MemoSpan* span);
 
 // Copies the current field's memo text into a new file at outPath. The block
 // number is stored through outBlock when given. On 14 the output is deleted.
@@ -58,3 +70,17 @@ int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock);
 int ImportMemo(DbfTable& table, const char* inPath, uint32_t block);
 // The same for text in memory (the import and the sample generator use it).
 int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t block);
+
+// Makes a new, empty memo file of the kind at path (an existing file is
+// emptied) and opens it as the table's memo file for CopyMemoFrom. Answers
+// kMemoDone, kMemoBad for an unusable block size or a failed header write
+// (the file is then closed), or kMemoCannotCreate.
+int CreateMemoFile(DbfTable& table, const char* path, uint16_t kind, uint16_t blockSize);
+// Appends a copy of the memo at block of source's memo file to the table's
+// memo file, in the table's kind (the FoxPro block type kept between FoxPro
+// files), and answers its new block number through newBlock. No record is
+// read or written: the caller puts the number into its field. A dBase III
+// target refuses a text holding 0x1A (kMemoHoldsEndByte); a source without
+// its memo file, or whose memo cannot be read, answers kMemoSourceBad; a
+// failed write kMemoBad. The memo writer's W1-W3 hold.
+int CopyMemoFrom(DbfTable& table, const DbfTable& source, uint32_t block, uint32_t* newBlock);

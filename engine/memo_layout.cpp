@@ -18,6 +18,17 @@ uint16_t MemoBlockSizeFromHeader(uint16_t kind, const uint8_t* header) {
   }
 }
 
+void EncodeMemoHeader(uint16_t kind, uint16_t blockSize, uint8_t header[kMemoHeaderSize]) {
+  for (uint32_t i = 0; i < kMemoHeaderSize; ++i) header[i] = 0;
+  if (kind == kMemoDbase3) blockSize = kDbase3BlockSize;
+  EncodeNextFree(kind, (kMemoHeaderSize + blockSize - 1) / blockSize, header);
+  switch (kind) {
+    case kMemoDbase3: header[16] = 0x03; break;
+    case kMemoDbase4: PutLe16(header + 20, blockSize); break;
+    default: PutBe16(header + 6, blockSize); break;
+  }
+}
+
 bool MemoBlockSizeUsable(uint16_t kind, uint16_t blockSize) {
   return kind == kMemoDbase3 ? blockSize != 0 : blockSize >= kBlockHeaderSize;
 }

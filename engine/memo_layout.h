@@ -14,6 +14,10 @@ inline constexpr uint32_t kMemoHeaderSize = 512;
 
 // The block size a memo file header gives for the kind.
 uint16_t MemoBlockSizeFromHeader(uint16_t kind, const uint8_t* header);
+// The header block of an empty memo file: the next-free counter at the first
+// block after the header, the block size where the kind keeps it (and the
+// version byte 3 of a dBase III file at offset 16), zeros elsewhere.
+void EncodeMemoHeader(uint16_t kind, uint16_t blockSize, uint8_t header[kMemoHeaderSize]);
 // False for block sizes that cannot hold a memo (0, or below the 8-byte
 // block header for kinds 1 and 2).
 bool MemoBlockSizeUsable(uint16_t kind, uint16_t blockSize);

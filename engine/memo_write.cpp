@@ -4,7 +4,9 @@
 //   kind 1: FF FF 08 00, the text length + 8 (u32 little-endian), the text;
 //   kind 2: type 1 and the text length (u32 big-endian each), the text.
 // The text goes back into the blocks the old memo occupied when it fits
-// there, else to fresh blocks at the end of the memo file.
+// there, else to fresh blocks at the end of the memo file. A new memo file
+// (CreateMemoFile) is filled by CopyMemoFrom, which always appends and hands
+// the block number back instead of writing a record.
 //
 // Invariants of this writer (the fault-injection tests cite them):
 //  W1. Nothing is written before the text is known to fit its layout: a
@@ -26,6 +28,7 @@
 //      passing failure leaves buffer and file agreeing on the old memo.
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
@@ -50,6 +53,17 @@ bool ReadMemorySource(void* context, uint64_t offset, uint8_t* buffer, uint32_t 
   return true;
 }
 
+// The text of a memo inside another memo file.
+struct SpanSource {
+  PlatFile file;
+  uint64_t offset;
+};
+
+bool ReadSpanSource(void* context, uint64_t offset, uint8_t* buffer, uint32_t size) {
+  const auto* span = static_cast<const SpanSource*>(context);
+  return ReadAllAt(span->file, span->offset + offset, buffer, size);
+}
+
 uint32_t Min(uint64_t a, uint32_t b) { return a < b ? static_cast<uint32_t>(a) : b; }
 
 uint32_t Dbase3EndLength(const DbfTable& t) { return t.layout == kLayoutStandard ? 2 : 1; }
@@ -61,16 +75,20 @@ struct MemoStore {
   uint8_t* buffer;      // one block
   uint32_t blockSize;
   uint64_t memoSize;    // size of the memo file before the store
+  uint32_t blockType;   // FoxPro block type written (1: text)
 };
 
-bool SourceHoldsByte(const MemoStore& s, uint8_t byte) {
+// What the text holds of the byte.
+enum ByteScan : int { kByteAbsent, kBytePresent, kByteUnread };
+
+int ScanSourceFor(const MemoStore& s, uint8_t byte) {
   for (uint64_t at = 0; at < s.source.length;) {
     uint32_t n = Min(s.source.length - at, s.blockSize);
-    if (!s.source.read(s.source.context, at, s.buffer, n)) return true;
-    if (std::memchr(s.buffer, byte, n) != nullptr) return true;
+    if (!s.source.read(s.source.context, at, s.buffer, n)) return kByteUnread;
+    if (std::memchr(s.buffer, byte, n) != nullptr) return kBytePresent;
     at += n;
   }
-  return false;
+  return kByteAbsent;
 }
 
 // Blocks the memo at block occupies, or 0 when there is none, it cannot be
@@ -121,6 +139,7 @@ bool WriteBody(const MemoStore& s, uint64_t start) {
   }
   uint8_t header[kBlockHeaderSize];
   EncodeBlockHeader(kind, static_cast<uint32_t>(s.source.length), header);
+  if (kind == kMemoFoxPro) PutBe32(header, s.blockType);
   return WriteText(s, start + kBlockHeaderSize) &&
          WriteAllAt(s.table.memoFile, start, header, kBlockHeaderSize);
 }
@@ -129,7 +148,9 @@ int StoreInPlace(const MemoStore& s, uint32_t block) {
   return WriteBody(s, uint64_t{block} * s.blockSize) ? kMemoDone : kMemoBad;
 }
 
-int StoreAppended(const MemoStore& s, uint64_t footprint, uint64_t blocks) {
+// Writes the memo to fresh blocks and advances the counter (W2, W3); the
+// first block's number goes to *first.
+int AppendBlocks(const MemoStore& s, uint64_t footprint, uint64_t blocks, uint64_t* first) {
   DbfTable& t = s.table;
   uint8_t counter[4];
   if (!ReadAllAt(t.memoFile, 0, counter, sizeof counter)) return kMemoBad;
@@ -146,7 +167,12 @@ int StoreAppended(const MemoStore& s, uint64_t footprint, uint64_t blocks) {
   if (pad > 0 && !WriteAllAt(t.memoFile, start + footprint, s.buffer, pad)) return kMemoBad;
   EncodeNextFree(t.memoKind, static_cast<uint32_t>(next + blocks), counter);
   if (!WriteAllAt(t.memoFile, 0, counter, sizeof counter)) return kMemoBad;
+  *first = next;
+  return kMemoDone;
+}
 
+// The field of the buffered record gets the appended memo's number (W4, W6).
+int PointRecordAt(DbfTable& t, uint64_t next) {
   int64_t oldBlock = MemoBlockNumber(t);
   const uint32_t record = t.bufferedRecord;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
@@ -161,8 +187,9 @@ int StoreAppended(const MemoStore& s, uint64_t footprint, uint64_t blocks) {
   return kMemoDone;
 }
 
-int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t block) {
-  if (t.currentField == nullptr || t.currentField->type != 'M') return kMemoNotMemoField;
+// Stores the source's text as the memo at block (0: none yet) of the current
+// field; with appended, always to fresh blocks, whose number goes there.
+int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t block, uint32_t blockType, uint32_t* appended) {
   if (t.memoFile == kNoFile) return kMemoNoFile;
   if (t.memoReadOnly) return kMemoBad;
   if (!MemoBlockSizeUsable(t.memoKind, t.memoBlockSize)) return kMemoBad;
@@ -173,32 +200,76 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t block) {
 
   auto* buffer = static_cast<uint8_t*>(EngineAlloc(t.memoBlockSize));
   if (buffer == nullptr) return kMemoNoMemory;
-  MemoStore s{t, source, buffer, t.memoBlockSize, memoSize};
+  MemoStore s{t, source, buffer, t.memoBlockSize, memoSize, blockType};
   int code;
   uint64_t blocks = (footprint + s.blockSize - 1) / s.blockSize;
-  if (t.memoKind == kMemoDbase3 && SourceHoldsByte(s, kDbase3End)) code = kMemoBad;
-  else if (OldMemoBlocks(s, block) >= blocks) code = StoreInPlace(s, block);
-  else code = StoreAppended(s, footprint, blocks);
+  uint64_t first = 0;
+  const int scan = t.memoKind == kMemoDbase3 ? ScanSourceFor(s, kDbase3End) : kByteAbsent;
+  if (scan != kByteAbsent) {
+    code = appended == nullptr ? kMemoBad : scan == kBytePresent ? kMemoHoldsEndByte : kMemoSourceBad;
+  } else if (appended == nullptr && OldMemoBlocks(s, block) >= blocks) {
+    code = StoreInPlace(s, block);
+  } else {
+    code = AppendBlocks(s, footprint, blocks, &first);
+    if (code == kMemoDone && appended != nullptr) *appended = static_cast<uint32_t>(first);
+    else if (code == kMemoDone) code = PointRecordAt(t, first);
+  }
   EngineFree(buffer);
   return code;
 }
 
+bool IsMemoField(const DbfTable& t) { return t.currentField != nullptr && t.currentField->type == 'M'; }
+
 }  // namespace
 
 int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t block) {
+  if (!IsMemoField(table)) return kMemoNotMemoField;
   MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
-  return StoreFrom(table, source, block);
+  return StoreFrom(table, source, block, 1, nullptr);
 }
 
 int ImportMemo(DbfTable& table, const char* inPath, uint32_t block) {
+  if (!IsMemoField(table)) return kMemoNotMemoField;
   PlatFile in = PlatFileOpen(inPath, kFileRead | kShareRead | kSequentialScan);
   if (in == kNoFile) return kMemoCannotCreate;
   uint64_t length = 0;
   int code = kMemoBad;
   if (FileLength(in, &length)) {
     MemoSource source{&in, ReadFileSource, length};
-    code = StoreFrom(table, source, block);
+    code = StoreFrom(table, source, block, 1, nullptr);
   }
   PlatFileClose(in);
   return code;
+}
+
+int CreateMemoFile(DbfTable& table, const char* path, uint16_t kind, uint16_t blockSize) {
+  if (!MemoBlockSizeUsable(kind, blockSize)) return kMemoBad;
+  PlatFile file = PlatFileOpen(path, kFileRead | kFileWrite | kCreateAlways | kRandomAccess);
+  if (file == kNoFile) return kMemoCannotCreate;
+  uint8_t header[kMemoHeaderSize];
+  EncodeMemoHeader(kind, blockSize, header);
+  if (!WriteAllAt(file, 0, header, kMemoHeaderSize)) {
+    PlatFileClose(file);
+    return kMemoBad;
+  }
+  table.memoFile = file;
+  table.memoKind = kind;
+  table.memoBlockSize = kind == kMemoDbase3 ? kDbase3BlockSize : blockSize;
+  table.memoReadOnly = 0;
+  return kMemoDone;
+}
+
+int CopyMemoFrom(DbfTable& table, const DbfTable& source, uint32_t block, uint32_t* newBlock) {
+  if (source.memoFile == kNoFile || !MemoBlockSizeUsable(source.memoKind, source.memoBlockSize))
+    return kMemoSourceBad;
+  auto* buffer = static_cast<uint8_t*>(EngineAlloc(source.memoBlockSize));
+  if (buffer == nullptr) return kMemoNoMemory;
+  MemoSpan span;
+  const int found = MemoTextSpan(source, block, buffer, &span);
+  EngineFree(buffer);
+  if (found != kMemoDone) return kMemoSourceBad;
+  SpanSource from{source.memoFile, span.offset};
+  MemoSource text{&from, ReadSpanSource, span.length};
+  const uint32_t blockType = source.memoKind == kMemoFoxPro ? span.blockType : 1;
+  return StoreFrom(table, text, 0, blockType, newBlock);
 }

@@ -110,7 +110,6 @@ int StoreDoubleText(DbfTable& t, const char* p) {
 
 uint16_t StandardDisplayWidth(const DbfTable& t, const FieldDesc& f) {
   switch (f.type) {
-    case 'I': return 11;
     case 'M': return 10;
     case 'B': return IsDouble(t, f) ? kDoubleTextWidth : f.length;
     default: return f.length;

@@ -27,7 +27,8 @@ inline bool HasStandardForm(const FieldDesc& field) {
     default: return false;
   }
 }
-// FieldDisplayWidth without the null rule, for a standard table.
+// FieldDisplayWidth without the null rule, for a field of a standard table
+// with HasStandardForm (the other types are as wide as in the system's layout).
 uint16_t StandardDisplayWidth(const DbfTable& table, const FieldDesc& field);
 // The fill byte of a field of a standard table.
 uint8_t StandardFillByte(const DbfTable& table, const FieldDesc& field);

@@ -38,6 +38,7 @@ enum BrowserFlag : uint32_t {
   ReplaceConfirm = 0x4000,
   AutoSave = 0x8000,
   ExportStructureOnly = 0x10000,
+  ExportStandardLayout = 0x20000,  // the DBF export writes a system table in the standard layout
 };
 
 inline constexpr int kTextMax = 256;   // search, replace and condition texts

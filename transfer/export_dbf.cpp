@@ -1,8 +1,12 @@
 // The DBF writer: a new table with one field per shown column (the null-flags
 // field left out), named by the column titles, and the records of the walk
 // copied field by field with their null and length bits, the text of C, V
-// and Q fields converted as the dialog chose. Memo, general and picture
-// fields are copied as stored (references into the source's memo file).
+// and Q fields converted as the dialog chose. The new table keeps the open
+// table's layout, or, with "standard layout" chosen for a table in this
+// system's own layout, takes the standard one (export_dbf_fields.cpp). The
+// memos of the copied records go into a new memo file beside the new table,
+// named by the export's name and the extension its version calls for
+// (.dbt for dBase III and IV, .fpt for FoxPro), in that version's kind.
 //
 // Invariants (the export tests cite them):
 //  D1. The new table is created at the rewrite's temporary name beside the
@@ -11,7 +15,7 @@
 //      failure, and after a failed walk, the target is as it was and the
 //      temporary file is gone.
 //  D2. Esc keeps the records copied so far: the table is completed with its
-//      count and replaces the target.
+//      count and replaces the target (with its memo file, D6-D8).
 //  D3. Field names are unique (letter case aside), never empty and at most
 //      10 characters: an empty title takes the field's own name, a repeated
 //      one a number at its end; "_NullFlags" is never taken by a column.
@@ -19,7 +23,30 @@
 //      positions of the new table, which has its own _NullFlags field when
 //      any field needs one.
 //  D5. A header or record that would pass 65,535 bytes is refused (error 3)
-//      before anything is written.
+//      before anything is written; so is a field the chosen layout or
+//      version cannot hold (a refused plan), and memo fields for a version
+//      without a memo file.
+//  D6. When memo fields are copied, the memo file is written like the table:
+//      a fresh file at its own temporary name beside its target, each memo
+//      appended by the memo writer (W1-W3); each record is written with the
+//      new block numbers in its fields' own form, and a field without a memo
+//      keeps "no memo". A memo that cannot be read or held (a dBase III memo
+//      with 0x1A) and a B value that is no time fail the export, as D1 says.
+//  D7. No target changes before both new files are complete, flushed and
+//      closed; a failure up to then leaves the old pair as it was, with no
+//      temporary file.
+//  D8. The memo file replaces its target first and the table last (the
+//      table's replace is the moment the export takes effect). A copy of an
+//      old memo file is kept first; if the table's replace fails, the copy
+//      goes back, and the old pair stands byte for byte. Only if that replace
+//      fails too (replaces failing from the table's on: a rename or a flush)
+//      does the old table stand beside the new memo file; the copy of the
+//      old memo file then stays, and the box names it (export_pair.h).
+//  D9. A crash at any moment leaves under the target names the old pair, the
+//      old table beside the complete new memo file (between the replaces),
+//      or the complete new pair; never a partial file under a target name.
+//  D10. An export without memo fields writes no memo file and leaves a file
+//      of the memo name alone.
 #include <cstdio>
 #include <cstring>
 
@@ -27,226 +54,186 @@
 #include "commands/report_error.h"
 #include "engine/buffered_writer.h"
 #include "engine/field_values.h"
-#include "engine/file_rewrite.h"
-#include "engine/number_text.h"
+#include "engine/memo_file.h"
+#include "engine/memo_layout.h"
 #include "engine/table_create.h"
+#include "shell/host_calls.h"
 #include "transfer/export.h"
+#include "transfer/export_dbf_fields.h"
 #include "transfer/export_output.h"
+#include "transfer/export_pair.h"
 #include "transfer/export_walk.h"
 
 namespace {
 
-constexpr size_t kNameMax = 10;
+constexpr uint16_t kFoxBlockSize = 64;
+constexpr uint16_t kDbtBlockSize = 512;
 
-bool SameName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const char ca = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
-    const char cb = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 32) : *b;
-    if (ca != cb) return false;
-    if (ca == 0) return true;
-  }
-}
-
-bool NameTaken(const DbfTable& t, const char* name) {
-  if (SameName(name, "_NullFlags")) return true;
-  for (const FieldDesc* f = t.firstField; f; f = f->next)
-    if (SameName(f->name, name)) return true;
-  return false;
-}
-
-// The field name of a column: its title cut to 10 characters, converted, or
-// the field's own name when the title is blank; a number at its end while
-// the name is taken.
-void FieldName(const Browser& b, const DbfTable& t, const ColumnDesc& column, const FieldDesc& field,
-               char (&out)[kNameMax + 1]) {
-  char title[kColumnTitleMax + 1];
-  ExportTitleText(b, column, title);
-  const char* start = title;
-  while (*start == ' ') ++start;
-  size_t length = std::strlen(start);
-  if (length > kNameMax) length = kNameMax;
-  while (length > 0 && start[length - 1] == ' ') --length;
-  if (length == 0) {
-    start = field.name;
-    length = strnlen(field.name, kNameMax);
-  }
-  std::snprintf(out, sizeof out, "%.*s", static_cast<int>(length), start);
-  for (int n = 1; NameTaken(t, out) && n < 100000; ++n) {
-    char digits[8];
-    const int d = std::snprintf(digits, sizeof digits, "%d", n);
-    const size_t keep = length + d > kNameMax ? kNameMax - d : length;
-    std::snprintf(out, sizeof out, "%.*s%s", static_cast<int>(keep), start, digits);
-  }
-}
-
-uint8_t VersionByte(const Browser& b) {
-  const uint8_t own = b.table.header.version;
-  if (!(b.flags & ExportVersion) || b.exportVersion[0] == 0 || b.exportVersion[1] == 0) return own;
-  const char pair[3] = {b.exportVersion[0], b.exportVersion[1], 0};
-  const int64_t value = ParseHex(pair, -1);
-  return value < 0 ? own : static_cast<uint8_t>(value);
-}
-
-// A copied field: where it comes from and where it goes.
-struct CopiedField {
-  const FieldDesc* source;
-  const FieldDesc* target;
+// One export's state.
+struct DbfExport {
+  DbfTable out;
+  DbfExportPlan plan;
+  PairRewrite files;
+  int memoKind;  // MemoKind of the new table's version, -1 for none
 };
 
-bool BitSet(const uint8_t* flags, uint8_t byte, uint8_t mask) {
-  return mask != 0 && flags != nullptr && (flags[byte] & mask) != 0;
+// The memo file beside target: its extension replaced by the kind's.
+void MemoTargetPath(const char* target, int kind, char (&out)[kRewritePathMax]) {
+  std::snprintf(out, sizeof out, "%s", target);
+  char* dot = std::strrchr(out, '.');
+  if (dot) *dot = 0;
+  std::strncat(out, kind == kMemoFoxPro ? ".fpt" : ".dbt", sizeof out - std::strlen(out) - 1);
 }
 
-// Converts bytes in place up to the first zero byte among them.
-void ConvertBytes(const Browser& b, uint8_t* bytes, uint32_t count) {
-  char text[kFieldTextSize];
-  if (count >= sizeof text) count = sizeof text - 1;
-  std::memcpy(text, bytes, count);
-  text[count] = 0;
-  ConvertExportText(b, text);
-  std::memcpy(bytes, text, count);
+// The block size of the new memo file: the open table's when the kinds are
+// the same, else the usual one of the kind.
+uint16_t NewBlockSize(const DbfTable& in, int kind) {
+  if (in.memoFile != kNoFile && in.memoKind == kind && MemoBlockSizeUsable(in.memoKind, in.memoBlockSize))
+    return in.memoBlockSize;
+  return kind == kMemoFoxPro ? kFoxBlockSize : kDbtBlockSize;
 }
 
-// Bytes of fields that lie side by side in both records go in one copy.
-struct CopySpan {
-  uint32_t from, to, length;
-};
-
-// The spans of the copied fields, in run memory (*count of them).
-CopySpan* CopySpans(const CopiedField* fields, uint32_t count, uint32_t* spans) {
-  *spans = 0;
-  auto* list = static_cast<CopySpan*>(RunAlloc(sizeof(CopySpan) * (count + 1)));
-  if (!list) return nullptr;
-  for (uint32_t i = 0; i < count; ++i) {
-    const FieldDesc& from = *fields[i].source;
-    const FieldDesc& to = *fields[i].target;
-    CopySpan* last = *spans ? &list[*spans - 1] : nullptr;
-    if (last && last->from + last->length == from.offset && last->to + last->length == to.offset) {
-      last->length += from.length;
-    } else {
-      list[(*spans)++] = {from.offset, to.offset, from.length};
-    }
-  }
-  return list;
+bool IsOpenTableFile(const Browser& b, const char* path) {
+  return PlatIsSameFile(b.table.file, path) || (b.table.memoFile != kNoFile && PlatIsSameFile(b.table.memoFile, path));
 }
 
-void CopyRecord(const Browser& b, DbfTable& out, const CopiedField* fields, uint32_t count,
-                const CopySpan* spans, uint32_t spanCount, uint16_t nullBytes) {
-  const DbfTable& in = b.table;
-  out.recordBuffer[0] = in.recordBuffer[0];
-  if (nullBytes != 0) std::memset(out.nullFlags, 0, nullBytes);
-  for (uint32_t i = 0; i < spanCount; ++i)
-    std::memcpy(out.recordBuffer + spans[i].to, in.recordBuffer + spans[i].from, spans[i].length);
-  for (uint32_t i = 0; i < count; ++i) {
-    const FieldDesc& from = *fields[i].source;
-    const FieldDesc& to = *fields[i].target;
-    const bool varSet = BitSet(in.nullFlags, from.varByte, from.varMask);
-    if (b.exportConversion != 0) {
-      uint8_t* bytes = out.recordBuffer + to.offset;
-      if (from.type == 'C' && from.length > 2) {
-        ConvertBytes(b, bytes + 2, from.length - 2u);
-      } else if (from.type == 'V' || from.type == 'Q') {
-        const uint32_t used = varSet && from.length > 0 ? bytes[from.length - 1] : from.length;
-        ConvertBytes(b, bytes, used < from.length ? used : from.length);
-      }
-    }
-    if (BitSet(in.nullFlags, from.nullByte, from.nullMask)) out.nullFlags[to.nullByte] |= to.nullMask;
-    if (varSet && to.varMask != 0) out.nullFlags[to.varByte] |= to.varMask;
-  }
+// A message of the export box: its number formatted with the record and
+// the field name, as the text asks for them.
+void ReportLine(Browser& b, int message, uint32_t record, const char* field) {
+  char line[256];
+  const char* format = Msg(message);
+  if (message == MExportBadTime || message == MExportMemoEndByte || message == MExportMemoUnread)
+    std::snprintf(line, sizeof line, format, static_cast<unsigned>(record), field);
+  else
+    std::snprintf(line, sizeof line, format, field);
+  ReportExportLine(b, line);
 }
 
-// Builds the field list of the new table; answers the copied fields (run
-// memory, *count of them) or null without memory.
-CopiedField* BuildFields(const Browser& b, DbfTable& out, uint32_t* count, bool* noMemory) {
-  *count = 0;
-  *noMemory = false;
-  uint32_t shown = 0;
-  ExportColumn* columns = ShownExportColumns(b, &shown);
-  auto* fields = static_cast<CopiedField*>(RunAlloc(sizeof(CopiedField) * (shown + 1)));
-  if (!fields || (shown != 0 && !columns)) {
-    RunFree(columns);
-    RunFree(fields);
-    *noMemory = true;
-    return nullptr;
-  }
-  for (uint32_t i = 0; i < shown; ++i) {
-    const FieldDesc* source = columns[i].field;
-    if (!source || IsNullFlagsField(*source)) continue;
-    char name[kNameMax + 1];
-    FieldName(b, out, *columns[i].column, *source, name);
-    if (!AddFieldCopy(out, *source, name)) {
-      *noMemory = true;
-      break;
-    }
-    fields[(*count)++].source = source;
-  }
-  RunFree(columns);
-  FieldDesc* target = out.firstField;
-  for (uint32_t i = 0; i < *count; ++i, target = target->next) fields[i].target = target;
-  return fields;
-}
-
-// Closes the new table and drops its file; answers the writer's 1.
-int Abandon(Browser& b, DbfTable& out, FileRewrite& r, CopiedField* fields, int error) {
+void Release(Browser& b, DbfExport& x) {
   EndExportWalk(b);
   UseViewMasks(b);
-  CloseTable(out);
-  RewriteAbandon(r);
-  RunFree(fields);
+  CloseTable(x.out);
+  FreePlan(x.plan);
+}
+
+// Drops the new files; answers the writer's 1.
+int Abandon(Browser& b, DbfExport& x, int error) {
+  Release(b, x);
+  PairAbandon(x.files);
   if (error != 0) ReportError(b, error);
   return 1;
+}
+
+// Gives the record's memo fields their new memos; answers 0, a message
+// number (the field in *failed) or kErrExportWrite / kErrMemory.
+int CopyMemos(Browser& b, DbfExport& x, const FieldDesc** failed) {
+  for (uint32_t i = 0; i < x.plan.count; ++i) {
+    const CopiedField& f = x.plan.fields[i];
+    if (f.how != kCopyMemo) continue;
+    b.table.currentField = const_cast<FieldDesc*>(f.source);
+    const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(b.table));
+    uint32_t copied = 0;
+    const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, b.table, block, &copied);
+    *failed = f.source;
+    if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
+    if (code == kMemoSourceBad) return MExportMemoUnread;
+    if (code == kMemoNoMemory) return kErrMemory;
+    if (code != kMemoDone) return kErrExportWrite;
+    x.out.currentField = const_cast<FieldDesc*>(f.target);
+    SetMemoBlockNumber(x.out, copied);
+  }
+  return 0;
+}
+
+// Reports a failure of CopyRecordValues or CopyMemos and drops the files.
+int AbandonRecord(Browser& b, DbfExport& x, int code, const FieldDesc* field) {
+  if (code == kErrExportWrite || code == kErrMemory) return Abandon(b, x, code);
+  ReportLine(b, code, b.exportPosition, field->name);
+  return Abandon(b, x, 0);
+}
+
+// Creates both new files at their temporary names; answers 0 or an error.
+int CreateFiles(Browser& b, DbfExport& x) {
+  std::memcpy(x.out.header.reserved, b.table.header.reserved, sizeof x.out.header.reserved);
+  // A standard table names its code page; the new one names the same.
+  if (x.plan.standard) x.out.header.reservedEnd[0] = b.table.header.reservedEnd[0];
+  const int created = CreateTable(x.out, x.files.table.temporary, x.plan.version, nullptr);
+  if (created != kCreateDone)
+    return created == kCreateBadFields ? kErrWrite : created == kCreateNoMemory ? kErrMemory : kErrOpen;
+  if (!x.files.withMemo) return 0;
+  const uint16_t kind = static_cast<uint16_t>(x.memoKind);
+  const int memo = CreateMemoFile(x.out, x.files.memo.temporary, kind, NewBlockSize(b.table, kind));
+  return memo == kMemoDone ? 0 : kErrOpen;
 }
 
 }  // namespace
 
 int ExportDbf(Browser& b) {
+  DbfExport x{};
+  x.files.table.file = x.files.memo.file = kNoFile;
   char target[kRewritePathMax];
   ExportTargetPath(b, target);
-  DbfTable out;
-  FileRewrite r;
-  if (RewriteBegin(r, target, false) != kRewriteDone) {
-    r.temporary[0] = 0;
-    return Abandon(b, out, r, nullptr, kErrOpen);
-  }
   UseExportMasks(b);
-  uint32_t count = 0;
-  bool noMemory = false;
-  CopiedField* fields = BuildFields(b, out, &count, &noMemory);
-  if (noMemory) return Abandon(b, out, r, fields, kErrMemory);
-  const uint16_t nullBytes = AddNullFlagsField(out);
-  std::memcpy(out.header.reserved, b.table.header.reserved, sizeof out.header.reserved);
-  const int created = CreateTable(out, r.temporary, VersionByte(b), nullptr);
-  if (created != kCreateDone)
-    return Abandon(b, out, r, fields, created == kCreateBadFields ? kErrWrite
-                                      : created == kCreateNoMemory ? kErrMemory : kErrOpen);
+  if (!PlanDbfExport(b, x.out, x.plan)) return Abandon(b, x, kErrMemory);
+  if (x.plan.refusal != 0) {
+    ReportLine(b, x.plan.refusal, 0, x.plan.refusedField);
+    return Abandon(b, x, 0);
+  }
+  x.memoKind = MemoKindOfVersion(x.plan.version);
+  x.files.withMemo = x.plan.memoFields;
+  if (x.plan.memoFields && x.memoKind < 0) {
+    char line[256];
+    std::snprintf(line, sizeof line, Msg(MExportNoMemoVersion), static_cast<unsigned>(x.plan.version));
+    ReportExportLine(b, line);
+    return Abandon(b, x, 0);
+  }
+  char memoTarget[kRewritePathMax] = "";
+  if (x.files.withMemo) {
+    MemoTargetPath(target, x.memoKind, memoTarget);
+    if (IsOpenTableFile(b, memoTarget)) return Abandon(b, x, kErrExportIsTable);
+  }
+  if (RewriteBegin(x.files.table, target, false) != kRewriteDone ||
+      (x.files.withMemo && RewriteBegin(x.files.memo, memoTarget, false) != kRewriteDone))
+    return Abandon(b, x, kErrOpen);
+  if (const int error = CreateFiles(b, x)) return Abandon(b, x, error);
+  if (!PlanCopySpans(x.plan)) return Abandon(b, x, kErrMemory);
 
-  uint32_t spanCount = 0;
-  CopySpan* spans = CopySpans(fields, count, &spanCount);
-  if (!spans) return Abandon(b, out, r, fields, kErrMemory);
+  DbfTable& out = x.out;
   BufferedWriter w;
   WriterBegin(w, out.file);
   if (!PlatFileSeek(out.file, out.header.headerLength, kSeekBegin, nullptr)) w.error = kWriterFailed;
+  int failure = 0;
+  const FieldDesc* failed = nullptr;
   if (!(b.flags & ExportStructureOnly)) {
     while (w.error == kWriterOk && b.nextExportRecord(b) == 1) {
-      CopyRecord(b, out, fields, count, spans, spanCount, nullBytes);
+      failure = CopyRecordValues(b, out, x.plan, &failed);
+      if (failure == 0 && x.plan.memoFields) failure = CopyMemos(b, x, &failed);
+      if (failure != 0) break;
       WriterPut(w, out.recordBuffer, out.header.recordLength);
       ++out.header.recordCount;
       out.headerChanged |= kHeaderCountChanged;
     }
   }
   const bool written = WriterFinish(w) == kWriterOk;
-  RunFree(spans);
-  if (b.exportStatus > kExportFailed) return Abandon(b, out, r, fields, 0);
-  if (!written) return Abandon(b, out, r, fields, kErrExportWrite);
+  if (b.exportStatus > kExportFailed) return Abandon(b, x, 0);
+  if (failure != 0) return AbandonRecord(b, x, failure, failed);
+  if (!written) return Abandon(b, x, kErrExportWrite);
   FlushHeader(out);
-  if (out.headerChanged != 0 || !PlatFileFlush(out.file)) return Abandon(b, out, r, fields, kErrExportWrite);
-  EndExportWalk(b);
-  UseViewMasks(b);
-  CloseTable(out);
-  RunFree(fields);
-  if (RewriteCommit(r) != kRewriteDone) {
+  if (out.headerChanged != 0 || !PlatFileFlush(out.file) ||
+      (out.memoFile != kNoFile && !PlatFileFlush(out.memoFile)))
+    return Abandon(b, x, kErrExportWrite);
+  Release(b, x);
+  const int placed = PairCommit(x.files);
+  if (placed == kPairDone) return 0;
+  if (placed == kPairMixed && x.files.kept[0] != 0) {
+    const char* name = x.files.kept;
+    for (const char* p = x.files.kept; *p; ++p)
+      if (*p == '/' || *p == '\\') name = p + 1;
+    char line[256];
+    std::snprintf(line, sizeof line, Msg(MExportMemoMixed), name);
+    ReportExportLine(b, line);
+  } else {
     ReportError(b, kErrExportWrite);
-    return 1;
   }
-  return 0;
+  return 1;
 }

@@ -16,6 +16,7 @@
 #include "engine/date_text.h"
 #include "engine/field_values.h"
 #include "engine/number_text.h"
+#include "engine/table_layout.h"
 #include "screen/columns.h"
 #include "shell/answers.h"
 #include "shell/dialog_builder.h"
@@ -47,7 +48,12 @@ struct DialogState {
   FarDialogItem* items;
   int16_t* keyFields;  // field number of entry p (p >= 1) of a key's list at p - 1
   int keyFieldCount;
+  int format;          // the format the option items show
+  int secondCheck[3];  // by CheckSlot: the fixed-width (text) and standard-layout (DBF) choices
 };
+
+// HTML shows the text's fixed-width choice, disabled.
+int CheckSlot(int format) { return format == kExportDbf ? kExportDbf : kExportText; }
 
 bool Sortable(const FieldDesc* f) {
   return f && f->type != 'M' && f->type != 'G' && f->type != 'P' && f->type != '0';
@@ -64,13 +70,20 @@ void Enable(FarDialogItem& item, bool on) {
   else item.Flags |= DIF_DISABLE;
 }
 
-// The option items of a format: the header check box, the fixed-width check
-// box, and the separator (text) or version (DBF) check box and its field.
-void ShowFormatOptions(const Browser& b, FarDialogItem* items, int format) {
+// The option items of a format: the header check box, the fixed-width (text)
+// or standard-layout (DBF) check box, and the separator (text) or version
+// (DBF) check box and its field. A standard table is standard already: its
+// standard-layout box is checked and cannot be changed.
+void ShowFormatOptions(const DialogState& state, FarDialogItem* items, int format) {
+  const Browser& b = *state.b;
   FarDialogItem& check = items[kItemSeparator];
   SetItemText(check, Msg(format == kExportDbf ? MInfoVersion : MExportSeparatorLabel));
   Enable(items[kItemHeader], format != kExportDbf);
-  Enable(items[kItemFixedWidth], format == kExportText);
+  FarDialogItem& second = items[kItemFixedWidth];
+  const bool standardTable = b.table.layout == kLayoutStandard;
+  SetItemText(second, Msg(format == kExportDbf ? MExportStandardCheck : MExportFixedWidth));
+  Enable(second, format == kExportText || (format == kExportDbf && !standardTable));
+  second.Selected = state.secondCheck[CheckSlot(format)];
   Enable(check, format != kExportHtml);
   Enable(items[kItemSeparatorText], format != kExportHtml);
   if (format == kExportText) {
@@ -105,7 +118,9 @@ HostLong HOST_API ExportDialogProc(HANDLE dialog, int message, int param1, HostL
     // The user's own check states stay; the dialog's copy learns them first.
     const int changed[] = {kItemHeader, kItemFixedWidth, kItemSeparator, kItemSeparatorText};
     for (int id : changed) SendDlg(dialog, DM_GETDLGITEM, id, reinterpret_cast<HostLong>(&items[id]));
-    ShowFormatOptions(*state->b, items, p);
+    state->secondCheck[CheckSlot(state->format)] = items[kItemFixedWidth].Selected;
+    state->format = p;
+    ShowFormatOptions(*state, items, p);
     for (int id : changed) SendDlg(dialog, DM_SETDLGITEM, id, reinterpret_cast<HostLong>(&items[id]));
     SendDlg(dialog, DM_REDRAW, 0, 0);
   } else if (param1 >= kItemKeyField && (param1 - kItemKeyField) % kItemsPerKey == 0) {
@@ -179,7 +194,7 @@ void FreeLists(DialogLists& l, DialogState& state) {
 
 int KeyRows(int sortable) { return sortable <= 1 ? 1 : sortable == 2 ? 2 : 3; }
 
-void BuildItems(Browser& b, FarDialogItem* items, DialogLists& l, const DialogState& state, int keyRows) {
+void BuildItems(Browser& b, FarDialogItem* items, DialogLists& l, DialogState& state, int keyRows) {
   PlaceBox(items[kItemBox], 3, 1, 57, 15, Msg(MExportTitle));
   PlaceLabel(items[kItemNameLabel], 5, 2, MExportNameLabel);
   PlaceLabel(items[kItemFormatLabel], 39, 2, MExportFormatLabel);
@@ -197,7 +212,10 @@ void BuildItems(Browser& b, FarDialogItem* items, DialogLists& l, const DialogSt
   // The two-character field keeps this place when the format changes.
   const int l11 = static_cast<int>(std::strlen(items[kItemSeparator].Data));
   PlaceFixedEdit(items[kItemSeparatorText], l11 + 10, 8, l11 + 11, "");
-  ShowFormatOptions(b, items, format);
+  state.format = format;
+  state.secondCheck[kExportText] = (b.flags & ExportFixedWidth) ? 1 : 0;
+  state.secondCheck[kExportDbf] = b.table.layout == kLayoutStandard || (b.flags & ExportStandardLayout) ? 1 : 0;
+  ShowFormatOptions(state, items, format);
 
   char text[kMaskTextSize + 32];
   std::snprintf(text, sizeof text, "%s D (Date)", Msg(MExportFormatLabel));
@@ -241,7 +259,7 @@ int16_t SortBufferSize(const char* text) {
 }
 
 // Stores the choices; steps in the order the dialog's rules give them.
-void StoreChoices(Browser& b, const FarDialogItem* items, const DialogLists& l, const DialogState& state,
+void StoreChoices(Browser& b, const FarDialogItem* items, const DialogLists& l, DialogState& state,
                   int keyRows, bool structureOnly) {
   if (structureOnly) b.flags |= ExportStructureOnly;
   else b.flags &= ~ExportStructureOnly;
@@ -252,7 +270,10 @@ void StoreChoices(Browser& b, const FarDialogItem* items, const DialogLists& l, 
   b.exportCodeChoice = static_cast<uint16_t>(ChosenEntry(l.code));
   auto setFlag = [&b](uint32_t flag, bool on) { b.flags = on ? (b.flags | flag) : (b.flags & ~flag); };
   setFlag(ExportHeader, items[kItemHeader].Selected != 0);
-  setFlag(ExportFixedWidth, items[kItemFixedWidth].Selected != 0);
+  // The box shown last holds its format's choice; the other format's stays.
+  state.secondCheck[CheckSlot(b.exportFormat)] = items[kItemFixedWidth].Selected;
+  setFlag(ExportFixedWidth, state.secondCheck[kExportText] != 0);
+  if (b.table.layout != kLayoutStandard) setFlag(ExportStandardLayout, state.secondCheck[kExportDbf] != 0);
   setFlag(ExportSkipDeleted, items[kItemSkipDeleted].Selected != 0);
 
   int16_t* fields[kMaxKeys] = {&b.sortField1, &b.sortField2, &b.sortField3};
@@ -313,7 +334,7 @@ void RefuseLongName(Browser& b, const char* typed) {
 
 int ExportDialog(Browser& b) {
   DialogLists lists{};
-  DialogState state{&b, nullptr, nullptr, 0};
+  DialogState state{&b, nullptr, nullptr, 0, kExportText, {}};
   if (!BuildLists(b, lists, state)) {
     FreeLists(lists, state);
     ReportError(b, kErrMemory);

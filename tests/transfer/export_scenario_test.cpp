@@ -168,3 +168,41 @@ TEST_F(ExportScenario, StructureOnlyThenSaveWritesTheRecordsAgain) {
 }
 
 }  // namespace
+
+// The DBF format's second check box: a table of this system's layout can be
+// written in the standard layout; a standard table is standard already, so
+// its box is checked and cannot be changed.
+TEST_F(ExportScenario, TheStandardLayoutBoxOfTheDbfFormat) {
+  Put("t.dbf", PeopleTable(3));
+  TableSpec standard = PeopleTable(3);
+  standard.standard = true;
+  standard.version = 0x03;
+  standard.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 5, 1}};
+  standard.records = {RecordBytes().Text("one", 10).Text("  1.5", 5)};
+  Put("s.dbf", standard);
+
+  Press(s, "F9");
+  TypeName(s, (folder / "std").string());
+  ChooseFormat(s, 2);
+  const int unchecked = Look(s);
+  Press(s, "Tab Tab Tab Tab Space");
+  const int checked = Look(s);
+  Press(s, "Enter");
+  Look(s);
+  Press(s, "Enter");
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, unchecked), "[ ] Standard layout")) << ScreenText(Shot(s, unchecked));
+  EXPECT_TRUE(HasText(Shot(s, checked), "[x] Standard layout")) << ScreenText(Shot(s, checked));
+  // NAME's descriptor: the standard length byte, no count bytes (12 - 2).
+  const std::string bytes = FileBytes(folder / "std.dbf");
+  ASSERT_GT(bytes.size(), 64u);
+  EXPECT_EQ(bytes[0], '\x03') << "only C, N and D: dBase III";
+  EXPECT_EQ(static_cast<int>(static_cast<uint8_t>(bytes[32 + 16])), PeopleTable(3).fields[0].length - 2);
+
+  Start();
+  Press(s, "F9");
+  ChooseFormat(s, 2);
+  const int given = Look(s);
+  Run("s.dbf");
+  EXPECT_TRUE(HasText(Shot(s, given), "[x] Standard layout")) << ScreenText(Shot(s, given));
+}

@@ -77,3 +77,15 @@ std::string ExportUnit::ReadFile(const std::string& path) const {
 }
 
 void ExportUnit::Mark(uint32_t record) { SetMark(*b, record); }
+
+void ExportUnit::ShowColumns(const std::vector<int>& order) {
+  ColumnDesc* prev = nullptr;
+  for (int i : order) {
+    ColumnDesc& c = b->columns[i];
+    c.prev = prev;
+    c.next = nullptr;
+    if (prev) prev->next = &c;
+    prev = &c;
+  }
+  b->firstVisible = b->currentColumn = &b->columns[order.front()];
+}

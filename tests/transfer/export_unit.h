@@ -28,6 +28,8 @@ class ExportUnit : public HostUnit {
   std::vector<std::string> StrayFiles() const;
   std::string ReadFile(const std::string& path) const;
   void Mark(uint32_t record);
+  // The shown list in this order; the other columns hidden.
+  void ShowColumns(const std::vector<int>& order);
 
   std::string tablePath;
 };

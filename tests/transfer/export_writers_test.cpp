@@ -76,18 +76,6 @@ class WritersTest : public ExportUnit {
     }
     return values;
   }
-  // The shown list in this order; the other columns hidden.
-  void ShowColumns(const std::vector<int>& order) {
-    ColumnDesc* prev = nullptr;
-    for (int i : order) {
-      ColumnDesc& c = b->columns[i];
-      c.prev = prev;
-      c.next = nullptr;
-      if (prev) prev->next = &c;
-      prev = &c;
-    }
-    b->firstVisible = b->currentColumn = &b->columns[order.front()];
-  }
   void PutOldTarget() { std::ofstream(TargetPath(), std::ios::binary) << "old file"; }
 };
 

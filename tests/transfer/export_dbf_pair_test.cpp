@@ -1,0 +1,209 @@
+// The DBF export's pair of files (the new table and its new memo file) under
+// every fault the platform seam can make and under a crash after every
+// change: what stands under the two target names is the old pair or the
+// complete new pair, with the one exception D8 and D9 of the writer name.
+#include <cstring>
+#include <fstream>
+
+#include "engine/field_values.h"
+#include "engine/memo_file.h"
+#include "export_unit.h"
+#include "memory_volume.h"
+#include "platform/platform.h"
+#include "transfer/export_walk.h"
+
+namespace {
+
+using Files = MemoryVolume::Files;
+
+// A table of this system's layout with FoxPro memos: short, long, none.
+TableSpec PairTable(Bytes* memoFile) {
+  MemoBytes memo(2, 64);
+  std::string longText;
+  for (int i = 0; i < 30; ++i) longText += "a longer memo, line " + std::to_string(i) + "\r\n";
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 12}, {"NOTE", 'M', 8}};
+  const char* texts[] = {"first", nullptr, longText.c_str(), "last"};
+  for (int r = 0; r < 4; ++r)
+    spec.records.push_back(RecordBytes().CText("rec " + std::to_string(r), 12).I64(texts[r] ? memo.Add(texts[r]) : 0));
+  *memoFile = memo.bytes();
+  return spec;
+}
+
+const std::string kOldTable = "old table", kOldMemo = "old memo file";
+
+class DbfPairTest : public ExportUnit {
+ protected:
+  void SetUp() override {
+    ExportUnit::SetUp();
+    spec = PairTable(&memo);
+    Write("t.fpt", std::string(memo.begin(), memo.end()));
+    Open(spec);
+    ASSERT_NE(b->table.memoFile, kNoFile);
+    b->exportFormat = 2;
+  }
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) { std::ofstream(Path(name), std::ios::binary) << bytes; }
+  void PutOldPair() {
+    Write("out.dbf", kOldTable);
+    Write("out.fpt", kOldMemo);
+  }
+  std::pair<std::string, std::string> Pair() const { return {ReadFile(Path("out.dbf")), ReadFile(Path("out.fpt"))}; }
+
+  TableSpec spec;
+  Bytes memo;
+};
+
+// Every fault of every kind and mode, at the k-th call for k = 1, 2, …
+// until the export completes without reaching k: a failed export was
+// reported, and the targets are the old pair (D7, D8) or, after a success,
+// the complete new pair; no temporary file is left. When renames fail from
+// the table's replace on, the old memo file cannot go back: then, and only
+// then, the old table stands beside the new memo file and the copy of the
+// old memo file is kept, named in the box (D8).
+TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
+  const std::string source = ReadFile(tablePath), sourceMemo = ReadFile(Path("t.fpt"));
+  PutOldPair();
+  ASSERT_EQ(RunExport(), 0);
+  const auto complete = Pair();
+  ASSERT_NE(complete.first, kOldTable);
+  const struct { int kind; const char* name; bool shortToo; } kinds[] = {
+      {kFaultRead, "read", true}, {kFaultWrite, "write", true}, {kFaultSeek, "seek", false},
+      {kFaultFlush, "flush", false}, {kFaultRename, "rename", false}};
+  int mixed = 0;
+  for (const auto& kind : kinds) {
+    for (int mode : {kFaultFailOnce, kFaultFailAfter, kFaultShortOnce, kFaultShortAfter}) {
+      if (!kind.shortToo && (mode == kFaultShortOnce || mode == kFaultShortAfter)) continue;
+      for (uint32_t k = 1;; ++k) {
+        SCOPED_TRACE(std::string(kind.name) + " mode " + std::to_string(mode) + " k " + std::to_string(k));
+        PutOldPair();
+        b->table.bufferedRecord = 0;  // every record comes from the file
+        ResumeInput();
+        waits.clear();
+        PlatArmFault(kind.kind, k, mode);
+        const int result = RunExport();
+        const uint32_t calls = PlatFaultCalls(kind.kind);
+        PlatDisarmFaults();
+        EXPECT_EQ(ReadFile(tablePath), source);
+        EXPECT_EQ(ReadFile(Path("t.fpt")), sourceMemo);
+        const auto now = Pair();
+        std::vector<std::string> stray = StrayFiles();
+        if (result == 0) {
+          EXPECT_EQ(now, complete);
+        } else {
+          EXPECT_FALSE(waits.empty()) << "a failure is reported";
+          // A replace is a flush and a rename: either failing from then on.
+          const bool replacesFail = (kind.kind == kFaultRename || kind.kind == kFaultFlush) && mode == kFaultFailAfter;
+          if (replacesFail && now == std::make_pair(kOldTable, complete.second)) {
+            ++mixed;
+            ASSERT_EQ(stray.size(), 1u);
+            EXPECT_EQ(ReadFile(Path(stray[0])), kOldMemo) << "the kept copy";
+            bool named = false;
+            for (const std::string& wait : waits) named = named || wait.find(stray[0]) != std::string::npos;
+            EXPECT_TRUE(named) << "the box names " << stray[0];
+            std::filesystem::remove(Path(stray[0]));
+            stray.clear();
+          } else {
+            EXPECT_EQ(now, std::make_pair(kOldTable, kOldMemo));
+          }
+        }
+        EXPECT_TRUE(stray.empty()) << stray.front();
+        if (calls < k) {
+          EXPECT_EQ(result, 0) << "no fault came";
+          break;
+        }
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+  EXPECT_EQ(mixed, 2) << "renames, and flushes, failing from the table's replace on";
+}
+
+// Esc in the middle keeps the records written so far (D2), with their memos
+// in the new memo file, which replaces its target together with the table.
+TEST_F(DbfPairTest, EscKeepsTheRecordsWrittenSoFarWithTheirMemos) {
+  CloseTable(b->table);
+  RunFree(b->columns);
+  b->columns = nullptr;
+  const Bytes one = spec.records[2];  // the long memo
+  spec.records.assign(3000, one);
+  Open(spec);
+  b->exportFormat = 2;
+  PutOldPair();
+  HostEvent esc{};
+  esc.kind = kHostEventKey;
+  esc.key = KEY_ESC;
+  pending.push_back(esc);
+  ASSERT_EQ(RunExport(), 0);
+  const uint32_t written = b->exportedCount;
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, 3000u);
+  DbfTable t;
+  ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
+  OpenMemo(t, TargetPath().c_str(), nullptr);
+  ASSERT_NE(t.memoFile, kNoFile);
+  EXPECT_EQ(t.header.recordCount, written);
+  ASSERT_EQ(ReadRecord(t, written), kRecordOk);
+  t.currentField = FieldAt(t, 1);
+  const std::string scratch = Path("memo.txt");
+  ASSERT_EQ(ExportMemo(t, scratch.c_str(), nullptr), kMemoDone);
+  EXPECT_EQ(ReadFile(scratch).substr(0, 22), "a longer memo, line 0\r");
+  // One memo a record: no more blocks than the records written need.
+  EXPECT_EQ(ReadFile(Path("out.fpt")).size() % t.memoBlockSize, 0u);
+  EXPECT_LT(ReadFile(Path("out.fpt")).size(), 512u + (written + 1) * 16u * t.memoBlockSize);
+  CloseTable(t);
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+// A crash after any change the export makes: under the target names stand
+// the old pair, the old table beside the complete new memo file (between
+// the two replaces), or the complete new pair (D9); the source is untouched.
+TEST_F(DbfPairTest, ACrashLeavesTheOldPairTheNewMemoBesideTheOldTableOrTheNewPair) {
+  const Bytes table = TableBytes(spec);
+  const Files before = {{"v/t.dbf", table},
+                        {"v/t.fpt", memo},
+                        {"v/out.dbf", Bytes(kOldTable.begin(), kOldTable.end())},
+                        {"v/out.fpt", Bytes(kOldMemo.begin(), kOldMemo.end())}};
+  CloseTable(b->table);
+  std::snprintf(b->fileName, sizeof b->fileName, "v/t.dbf");
+  std::snprintf(b->exportName, sizeof b->exportName, "v/out");
+  // One export on a volume holding before; answers what it left.
+  auto run = [&](uint32_t crashAt, uint32_t* changes) {
+    MemoryVolume volume;
+    for (const auto& [path, bytes] : before) volume.Put(path, bytes);
+    volume.CrashAfter(crashAt);
+    EXPECT_FALSE(OpenFailed(OpenTable(b->table, "v/t.dbf", 0)));
+    OpenMemo(b->table, "v/t.dbf", nullptr);
+    EXPECT_EQ(RunExport(), 0);
+    EndExportWalk(*b);
+    CloseTable(b->table);
+    if (changes) *changes = volume.Changes();
+    return volume.Left();
+  };
+  uint32_t changes = 0;
+  const Files whole = run(0, &changes);
+  const Bytes& newTable = whole.at("v/out.dbf");
+  const Bytes& newMemo = whole.at("v/out.fpt");
+  EXPECT_EQ(whole.size(), before.size()) << "no temporary file after the export";
+  const Bytes oldTable = before.at("v/out.dbf"), oldMemo = before.at("v/out.fpt");
+  int between = 0;
+  for (uint32_t k = 1; k <= changes; ++k) {
+    SCOPED_TRACE("crash after change " + std::to_string(k) + " of " + std::to_string(changes));
+    const Files left = run(k, nullptr);
+    EXPECT_EQ(left.at("v/t.dbf"), table);
+    EXPECT_EQ(left.at("v/t.fpt"), memo);
+    ASSERT_EQ(left.count("v/out.dbf"), 1u);
+    ASSERT_EQ(left.count("v/out.fpt"), 1u);
+    const auto pair = std::make_pair(left.at("v/out.dbf"), left.at("v/out.fpt"));
+    const bool old = pair == std::make_pair(oldTable, oldMemo);
+    const bool memoFirst = pair == std::make_pair(oldTable, newMemo);
+    const bool done = pair == std::make_pair(newTable, newMemo);
+    EXPECT_TRUE(old || memoFirst || done);
+    between += memoFirst ? 1 : 0;
+    if (k == changes) EXPECT_TRUE(done);
+  }
+  EXPECT_GE(between, 1) << "the memo file is replaced first";
+}
+
+}  // namespace

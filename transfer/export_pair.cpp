@@ -1,0 +1,65 @@
+// The pair replace. The copy of the old memo file is a rewrite of its own
+// (a new temporary name beside it), so putting it back is that rewrite's
+// commit and dropping it the rewrite's abandon.
+#include "transfer/export_pair.h"
+
+#include <cstring>
+
+#include "engine/checked_io.h"
+#include "shell/browser.h"
+
+namespace {
+
+constexpr uint32_t kCopyChunk = 64 * 1024;
+
+// A flushed copy of the file at target in keep's temporary file.
+bool KeepCopy(const char* target, FileRewrite& keep) {
+  if (RewriteBegin(keep, target) != kRewriteDone) return false;
+  PlatFile old = PlatFileOpen(target, kFileRead | kShareRead | kShareWrite | kSequentialScan);
+  auto* buffer = static_cast<uint8_t*>(RunAlloc(kCopyChunk));
+  uint64_t size = 0;
+  bool ok = old != kNoFile && buffer != nullptr && FileLength(old, &size);
+  for (uint64_t at = 0; ok && at < size;) {
+    const uint32_t n = size - at < kCopyChunk ? static_cast<uint32_t>(size - at) : kCopyChunk;
+    ok = ReadAllAt(old, at, buffer, n) && WriteAllAt(keep.file, at, buffer, n);
+    at += n;
+  }
+  RunFree(buffer);
+  if (old != kNoFile) PlatFileClose(old);
+  ok = ok && PlatFileFlush(keep.file);
+  if (!ok) RewriteAbandon(keep);
+  return ok;
+}
+
+}  // namespace
+
+int PairCommit(PairRewrite& p) {
+  if (!p.withMemo) return RewriteCommit(p.table) == kRewriteDone ? kPairDone : kPairFailed;
+  FileRewrite keep{};
+  const bool hadMemo = PlatFileExists(p.memo.target);
+  if (hadMemo && !KeepCopy(p.memo.target, keep)) {
+    PairAbandon(p);
+    return kPairFailed;
+  }
+  if (RewriteCommit(p.memo) != kRewriteDone) {
+    RewriteAbandon(p.table);
+    if (hadMemo) RewriteAbandon(keep);
+    return kPairFailed;
+  }
+  if (RewriteCommit(p.table) == kRewriteDone) {
+    if (hadMemo) RewriteAbandon(keep);
+    return kPairDone;
+  }
+  // The table stayed old: its old memo file goes back (or the new one away).
+  p.kept[0] = 0;
+  if (!hadMemo) return PlatFileDelete(p.memo.target) ? kPairFailed : kPairMixed;
+  PlatFileClose(keep.file);
+  if (PlatFileReplace(keep.temporary, keep.target)) return kPairFailed;
+  std::memcpy(p.kept, keep.temporary, sizeof p.kept);
+  return kPairMixed;
+}
+
+void PairAbandon(PairRewrite& p) {
+  RewriteAbandon(p.table);
+  if (p.withMemo) RewriteAbandon(p.memo);
+}
