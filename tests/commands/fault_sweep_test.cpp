@@ -1,0 +1,264 @@
+// Every writing command under the fault seam, as a user runs it through the
+// scripted host: each read, write, seek, flush and rename the command makes
+// fails once, fails from then on, or (reads and writes) moves half its
+// bytes, and each time the failure is reported, the files are as before or
+// complete (record by record for the commands that write records in place,
+// a counted prefix for those that append), nothing temporary is left, and
+// the browse screen takes the next key. The fixture (fault_sweep.h) states
+// the rules; the table below names the commands, their keys and files.
+#include <cstdio>
+#include <filesystem>
+
+#include "fault_sweep.h"
+#include "file_bytes.h"
+
+namespace {
+
+// A command of the table: its name, the run's command line, the keys that
+// run it and the files it may change.
+SweepCommand Command(const char* name, const char* line, std::function<void(Script&)> keys,
+                     std::map<std::string, SweepKeep> files) {
+  SweepCommand c;
+  c.name = name;
+  c.commandLine = line;
+  c.keys = std::move(keys);
+  c.files = std::move(files);
+  return c;
+}
+
+// NAME C 12, QTY N 5, WHEN D 8 and three records; records 2 and 3 deleted
+// when asked.
+TableSpec Small(bool deleted = false) {
+  TableSpec spec = PeopleTable(3);
+  if (deleted) spec.records[1][0] = spec.records[2][0] = '*';
+  return spec;
+}
+
+// NAME C 8 and NOTES M 4 (binary block numbers), three records with memos
+// of the given kind, 64-byte blocks (dBase III: 512).
+void PutMemoTable(int kind, const std::filesystem::path& folder) {
+  static const uint8_t versions[3] = {0x83, 0x8B, 0x30};
+  MemoBytes memo(kind, 64);
+  TableSpec spec;
+  spec.version = versions[kind];
+  spec.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 4}};
+  for (const char* name : {"r1", "r2", "r3"})
+    spec.records.push_back(RecordBytes().CText(name, 8).I32(static_cast<int32_t>(memo.Add(std::string("memo of ") + name))));
+  const Bytes table = TableBytes(spec);
+  WriteFileBytes(folder / "m.tbl", std::string(table.begin(), table.end()));
+  WriteFileBytes(folder / (kind == 2 ? "m.FPT" : "m.DBT"), std::string(memo.bytes().begin(), memo.bytes().end()));
+}
+
+// The record count in the header of a table's bytes.
+uint32_t CountOf(const std::string& table) {
+  uint32_t n = 0;
+  for (int i = 3; i >= 0 && table.size() >= 8; --i) n = n << 8 | static_cast<uint8_t>(table[4 + i]);
+  return n;
+}
+
+// The clean run must have added `added` records to t.dbf.
+std::function<std::string(const std::map<std::string, std::string>&, const std::map<std::string, std::string>&)>
+Adds(uint32_t added) {
+  return [added](const auto& before, const auto& after) {
+    const uint32_t was = CountOf(before.at("t.dbf")), is = CountOf(after.at("t.dbf"));
+    return is == was + added ? std::string()
+                             : "counts " + std::to_string(is) + " records, not " + std::to_string(was + added);
+  };
+}
+
+struct Tallied {
+  std::string name;
+  SweepTally tally;
+};
+std::vector<Tallied> tallies;
+
+class WriteFaults : public FaultSweep {
+ protected:
+  void SweepAndKeep(const SweepCommand& command) {
+    SweepTally tally = Sweep(command);
+    tallies.push_back({command.name, tally});
+  }
+  static void TearDownTestSuite() {
+    // The counts of the sweep, one line per command.
+    int runs = 0;
+    double seconds = 0;
+    for (const Tallied& t : tallies) {
+      std::printf("%-24s calls r/w/s/f/n %u/%u/%u/%u/%u, k swept %d/%d/%d/%d/%d, %d runs, %.2f s, %d failing\n",
+                  t.name.c_str(), t.tally.calls[0], t.tally.calls[1], t.tally.calls[2], t.tally.calls[3],
+                  t.tally.calls[4], t.tally.sampled[0], t.tally.sampled[1], t.tally.sampled[2],
+                  t.tally.sampled[3], t.tally.sampled[4], t.tally.runs, t.tally.seconds, t.tally.failures);
+      runs += t.tally.runs;
+      seconds += t.tally.seconds;
+    }
+    std::printf("%d runs in %.2f s\n", runs, seconds);
+  }
+};
+
+// Each command changes bytes on both sides of the middle of what it writes,
+// so a write cut in half leaves a record (or header) neither old nor new.
+TEST_F(WriteFaults, EditorsOfOneRecord) {
+  Put("t.dbf", Small());
+  SweepAndKeep(Command("in-place edit", "/E t.dbf",
+                       [](Script& s) {
+                         Press(s, "Enter");
+                         Type(s, "Zedekiah Q.");
+                         Press(s, "Enter");
+                       },
+                       {{"t.dbf", SweepKeep::kRecords}}));
+  SweepAndKeep(Command("record editor save", "/E t.dbf",
+                       [](Script& s) {
+                         Press(s, "Down F4");
+                         Type(s, "Q");
+                         Press(s, "Down Down");
+                         Type(s, "11112011");
+                         Press(s, "Enter");
+                       },
+                       {{"t.dbf", SweepKeep::kRecords}}));
+  SweepCommand append = Command("record editor append", "/E t.dbf",
+                                [](Script& s) {
+                                  Press(s, "F4");
+                                  Type(s, "Q");
+                                  Press(s, "Down Down");
+                                  Type(s, "11112011");
+                                  Press(s, "Up Up Shift+Tab Enter");  // from the first line to Append
+                                },
+                                {{"t.dbf", SweepKeep::kAppended}});
+  append.expect = Adds(1);
+  SweepAndKeep(append);
+}
+
+// The memo of record 2 through the host's editor: a longer text moves to
+// fresh blocks, a shorter one is written over its old blocks.
+TEST_F(WriteFaults, MemoWriteBack) {
+  const struct {
+    const char* name;
+    int kind;
+    std::string text;
+  } cases[] = {
+      {"memo FPT, longer", 2, std::string(150, 'L')},
+      {"memo FPT, shorter", 2, "s"},
+      {"memo DBT III, longer", 0, std::string(700, 'L')},
+      {"memo DBT IV, shorter", 1, "s"},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    PutMemoTable(c.kind, folder);
+    SweepCommand command = Command(c.name, "/E m.tbl",
+                                   [text = c.text](Script& s) {
+                                     QueueEdit(s, text);
+                                     Press(s, "F4");
+                                   },
+                                   {{"m.tbl", SweepKeep::kRecords}, {c.kind == 2 ? "m.FPT" : "m.DBT", SweepKeep::kMemo}});
+    command.lead = [](Script& s) { Press(s, "Right Down"); };
+    command.table = "m.tbl";
+    SweepAndKeep(command);
+  }
+}
+
+TEST_F(WriteFaults, DeletionFlags) {
+  Put("t.dbf", Small());
+  SweepAndKeep(Command("Del", "/E t.dbf", [](Script& s) { Press(s, "Down Del"); }, {{"t.dbf", SweepKeep::kRecords}}));
+  SweepCommand flagAll = Command("Ctrl+D over marks", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+D"); },
+                                 {{"t.dbf", SweepKeep::kRecords}});
+  flagAll.lead = [](Script& s) { Press(s, "Gray+"); };
+  SweepAndKeep(flagAll);
+  Fresh();
+  Put("t.dbf", Small(true));
+  SweepCommand restoreAll = Command("Ctrl+I over marks", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+I"); },
+                                    {{"t.dbf", SweepKeep::kRecords}});
+  restoreAll.lead = [](Script& s) { Press(s, "Gray+"); };
+  SweepAndKeep(restoreAll);
+}
+
+TEST_F(WriteFaults, HeaderEdit) {
+  Put("t.dbf", Small());
+  SweepAndKeep(Command("header edit", "/E t.dbf",
+                       [](Script& s) {
+                         Press(s, "Shift+F2 Down");
+                         Type(s, "31122099");
+                         Press(s, "Down");
+                         Type(s, "0A");
+                         Press(s, "Enter");
+                       },
+                       {{"t.dbf", SweepKeep::kRecords}}));
+}
+
+// Two names a record, both replaced (all columns): the record changes on
+// both sides of its middle.
+TEST_F(WriteFaults, Replace) {
+  TableSpec spec;
+  spec.fields = {{"FIRST", 'C', 8}, {"SECOND", 'C', 8}};
+  for (const char* name : {"Ann", "Bob", "Cy"})
+    spec.records.push_back(RecordBytes().CText(std::string("x") + name, 8).CText(std::string("x") + name, 8));
+  Put("t.dbf", spec);
+  SweepAndKeep(Command("replace", "/E t.dbf",
+                       [](Script& s) {
+                         Press(s, "Ctrl+F7");
+                         Type(s, "x");
+                         Press(s, "Tab");
+                         Type(s, "yz");
+                         Press(s, "Tab Space Enter");
+                       },
+                       {{"t.dbf", SweepKeep::kRecords}}));
+}
+
+// An earlier export of each name is there: a failed export keeps it.
+TEST_F(WriteFaults, Exports) {
+  Put("t.dbf", Small());
+  WriteFileBytes(folder / "out.txt", "an earlier export\n");
+  WriteFileBytes(folder / "out.htm", "<p>an earlier export</p>\n");
+  WriteFileBytes(folder / "out.dbf", "not a table, an earlier export");
+  const char* names[] = {"export text", "export HTML", "export DBF"};
+  const char* files[] = {"out.txt", "out.htm", "out.dbf"};
+  for (int format = 0; format < 3; ++format)
+    SweepAndKeep(Command(names[format], "t.dbf",
+                         [format](Script& s) {
+                           Press(s, "F9 Ctrl+Y");
+                           Type(s, "out");
+                           Press(s, "Tab Enter Home");
+                           for (int i = 0; i < format; ++i) Press(s, "Down");
+                           Press(s, "Enter Shift+Tab Enter");
+                         },
+                         {{files[format], SweepKeep::kWhole}}));
+}
+
+// A template saved before; the command saves another arrangement over it.
+TEST_F(WriteFaults, TemplateSave) {
+  Put("t.dbf", Small());
+  Press(s, "Right Shift+F6 Esc");
+  Run("/E t.dbf");
+  SweepCommand save = Command("template save", "/E t.dbf", [](Script& s) { Press(s, "Shift+F6"); },
+                              {{"data/tabulor/templates/.t.tpl", SweepKeep::kWhole}});
+  save.lead = [](Script& s) { Press(s, "Shift+Del"); };
+  SweepAndKeep(save);
+}
+
+TEST_F(WriteFaults, SettingsSave) {
+  Put("t.dbf", Small());
+  SweepAndKeep(Command("settings save", "/E t.dbf", [](Script& s) { Press(s, "Alt+F1 Tab Space Enter"); },
+                       {{"registry.reg", SweepKeep::kWhole}}));
+}
+
+TEST_F(WriteFaults, Pack) {
+  Put("t.dbf", Small(true));
+  SweepCommand pack = Command("pack", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
+                              {{"t.dbf", SweepKeep::kWhole}});
+  pack.mayClose = true;
+  SweepAndKeep(pack);
+}
+
+TEST_F(WriteFaults, Import) {
+  Put("t.dbf", Small());
+  Put("s.dbf", PeopleTable(4));
+  SweepCommand import = Command("import", "/E t.dbf",
+                                [](Script& s) {
+                                  Press(s, "Shift+F9");
+                                  Type(s, "s.dbf");
+                                  Press(s, "Enter");
+                                },
+                                {{"t.dbf", SweepKeep::kAppended}});
+  import.expect = Adds(4);
+  SweepAndKeep(import);
+}
+
+}  // namespace
