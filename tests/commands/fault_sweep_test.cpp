@@ -184,14 +184,16 @@ TEST_F(WriteFaults, HeaderEdit) {
 }
 
 // Two names a record, both replaced (all columns): the record changes on
-// both sides of its middle.
+// both sides of its middle. Replace writes the record after each match, so
+// a failure may leave a record with its first match replaced and the second
+// not: each field is old or new.
 TEST_F(WriteFaults, Replace) {
   TableSpec spec;
   spec.fields = {{"FIRST", 'C', 8}, {"SECOND", 'C', 8}};
   for (const char* name : {"Ann", "Bob", "Cy"})
     spec.records.push_back(RecordBytes().CText(std::string("x") + name, 8).CText(std::string("x") + name, 8));
   Put("t.dbf", spec);
-  SweepAndKeep(Command("replace", "/E t.dbf",
+  SweepCommand replace = Command("replace", "/E t.dbf",
                        [](Script& s) {
                          Press(s, "Ctrl+F7");
                          Type(s, "x");
@@ -199,7 +201,15 @@ TEST_F(WriteFaults, Replace) {
                          Type(s, "yz");
                          Press(s, "Tab Space Enter");
                        },
-                       {{"t.dbf", SweepKeep::kRecords}}));
+                       {{"t.dbf", SweepKeep::kRecords}});
+  replace.partialUnit = [](const std::string& old, const std::string& now, const std::string& done, int) {
+    if (now.size() != 17) return false;
+    for (const auto& [at, length] : {std::pair{0, 1}, {1, 8}, {9, 8}})
+      if (now.compare(at, length, old, at, length) != 0 && now.compare(at, length, done, at, length) != 0)
+        return false;
+    return true;
+  };
+  SweepAndKeep(replace);
 }
 
 // An earlier export of each name is there: a failed export keeps it.
