@@ -243,10 +243,27 @@ TEST_F(WriteFaults, TemplateSave) {
   SweepAndKeep(save);
 }
 
+// The plug-in's key of the registry file: the settings the dialog saves.
+std::string SettingsKey(const std::string&, const std::string& bytes) {
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Far\\Plugins\\Tabulor]";
+  const size_t at = bytes.find(head);
+  if (at == std::string::npos) return std::string();
+  const size_t end = bytes.find("\n[", at);
+  return bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 TEST_F(WriteFaults, SettingsSave) {
   Put("t.dbf", Small());
-  SweepAndKeep(Command("settings save", "/E t.dbf", [](Script& s) { Press(s, "Alt+F1 Tab Space Enter"); },
-                       {{"registry.reg", SweepKeep::kWhole}}));
+  SweepCommand save = Command("settings save", "/E t.dbf", [](Script& s) { Press(s, "Alt+F1 Tab Space Enter"); },
+                              {{"registry.reg", SweepKeep::kWhole}});
+  save.view = SettingsKey;
+  save.expect = [](const auto& before, const auto& after) {
+    return SettingsKey("", after.at("registry.reg")).find("\"ShowRecNum\"=dword:00000001") != std::string::npos &&
+                   SettingsKey("", before.at("registry.reg")).find("\"ShowRecNum\"=dword:00000000") != std::string::npos
+               ? std::string()
+               : "ShowRecNum did not go from 0 to 1";
+  };
+  SweepAndKeep(save);
 }
 
 TEST_F(WriteFaults, Pack) {

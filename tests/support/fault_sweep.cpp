@@ -225,23 +225,33 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
   const auto began = std::chrono::steady_clock::now();
   SweepTally tally;
   if (start.empty()) {
-    // A first run makes the settings the plug-in writes on first use, so
-    // that every run starts from the same registry.
-    Start(64, 16);
-    Run(command.commandLine);
+    // Two runs make the settings the plug-in writes on first use and at the
+    // next start ("ExpSep"), so that every run starts from the same registry.
+    for (int warm = 0; warm < 2; ++warm) {
+      Start(64, 16);
+      Run(command.commandLine);
+    }
     start = FolderFiles(folder);
   }
 
   const SweepRun clean = RunOnce(command, SweepFault{});
   ++tally.runs;
+  const auto fileOf = [&command](const std::map<std::string, std::string>& files, const std::string& name,
+                                 bool* present) {
+    auto it = files.find(name);
+    *present = it != files.end();
+    if (!*present) return std::string();
+    return command.view ? command.view(name, it->second) : it->second;
+  };
+
   std::set<std::string> names;
   for (const auto& [name, bytes] : start) names.insert(name);
   for (const auto& [name, bytes] : clean.files) names.insert(name);
   if (!command.files.count(kRegistryFile)) names.erase(kRegistryFile);
   bool changed = false;
   for (const std::string& name : names) {
-    const bool was = start.count(name) != 0, is = clean.files.count(name) != 0;
-    const bool same = was == is && (!was || start.at(name) == clean.files.at(name));
+    bool was = false, is = false;
+    const bool same = fileOf(start, name, &was) == fileOf(clean.files, name, &is) && was == is;
     if (command.files.count(name)) changed = changed || !same;
     else if (!same) ADD_FAILURE() << command.name << ": the clean run changed " << name;
   }
@@ -251,12 +261,6 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
   EXPECT_TRUE(clean.ranOn) << command.name << ": the clean run did not come back to the browse screen";
   std::copy(std::begin(clean.calls), std::end(clean.calls), tally.calls);
 
-  const auto fileOf = [](const std::map<std::string, std::string>& files, const std::string& name,
-                         bool* present) {
-    auto it = files.find(name);
-    *present = it != files.end();
-    return *present ? it->second : std::string();
-  };
 
   for (int kind = 0; kind < kKinds; ++kind) {
     std::vector<uint32_t> ks;

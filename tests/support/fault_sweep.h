@@ -68,6 +68,9 @@ struct SweepCommand {
   // for a command that writes field by field).
   std::function<bool(const std::string& old, const std::string& now, const std::string& done, int mode)>
       partialUnit;
+  // The part of a file the rules look at (all of it when empty): the
+  // registry file also holds the host's own keys.
+  std::function<std::string(const std::string& name, const std::string& bytes)> view;
 };
 
 // One run's faults: kind, k and mode, or none (k = 0).
