@@ -101,14 +101,14 @@ int MemoFileName(char* name, const char* list) {
   return static_cast<int>(length);
 }
 
-void OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
-  if (table.memoFile != kNoFile) return;
+int OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
+  if (table.memoFile != kNoFile) return kMemoOpen;
   int kind = MemoKindOfVersion(table.header.version);
-  if (kind < 0) return;
+  if (kind < 0) return kMemoNotThere;
   char name[kMemoNameSize];
-  if (!FindMemoFile(tablePath, list, static_cast<uint16_t>(kind), name)) return;
+  if (!FindMemoFile(tablePath, list, static_cast<uint16_t>(kind), name)) return kMemoNotThere;
   char* path = static_cast<char*>(EngineAlloc(std::strlen(name) + 1));
-  if (path == nullptr) return;
+  if (path == nullptr) return kMemoUnusable;
   std::strcpy(path, name);
 
   PlatFile file = PlatFileOpen(name, kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess);
@@ -118,7 +118,7 @@ void OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
     file = PlatFileOpen(name, kFileRead | kShareRead | kShareWrite | kRandomAccess);
     if (file == kNoFile) {
       EngineFree(path);
-      return;
+      return kMemoUnusable;
     }
     readOnly = 1;
   }
@@ -126,13 +126,14 @@ void OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
   if (!ReadAllAt(file, 0, header, kMemoHeaderRead)) {
     PlatFileClose(file);
     EngineFree(path);
-    return;
+    return kMemoUnusable;
   }
   table.memoFile = file;
   table.memoPath = path;
   table.memoReadOnly = readOnly;
   table.memoKind = static_cast<uint16_t>(kind);
   table.memoBlockSize = MemoBlockSizeFromHeader(static_cast<uint16_t>(kind), header);
+  return kMemoOpen;
 }
 
 namespace {

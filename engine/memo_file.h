@@ -24,13 +24,21 @@ inline constexpr uint32_t kMemoNameSize = 512;
 // MemoFileName's answer when the name in the buffer is complete.
 inline constexpr int kMemoNameComplete = -1;
 
+// Answers of OpenMemo.
+enum MemoOpenCode : int {
+  kMemoOpen = 0,       // the memo file is open (now or already before)
+  kMemoNotThere = 1,   // the version has no memo file, or none is found
+  kMemoUnusable = 2,   // one is found but cannot be opened, or its header read
+};
+
 // Opens the memo file once per table (nothing when memoFile is open already,
-// the version has no memo, or the file is missing or shorter than 512
-// bytes) and keeps its path in memoPath. A file that opens only for reading
-// is opened so, with memoReadOnly set: its memos can be read, never written.
-// list is the upper-cased "MemExt" text, or null; the file is found as
-// memo_lookup.h says.
-void OpenMemo(DbfTable& table, const char* tablePath, const char* list);
+// the version has no memo, or the file is missing, cannot be read or is
+// shorter than 512 bytes) and keeps its path in memoPath. A file that opens
+// only for reading is opened so, with memoReadOnly set: its memos can be
+// read, never written. list is the upper-cased "MemExt" text, or null; the
+// file is found as memo_lookup.h says. The answer tells a table without a
+// memo file from one whose memo file is there but unusable.
+int OpenMemo(DbfTable& table, const char* tablePath, const char* list);
 // Turns the table path in name (kMemoNameSize buffer) into the memo path as
 // far as the list says; answers where the kind's default extension (".DBT",
 // ".FPT") must be written, or kMemoNameComplete.

@@ -22,7 +22,10 @@
 //  I5. Memo texts are copied through the engine's memo write-back into the
 //      open table's memo file (appended blocks, W3), only when both tables
 //      have a memo file; otherwise, and for general and picture fields, the
-//      field stays empty, since the stored bytes point into another file.
+//      field stays empty, since the stored bytes point into another file. A
+//      source memo file that is there but cannot be read is no missing one:
+//      its memo fields still match, and their first copy stops the import
+//      as a source failure (I2), rather than memos silently left empty.
 #include "transfer/import.h"
 
 #include <cstdio>
@@ -76,11 +79,12 @@ struct Import {
   FieldDesc** sourceField; // the source's fields by 0-based index
   bool memos;              // some memo field is copied
   FileRewrite scratch;     // the file each memo text passes through
+  bool sourceMemoUnusable; // the source's memo file is there but cannot be read
 };
 
 // Fills the match array; answers the number of fields that get data.
 int MatchFields(Import& im) {
-  const bool bothMemos = im.table.memoFile != kNoFile && im.source.memoFile != kNoFile;
+  const bool bothMemos = im.table.memoFile != kNoFile && (im.source.memoFile != kNoFile || im.sourceMemoUnusable);
   int matched = 0;
   int i = 0;
   for (const FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
@@ -240,7 +244,7 @@ CommandResult ImportRecords(Browser& b) {
       path[0] == 0)
     return kCommandNothing;
 
-  Import im{b, b.table, DbfTable{}, nullptr, nullptr, false, FileRewrite{}};
+  Import im{b, b.table, DbfTable{}, nullptr, nullptr, false, FileRewrite{}, false};
   if (OpenFailed(OpenTable(im.source, path, 1))) {
     CloseTable(im.source);
     SourceBox(b, path, MCannotOpen);
@@ -256,7 +260,7 @@ CommandResult ImportRecords(Browser& b) {
     uint32_t k = 0;
     for (FieldDesc* g = im.source.firstField; g && k < sourceFields; g = g->next) im.sourceField[k++] = g;
     im.source.fieldCount = static_cast<uint16_t>(k);
-    OpenMemo(im.source, path, LoadedMemoList());
+    im.sourceMemoUnusable = OpenMemo(im.source, path, LoadedMemoList()) == kMemoUnusable;
     if (MatchFields(im) > 0) result = Run(im, path);
   }
   RunFree(im.match);

@@ -34,19 +34,26 @@ TableSpec Small(bool deleted = false) {
   return spec;
 }
 
-// NAME C 8 and NOTES M 4 (binary block numbers), three records with memos
-// of the given kind, 64-byte blocks (dBase III: 512).
-void PutMemoTable(int kind, const std::filesystem::path& folder) {
+// NAME C 8 and NOTES M 4 (binary block numbers), `records` records with
+// memos of the given kind, 64-byte blocks (dBase III: 512), records 2 and 3
+// deleted when asked. The table extension is none the default memo list
+// maps, so the memo file takes the kind's own extension.
+void PutMemoTable(int kind, const std::filesystem::path& folder, const std::string& base = "m",
+                  int records = 3, bool deleted = false) {
   static const uint8_t versions[3] = {0x83, 0x8B, 0x30};
   MemoBytes memo(kind, 64);
   TableSpec spec;
   spec.version = versions[kind];
   spec.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 4}};
-  for (const char* name : {"r1", "r2", "r3"})
-    spec.records.push_back(RecordBytes().CText(name, 8).I32(static_cast<int32_t>(memo.Add(std::string("memo of ") + name))));
+  for (int i = 1; i <= records; ++i) {
+    const std::string name = base + std::to_string(i);
+    RecordBytes r;
+    if (deleted && (i == 2 || i == 3)) r.Deleted();
+    spec.records.push_back(r.CText(name, 8).I32(static_cast<int32_t>(memo.Add("memo of " + name))));
+  }
   const Bytes table = TableBytes(spec);
-  WriteFileBytes(folder / "m.tbl", std::string(table.begin(), table.end()));
-  WriteFileBytes(folder / (kind == 2 ? "m.FPT" : "m.DBT"), std::string(memo.bytes().begin(), memo.bytes().end()));
+  WriteFileBytes(folder / (base + ".tbl"), std::string(table.begin(), table.end()));
+  WriteFileBytes(folder / (base + (kind == 2 ? ".FPT" : ".DBT")), std::string(memo.bytes().begin(), memo.bytes().end()));
 }
 
 // The record count in the header of a table's bytes.
@@ -266,12 +273,20 @@ TEST_F(WriteFaults, SettingsSave) {
   SweepAndKeep(save);
 }
 
+// The pack rebuilds the table and leaves the memo file as it is (the kept
+// records keep their block numbers).
 TEST_F(WriteFaults, Pack) {
   Put("t.dbf", Small(true));
   SweepCommand pack = Command("pack", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
                               {{"t.dbf", SweepKeep::kWhole}});
   pack.mayClose = true;
   SweepAndKeep(pack);
+  Fresh();
+  PutMemoTable(2, folder, "m", 4, true);
+  SweepCommand memos = Command("pack with memos", "/E m.tbl", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
+                               {{"m.tbl", SweepKeep::kWhole}});
+  memos.mayClose = true;
+  SweepAndKeep(memos);
 }
 
 TEST_F(WriteFaults, Import) {
@@ -286,6 +301,20 @@ TEST_F(WriteFaults, Import) {
                                 {{"t.dbf", SweepKeep::kAppended}});
   import.expect = Adds(4);
   SweepAndKeep(import);
+  // With memos: each appended record's memo is copied to the table's memo
+  // file, one after the other.
+  Fresh();
+  PutMemoTable(2, folder, "m");
+  PutMemoTable(2, folder, "s", 4);
+  SweepCommand memos = Command("import with memos", "/E m.tbl",
+                               [](Script& s) {
+                                 Press(s, "Shift+F9");
+                                 Type(s, "s.tbl");
+                                 Press(s, "Enter");
+                               },
+                               {{"m.tbl", SweepKeep::kAppended}, {"m.FPT", SweepKeep::kMemoPrefix}});
+  memos.table = "m.tbl";
+  SweepAndKeep(memos);
 }
 
 }  // namespace

@@ -309,6 +309,11 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
             case SweepKeep::kAppended:
               problems += isThere ? CheckAppended(name, old, now, done) : name + " is gone; ";
               break;
+            case SweepKeep::kMemoPrefix:
+              if (!isThere || now.size() < old.size() || now.size() > done.size() || now.size() < 4 ||
+                  done.compare(4, now.size() - 4, now, 4, now.size() - 4) != 0)
+                problems += name + " is not the old memos and a first part of the appended ones; ";
+              break;
             case SweepKeep::kMemo: {
               bool tableThere = false, tableWas = false;
               const bool tableOld = fileOf(run.files, command.table, &tableThere) ==

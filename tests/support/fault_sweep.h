@@ -47,6 +47,10 @@ enum class SweepKeep {
   // grown by blocks nothing refers to: only the next-free counter (bytes 0-3)
   // and bytes past the old end differ.
   kMemo,
+  // A memo file that memos are appended to one after the other: past the
+  // counter, the old bytes followed by a first part of what the complete
+  // result appended.
+  kMemoPrefix,
 };
 
 struct SweepCommand {
