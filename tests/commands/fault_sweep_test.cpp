@@ -112,6 +112,7 @@ TEST_F(WriteFaults, EditorsOfOneRecord) {
                          Press(s, "Enter");
                        },
                        {{"t.dbf", SweepKeep::kRecords}}));
+
   SweepAndKeep(Command("record editor save", "/E t.dbf",
                        [](Script& s) {
                          Press(s, "Down F4");
@@ -132,6 +133,21 @@ TEST_F(WriteFaults, EditorsOfOneRecord) {
                                 {{"t.dbf", SweepKeep::kAppended}});
   append.expect = Adds(1);
   SweepAndKeep(append);
+}
+
+// Ctrl+Del makes a nullable field null: its null bit in _NullFlags, the
+// last byte of the record, and the field's own bytes at the start.
+TEST_F(WriteFaults, SetNull) {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 12, 0, 0x02}, {"QTY", 'N', 5}, NullFlagsSpec(1)};
+  spec.tail = Bytes(264, 0);
+  spec.tail[0] = 0x0D;
+  for (const char* name : {"One", "Two", "Three"})
+    spec.records.push_back(RecordBytes().CText(name, 12).Text("   12", 5).Raw({0}));
+  Put("t.dbf", spec);
+  SweepAndKeep(Command("Ctrl+Del (null)", "/E t.dbf", [](Script& s) { Press(s, "Down Ctrl+Del"); },
+                       {{"t.dbf", SweepKeep::kRecords}}));
 }
 
 // The memo of record 2 through the host's editor: a longer text moves to
@@ -240,6 +256,37 @@ TEST_F(WriteFaults, Exports) {
 }
 
 // A template saved before; the command saves another arrangement over it.
+// Whole-file writers over more than one buffer: the export's writer and the
+// pack's rebuilt table go out in 64 KiB writes, the import appends record by
+// record (its k values above 40 are sampled).
+TEST_F(WriteFaults, LargerTables) {
+  TableSpec people = PeopleTable(5000);
+  for (int r = 1; r < 5000; r += 7) people.records[r][0] = '*';
+  Put("t.dbf", people);
+  Put("s.dbf", PeopleTable(2000));
+  WriteFileBytes(folder / "out.txt", "an earlier export\n");
+  SweepAndKeep(Command("export text, 5000 records", "t.dbf",
+                       [](Script& s) {
+                         Press(s, "F9 Ctrl+Y");
+                         Type(s, "out");
+                         Press(s, "Enter");
+                       },
+                       {{"out.txt", SweepKeep::kWhole}}));
+  SweepCommand pack = Command("pack, 5000 records", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
+                              {{"t.dbf", SweepKeep::kWhole}});
+  pack.mayClose = true;
+  SweepAndKeep(pack);
+  SweepCommand import = Command("import, 2000 records", "/E t.dbf",
+                                [](Script& s) {
+                                  Press(s, "Shift+F9");
+                                  Type(s, "s.dbf");
+                                  Press(s, "Enter");
+                                },
+                                {{"t.dbf", SweepKeep::kAppended}});
+  import.expect = Adds(2000);
+  SweepAndKeep(import);
+}
+
 TEST_F(WriteFaults, TemplateSave) {
   Put("t.dbf", Small());
   Press(s, "Right Shift+F6 Esc");
