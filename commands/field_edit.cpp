@@ -147,7 +147,7 @@ CommandResult AppendEdited(Browser& b) {
     if (b.table.currentField && b.table.currentField->type != '0') SetFieldText(b.table, "");
   }
   b.table.recordBuffer[0] = ' ';
-  if (AppendRecord(b.table) != kRecordOk) {
+  if (AppendRecordAndCount(b.table) != kRecordOk) {
     ReportError(b, kErrRecord);
     return kCommandNothing;
   }

@@ -281,6 +281,16 @@ int AppendRecord(DbfTable& t) {
   return kRecordOk;
 }
 
+int AppendRecordAndCount(DbfTable& t) {
+  const uint32_t count = t.header.recordCount;
+  const int appended = AppendRecord(t);
+  if (appended != kRecordOk) return appended;
+  FlushHeader(t);
+  if (t.headerChanged == 0) return kRecordOk;
+  TruncateRecords(t, count);
+  return kRecordIoError;
+}
+
 int TruncateRecords(DbfTable& t, uint32_t count) {
   if (count > t.header.recordCount) return kRecordNone;
   if (count != t.header.recordCount) t.headerChanged |= kHeaderCountChanged;

@@ -63,13 +63,14 @@ uint32_t CountOf(const std::string& table) {
   return n;
 }
 
-// The clean run must have added `added` records to t.dbf.
+// The clean run must have added `added` records to t.dbf (or, with
+// `exactly`, left it with that many).
 std::function<std::string(const std::map<std::string, std::string>&, const std::map<std::string, std::string>&)>
-Adds(uint32_t added) {
-  return [added](const auto& before, const auto& after) {
+Adds(uint32_t added, bool exactly = false) {
+  return [added, exactly](const auto& before, const auto& after) {
     const uint32_t was = CountOf(before.at("t.dbf")), is = CountOf(after.at("t.dbf"));
-    return is == was + added ? std::string()
-                             : "counts " + std::to_string(is) + " records, not " + std::to_string(was + added);
+    const uint32_t want = exactly ? added : was + added;
+    return is == want ? std::string() : "counts " + std::to_string(is) + " records, not " + std::to_string(want);
   };
 }
 
@@ -133,6 +134,42 @@ TEST_F(WriteFaults, EditorsOfOneRecord) {
                                 {{"t.dbf", SweepKeep::kAppended}});
   append.expect = Adds(1);
   SweepAndKeep(append);
+  // The count of the appended record is written when the screen closes.
+  append.name = "append, through close";
+  append.armThroughClose = true;
+  SweepAndKeep(append);
+}
+
+// A table without records opens on its information, which offers a first,
+// blank record; so does a pack that removed every record. Its count is
+// written at once: the sweep runs on through the close.
+TEST_F(WriteFaults, FirstRecordOfAnEmptyTable) {
+  Put("t.dbf", PeopleTable(0));
+  SweepCommand add = Command("first record at start", "/E t.dbf", [](Script& s) { Press(s, "Tab Enter"); },
+                             {{"t.dbf", SweepKeep::kAppended}});
+  add.expect = Adds(1);
+  add.armThroughClose = true;
+  add.mayClose = true;  // without the record the run ends
+  SweepAndKeep(add);
+  Fresh();
+  TableSpec gone = PeopleTable(2);
+  gone.records[0][0] = gone.records[1][0] = '*';
+  Put("t.dbf", gone);
+  SweepCommand again = Command("first record after pack", "/E t.dbf",
+                               [](Script& s) {
+                                 Press(s, "Ctrl+F2 Enter");
+                                 Call(s, [](Script&) {});  // the pack's Esc polling reads no further key
+                                 Press(s, "Enter Tab Enter");
+                               },
+                               {{"t.dbf", SweepKeep::kWhole}});
+  again.mayClose = true;
+  again.armThroughClose = true;
+  again.partKeys = {[](Script& s) {  // the pack alone, the offer declined
+    Press(s, "Ctrl+F2 Enter");
+    Call(s, [](Script&) {});
+    Press(s, "Enter Esc");
+  }};
+  SweepAndKeep(again);
 }
 
 // Ctrl+Del makes a nullable field null: its null bit in _NullFlags, the
@@ -275,6 +312,7 @@ TEST_F(WriteFaults, LargerTables) {
   SweepCommand pack = Command("pack, 5000 records", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
                               {{"t.dbf", SweepKeep::kWhole}});
   pack.mayClose = true;
+  pack.expect = Adds(5000 - 715, true);
   SweepAndKeep(pack);
   SweepCommand import = Command("import, 2000 records", "/E t.dbf",
                                 [](Script& s) {
@@ -327,6 +365,7 @@ TEST_F(WriteFaults, Pack) {
   SweepCommand pack = Command("pack", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
                               {{"t.dbf", SweepKeep::kWhole}});
   pack.mayClose = true;
+  pack.expect = Adds(1, true);
   SweepAndKeep(pack);
   Fresh();
   PutMemoTable(2, folder, "m", 4, true);

@@ -59,9 +59,19 @@ ScriptStep KeyStep(int key) {
   return step;
 }
 
-// Esc on every box over the browse screen, one at a time.
+// True when the browse screen is the one modal object and its key bar shows.
+bool BrowseScreenOnTop() {
+  const HostConsole* c = HostGetConsole();
+  std::string bottom;
+  for (int x = 0; x < c->width; ++x)
+    bottom.push_back(static_cast<char>(c->cells[static_cast<size_t>(c->height - 1) * c->width + x].Char));
+  return Host().layers.size() == 1 && bottom.find("1Help") != std::string::npos;
+}
+
+// Esc on every box over the browse screen (or on a box shown before it
+// opened), one at a time.
 void CloseBoxes(Script& s, int tries) {
-  if (Host().layers.size() <= 1 || tries == 0) return;
+  if (Host().layers.empty() || BrowseScreenOnTop() || tries == 0) return;
   ScriptStep again;
   again.kind = ScriptStep::kCall;
   again.call = [tries](Script& sc) { CloseBoxes(sc, tries - 1); };
@@ -194,16 +204,16 @@ SweepRun FaultSweep::RunOnce(const SweepCommand& command, const SweepFault& faul
   });
   command.keys(s);
   Call(s, [&](Script&) {
+    if (command.armThroughClose) return;
     for (int kind = 0; kind < kKinds; ++kind) run.calls[kind] = PlatFaultCalls(kind);
     PlatDisarmFaults();
     counted = true;
   });
   Call(s, [](Script& sc) { CloseBoxes(sc, 4); });
   Press(s, "Down");
-  const int last = Look(s);
-  Call(s, [&](Script& sc) {
+  Call(s, [&](Script&) {
     finalSeen = true;
-    run.ranOn = Host().layers.size() == 1 && ScreenText(Shot(sc, last)).find("1Help") != std::string::npos;
+    run.ranOn = BrowseScreenOnTop();
   });
   Run(command.commandLine);
   if (!counted)
@@ -260,6 +270,13 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
   EXPECT_FALSE(clean.reported) << command.name << ": the clean run reported " << clean.reportedText;
   EXPECT_TRUE(clean.ranOn) << command.name << ": the clean run did not come back to the browse screen";
   std::copy(std::begin(clean.calls), std::end(clean.calls), tally.calls);
+  std::vector<std::map<std::string, std::string>> parts;
+  for (const auto& keys : command.partKeys) {
+    SweepCommand part = command;
+    part.keys = keys;
+    parts.push_back(RunOnce(part, SweepFault{}).files);
+    ++tally.runs;
+  }
 
 
   for (int kind = 0; kind < kKinds; ++kind) {
@@ -300,9 +317,16 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
           }
           if (asOld || asDone) continue;
           switch (rule->second) {
-            case SweepKeep::kWhole:
-              problems += name + " is neither as before nor complete; ";
+            case SweepKeep::kWhole: {
+              bool asPart = false;
+              for (const auto& files : parts) {
+                bool partThere = false;
+                const std::string part = fileOf(files, name, &partThere);
+                asPart = asPart || (partThere == isThere && part == now);
+              }
+              if (!asPart) problems += name + " is neither as before nor complete; ";
               break;
+            }
             case SweepKeep::kRecords:
               problems += isThere ? CheckRecords(command, name, old, now, done, mode) : name + " is gone; ";
               break;

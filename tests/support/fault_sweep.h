@@ -61,6 +61,14 @@ struct SweepCommand {
   std::map<std::string, SweepKeep> files;  // the files it may change, by folder-relative name
   std::string table = "t.dbf";        // the table the kMemo rule looks at
   bool mayClose = false;              // a reported failure may close the browse screen
+  // The faults stay armed after the command's keys: through Esc on its
+  // boxes, Down, and the close of the screen, which writes what the command
+  // left for it (a record count).
+  bool armThroughClose = false;
+  // Keys that run a first part of the command only (a pack before the record
+  // it offers to add): what their clean run leaves is allowed for kWhole
+  // files too.
+  std::vector<std::function<void(Script&)>> partKeys;
   // Checks the clean run's files against the start (for example that an
   // append added a record); answers what is wrong, "" when nothing.
   std::function<std::string(const std::map<std::string, std::string>& before,
