@@ -266,7 +266,9 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
     else if (!same) ADD_FAILURE() << command.name << ": the clean run changed " << name;
   }
   EXPECT_TRUE(changed) << command.name << ": the clean run changed none of its files";
-  if (command.expect) EXPECT_EQ(command.expect(start, clean.files), "") << command.name << ": the clean run";
+  if (command.expect) {
+    EXPECT_EQ(command.expect(start, clean.files), "") << command.name << ": the clean run";
+  }
   EXPECT_FALSE(clean.reported) << command.name << ": the clean run reported " << clean.reportedText;
   EXPECT_TRUE(clean.ranOn) << command.name << ": the clean run did not come back to the browse screen";
   std::copy(std::begin(clean.calls), std::end(clean.calls), tally.calls);
