@@ -74,6 +74,22 @@ Adds(uint32_t added, bool exactly = false) {
   };
 }
 
+// Shift+F9 and the source table's name.
+std::function<void(Script&)> ImportKeys(std::string source) {
+  return [source](Script& s) {
+    Press(s, "Shift+F9");
+    Type(s, source);
+    Press(s, "Enter");
+  };
+}
+
+// Ctrl+F2 and Enter on its question; a failed reopen may close the screen.
+SweepCommand Pack(const char* name, const char* line, const std::string& table) {
+  SweepCommand c = Command(name, line, [](Script& s) { Press(s, "Ctrl+F2 Enter"); }, {{table, SweepKeep::kWhole}});
+  c.mayClose = true;
+  return c;
+}
+
 struct Tallied {
   std::string name;
   SweepTally tally;
@@ -309,18 +325,10 @@ TEST_F(WriteFaults, LargerTables) {
                          Press(s, "Enter");
                        },
                        {{"out.txt", SweepKeep::kWhole}}));
-  SweepCommand pack = Command("pack, 5000 records", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
-                              {{"t.dbf", SweepKeep::kWhole}});
-  pack.mayClose = true;
+  SweepCommand pack = Pack("pack, 5000 records", "/E t.dbf", "t.dbf");
   pack.expect = Adds(5000 - 715, true);
   SweepAndKeep(pack);
-  SweepCommand import = Command("import, 2000 records", "/E t.dbf",
-                                [](Script& s) {
-                                  Press(s, "Shift+F9");
-                                  Type(s, "s.dbf");
-                                  Press(s, "Enter");
-                                },
-                                {{"t.dbf", SweepKeep::kAppended}});
+  SweepCommand import = Command("import, 2000 records", "/E t.dbf", ImportKeys("s.dbf"), {{"t.dbf", SweepKeep::kAppended}});
   import.expect = Adds(2000);
   SweepAndKeep(import);
 }
@@ -362,29 +370,18 @@ TEST_F(WriteFaults, SettingsSave) {
 // records keep their block numbers).
 TEST_F(WriteFaults, Pack) {
   Put("t.dbf", Small(true));
-  SweepCommand pack = Command("pack", "/E t.dbf", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
-                              {{"t.dbf", SweepKeep::kWhole}});
-  pack.mayClose = true;
+  SweepCommand pack = Pack("pack", "/E t.dbf", "t.dbf");
   pack.expect = Adds(1, true);
   SweepAndKeep(pack);
   Fresh();
   PutMemoTable(2, folder, "m", 4, true);
-  SweepCommand memos = Command("pack with memos", "/E m.tbl", [](Script& s) { Press(s, "Ctrl+F2 Enter"); },
-                               {{"m.tbl", SweepKeep::kWhole}});
-  memos.mayClose = true;
-  SweepAndKeep(memos);
+  SweepAndKeep(Pack("pack with memos", "/E m.tbl", "m.tbl"));
 }
 
 TEST_F(WriteFaults, Import) {
   Put("t.dbf", Small());
   Put("s.dbf", PeopleTable(4));
-  SweepCommand import = Command("import", "/E t.dbf",
-                                [](Script& s) {
-                                  Press(s, "Shift+F9");
-                                  Type(s, "s.dbf");
-                                  Press(s, "Enter");
-                                },
-                                {{"t.dbf", SweepKeep::kAppended}});
+  SweepCommand import = Command("import", "/E t.dbf", ImportKeys("s.dbf"), {{"t.dbf", SweepKeep::kAppended}});
   import.expect = Adds(4);
   SweepAndKeep(import);
   // With memos: each appended record's memo is copied to the table's memo
@@ -392,12 +389,7 @@ TEST_F(WriteFaults, Import) {
   Fresh();
   PutMemoTable(2, folder, "m");
   PutMemoTable(2, folder, "s", 4);
-  SweepCommand memos = Command("import with memos", "/E m.tbl",
-                               [](Script& s) {
-                                 Press(s, "Shift+F9");
-                                 Type(s, "s.tbl");
-                                 Press(s, "Enter");
-                               },
+  SweepCommand memos = Command("import with memos", "/E m.tbl", ImportKeys("s.tbl"),
                                {{"m.tbl", SweepKeep::kAppended}, {"m.FPT", SweepKeep::kMemoPrefix}});
   memos.table = "m.tbl";
   SweepAndKeep(memos);
