@@ -246,17 +246,23 @@ TEST_F(WriteFaults, DeletionFlags) {
   SweepAndKeep(restoreAll);
 }
 
+// A header that could not be written is reported and written again when the
+// screen closes; the second row lets the faults reach that write too.
 TEST_F(WriteFaults, HeaderEdit) {
   Put("t.dbf", Small());
-  SweepAndKeep(Command("header edit", "/E t.dbf",
-                       [](Script& s) {
-                         Press(s, "Shift+F2 Down");
-                         Type(s, "31122099");
-                         Press(s, "Down");
-                         Type(s, "0A");
-                         Press(s, "Enter");
-                       },
-                       {{"t.dbf", SweepKeep::kRecords}}));
+  SweepCommand edit = Command("header edit", "/E t.dbf",
+                              [](Script& s) {
+                                Press(s, "Shift+F2 Down");
+                                Type(s, "31122099");
+                                Press(s, "Down");
+                                Type(s, "0A");
+                                Press(s, "Enter");
+                              },
+                              {{"t.dbf", SweepKeep::kRecords}});
+  SweepAndKeep(edit);
+  edit.name = "header edit, through close";
+  edit.armThroughClose = true;
+  SweepAndKeep(edit);
 }
 
 // Two names a record, both replaced (all columns): the record changes on
