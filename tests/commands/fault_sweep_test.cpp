@@ -107,10 +107,12 @@ class WriteFaults : public FaultSweep {
     int runs = 0;
     double seconds = 0;
     for (const Tallied& t : tallies) {
-      std::printf("%-24s calls r/w/s/f/n %u/%u/%u/%u/%u, k swept %d/%d/%d/%d/%d, %d runs, %.2f s, %d failing\n",
+      std::printf("%-27s calls r/w/s/f/n %u/%u/%u/%u/%u, k swept %d/%d/%d/%d/%d, %d runs, %.2f s, %d failing;"
+                  " complete %d, complete+reported %d, as before+reported %d, between+reported %d\n",
                   t.name.c_str(), t.tally.calls[0], t.tally.calls[1], t.tally.calls[2], t.tally.calls[3],
                   t.tally.calls[4], t.tally.sampled[0], t.tally.sampled[1], t.tally.sampled[2],
-                  t.tally.sampled[3], t.tally.sampled[4], t.tally.runs, t.tally.seconds, t.tally.failures);
+                  t.tally.sampled[3], t.tally.sampled[4], t.tally.runs, t.tally.seconds, t.tally.failures,
+                  t.tally.completeQuiet, t.tally.completeReported, t.tally.refused, t.tally.between);
       runs += t.tally.runs;
       seconds += t.tally.seconds;
     }

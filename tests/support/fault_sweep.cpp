@@ -299,7 +299,7 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
         std::set<std::string> all = names;
         for (const auto& [name, bytes] : run.files) all.insert(name);
         if (!command.files.count(kRegistryFile)) all.erase(kRegistryFile);
-        bool allDone = true;
+        bool allDone = true, allOld = true;
         for (const std::string& name : all) {
           bool wasThere = false, doneThere = false, isThere = false;
           const std::string old = fileOf(start, name, &wasThere);
@@ -308,6 +308,7 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
           const bool asOld = isThere == wasThere && now == old;
           const bool asDone = isThere == doneThere && now == done;
           allDone = allDone && asDone;
+          allOld = allOld && asOld;
           if (!wasThere && !doneThere) {
             problems += "left " + name + " behind; ";
             continue;
@@ -355,6 +356,10 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
         if (run.editorFileLeft) problems += "the editor's file is left; ";
         if (!run.ranOn && !(command.mayClose && run.closed && run.reported))
           problems += run.closed ? "the browse screen closed; " : "the browse screen did not come back after Esc and Down; ";
+        const bool reported = run.reported || run.editorFailed;
+        if (allDone) ++(reported ? tally.completeReported : tally.completeQuiet);
+        else if (allOld) ++tally.refused;
+        else ++tally.between;
         if (!problems.empty()) {
           ++tally.failures;
           ADD_FAILURE() << command.name << ", " << SweepKindName(kind) << " " << SweepModeName(mode) << " k=" << k

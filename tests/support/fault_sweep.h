@@ -111,6 +111,11 @@ struct SweepTally {
   int sampled[5] = {};     // k values swept per kind
   double seconds = 0;
   int failures = 0;
+  // How the faulted runs ended: complete and quiet (the fault passed the
+  // command by or it went round it), complete but reported (a failure first
+  // reported, then repaired, as a header written again at the close), every
+  // file as before and reported, or an allowed state in between, reported.
+  int completeQuiet = 0, completeReported = 0, refused = 0, between = 0;
 };
 
 class FaultSweep : public ScreenTest {
