@@ -231,6 +231,93 @@ SweepRun FaultSweep::RunOnce(const SweepCommand& command, const SweepFault& faul
   return run;
 }
 
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// The states a run is judged against: the folder before, the clean run's
+// result, and the results of the command's first parts.
+struct Judge {
+  const SweepCommand& command;
+  const Files& start;
+  const Files& clean;
+  std::vector<Files> parts;
+
+  // The file as the rules see it ("" and *present false when absent).
+  std::string View(const Files& files, const std::string& name, bool* present) const {
+    auto it = files.find(name);
+    *present = it != files.end();
+    if (!*present) return std::string();
+    return command.view ? command.view(name, it->second) : it->second;
+  }
+
+  // Every name of the folders the rules look at.
+  std::set<std::string> Names(const Files& run) const {
+    std::set<std::string> names;
+    for (const Files* files : {&start, &clean, &run})
+      for (const auto& [name, bytes] : *files) names.insert(name);
+    if (!command.files.count(kRegistryFile)) names.erase(kRegistryFile);
+    return names;
+  }
+
+  bool AsPart(const std::string& name, const std::string& now, bool isThere) const {
+    for (const Files& files : parts) {
+      bool there = false;
+      if (View(files, name, &there) == now && there == isThere) return true;
+    }
+    return false;
+  }
+
+  // What is wrong with one file of a faulted run by its rule; "" when nothing.
+  std::string FileProblems(const std::string& name, const Files& run, int mode, bool* asOld, bool* asDone) const {
+    bool wasThere = false, doneThere = false, isThere = false;
+    const std::string old = View(start, name, &wasThere);
+    const std::string done = View(clean, name, &doneThere);
+    const std::string now = View(run, name, &isThere);
+    *asOld = isThere == wasThere && now == old;
+    *asDone = isThere == doneThere && now == done;
+    if (!wasThere && !doneThere) return "left " + name + " behind; ";
+    auto rule = command.files.find(name);
+    if (rule == command.files.end()) return *asOld ? "" : "changed " + name + "; ";
+    if (*asOld || *asDone) return "";
+    if (!isThere) return name + " is gone; ";
+    switch (rule->second) {
+      case SweepKeep::kWhole:
+        return AsPart(name, now, isThere) ? "" : name + " is neither as before nor complete; ";
+      case SweepKeep::kRecords:
+        return CheckRecords(command, name, old, now, done, mode);
+      case SweepKeep::kAppended:
+        return CheckAppended(name, old, now, done);
+      case SweepKeep::kMemoPrefix:
+        return now.size() >= old.size() && now.size() <= done.size() && now.size() >= 4 &&
+                       done.compare(4, now.size() - 4, now, 4, now.size() - 4) == 0
+                   ? ""
+                   : name + " is not the old memos and a first part of the appended ones; ";
+      case SweepKeep::kMemo: {
+        bool tableNow = false, tableWas = false;
+        const bool tableOld = View(run, command.table, &tableNow) == View(start, command.table, &tableWas) && tableNow;
+        const bool grown = now.size() >= old.size() && old.size() >= 4 &&
+                           now.compare(4, old.size() - 4, old, 4, old.size() - 4) == 0;
+        return tableOld && grown ? "" : name + " is neither as before, complete, nor grown unreferenced; ";
+      }
+    }
+    return "";
+  }
+};
+
+// The k values for a kind the clean run called n times: 1 … 40, and above
+// that 20 values spread up to n, n included.
+std::vector<uint32_t> KValues(uint32_t n) {
+  std::vector<uint32_t> ks;
+  for (uint32_t k = 1; k <= n && k <= 40; ++k) ks.push_back(k);
+  if (n > 40)
+    for (int i = 1; i <= 20; ++i) ks.push_back(40 + static_cast<uint32_t>((uint64_t{n - 40} * i) / 20));
+  ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+  return ks;
+}
+
+}  // namespace
+
 SweepTally FaultSweep::Sweep(const SweepCommand& command) {
   const auto began = std::chrono::steady_clock::now();
   SweepTally tally;
@@ -246,22 +333,11 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
 
   const SweepRun clean = RunOnce(command, SweepFault{});
   ++tally.runs;
-  const auto fileOf = [&command](const std::map<std::string, std::string>& files, const std::string& name,
-                                 bool* present) {
-    auto it = files.find(name);
-    *present = it != files.end();
-    if (!*present) return std::string();
-    return command.view ? command.view(name, it->second) : it->second;
-  };
-
-  std::set<std::string> names;
-  for (const auto& [name, bytes] : start) names.insert(name);
-  for (const auto& [name, bytes] : clean.files) names.insert(name);
-  if (!command.files.count(kRegistryFile)) names.erase(kRegistryFile);
+  Judge judge{command, start, clean.files, {}};
   bool changed = false;
-  for (const std::string& name : names) {
+  for (const std::string& name : judge.Names(clean.files)) {
     bool was = false, is = false;
-    const bool same = fileOf(start, name, &was) == fileOf(clean.files, name, &is) && was == is;
+    const bool same = judge.View(start, name, &was) == judge.View(clean.files, name, &is) && was == is;
     if (command.files.count(name)) changed = changed || !same;
     else if (!same) ADD_FAILURE() << command.name << ": the clean run changed " << name;
   }
@@ -272,22 +348,15 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
   EXPECT_FALSE(clean.reported) << command.name << ": the clean run reported " << clean.reportedText;
   EXPECT_TRUE(clean.ranOn) << command.name << ": the clean run did not come back to the browse screen";
   std::copy(std::begin(clean.calls), std::end(clean.calls), tally.calls);
-  std::vector<std::map<std::string, std::string>> parts;
   for (const auto& keys : command.partKeys) {
     SweepCommand part = command;
     part.keys = keys;
-    parts.push_back(RunOnce(part, SweepFault{}).files);
+    judge.parts.push_back(RunOnce(part, SweepFault{}).files);
     ++tally.runs;
   }
 
-
   for (int kind = 0; kind < kKinds; ++kind) {
-    std::vector<uint32_t> ks;
-    const uint32_t n = clean.calls[kind];
-    for (uint32_t k = 1; k <= n && k <= 40; ++k) ks.push_back(k);
-    if (n > 40)
-      for (int i = 1; i <= 20; ++i) ks.push_back(40 + static_cast<uint32_t>((uint64_t{n - 40} * i) / 20));
-    ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+    const std::vector<uint32_t> ks = KValues(clean.calls[kind]);
     tally.sampled[kind] = static_cast<int>(ks.size());
     std::vector<int> modes = {kFaultFailOnce, kFaultFailAfter};
     if (kind == kFaultRead || kind == kFaultWrite) modes.push_back(kFaultShortOnce);
@@ -296,67 +365,18 @@ SweepTally FaultSweep::Sweep(const SweepCommand& command) {
         const SweepRun run = RunOnce(command, SweepFault{kind, k, mode});
         ++tally.runs;
         std::string problems;
-        std::set<std::string> all = names;
-        for (const auto& [name, bytes] : run.files) all.insert(name);
-        if (!command.files.count(kRegistryFile)) all.erase(kRegistryFile);
         bool allDone = true, allOld = true;
-        for (const std::string& name : all) {
-          bool wasThere = false, doneThere = false, isThere = false;
-          const std::string old = fileOf(start, name, &wasThere);
-          const std::string done = fileOf(clean.files, name, &doneThere);
-          const std::string now = fileOf(run.files, name, &isThere);
-          const bool asOld = isThere == wasThere && now == old;
-          const bool asDone = isThere == doneThere && now == done;
+        for (const std::string& name : judge.Names(run.files)) {
+          bool asOld = false, asDone = false;
+          problems += judge.FileProblems(name, run.files, mode, &asOld, &asDone);
           allDone = allDone && asDone;
           allOld = allOld && asOld;
-          if (!wasThere && !doneThere) {
-            problems += "left " + name + " behind; ";
-            continue;
-          }
-          auto rule = command.files.find(name);
-          if (rule == command.files.end()) {
-            if (!asOld) problems += "changed " + name + "; ";
-            continue;
-          }
-          if (asOld || asDone) continue;
-          switch (rule->second) {
-            case SweepKeep::kWhole: {
-              bool asPart = false;
-              for (const auto& files : parts) {
-                bool partThere = false;
-                const std::string part = fileOf(files, name, &partThere);
-                asPart = asPart || (partThere == isThere && part == now);
-              }
-              if (!asPart) problems += name + " is neither as before nor complete; ";
-              break;
-            }
-            case SweepKeep::kRecords:
-              problems += isThere ? CheckRecords(command, name, old, now, done, mode) : name + " is gone; ";
-              break;
-            case SweepKeep::kAppended:
-              problems += isThere ? CheckAppended(name, old, now, done) : name + " is gone; ";
-              break;
-            case SweepKeep::kMemoPrefix:
-              if (!isThere || now.size() < old.size() || now.size() > done.size() || now.size() < 4 ||
-                  done.compare(4, now.size() - 4, now, 4, now.size() - 4) != 0)
-                problems += name + " is not the old memos and a first part of the appended ones; ";
-              break;
-            case SweepKeep::kMemo: {
-              bool tableThere = false, tableWas = false;
-              const bool tableOld = fileOf(run.files, command.table, &tableThere) ==
-                                        fileOf(start, command.table, &tableWas) && tableThere;
-              const bool grown = isThere && now.size() >= old.size() && old.size() >= 4 &&
-                                 now.compare(4, old.size() - 4, old, 4, old.size() - 4) == 0;
-              if (!(tableOld && grown)) problems += name + " is neither as before, complete, nor grown unreferenced; ";
-              break;
-            }
-          }
         }
-        if (!allDone && !run.reported && !run.editorFailed) problems += "not complete, and no failure reported; ";
+        const bool reported = run.reported || run.editorFailed;
+        if (!allDone && !reported) problems += "not complete, and no failure reported; ";
         if (run.editorFileLeft) problems += "the editor's file is left; ";
         if (!run.ranOn && !(command.mayClose && run.closed && run.reported))
           problems += run.closed ? "the browse screen closed; " : "the browse screen did not come back after Esc and Down; ";
-        const bool reported = run.reported || run.editorFailed;
         if (allDone) ++(reported ? tally.completeReported : tally.completeQuiet);
         else if (allOld) ++tally.refused;
         else ++tally.between;
