@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -420,7 +419,9 @@ TEST_F(DbfTableTest, TruncateRecordsCutsBackToTheLastCompleteRecord) {
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
   ASSERT_EQ(AppendRecord(table), kRecordOk);
   // Half of a further record past the counted ones, as a crash may leave it.
-  std::ofstream(path, std::ios::binary | std::ios::app) << "abcdef";
+  uint32_t done = 0;
+  ASSERT_TRUE(PlatFileSeek(table.file, 0, kSeekEnd, nullptr));
+  ASSERT_TRUE(PlatFileWrite(table.file, "abcdef", 6, &done));
   ASSERT_EQ(Contents(path).size(), before.size() + 13 + 6) << "one record and half of the next";
 
   EXPECT_EQ(TruncateRecords(table, 5), kRecordNone) << "never more than the records counted";
