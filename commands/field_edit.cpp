@@ -154,7 +154,7 @@ CommandResult AppendEdited(Browser& b) {
     SetFieldText(b.table, "");
   }
   b.table.recordBuffer[0] = ' ';
-  if (AppendRecord(b.table) != kRecordOk) {
+  if (AppendRecordAndCount(b.table) != kRecordOk) {
     ReportError(b, kErrRecord);
     return kCommandNothing;
   }

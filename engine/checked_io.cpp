@@ -24,8 +24,13 @@ bool ReadAllAt(PlatFile file, uint64_t offset, void* buffer, uint32_t size) {
 bool WriteAllAt(PlatFile file, uint64_t offset, const void* buffer, uint32_t size) {
   if (!SpanFits(offset, size, kMaxOffset)) return false;
   if (!PlatFileSeek(file, static_cast<int64_t>(offset), kSeekBegin, nullptr)) return false;
-  uint32_t done = 0;
-  return PlatFileWrite(file, buffer, size, &done) && done == size;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  for (uint32_t written = 0; written < size;) {
+    uint32_t done = 0;
+    if (!PlatFileWrite(file, bytes + written, size - written, &done) || done == 0) return false;
+    written += done;
+  }
+  return true;
 }
 
 bool FileLength(PlatFile file, uint64_t* size) {

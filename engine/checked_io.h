@@ -17,7 +17,10 @@ bool SpanFits(uint64_t offset, uint64_t length, uint64_t limit);
 bool ReadAt(PlatFile file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done);
 // Reads exactly size bytes at offset; false on any failure or short read.
 bool ReadAllAt(PlatFile file, uint64_t offset, void* buffer, uint32_t size);
-// Writes exactly size bytes at offset; false on any failure or short write.
+// Writes exactly size bytes at offset; a write that moves fewer bytes is
+// followed by another for the rest, so that a record or a header written in
+// place is not left half old and half new by a passing short write. False
+// when a write fails or moves nothing.
 bool WriteAllAt(PlatFile file, uint64_t offset, const void* buffer, uint32_t size);
 
 // Size of an open file, or false.

@@ -280,9 +280,15 @@ int WriteRecord(DbfTable& t) {
 int AppendRecord(DbfTable& t) {
   if (t.header.recordCount == UINT32_MAX) return kRecordIoError;
   int64_t start = t.header.headerLength + static_cast<int64_t>(t.header.recordCount) * t.header.recordLength;
+  uint64_t length = 0;
+  const bool lengthKnown = FileLength(t.file, &length);
   if (!WriteAllAt(t.file, static_cast<uint64_t>(start), t.recordBuffer, t.header.recordLength)) {
     // The buffer holds the unwritten record, not the one bufferedRecord named.
     t.bufferedRecord = 0;
+    // Part of a record that a write cut short goes again: the file keeps
+    // the length it had.
+    uint64_t now = 0;
+    if (lengthKnown && FileLength(t.file, &now) && now > length) PlatFileSetSize(t.file, static_cast<int64_t>(length));
     return kRecordIoError;
   }
   t.filePosition = start + t.header.recordLength;
@@ -290,6 +296,16 @@ int AppendRecord(DbfTable& t) {
   t.headerChanged |= kHeaderCountChanged;
   t.bufferedRecord = t.header.recordCount;
   return kRecordOk;
+}
+
+int AppendRecordAndCount(DbfTable& t) {
+  const uint32_t count = t.header.recordCount;
+  const int appended = AppendRecord(t);
+  if (appended != kRecordOk) return appended;
+  FlushHeader(t);
+  if (t.headerChanged == 0) return kRecordOk;
+  TruncateRecords(t, count);
+  return kRecordIoError;
 }
 
 int TruncateRecords(DbfTable& t, uint32_t count) {

@@ -150,8 +150,15 @@ int ReadRecord(DbfTable& table, uint32_t n);
 // buffered record (as a failed read or append does), so the next ReadRecord
 // reads it from the file.
 int WriteRecord(DbfTable& table);
-// Writes the record buffer as a new last record and buffers it.
+// Writes the record buffer as a new last record and buffers it; the new
+// count is written with the header later (FlushHeader, CloseTable).
 int AppendRecord(DbfTable& table);
+// AppendRecord, and the new count written at once: for a single record that
+// the user added, whose count must not wait for the close, where a failure
+// can no longer be shown. When the header cannot be written the record is
+// taken back (TruncateRecords) and kRecordIoError answered: the table is as
+// it was.
+int AppendRecordAndCount(DbfTable& table);
 // Takes back records appended past the first count ones: the count becomes
 // count and the file is cut right after record count, so that no partial
 // record stays behind a failed append. The header is marked for writing when

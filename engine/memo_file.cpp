@@ -102,14 +102,14 @@ int MemoFileName(char* name, const char* list) {
   return static_cast<int>(length);
 }
 
-bool OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
-  if (table.memoFile != kNoFile) return true;
+int OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
+  if (table.memoFile != kNoFile) return kMemoOpen;
   int kind = MemoKindOfVersion(table.header.version);
-  if (kind < 0) return true;
+  if (kind < 0) return kMemoNotThere;
   char name[kMemoNameSize];
-  if (!FindMemoFile(tablePath, list, static_cast<uint16_t>(kind), name)) return true;
+  if (!FindMemoFile(tablePath, list, static_cast<uint16_t>(kind), name)) return kMemoNotThere;
   char* path = static_cast<char*>(EngineAlloc(std::strlen(name) + 1));
-  if (path == nullptr) return false;
+  if (path == nullptr) return kMemoOpenNoMemory;
   std::strcpy(path, name);
 
   PlatFile file = PlatFileOpen(name, kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess);
@@ -119,7 +119,7 @@ bool OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
     file = PlatFileOpen(name, kFileRead | kShareRead | kShareWrite | kRandomAccess);
     if (file == kNoFile) {
       EngineFree(path);
-      return true;
+      return kMemoUnusable;
     }
     readOnly = 1;
   }
@@ -127,14 +127,14 @@ bool OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
   if (!ReadAllAt(file, 0, header, kMemoHeaderRead)) {
     PlatFileClose(file);
     EngineFree(path);
-    return true;
+    return kMemoUnusable;
   }
   table.memoFile = file;
   table.memoPath = path;
   table.memoReadOnly = readOnly;
   table.memoKind = static_cast<uint16_t>(kind);
   table.memoBlockSize = MemoBlockSizeFromHeader(static_cast<uint16_t>(kind), header);
-  return true;
+  return kMemoOpen;
 }
 
 int MemoTextSpan(const DbfTable& t, uint32_t block, uint8_t* buffer, MemoSpan* span) {

@@ -24,14 +24,23 @@ inline constexpr uint32_t kMemoNameSize = 512;
 // MemoFileName's answer when the name in the buffer is complete.
 inline constexpr int kMemoNameComplete = -1;
 
+// Answers of OpenMemo.
+enum MemoOpenCode : int {
+  kMemoOpen = 0,       // the memo file is open (now or already before)
+  kMemoNotThere = 1,   // the version has no memo file, or none is found
+  kMemoUnusable = 2,   // one is found but cannot be opened, or its header read
+  kMemoOpenNoMemory = 3,  // one is found but memory ran out for its path; the caller says why
+};
+
 // Opens the memo file once per table (nothing when memoFile is open already,
-// the version has no memo, or the file is missing or shorter than 512
-// bytes) and keeps its path in memoPath. A file that opens only for reading
-// is opened so, with memoReadOnly set: its memos can be read, never written.
-// list is the upper-cased "MemExt" text, or null; the file is found as
-// memo_lookup.h says. False only when memory ran out for the path of a memo
-// file that is there: the memo stays closed, and the caller says why.
-bool OpenMemo(DbfTable& table, const char* tablePath, const char* list);
+// the version has no memo, or the file is missing, cannot be read or is
+// shorter than 512 bytes) and keeps its path in memoPath. A file that opens
+// only for reading is opened so, with memoReadOnly set: its memos can be
+// read, never written. list is the upper-cased "MemExt" text, or null; the
+// file is found as memo_lookup.h says. The answer tells a table without a
+// memo file from one whose memo file is there but unusable, or kept closed
+// for lack of memory.
+int OpenMemo(DbfTable& table, const char* tablePath, const char* list);
 // Turns the table path in name (kMemoNameSize buffer) into the memo path as
 // far as the list says; answers where the kind's default extension (".DBT",
 // ".FPT") must be written, or kMemoNameComplete.
@@ -64,9 +73,10 @@ int MemoTextSpan(const DbfTable& table, uint32_t block, uint8_t* buffer, MemoSpa
 // number is stored through outBlock when given. On 14 the output is deleted.
 int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock);
 // Stores the text of the file at inPath as the current field's memo, whose
-// block number was block (0: none yet). See memo_write.cpp for the layout and
-// the guarantees. Callers may ignore the code (the old memo stays readable on
-// every failure).
+// block number was block (0: none yet; its blocks are left as they are: the
+// text goes to fresh ones). See memo_write.cpp for the layout and the
+// guarantees. Callers may ignore the code (the old memo stays whole on every
+// failure).
 int ImportMemo(DbfTable& table, const char* inPath, uint32_t block);
 // The same for text in memory (the import and the sample generator use it).
 int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t block);

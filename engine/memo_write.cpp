@@ -3,9 +3,12 @@
 //           layout, as the programs that write those read up to);
 //   kind 1: FF FF 08 00, the text length + 8 (u32 little-endian), the text;
 //   kind 2: type 1 and the text length (u32 big-endian each), the text.
-// The text goes back into the blocks the old memo occupied when it fits
-// there, else to fresh blocks at the end of the memo file. A new memo file
-// (CreateMemoFile) is filled by CopyMemoFrom, which always appends and hands
+// The text always goes to fresh blocks at the end of the memo file, even
+// when it would fit the old memo's blocks: a text written over the old one
+// that failed halfway would leave neither text (the old length over new
+// bytes), while the old memo, untouched, stands whole until the field takes
+// the new block number. The old blocks are then no longer referenced.
+// A new memo file (CreateMemoFile) is filled by CopyMemoFrom, which hands
 // the block number back instead of writing a record.
 //
 // Invariants of this writer (the fault-injection tests cite them):
@@ -20,9 +23,8 @@
 //  W4. The field gets the new block number only after the fresh blocks and
 //      the advanced counter are completely written; any failure before that
 //      leaves the record, the field and the old memo as they were.
-//  W5. A memo rewritten in place stays readable at every moment: kinds 1 and
-//      2 write the text first and the block header last; kind 0 writes the
-//      new 0x1A before the text, so an old or a new 0x1A ends it in its span.
+//  W5. The old memo's blocks are never written: until the record holds the
+//      new block number the field's memo is the old text, whole.
 //  W6. When the record cannot be written, the buffer gets its old block
 //      number back and the record is written once more with it, so that a
 //      passing failure leaves buffer and file agreeing on the old memo.
@@ -91,33 +93,6 @@ int ScanSourceFor(const MemoStore& s, uint8_t byte) {
   return kByteAbsent;
 }
 
-// Blocks the memo at block occupies, or 0 when there is none, it cannot be
-// read or it starts inside the file header (then it is left alone and the
-// text goes to fresh blocks: W2).
-uint64_t OldMemoBlocks(const MemoStore& s, uint32_t block) {
-  if (block == 0) return 0;
-  uint64_t start = uint64_t{block} * s.blockSize;
-  if (start < kMemoHeaderSize || !SpanFits(start, 1, s.memoSize)) return 0;
-  uint64_t footprint = 0;
-  if (s.table.memoKind == kMemoDbase3) {
-    for (uint64_t at = start; at < s.memoSize && footprint == 0; at += s.blockSize) {
-      uint32_t n = Min(s.memoSize - at, s.blockSize);
-      if (!ReadAllAt(s.table.memoFile, at, s.buffer, n)) return 0;
-      if (const void* end = std::memchr(s.buffer, kDbase3End, n))
-        footprint = at - start + static_cast<uint64_t>(static_cast<const uint8_t*>(end) - s.buffer) + 1;
-    }
-  } else {
-    uint8_t header[kBlockHeaderSize];
-    uint32_t length = 0;
-    if (!ReadAllAt(s.table.memoFile, start, header, kBlockHeaderSize) ||
-        !DecodeBlockHeader(s.table.memoKind, header, &length) ||
-        !SpanFits(start, uint64_t{length} + kBlockHeaderSize, s.memoSize))
-      return 0;
-    footprint = uint64_t{length} + kBlockHeaderSize;
-  }
-  return (footprint + s.blockSize - 1) / s.blockSize;
-}
-
 bool WriteText(const MemoStore& s, uint64_t at) {
   for (uint64_t done = 0; done < s.source.length;) {
     uint32_t n = Min(s.source.length - done, s.blockSize);
@@ -129,7 +104,7 @@ bool WriteText(const MemoStore& s, uint64_t at) {
   return true;
 }
 
-// Writes the memo at start in the order W5 asks for.
+// Writes the memo's text and its end (kind 0) or block header.
 bool WriteBody(const MemoStore& s, uint64_t start) {
   uint16_t kind = s.table.memoKind;
   if (kind == kMemoDbase3) {
@@ -142,10 +117,6 @@ bool WriteBody(const MemoStore& s, uint64_t start) {
   if (kind == kMemoFoxPro) PutBe32(header, s.blockType);
   return WriteText(s, start + kBlockHeaderSize) &&
          WriteAllAt(s.table.memoFile, start, header, kBlockHeaderSize);
-}
-
-int StoreInPlace(const MemoStore& s, uint32_t block) {
-  return WriteBody(s, uint64_t{block} * s.blockSize) ? kMemoDone : kMemoBad;
 }
 
 // Writes the memo to fresh blocks and advances the counter (W2, W3); the
@@ -187,9 +158,10 @@ int PointRecordAt(DbfTable& t, uint64_t next) {
   return kMemoDone;
 }
 
-// Stores the source's text as the memo at block (0: none yet) of the current
-// field; with appended, always to fresh blocks, whose number goes there.
-int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t block, uint32_t blockType, uint32_t* appended) {
+// Stores the source's text to fresh blocks as the memo of the current
+// field, whose record gets the number; with appended, the number goes there
+// instead and no record is written.
+int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t blockType, uint32_t* appended) {
   if (t.memoFile == kNoFile) return kMemoNoFile;
   if (t.memoReadOnly) return kMemoBad;
   if (!MemoBlockSizeUsable(t.memoKind, t.memoBlockSize)) return kMemoBad;
@@ -207,8 +179,6 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t block, uint32_t bl
   const int scan = t.memoKind == kMemoDbase3 ? ScanSourceFor(s, kDbase3End) : kByteAbsent;
   if (scan != kByteAbsent) {
     code = appended == nullptr ? kMemoBad : scan == kBytePresent ? kMemoHoldsEndByte : kMemoSourceBad;
-  } else if (appended == nullptr && OldMemoBlocks(s, block) >= blocks) {
-    code = StoreInPlace(s, block);
   } else {
     code = AppendBlocks(s, footprint, blocks, &first);
     if (code == kMemoDone && appended != nullptr) *appended = static_cast<uint32_t>(first);
@@ -222,13 +192,13 @@ bool IsMemoField(const DbfTable& t) { return t.currentField != nullptr && t.curr
 
 }  // namespace
 
-int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t block) {
+int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t /*block*/) {
   if (!IsMemoField(table)) return kMemoNotMemoField;
   MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
-  return StoreFrom(table, source, block, 1, nullptr);
+  return StoreFrom(table, source, 1, nullptr);
 }
 
-int ImportMemo(DbfTable& table, const char* inPath, uint32_t block) {
+int ImportMemo(DbfTable& table, const char* inPath, uint32_t /*block*/) {
   if (!IsMemoField(table)) return kMemoNotMemoField;
   PlatFile in = PlatFileOpen(inPath, kFileRead | kShareRead | kSequentialScan);
   if (in == kNoFile) return kMemoCannotCreate;
@@ -236,7 +206,7 @@ int ImportMemo(DbfTable& table, const char* inPath, uint32_t block) {
   int code = kMemoBad;
   if (FileLength(in, &length)) {
     MemoSource source{&in, ReadFileSource, length};
-    code = StoreFrom(table, source, block, 1, nullptr);
+    code = StoreFrom(table, source, 1, nullptr);
   }
   PlatFileClose(in);
   return code;
@@ -271,5 +241,5 @@ int CopyMemoFrom(DbfTable& table, const DbfTable& source, uint32_t block, uint32
   SpanSource from{source.memoFile, span.offset};
   MemoSource text{&from, ReadSpanSource, span.length};
   const uint32_t blockType = source.memoKind == kMemoFoxPro ? span.blockType : 1;
-  return StoreFrom(table, text, 0, blockType, newBlock);
+  return StoreFrom(table, text, blockType, newBlock);
 }

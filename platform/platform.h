@@ -160,7 +160,10 @@ bool PlatRegQueryValue(PlatRegKey key, const char* name, uint32_t* type,
 bool PlatRegSetValue(PlatRegKey key, const char* name, uint32_t type,
                      const void* data, uint32_t size);
 bool PlatRegDeleteValue(PlatRegKey key, const char* name);
-void PlatRegCloseKey(PlatRegKey key);
+// Closes the key. False when the values changed through it could not be
+// stored (POSIX: the registry file could not be read or written, and it
+// stays as it was), or RegCloseKey failed.
+bool PlatRegCloseKey(PlatRegKey key);
 
 // -------------------------------------------------------------- console ----
 

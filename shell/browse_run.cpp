@@ -49,7 +49,7 @@ bool PanelFile(Browser& b) {
 bool StartEmptyTable(Browser& b) {
   const int answer = TableInfoDialog(b);
   if (b.readOnly || answer > -2) return false;
-  if (AppendRecord(b.table) != kRecordOk) {
+  if (AppendRecordAndCount(b.table) != kRecordOk) {
     ReportError(b, kErrRecord);
     return false;
   }

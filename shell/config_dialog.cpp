@@ -197,9 +197,14 @@ bool ConfigDialog() {
   BuildItems(items, shown, codeDefault, codeTables);
   const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, kDialogWidth, kDialogHeight, "Config",
                                        items, kItemCount);
-  const bool saved = closedOn == kItemSave;
+  bool saved = closedOn == kItemSave;
   if (saved) WriteAll(key, items, codeDefault, codeTables);
-  PlatRegCloseKey(key);
+  // The values reach the registry when the key closes: a failure there is
+  // the save's, and nothing was stored.
+  if (!PlatRegCloseKey(key) && saved) {
+    ShowSettingsError(MCannotWrite);
+    saved = false;
+  }
   RunFree(codeTables.Items);
   return saved;
 }

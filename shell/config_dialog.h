@@ -8,7 +8,8 @@
 #include <array>
 
 // Runs the dialog with the current run heap (made current by the caller);
-// true when the user saved the settings.
+// true when the user saved the settings and they were stored (a failed
+// store is shown).
 bool ConfigDialog();
 
 // "Build: Fri Jan 23 14:00:57 2015" from the compiler's date and time texts

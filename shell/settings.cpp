@@ -67,7 +67,7 @@ char loadedMemoList[kLongValue + 1] = "D:E";
 void OpenMemoWith(Browser& b, const char* list) {
   std::snprintf(loadedMemoList, sizeof loadedMemoList, "%s", list);
   // The run goes on without memos, but the user learns why they are missing.
-  if (!OpenMemo(b.table, b.fileName, list)) ReportError(b, kErrMemory);
+  if (OpenMemo(b.table, b.fileName, list) == kMemoOpenNoMemory) ReportError(b, kErrMemory);
 }
 
 // "Layout": 0 the table decides, 1 this system's own layout, 2 the standard

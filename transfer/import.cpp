@@ -24,7 +24,10 @@
 //  I5. Memo texts are copied through the engine's memo write-back into the
 //      open table's memo file (appended blocks, W3), only when both tables
 //      have a memo file; otherwise, and for general and picture fields, the
-//      field stays empty, since the stored bytes point into another file.
+//      field stays empty, since the stored bytes point into another file. A
+//      source memo file that is there but cannot be read is no missing one:
+//      its memo fields still match, and their first copy stops the import
+//      as a source failure (I2), rather than memos silently left empty.
 //  I6. A value copied as text is stored only when the open table holds it
 //      exactly; it is never cut or changed. Before anything is appended every
 //      such value is tried; when some are refused, a box tells how many and
@@ -96,11 +99,12 @@ struct Import {
   bool texts;              // some value is copied as text
   FileRewrite scratch;     // the file each memo text passes through
   Refusals refusals;
+  bool sourceMemoUnusable; // the source's memo file is there but cannot be read
 };
 
 // Fills the match and copy arrays; answers the number of fields that get data.
 int MatchFields(Import& im) {
-  const bool bothMemos = im.table.memoFile != kNoFile && im.source.memoFile != kNoFile;
+  const bool bothMemos = im.table.memoFile != kNoFile && (im.source.memoFile != kNoFile || im.sourceMemoUnusable);
   int matched = 0;
   int i = 0;
   for (const FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
@@ -326,7 +330,7 @@ CommandResult ImportRecords(Browser& b) {
       path[0] == 0)
     return kCommandNothing;
 
-  Import im{b, b.table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, Refusals{}};
+  Import im{b, b.table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, Refusals{}, false};
   if (OpenFailed(OpenTable(im.source, path, 1))) {
     CloseTable(im.source);
     SourceBox(b, path, MCannotOpen);
@@ -343,7 +347,8 @@ CommandResult ImportRecords(Browser& b) {
     uint32_t k = 0;
     for (FieldDesc* g = im.source.firstField; g && k < sourceFields; g = g->next) im.sourceField[k++] = g;
     im.source.fieldCount = static_cast<uint16_t>(k);
-    OpenMemo(im.source, path, LoadedMemoList());
+    const int memo = OpenMemo(im.source, path, LoadedMemoList());
+    im.sourceMemoUnusable = memo == kMemoUnusable || memo == kMemoOpenNoMemory;
     if (MatchFields(im) > 0) result = Run(im, path);
   }
   RunFree(im.match);

@@ -57,11 +57,15 @@ void Queue(Script& s, const HostEvent& ev) {
   s.steps.push_back(step);
 }
 
-// Fills the Look marks at the front of the queue.
+// Fills the Look marks and runs the calls at the front of the queue, in
+// their order; a call may queue more steps.
 void TakeLooks(Script& s) {
-  while (!s.steps.empty() && s.steps.front().kind == ScriptStep::kLook) {
-    s.shots[s.steps.front().look] = Capture();
+  while (!s.steps.empty() && (s.steps.front().kind == ScriptStep::kLook ||
+                              s.steps.front().kind == ScriptStep::kCall)) {
+    ScriptStep step = std::move(s.steps.front());
     s.steps.pop_front();
+    if (step.kind == ScriptStep::kLook) s.shots[step.look] = Capture();
+    else step.call(s);
   }
 }
 
@@ -105,7 +109,7 @@ bool NextEvent(void* context, HostEvent* ev) {
 template <typename Visit>
 void EachPending(const Script& s, Visit visit) {
   for (const ScriptStep& step : s.steps) {
-    if (step.kind == ScriptStep::kLook) return;
+    if (step.kind == ScriptStep::kLook || step.kind == ScriptStep::kCall) return;
     const std::string_view text = step.text;
     if (step.kind != ScriptStep::kText) {
       if (!visit(step, 0)) return;
@@ -400,6 +404,13 @@ int Look(Script& s) {
 }
 
 const ScriptScreen& Shot(const Script& s, int index) { return s.shots.at(index); }
+
+void Call(Script& s, std::function<void(Script&)> action) {
+  ScriptStep step;
+  step.kind = ScriptStep::kCall;
+  step.call = std::move(action);
+  s.steps.push_back(std::move(step));
+}
 
 void QueueEdit(Script& s, std::string_view utf8Text, bool save) {
   s.edits.push_back(ScriptEdit{std::string(utf8Text), save});

@@ -14,13 +14,15 @@
 // actions are queued the same way. When the queue runs out the core
 // closes every open box as if Esc were pressed, so a run always ends.
 // The plug-in's own console reads (the progress meter's Esc polling) see
-// the events queued before the next Look mark, and what they read is gone
-// from the queue: natively and, through the real console, under wine.
+// the events queued before the next Look mark or call, and what they read
+// is gone from the queue: natively and, through the real console, under
+// wine.
 // Texts given and read back are UTF-8; the plug-in sees OEM.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +51,15 @@ bool ScreenFind(const ScriptScreen& screen, std::string_view text, int* x, int* 
 // The attribute of the first cell of text, or -1 when it is not on screen.
 int ScreenAttrOf(const ScriptScreen& screen, std::string_view text);
 
+struct Script;
+
 // One queued action.
 struct ScriptStep {
-  enum Kind { kEvent, kText, kLook } kind = kEvent;
+  enum Kind { kEvent, kText, kLook, kCall } kind = kEvent;
   HostEvent event{};
   std::string text;  // kText: UTF-8 still to type
   int look = -1;     // kLook: the shot it fills
+  std::function<void(Script&)> call;  // kCall: what the test runs there
 };
 
 // What the plug-in's editor call should do: replace the file's text (UTF-8,
@@ -132,6 +137,12 @@ void Resize(Script& s, int width, int height);
 // for input there. Answers the index for Shot.
 int Look(Script& s);
 const ScriptScreen& Shot(const Script& s, int index);
+// Runs action when the host reaches this point of the queue, before it hands
+// over the next event (and after the Look marks before it are filled). The
+// action may queue steps at the front of s.steps to act on what it finds.
+// It runs in the test's process: natively the plug-in shares its platform
+// layer (the fault seam), against the DLL it does not.
+void Call(Script& s, std::function<void(Script&)> action);
 // The next editor call replaces the text and saves it, or (save false)
 // leaves it unchanged; with no queued edit an editor closes unsaved.
 void QueueEdit(Script& s, std::string_view utf8Text, bool save = true);

@@ -6,7 +6,10 @@
 // values into the file as it then stands and writes it atomically (temporary
 // file, fsync, rename). A missing or damaged file reads as missing values;
 // a path that names no regular file (a folder, FIFO or device) reads so and
-// is never written.
+// is never written. A file that exists but cannot be read is never written
+// either: what would be written is our key alone, and every other value in
+// the file would be lost. The reads, writes, the sync and the rename of the
+// file pass the fault seam, as the file calls do.
 //
 // Invariants of the registry file's writer (the crash tests cite them):
 //  G1. A save writes the whole new text to a temporary file beside the
@@ -29,6 +32,7 @@
 #include <new>
 #include <string>
 
+#include "platform/fault_seam.h"
 #include "platform/platform.h"
 #include "platform/posix/registry_text.h"
 #include "platform/posix/system_path.h"
@@ -59,17 +63,31 @@ bool NotAFile(const std::string& file) {
   return stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-RegDocument Load(const std::string& file) {
+// The document in the file (empty when there is no file or it is no regular
+// file); false when the file is there but cannot be read whole.
+bool Load(const std::string& file, RegDocument* document) {
   std::string text;
   int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  bool ok = fd >= 0 || errno == ENOENT || errno == ENOTDIR;
   struct stat info {};
   if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     char buffer[8192];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+    for (;;) {
+      const FaultAction fault = PlatFaultCheck(kFaultRead);
+      const ssize_t got = fault == FaultAction::kFail
+                              ? -1
+                              : read(fd, buffer, fault == FaultAction::kShort ? sizeof buffer / 2 : sizeof buffer);
+      if (got < 0 && errno == EINTR && fault == FaultAction::kNone) continue;
+      if (got <= 0) {
+        ok = got == 0;
+        break;
+      }
+      text.append(buffer, static_cast<size_t>(got));
+    }
   }
   if (fd >= 0) close(fd);
-  return ParseRegistryText(text);
+  *document = ParseRegistryText(text);
+  return ok;
 }
 
 void MakeFolders(const std::string& file) {
@@ -81,7 +99,10 @@ void MakeFolders(const std::string& file) {
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
-    ssize_t put = write(fd, text.data() + done, text.size() - done);
+    const FaultAction fault = PlatFaultCheck(kFaultWrite);
+    if (fault == FaultAction::kFail) return false;
+    const size_t rest = text.size() - done;
+    ssize_t put = write(fd, text.data() + done, fault == FaultAction::kShort ? rest / 2 : rest);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
@@ -96,9 +117,10 @@ bool Save(const std::string& file, const RegDocument& document) {
   std::string temp = file + ".tmp" + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, FormatRegistryText(document)) && fsync(fd) == 0;
+  bool ok = WriteAll(fd, FormatRegistryText(document)) && PlatFaultCheck(kFaultFlush) == FaultAction::kNone &&
+            fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), file.c_str()) != 0) {
+  if (!ok || PlatFaultCheck(kFaultRename) != FaultAction::kNone || rename(temp.c_str(), file.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
@@ -122,7 +144,11 @@ PlatRegKey PlatRegOpenKey(const char* subKey, bool* created) {
   if (key == nullptr) return nullptr;
   key->file = file;
   key->path = std::string("HKEY_CURRENT_USER\\") + subKey;
-  RegDocument document = Load(file);
+  RegDocument document;
+  if (!Load(file, &document)) {
+    delete key;
+    return nullptr;
+  }
   if (RegKeyText* existing = FindRegKey(document, key->path)) {
     key->values = *existing;
   } else {
@@ -180,10 +206,13 @@ bool PlatRegDeleteValue(PlatRegKey key, const char* name) {
   return false;
 }
 
-void PlatRegCloseKey(PlatRegKey key) {
-  if (key == nullptr) return;
-  if (!key->changed.empty()) {
-    RegDocument document = Load(key->file);
+bool PlatRegCloseKey(PlatRegKey key) {
+  if (key == nullptr) return true;
+  bool stored = true;
+  RegDocument document;
+  if (!key->changed.empty() && !Load(key->file, &document)) {
+    stored = false;
+  } else if (!key->changed.empty()) {
     RegKeyText* target = FindRegKey(document, key->path);
     if (target == nullptr) {
       document.keys.push_back(RegKeyText{key->path, {}});
@@ -196,7 +225,8 @@ void PlatRegCloseKey(PlatRegKey key) {
       else if (ours != nullptr) target->values.push_back(*ours);
       else if (theirs != nullptr) target->values.erase(target->values.begin() + (theirs - target->values.data()));
     }
-    Save(key->file, document);
+    stored = Save(key->file, document);
   }
   delete key;
+  return stored;
 }

@@ -48,6 +48,6 @@ bool PlatRegDeleteValue(PlatRegKey key, const char* name) {
   return key != nullptr && name != nullptr && RegDeleteValueA(Native(key), name) == ERROR_SUCCESS;
 }
 
-void PlatRegCloseKey(PlatRegKey key) {
-  if (key != nullptr) RegCloseKey(Native(key));
+bool PlatRegCloseKey(PlatRegKey key) {
+  return key == nullptr || RegCloseKey(Native(key)) == ERROR_SUCCESS;
 }

@@ -64,10 +64,11 @@ TEST_F(MemoEditing, ChangedMemosGrowAndShrinkInEveryKind) {
       EXPECT_EQ(s.editorCalls[0].original, kTexts[1]);
       EXPECT_EQ(s.editorCalls[0].answer, 1);
       EXPECT_FALSE(std::filesystem::exists(s.editorCalls[0].path)) << "the temporary file is removed";
-      // A text that outgrew its blocks moved to fresh ones: the grid shows the new number.
+      // Every saved text goes to fresh blocks (the old memo stays whole until
+      // the field names them): the grid shows the new number.
       const std::string row = GridLine(Shot(s, grid), 1);
       const std::string old = kind == 0 ? "│#2 " : "│#9 ";  // dBase III: 512-byte blocks 1, 2, 3
-      EXPECT_EQ(row.find(old) == std::string::npos, text.size() > 100) << row;
+      EXPECT_EQ(row.find(old), std::string::npos) << row;
       EXPECT_EQ(Memos(), (std::vector<std::string>{kTexts[0], text, kTexts[2]}));
     }
   }

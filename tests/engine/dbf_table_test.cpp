@@ -379,10 +379,12 @@ TEST_F(DbfTableTest, FailedWriteForgetsTheBufferedRecord) {
 TEST_F(DbfTableTest, FailedAppendAndFlushChangeNothing) {
   std::string path = Put("t.dbf", TableBytes(Simple()));
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
-  for (int mode : {kFaultFailOnce, kFaultShortOnce}) {
+  const size_t length = Contents(path).size();
+  for (int mode : {kFaultFailOnce, kFaultShortAfter}) {
     PlatArmFault(kFaultWrite, 1, mode);
     EXPECT_EQ(AppendRecord(table), kRecordIoError);
     PlatDisarmFaults();
+    EXPECT_EQ(Contents(path).size(), length) << "no part of the record stays behind";
     EXPECT_EQ(table.header.recordCount, 3u);
     EXPECT_EQ(table.headerChanged, 0);
     EXPECT_EQ(WriteRecord(table), kRecordNone);  // the buffer is no record of the file now
@@ -397,14 +399,31 @@ TEST_F(DbfTableTest, FailedAppendAndFlushChangeNothing) {
   EXPECT_EQ(Contents(path)[4], 4);
 }
 
-TEST_F(DbfTableTest, TruncateRecordsCutsAShortAppendBackToTheLastCompleteRecord) {
+// A write that comes up short once is completed by the next one.
+TEST_F(DbfTableTest, AShortWriteIsCompleted) {
+  std::string path = Put("t.dbf", TableBytes(Simple()));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
+  std::memset(table.recordBuffer, 'w', table.header.recordLength);
+  PlatArmFault(kFaultWrite, 1, kFaultShortOnce);
+  EXPECT_EQ(WriteRecord(table), kRecordOk);
+  EXPECT_EQ(PlatFaultCalls(kFaultWrite), 2u);
+  PlatDisarmFaults();
+  const Bytes file = Contents(path);
+  const size_t at = table.header.headerLength + table.header.recordLength;
+  EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + table.header.recordLength),
+            Bytes(table.header.recordLength, 'w'));
+}
+
+TEST_F(DbfTableTest, TruncateRecordsCutsBackToTheLastCompleteRecord) {
   std::string path = Put("t.dbf", TableBytes(Simple()));
   const Bytes before = Contents(path);
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
   ASSERT_EQ(AppendRecord(table), kRecordOk);
-  PlatArmFault(kFaultWrite, 1, kFaultShortOnce);
-  ASSERT_EQ(AppendRecord(table), kRecordIoError);
-  PlatDisarmFaults();
+  // Half of a further record past the counted ones, as a crash may leave it.
+  uint32_t done = 0;
+  ASSERT_TRUE(PlatFileSeek(table.file, 0, kSeekEnd, nullptr));
+  ASSERT_TRUE(PlatFileWrite(table.file, "abcdef", 6, &done));
   ASSERT_EQ(Contents(path).size(), before.size() + 13 + 6) << "one record and half of the next";
 
   EXPECT_EQ(TruncateRecords(table, 5), kRecordNone) << "never more than the records counted";

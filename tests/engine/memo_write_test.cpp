@@ -1,6 +1,7 @@
-// Storing edited memo text: each kind's own layout, in place when the text
-// fits the old blocks, appended otherwise, and the writer's invariants
-// (W1-W6 at the top of memo_write.cpp) under injected write failures.
+// Storing edited memo text: each kind's own layout, always in fresh blocks
+// (the old memo untouched, even when the text would fit it), and the
+// writer's invariants (W1-W6 at the top of memo_write.cpp) under injected
+// write failures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,7 +72,9 @@ class MemoWrite : public EngineTest {
   std::string tablePath, memoPath;
 };
 
-TEST_F(MemoWrite, ShorterTextStaysInItsBlocks) {
+// W5: a text that would fit the old memo's blocks still goes to a fresh
+// block; every byte before it stays (but for the counter).
+TEST_F(MemoWrite, ShorterTextGoesToAFreshBlockToo) {
   for (int kind : {0, 1, 2}) {
     SCOPED_TRACE(kind);
     Build(kind);
@@ -80,9 +83,11 @@ TEST_F(MemoWrite, ShorterTextStaysInItsBlocks) {
     ASSERT_EQ(Store(1, "1st"), kMemoDone);
     EXPECT_EQ(Memo(1), "1st");
     EXPECT_EQ(Memo(2), "second");
-    EXPECT_EQ(BlockOf(1), blocks_[0]);
-    EXPECT_EQ(NextFree(), next);
-    EXPECT_EQ(Contents(memoPath).size(), before.size());
+    EXPECT_EQ(BlockOf(1), next);
+    EXPECT_EQ(NextFree(), next + 1);
+    const Bytes after = Contents(memoPath);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin() + 4, before.end(), after.begin() + 4));
   }
 }
 
@@ -204,14 +209,15 @@ TEST_F(MemoWrite, ImportMemoReadsTheEditedFile) {
   EXPECT_EQ(Memo(2), edited);
 }
 
-// Fails the k-th write from the start of a store, for k = 1, 2, … until the
-// store succeeds, checking after every failure what the invariants promise.
+// From the k-th write of a store on, every write comes up short, for k = 1,
+// 2, … until the store succeeds, checking after every failure what the
+// invariants promise.
 void FailEachWrite(const std::function<void()>& build, const std::function<int()>& store,
                    const std::function<void(uint32_t k)>& afterFailure) {
   for (uint32_t k = 1;; ++k) {
     SCOPED_TRACE(k);
     build();
-    PlatArmFault(kFaultWrite, k, kFaultShortOnce);
+    PlatArmFault(kFaultWrite, k, kFaultShortAfter);
     int code = store();
     bool hit = PlatFaultCalls(kFaultWrite) >= k;
     PlatDisarmFaults();
@@ -225,15 +231,16 @@ void FailEachWrite(const std::function<void()>& build, const std::function<int()
   }
 }
 
-TEST_F(MemoWrite, FailedAppendLeavesTheOldMemo) {
-  // W2, W4, W6: every failed write of an append leaves record, field and old
-  // memo as they were, and the counter never moves back.
-  for (int kind : {0, 1, 2}) {
-    SCOPED_TRACE(kind);
+TEST_F(MemoWrite, FailedStoreLeavesTheOldMemo) {
+  // W2, W4, W5, W6: every failed write of a store, of a longer or a shorter
+  // text, leaves record, field and old memo as they were, and the counter
+  // never moves back.
+  for (int kind : {0, 1, 2}) for (const std::string& text : {std::string(700, 'n'), std::string("1st")}) {
+    SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(text.size()) + " characters");
     uint32_t next = 0;
     FailEachWrite(
         [&] { Build(kind); next = NextFree(); },
-        [&] { return Store(1, std::string(700, 'n')); },
+        [&] { return Store(1, text); },
         [&](uint32_t) {
           EXPECT_EQ(MemoBlockNumber(table), blocks_[0]);  // W6: the buffer agrees with the file
           EXPECT_EQ(BlockOf(1), blocks_[0]);
@@ -241,25 +248,6 @@ TEST_F(MemoWrite, FailedAppendLeavesTheOldMemo) {
           EXPECT_EQ(Memo(2), "second");
           EXPECT_GE(NextFree(), next);
         });
-  }
-}
-
-TEST_F(MemoWrite, FailedRewriteInPlaceStaysReadable) {
-  // W5: whichever write fails, the memo in place still reads back whole.
-  const std::string replacement = "a-new-longer-text-that-still-fits";
-  for (int kind : {0, 1, 2}) {
-    SCOPED_TRACE(kind);
-    FailEachWrite(
-        [&] { Build(kind); }, [&] { return Store(1, replacement); },
-        [&](uint32_t) {
-          int code = 0;
-          std::string text = Memo(1, &code);
-          EXPECT_EQ(code, kMemoDone);
-          EXPECT_TRUE(text.size() <= replacement.size()) << text;
-          EXPECT_EQ(Memo(2), "second");
-          EXPECT_EQ(BlockOf(1), blocks_[0]);
-        });
-    EXPECT_EQ(Memo(1), replacement);
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(TableCreate, RefusedFieldLists) {
   EXPECT_EQ(t.file, kNoFile);
   CloseTable(t);
   AddFieldCopy(t, Desc("A", 'C', 4), nullptr);
-  PlatArmFault(kFaultWrite, 2, kFaultShortOnce);
+  PlatArmFault(kFaultWrite, 2, kFaultShortAfter);
   EXPECT_EQ(CreateTable(t, Path("short.dbf").c_str(), 0x03, nullptr), kCreateWriteError);
   PlatDisarmFaults();
   CloseTable(t);

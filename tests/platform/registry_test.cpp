@@ -1,12 +1,14 @@
 // The current user's registry key: typed values round trip (numbers and byte
 // strings such as the single byte 0xB3), the answer whether a key is new, and
-// on POSIX the file behind it: damaged text reads as missing values, and
-// several keys and several writers share one file without losing values.
+// on POSIX the file behind it: damaged text reads as missing values,
+// several keys and several writers share one file without losing values, and
+// a store that fails is answered and keeps the file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #include <string>
 
@@ -197,6 +199,32 @@ TEST_F(RegistryTest, AnUnwritableLocationOpensNoNewKey) {
   bool created = true;
   EXPECT_EQ(PlatRegOpenKey(subKey_.c_str(), &created), nullptr);
   EXPECT_FALSE(created);
+}
+
+// A key closed after changes answers whether they were stored. A file that
+// cannot be read is never written (the merge would store the closing key's
+// values alone and lose every other value of the file), and a failed write,
+// sync or rename leaves the old file and no temporary one.
+TEST_F(RegistryTest, AFailedStoreIsAnsweredAndKeepsTheFile) {
+  const uint32_t one = 1;
+  PlatRegKey key = PlatRegOpenKey(subKey_.c_str(), nullptr);
+  ASSERT_NE(key, nullptr);
+  PlatRegSetValue(key, "Kept", kRegDword, &one, 4);
+  ASSERT_TRUE(PlatRegCloseKey(key));
+  const std::string before = Text();
+  for (int kind : {kFaultRead, kFaultWrite, kFaultFlush, kFaultRename}) {
+    SCOPED_TRACE(kind);
+    key = PlatRegOpenKey(subKey_.c_str(), nullptr);
+    ASSERT_NE(key, nullptr);
+    PlatRegSetValue(key, "Changed", kRegDword, &one, 4);
+    PlatArmFault(kind, 1, kFaultFailOnce);
+    EXPECT_FALSE(PlatRegCloseKey(key));
+    PlatArmFault(kind, 1, kFaultFailOnce);
+    EXPECT_EQ(PlatRegOpenKey("Software\\Other", nullptr), nullptr) << "a new key is not written either";
+    PlatDisarmFaults();
+    EXPECT_EQ(Text(), before);
+    EXPECT_FALSE(PlatFileExists((file_ + ".tmp" + std::to_string(getpid())).c_str()));
+  }
 }
 #endif
 

@@ -276,7 +276,7 @@ TEST_F(GridUnit, RowsFollowTheBufferedRecordAfterAnyWriteToTheTable) {
          FlushHeader(t);
        }},
       {"short record write", [](DbfTable& t) {
-         PlatArmFault(kFaultWrite, 1, kFaultShortOnce);
+         PlatArmFault(kFaultWrite, 1, kFaultShortAfter);
          EXPECT_EQ(WriteRecord(t), kRecordIoError);
          PlatDisarmFaults();
        }},

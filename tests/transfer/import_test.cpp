@@ -425,7 +425,11 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
       EXPECT_TRUE(Leftovers().empty()) << where << ": " << (Leftovers().empty() ? "" : Leftovers()[0]);
     }
     EXPECT_TRUE(reachedEnd) << "kind " << sweep.kind;
-    if (sweep.exactCounter) EXPECT_GT(partial, 0) << "kind " << sweep.kind << ": some fault must stop the import halfway";
+    // A write that comes up short once is completed by the next one where the
+    // table is written in place, so that sweep need not stop the import.
+    const bool shortWriteOnce = sweep.kind == kFaultWrite && sweep.mode == kFaultShortOnce;
+    if (sweep.exactCounter && !shortWriteOnce)
+      EXPECT_GT(partial, 0) << "kind " << sweep.kind << " mode " << sweep.mode << ": some fault must stop the import halfway";
   }
 }
 
