@@ -53,14 +53,6 @@ class EditFaults : public HostUnit {
     DrawScreen(*b);
     before = FileBytes(path);
   }
-  static void Keys(std::initializer_list<int> keys) {
-    for (int key : keys) {
-      HostEvent e{};
-      e.kind = kHostEventKey;
-      e.key = key;
-      pending.push_back(e);
-    }
-  }
   bool Shown(const std::string& text) const {
     for (const std::string& w : waits)
       if (w.find(text) != std::string::npos) return true;
@@ -74,7 +66,7 @@ class EditFaults : public HostUnit {
 // stored value, not the edit that never reached the file.
 TEST_F(EditFaults, FailedInPlaceWriteLeavesNoUnsavedValue) {
   Open(Names());
-  Keys({'Z', 'e', 'd', KEY_ENTER});
+  Queue({'Z', 'e', 'd', KEY_ENTER});
   PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
   EXPECT_EQ(EditFieldInPlace(*b, kEditInPlace), kCommandNothing);
   PlatDisarmFaults();
@@ -86,7 +78,7 @@ TEST_F(EditFaults, FailedInPlaceWriteLeavesNoUnsavedValue) {
 
 TEST_F(EditFaults, FailedHeaderWriteIsReportedAndStaysPending) {
   Open(Names());
-  Keys({'8', 'B', KEY_ENTER});
+  Queue({'8', 'B', KEY_ENTER});
   PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
   EditHeader(*b);
   PlatDisarmFaults();
@@ -99,7 +91,7 @@ TEST_F(EditFaults, FailedHeaderWriteIsReportedAndStaysPending) {
 
 TEST_F(EditFaults, FailedAppendChangesNothing) {
   Open(Names());
-  Keys({KEY_SHIFT | KEY_TAB, KEY_ENTER});  // from the first line to Append
+  Queue({KEY_SHIFT | KEY_TAB, KEY_ENTER});  // from the first line to Append
   PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
   EXPECT_EQ(EditRecord(*b), kCommandNothing);
   PlatDisarmFaults();
@@ -119,7 +111,7 @@ TEST_F(EditFaults, AppendPastTheMarkCapacityLeavesTheMarkedOnlyView) {
   b->marks[0] = 0x8000;
   b->markedCount = 1;
   b->markedOnly = 1;
-  Keys({KEY_SHIFT | KEY_TAB, KEY_ENTER});
+  Queue({KEY_SHIFT | KEY_TAB, KEY_ENTER});
   EXPECT_EQ(EditRecord(*b), kCommandChanged);
   EXPECT_EQ(RecordCount(*b), 3u);
   EXPECT_EQ(b->markedCount, 0u);

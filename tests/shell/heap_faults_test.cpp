@@ -132,14 +132,6 @@ class HeapFaults : public HostUnit {
     DrawScreen(*b);
   }
 
-  static void Keys(std::initializer_list<int> keys) {
-    for (int key : keys) {
-      HostEvent e{};
-      e.kind = kHostEventKey;
-      e.key = key;
-      pending.push_back(e);
-    }
-  }
   static void Press(int key) { KeyHandler(nullptr, *browser, key); }
 
   bool MemoryBoxShown() const {
@@ -244,7 +236,7 @@ TEST_F(HeapFaults, RecordEditorSave) {
     SCOPED_TRACE(c.what);
     auto edit = [&c] {
       browser->bottomRow = static_cast<int16_t>(c.bottomRow);
-      Keys({KEY_END, 'Z', KEY_ENTER});
+      Queue({KEY_END, 'Z', KEY_ENTER});
       Press(KEY_F4);
       return 0;
     };
@@ -262,10 +254,10 @@ TEST_F(HeapFaults, RecordEditorSave) {
 // set. After a failure the next Shift+F7 still moves on.
 TEST_F(HeapFaults, SearchAndSearchAgain) {
   auto search = [] {
-    Keys({'i', KEY_ENTER});
+    Queue({'i', KEY_ENTER});
     Press(KEY_F7);
     Press(KEY_SHIFT | KEY_F7);
-    Keys({'i', KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_ENTER});
+    Queue({'i', KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_ENTER});
     Press(KEY_F7);
     return 0;
   };
@@ -291,7 +283,7 @@ TEST_F(HeapFaults, SortedExport) {
     auto exportSorted = [&c] {
       browser->exportFormat = c.format;
       browser->sortField1 = 0;
-      Keys({KEY_ENTER});
+      Queue({KEY_ENTER});
       Press(KEY_F9);
       return 0;
     };

@@ -25,15 +25,6 @@ void CrashUnit::CloseRun() {
   pending.clear();
 }
 
-void CrashUnit::Queue(const std::vector<int>& keys) {
-  for (int key : keys) {
-    HostEvent event{};
-    event.kind = kHostEventKey;
-    event.key = key;
-    pending.push_back(event);
-  }
-}
-
 void CrashUnit::Type(const std::string& text) {
   for (char c : text) Queue({static_cast<unsigned char>(c)});
 }

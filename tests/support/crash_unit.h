@@ -24,7 +24,6 @@ class CrashUnit : public HostUnit {
   // Ends the run's table as the run's end does (the header written back) and
   // forgets the marks, so that the next OpenRun starts afresh.
   void CloseRun();
-  // Keys, or the characters of text, the host will read next.
-  static void Queue(const std::vector<int>& keys);
+  // The characters of text as keys the host will read next.
   static void Type(const std::string& text);
 };

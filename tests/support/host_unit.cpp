@@ -16,6 +16,15 @@ extern "C" void HOST_API SetStartupInfo(const PluginStartupInfo* info);
 std::deque<HostEvent> HostUnit::pending;
 std::vector<std::string> HostUnit::waits;
 
+void HostUnit::Queue(const std::vector<int>& keys) {
+  for (int key : keys) {
+    HostEvent e{};
+    e.kind = kHostEventKey;
+    e.key = key;
+    pending.push_back(e);
+  }
+}
+
 namespace {
 
 void Present(void*, const HostConsole* console) {

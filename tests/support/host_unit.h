@@ -15,6 +15,8 @@ class HostUnit : public BrowseUnit {
  public:
   static std::deque<HostEvent> pending;   // input the host will read
   static std::vector<std::string> waits;  // the console at every wait
+  // Keys the host will read next.
+  static void Queue(const std::vector<int>& keys);
   // Row y of the console as bytes (OEM), now or of a given console.
   static std::string ConsoleRowOf(const HostConsole& console, int y);
 

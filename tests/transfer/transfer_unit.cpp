@@ -40,15 +40,6 @@ void TransferUnit::Reopen() {
   ResumeInput();
 }
 
-void TransferUnit::Queue(const std::vector<int>& keys) {
-  for (int key : keys) {
-    HostEvent event{};
-    event.kind = kHostEventKey;
-    event.key = key;
-    pending.push_back(event);
-  }
-}
-
 std::vector<std::string> TransferUnit::Leftovers() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

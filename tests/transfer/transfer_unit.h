@@ -22,8 +22,6 @@ class TransferUnit : public HostUnit {
   void Open(const TableSpec& spec, const Bytes& memo = {});
   // Closes the table and opens t.dbf again (after the files were put back).
   void Reopen();
-  // Keys the host will read next (names as Press takes them: "Enter", "Esc").
-  void Queue(const std::vector<int>& keys);
   // Files of the folder besides the tables, memo files and the registry.
   std::vector<std::string> Leftovers() const;
   std::string TablePath() const { return (folder / "t.dbf").string(); }
