@@ -1,7 +1,7 @@
 // The run heap refusing an allocation, at every allocation a clean run of a
 // command makes, once and from then on: opening a table with its memo, the
-// record editor (F4, Save), the search (F7 find, Shift+F7 next, mark all)
-// and a sorted export to text and HTML (F9). Every case starts from a fresh
+// record editor (F4, Save and Append), the search (F7 find, Shift+F7 next,
+// mark all) and a sorted export to text, HTML and DBF with its memo file (F9). Every case starts from a fresh
 // heap, Browser, table file and earlier export file, runs the keys through
 // the key map in the host core, and must end one of two ways: as the clean
 // run ends (the same files, cursor record, record count and marks), or with
@@ -143,7 +143,8 @@ class HeapFaults : public HostUnit {
   Outcome Now(int code = 0) const {
     Outcome o;
     o.table = FileBytes(folder / "t.dbf");
-    o.exported = FileBytes(folder / "out.txt") + FileBytes(folder / "out.htm");
+    o.exported = FileBytes(folder / "out.txt") + FileBytes(folder / "out.htm") + FileBytes(folder / "out.dbf") +
+                 FileBytes(folder / "out.fpt");
     o.cursorRecord = b->rowMap ? CursorRecord(*b) : 0;
     o.records = b->table.header.recordCount;
     o.marked = b->markedCount;
@@ -224,25 +225,29 @@ TEST_F(HeapFaults, OpenWithMemo) {
   std::printf("open with memo: %d runs\n", runs);
 }
 
-// F4 and Save with the first line changed, on one page and on three (a
-// console of 8 lines: one line a page): the record written, or nothing
-// written and the memory box; the next F4 and Save writes.
-TEST_F(HeapFaults, RecordEditorSave) {
+// F4 with the first line changed and Save, on one page and on three (a
+// console of 8 lines: one line a page), and Append: the record written or
+// appended, or nothing written and the memory box; the next F4 does it.
+TEST_F(HeapFaults, RecordEditorSaveAndAppend) {
   const struct {
     const char* what;
     int bottomRow;
-  } cases[] = {{"one page", 24}, {"three pages", 7}};
+    bool append;
+  } cases[] = {{"save, one page", 24, false}, {"save, three pages", 7, false}, {"append", 24, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto edit = [&c] {
       browser->bottomRow = static_cast<int16_t>(c.bottomRow);
-      Queue({KEY_END, 'Z', KEY_ENTER});
+      if (c.append) Queue({KEY_END, 'Z', KEY_SHIFT | KEY_TAB, KEY_ENTER});  // from the first line to Append
+      else Queue({KEY_END, 'Z', KEY_ENTER});
       Press(KEY_F4);
       return 0;
     };
-    const int runs = Sweep(true, edit, [&](const Outcome&) {
+    const int runs = Sweep(true, edit, [&](const Outcome& got) {
+      const uint32_t records = b->table.header.recordCount;
       edit();
       EXPECT_NE(FileBytes(folder / "t.dbf").find("PearZ"), std::string::npos);
+      if (c.append) EXPECT_EQ(b->table.header.recordCount, records + 1) << "after " << Describe(got);
     });
     std::printf("record editor, %s: %d runs\n", c.what, runs);
   }
@@ -269,15 +274,16 @@ TEST_F(HeapFaults, SearchAndSearchAgain) {
   std::printf("search: %d runs\n", runs);
 }
 
-// F9 with the first key on NAME, confirmed, to text and to HTML: the file in
-// name order, or the earlier file kept and the memory box; the next export
-// writes the file.
+// F9 with the first key on NAME, confirmed, to text, to HTML and to DBF
+// (with a new memo file beside it): the file in name order, or the earlier
+// file kept (no DBF pair at all) and the memory box; the next export writes
+// the file.
 TEST_F(HeapFaults, SortedExport) {
   const struct {
     const char* what;
     uint16_t format;
     const char* file;
-  } cases[] = {{"text", 0, "out.txt"}, {"HTML", 1, "out.htm"}};
+  } cases[] = {{"text", 0, "out.txt"}, {"HTML", 1, "out.htm"}, {"DBF", 2, "out.dbf"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto exportSorted = [&c] {
@@ -293,6 +299,7 @@ TEST_F(HeapFaults, SortedExport) {
       EXPECT_LT(text.find("Apple"), text.find("Cherry"));
       EXPECT_LT(text.find("Cherry"), text.find("Plum"));
       EXPECT_NE(text.find("Plum"), std::string::npos);
+      if (c.format == 2) EXPECT_NE(FileBytes(folder / "out.fpt").find("memo text 7"), std::string::npos);
     });
     std::printf("sorted export to %s: %d runs\n", c.what, runs);
   }
