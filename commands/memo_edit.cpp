@@ -1,8 +1,8 @@
 // F3 and F4 on a memo column: the memo of the record under the cursor goes,
 // byte for byte in the table's code page, into a temporary file that the
 // host's editor opens; a changed and saved text is written back by the
-// engine's memo writer (in place when it fits the old blocks, else appended
-// with the record's block number rewritten), and the grid shows the result.
+// engine's memo writer (always to fresh blocks, with the record's block
+// number rewritten), and the grid shows the result.
 // On a read-only table, or with a memo file that opened only for reading,
 // the memo can be read and a saved change is refused with error 8. A dBase
 // III text holding 0x1A (which would end it early) is refused with its own
@@ -71,7 +71,7 @@ bool Exported(const Browser& b, int code) {
 }
 
 // Writes the saved text of the file back as the memo of record `record`.
-void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, const char* title) {
+void WriteBack(Browser& b, const char* path, uint32_t record, const char* title) {
   if (b.readOnly || b.table.memoReadOnly) {
     ReportError(b, kErrReadOnly);
     return;
@@ -87,7 +87,7 @@ void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, co
     return;
   }
   SelectField(b, *b.currentColumn);
-  if (ImportMemo(b.table, path, block) != kMemoDone) {
+  if (ImportMemo(b.table, path) != kMemoDone) {
     b.table.bufferedRecord = 0;  // the next command reads the record from the file
     ReportError(b, kErrMemoCopy);
     return;
@@ -124,6 +124,6 @@ void EditMemo(Browser& b) {
   // The file is removed here once its text has been read back: a host that
   // deleted it when the editor closes would leave nothing to read.
   const int answer = hostInfo.Editor(path, caption, 0, top, -1, bottom, EF_DISABLEHISTORY, 0, 1);
-  if (answer == EEC_MODIFIED) WriteBack(b, path, record, block, title);
+  if (answer == EEC_MODIFIED) WriteBack(b, path, record, title);
   PlatFileDelete(path);
 }

@@ -72,14 +72,13 @@ int MemoTextSpan(const DbfTable& table, uint32_t block, uint8_t* buffer, MemoSpa
 // Copies the current field's memo text into a new file at outPath. The block
 // number is stored through outBlock when given. On 14 the output is deleted.
 int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock);
-// Stores the text of the file at inPath as the current field's memo, whose
-// block number was block (0: none yet; its blocks are left as they are: the
-// text goes to fresh ones). See memo_write.cpp for the layout and the
-// guarantees. Callers may ignore the code (the old memo stays whole on every
-// failure).
-int ImportMemo(DbfTable& table, const char* inPath, uint32_t block);
+// Stores the text of the file at inPath as the current field's memo, in
+// fresh blocks (the old memo's blocks are left as they are). See
+// memo_write.cpp for the layout and the guarantees. Callers may ignore the
+// code (the old memo stays whole on every failure).
+int ImportMemo(DbfTable& table, const char* inPath);
 // The same for text in memory (the import and the sample generator use it).
-int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t block);
+int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length);
 
 // Makes a new, empty memo file of the kind at path (an existing file is
 // emptied) and opens it as the table's memo file for CopyMemoFrom. Answers

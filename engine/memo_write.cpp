@@ -192,13 +192,13 @@ bool IsMemoField(const DbfTable& t) { return t.currentField != nullptr && t.curr
 
 }  // namespace
 
-int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t /*block*/) {
+int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length) {
   if (!IsMemoField(table)) return kMemoNotMemoField;
   MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
   return StoreFrom(table, source, 1, nullptr);
 }
 
-int ImportMemo(DbfTable& table, const char* inPath, uint32_t /*block*/) {
+int ImportMemo(DbfTable& table, const char* inPath) {
   if (!IsMemoField(table)) return kMemoNotMemoField;
   PlatFile in = PlatFileOpen(inPath, kFileRead | kShareRead | kSequentialScan);
   if (in == kNoFile) return kMemoCannotCreate;

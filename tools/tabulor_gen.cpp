@@ -176,7 +176,7 @@ std::string PersonName(Rng& rng) {
 
 bool StoreNote(DbfTable& t, uint32_t index, const std::string& text) {
   SelectField(t, index);
-  return StoreMemo(t, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0) ==
+  return StoreMemo(t, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())) ==
          kMemoDone;
 }
 

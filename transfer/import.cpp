@@ -202,7 +202,7 @@ Failure CopyMemos(Import& im) {
     if (exported == kMemoNoBlock) continue;
     if (exported != kMemoDone) return kSourceFailed;
     im.table.currentField = f;
-    if (ImportMemo(im.table, im.scratch.temporary, 0) != kMemoDone) return kTableFailed;
+    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) return kTableFailed;
   }
   return kNoFailure;
 }

@@ -72,8 +72,7 @@ class MemoCrash : public CrashTest {
     DbfTable t;
     ASSERT_TRUE(Open(t));
     ASSERT_EQ(ReadRecord(t, 1), kRecordOk);
-    EXPECT_EQ(StoreMemo(t, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
-                        static_cast<uint32_t>(MemoBlockNumber(t))),
+    EXPECT_EQ(StoreMemo(t, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())),
               kMemoDone);
     CloseTable(t);
   }

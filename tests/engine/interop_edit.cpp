@@ -125,9 +125,7 @@ const char* Run(DbfTable& t, const Step& s) {
   }
   if (!SelectNamed(t, s.field)) return "no such field";
   if (s.kind == "memo") {
-    const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(t));
-    const int code = StoreMemo(t, reinterpret_cast<const uint8_t*>(s.text.data()),
-                               static_cast<uint32_t>(s.text.size()), block);
+    const int code = StoreMemo(t, reinterpret_cast<const uint8_t*>(s.text.data()), static_cast<uint32_t>(s.text.size()));
     if (code != kMemoDone) return "memo store failed";
     return WriteRecord(t) == kRecordOk ? nullptr : "write failed";
   }

@@ -181,7 +181,7 @@ TEST_F(MemoFile, UnusableBlockSizes) {
     OpenMemo(table, path.c_str(), nullptr);
     EXPECT_EQ(ExportMemo(table, Path("o").c_str(), nullptr), kMemoBad) << size;
     const uint8_t text[] = "new";
-    EXPECT_EQ(StoreMemo(table, text, 3, static_cast<uint32_t>(block)), kMemoBad) << size;
+    EXPECT_EQ(StoreMemo(table, text, 3), kMemoBad) << size;
     CloseTable(table);
   }
 }

@@ -42,8 +42,7 @@ class MemoWrite : public EngineTest {
   }
   int Store(uint32_t record, const std::string& text) {
     EXPECT_EQ(ReadRecord(table, record), kRecordOk);
-    return StoreMemo(table, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
-                     static_cast<uint32_t>(MemoBlockNumber(table)));
+    return StoreMemo(table, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
   }
   // The memo of record n as ExportMemo gives it, after reopening the files.
   std::string Memo(uint32_t record, int* code = nullptr) {
@@ -203,9 +202,9 @@ TEST_F(MemoWrite, ImportMemoReadsTheEditedFile) {
   std::string edited(300, 'e');
   std::string in = Put("edited.txt", Bytes(edited.begin(), edited.end()));
   ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
-  EXPECT_EQ(ImportMemo(table, in.c_str(), static_cast<uint32_t>(blocks_[1])), kMemoDone);
+  EXPECT_EQ(ImportMemo(table, in.c_str()), kMemoDone);
   EXPECT_EQ(Memo(2), edited);
-  EXPECT_EQ(ImportMemo(table, Path("missing.txt").c_str(), 1), kMemoCannotCreate);
+  EXPECT_EQ(ImportMemo(table, Path("missing.txt").c_str()), kMemoCannotCreate);
   EXPECT_EQ(Memo(2), edited);
 }
 
