@@ -85,9 +85,8 @@ void PutCell(BufferedWriter& w, const Markup& m, const char* text, uint32_t leng
 int ExportHtml(Browser& b) {
   ExportStream s;
   if (!BeginExportStream(b, s)) return 1;
-  uint32_t count = 0;
-  ExportColumn* columns = ShownExportColumns(b, &count);
-  if (count != 0 && !columns) return AbandonExportStream(b, s);
+  const ExportColumn* columns = s.columns;
+  const uint32_t count = s.count;
   const Markup m{Msg(MHtmlFirst + 2), Msg(MHtmlFirst + 3), Msg(MHtmlFirst + 4), Msg(MHtmlFirst + 5),
                  Msg(MHtmlFirst + 6)};
   BufferedWriter& w = s.writer;
@@ -125,6 +124,5 @@ int ExportHtml(Browser& b) {
   }
   Put(w, Msg(MHtmlFirst + 1));
   Put(w, "\r\n", 2);
-  RunFree(columns);
   return FinishExportStream(b, s);
 }

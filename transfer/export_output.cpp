@@ -82,24 +82,22 @@ bool BeginExportStream(Browser& b, ExportStream& s) {
     return false;
   }
   WriterBegin(s.writer, s.rewrite.file);
-  if (s.writer.error == kWriterNoMemory) {
-    AbandonExportStream(b, s);
+  if (s.writer.error != kWriterNoMemory) s.columns = ShownExportColumns(b, &s.count);
+  if (s.writer.error == kWriterNoMemory || (s.count != 0 && !s.columns)) {
+    // Out of memory before the first record.
+    WriterFinish(s.writer);
+    RewriteAbandon(s.rewrite);
+    EndExportWalk(b);
+    ReportError(b, kErrMemory);
     return false;
   }
   UseExportMasks(b);
   return true;
 }
 
-int AbandonExportStream(Browser& b, ExportStream& s) {
-  WriterFinish(s.writer);
-  RewriteAbandon(s.rewrite);
-  EndExportWalk(b);
-  UseViewMasks(b);
-  ReportError(b, kErrMemory);
-  return 1;
-}
-
 int FinishExportStream(Browser& b, ExportStream& s) {
+  RunFree(s.columns);
+  s.columns = nullptr;
   EndExportWalk(b);
   UseViewMasks(b);
   const bool writeFailed = WriterFinish(s.writer) != kWriterOk;

@@ -71,15 +71,16 @@ inline void PutFill(BufferedWriter& w, uint8_t byte, size_t count) {
 struct ExportStream {
   FileRewrite rewrite;
   BufferedWriter writer;
+  ExportColumn* columns = nullptr;  // the shown columns in display order
+  uint32_t count = 0;
 };
-// The temporary file beside the target and a writer on it, and the export
-// masks made the table's; false (error 21 reported) when the file cannot be
-// made, or (error 4) when the writer's buffer cannot be had.
+// The temporary file beside the target and a writer on it, the shown
+// columns, and the export masks made the table's; false (error 21 reported)
+// when the file cannot be made, or (error 4, the temporary file removed and
+// any earlier target kept) when the writer's buffer or the column list
+// cannot be had.
 bool BeginExportStream(Browser& b, ExportStream& s);
-// A writer that ran out of memory before its first record: the temporary
-// file removed, any earlier target kept, the walk ended, the view masks back
-// and error 4 reported. Answers the writer's 1.
-int AbandonExportStream(Browser& b, ExportStream& s);
-// Ends the walk, gives the table its view masks back and ends the file by
-// the rules above; answers the writer's 0 (finished) or 1.
+// Ends the walk, frees the column list, gives the table its view masks back
+// and ends the file by the rules above; answers the writer's 0 (finished)
+// or 1.
 int FinishExportStream(Browser& b, ExportStream& s);

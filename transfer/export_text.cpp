@@ -92,9 +92,8 @@ uint32_t MaskWidth(const uint8_t* mask) {
 int ExportText(Browser& b) {
   ExportStream s;
   if (!BeginExportStream(b, s)) return 1;
-  uint32_t count = 0;
-  ExportColumn* columns = ShownExportColumns(b, &count);
-  if (count != 0 && !columns) return AbandonExportStream(b, s);
+  const ExportColumn* columns = s.columns;
+  const uint32_t count = s.count;
   const uint8_t separator = SeparatorByte(b);
   const bool fixed = (b.flags & ExportFixedWidth) != 0;
   BufferedWriter& w = s.writer;
@@ -128,6 +127,5 @@ int ExportText(Browser& b) {
       Put(w, "\r\n", 2);
     }
   }
-  RunFree(columns);
   return FinishExportStream(b, s);
 }
