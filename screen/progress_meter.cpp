@@ -57,6 +57,20 @@ int StepProgress(Browser& b, uint32_t units) {
   return 0;
 }
 
+JobProgress ScreenJobProgress(Browser& b) {
+  JobProgress progress;
+  progress.context = &b;
+  progress.begin = [](void* context, const char* label, uint64_t total) {
+    StartProgress(*static_cast<Browser*>(context), label ? label : "",
+                  static_cast<uint32_t>(total > UINT32_MAX ? UINT32_MAX : total));
+  };
+  progress.step = [](void* context, uint64_t units) {
+    return StepProgress(*static_cast<Browser*>(context),
+                        static_cast<uint32_t>(units > UINT32_MAX ? UINT32_MAX : units)) != 0;
+  };
+  return progress;
+}
+
 bool EscPressed() {
   const int pending = PlatConsolePendingEvents();
   if (pending <= 0) return false;

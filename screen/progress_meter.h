@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/job_progress.h"
+
 struct Browser;
 
 struct ProgressMeter {
@@ -20,3 +22,6 @@ void StartProgress(Browser& b, const char* label, uint32_t total);
 // 1 when Esc was pressed (the caller stops), else 0.
 int StepProgress(Browser& b, uint32_t units);
 bool EscPressed();
+// The browse screen's answer to a job's progress: the meter on the key-bar
+// row of b (its label the phase's) and Esc as the request to stop.
+JobProgress ScreenJobProgress(Browser& b);
