@@ -82,15 +82,7 @@ void ReplaceCommand(HANDLE dialog, Browser& b) {
 
 void ExportCommand(HANDLE dialog, Browser& b) {
   if (ExportDialog(b) != 0) return;
-  const uint32_t start = PlatTickCount();
-  int result = 0;
-  switch (b.exportFormat) {
-    case kExportText: result = ExportText(b); break;
-    case kExportHtml: result = ExportHtml(b); break;
-    case kExportDbf: result = ExportDbf(b); break;
-    default: break;
-  }
-  if (result == 0) ExportCompletion(b, PlatTickCount() - start);
+  ExportFromChoices(b);
   // The progress meter drew over the key bar.
   Repaint(dialog);
 }

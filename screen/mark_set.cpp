@@ -9,9 +9,6 @@
 
 namespace {
 
-uint16_t BitOf(uint32_t record) { return static_cast<uint16_t>(0x8000u >> ((record - 1) % 16)); }
-uint32_t WordOf(uint32_t record) { return (record - 1) / 16; }
-
 // Words 0 … (N + 16) / 16 - 1: the ones mark-all, unmark-all and invert touch.
 // Counted in 64 bits: N may be 2^32 - 1.
 uint32_t UsedWords(const Browser& b) {
@@ -20,9 +17,7 @@ uint32_t UsedWords(const Browser& b) {
   return static_cast<uint32_t>(words < capacityWords ? words : capacityWords);
 }
 
-bool BitSet(const Browser& b, uint32_t record) {
-  return record >= 1 && record <= b.markCapacity && (b.marks[WordOf(record)] & BitOf(record)) != 0;
-}
+bool BitSet(const Browser& b, uint32_t record) { return RecordInWords(b.marks, b.markCapacity, record); }
 
 }  // namespace
 
@@ -63,7 +58,7 @@ bool IsMarked(const Browser& b, uint32_t record) {
 void SetMark(Browser& b, uint32_t record) {
   if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
   if (!IsMarked(b, record)) ++b.markedCount;
-  b.marks[WordOf(record)] |= BitOf(record);
+  b.marks[RecordWord(record)] |= RecordBit(record);
 }
 
 void ToggleMark(Browser& b, uint32_t record) {
@@ -72,10 +67,10 @@ void ToggleMark(Browser& b, uint32_t record) {
   // an earlier mark-all never makes the count go below zero.
   if (IsMarked(b, record)) {
     --b.markedCount;
-    b.marks[WordOf(record)] &= static_cast<uint16_t>(~BitOf(record));
+    b.marks[RecordWord(record)] &= static_cast<uint16_t>(~RecordBit(record));
   } else {
     ++b.markedCount;
-    b.marks[WordOf(record)] |= BitOf(record);
+    b.marks[RecordWord(record)] |= RecordBit(record);
   }
 }
 
@@ -103,22 +98,24 @@ void InvertMarks(Browser& b) {
     if (first + 15 <= n) {
       count += std::popcount(b.marks[w]);
     } else {
-      for (uint64_t r = first; r <= n; ++r) count += (b.marks[w] & BitOf(static_cast<uint32_t>(r))) != 0;
+      for (uint64_t r = first; r <= n; ++r) count += (b.marks[w] & RecordBit(static_cast<uint32_t>(r))) != 0;
     }
   }
   b.markedCount = count;
 }
 
 uint32_t FirstMarkedFrom(const Browser& b, uint32_t from) {
-  const uint32_t n = RecordCount(b);
-  // In 64 bits: with n = 2^32 - 1 a 32-bit r could never pass it.
-  for (uint64_t r = from; r <= n; ++r)
-    if (IsMarked(b, static_cast<uint32_t>(r))) return static_cast<uint32_t>(r);
-  return 0;
+  const RecordSelection marked = MarkedSelection(b);
+  return marked.words ? NextSelected(marked, from, RecordCount(b)) : 0;
 }
 
 uint32_t LastMarkedFrom(const Browser& b, uint32_t from) {
   for (uint32_t r = from; r >= 1; --r)
     if (IsMarked(b, r)) return r;
   return 0;
+}
+
+RecordSelection MarkedSelection(const Browser& b) {
+  if (b.markedCount == 0 || !b.marks) return RecordSelection{};
+  return RecordSelection{b.marks, b.markCapacity, b.markedCount};
 }

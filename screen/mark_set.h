@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/record_selection.h"
 #include "shell/browser.h"
 
 // Makes sure the set exists (sized for the record count plus 256); false
@@ -29,5 +30,7 @@ void InvertMarks(Browser& b);
 // when there is none.
 uint32_t FirstMarkedFrom(const Browser& b, uint32_t from);
 uint32_t LastMarkedFrom(const Browser& b, uint32_t from);
+// The marked records as a job's selection; every record when none is marked.
+RecordSelection MarkedSelection(const Browser& b);
 // The record under the cursor.
 inline uint32_t CursorRecord(const Browser& b) { return b.rowMap[b.cursorRow]; }

@@ -1,8 +1,9 @@
 // The Browser: the one record of a browse run (table, screen geometry, column
-// window, cursor, marks, search, replace and condition state, export and sort
-// state, code table, progress meter), and the module-wide state that outlives
-// a run. Fields keep their order and widths; the search and the condition
-// areas are byte images that view templates store, so their layout is fixed.
+// window, cursor, marks, search, replace and condition state, the export
+// dialog's choices, code table, progress meter), and the module-wide state
+// that outlives a run. The search and the condition areas are byte images
+// that view templates store, so their layout is fixed; of the rest, a view
+// template stores flags, and the settings exportSeparator.
 #pragma once
 
 #include <bit>
@@ -77,7 +78,6 @@ struct Browser {
   HostCell* screen;            // first ScreenBuffer cell; the row map shares its block
   uint32_t* rowMap;            // record number (1-based) of each grid row; [0] = top record
   uint16_t* marks;             // MarkSet words, allocated on first use
-  uint16_t* exportSelection;   // candidates of a sorted export (MarkSet layout)
   DbfTable table;              // the open table
   uint16_t readOnly;           // nonzero: every writing command answers error 8
   int16_t markedOnly;          // 1: only marked records are shown
@@ -108,27 +108,19 @@ struct Browser {
   uint32_t startFlags;         // flags after start-up, before the view template
   SearchArea search;
   ConditionArea condition;
+  // The export dialog's choices, kept for its next opening in the run; the
+  // export job is filled from them (transfer/export.h).
   char exportName[kPathMax];   // export target without extension
-  char exportSeparator[2];
+  char exportSeparator[2];     // the setting "ExpSep": one character or two hexadecimal digits
   char exportVersion[2];       // two hexadecimal digits
   uint8_t exportConversion;    // 0 none, 1 to the Windows or host table, 2 to DOS
-  uint8_t exportStatus;        // extra sort keys during a sorted export; 11 after a read failure
   uint16_t exportFormat;       // 0 text, 1 HTML, 2 DBF
   uint16_t exportCodeChoice;
   int16_t sortField1, sortField2, sortField3;  // -1 = none
   uint16_t sortOrder1, sortOrder2, sortOrder3;  // 0 ascending, 1 descending
-  uint32_t exportPosition;
-  uint32_t exportedCount;
-  int16_t sortBufferSize;
-  int16_t sortBatchCount;
-  int16_t sortBatchIndex;
-  uint32_t* sortRecords;
-  uint8_t* sortKeys1;
-  uint8_t* sortKeys2;
-  uint8_t* sortKeys3;
+  int16_t sortBufferSize;      // entries of a sorted run
   int32_t codeTableNumber;     // chosen host code table, 1-based; 0 = Windows conversion
   CharTableSet* charTable;     // null with the Windows conversion
-  int (*nextExportRecord)(Browser& b);
   ProgressMeter progress;
   uint8_t layoutChoice;        // LayoutChoice: /O, /S or the setting "Layout"; 0 = the table decides
 };

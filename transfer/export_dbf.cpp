@@ -1,11 +1,11 @@
-// The DBF writer: a new table with one field per shown column (the null-flags
-// field left out), named by the column titles, and the records of the walk
-// copied field by field with their null and length bits, the text of C, V
-// and Q fields converted as the dialog chose. The new table keeps the open
+// The DBF writer: a new table with one field per column of the job (the
+// null-flags field left out), named by the column titles, and the records of
+// the walk copied field by field with their null and length bits, the text
+// of C, V and Q fields converted as the job says. The new table keeps the open
 // table's layout, or, with "standard layout" chosen for a table in this
 // system's own layout, takes the standard one (export_dbf_fields.cpp). The
 // memos of the copied records go into a new memo file beside the new table,
-// named by the export's name and the extension its version calls for
+// named by the target's name and the extension its version calls for
 // (.dbt for dBase III and IV, .fpt for FoxPro), in that version's kind.
 //
 // Invariants (the export tests cite them):
@@ -14,7 +14,7 @@
 //      the final record count and the flush all succeeded (R1-R5); on any
 //      failure, and after a failed walk, the target is as it was and the
 //      temporary file is gone.
-//  D2. Esc keeps the records copied so far: the table is completed with its
+//  D2. A stop keeps the records copied so far: the table is completed with its
 //      count and replaces the target (with its memo file, D6-D8).
 //  D3. Field names are unique (letter case aside), never empty and at most
 //      10 characters: an empty title takes the field's own name, a repeated
@@ -41,7 +41,7 @@
 //      goes back, and the old pair stands byte for byte. Only if that replace
 //      fails too (replaces failing from the table's on: a rename or a flush)
 //      does the old table stand beside the new memo file; the copy of the
-//      old memo file then stays, and the box names it (export_pair.h).
+//      old memo file then stays, and the note names it (export_pair.h).
 //  D9. A crash at any moment leaves under the target names the old pair, the
 //      old table beside the complete new memo file (between the replaces),
 //      or the complete new pair; never a partial file under a target name.
@@ -51,18 +51,14 @@
 #include <cstring>
 
 #include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/buffered_writer.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/table_create.h"
-#include "shell/host_calls.h"
-#include "transfer/export.h"
 #include "transfer/export_dbf_fields.h"
 #include "transfer/export_output.h"
 #include "transfer/export_pair.h"
-#include "transfer/export_walk.h"
 
 namespace {
 
@@ -93,47 +89,38 @@ uint16_t NewBlockSize(const DbfTable& in, int kind) {
   return kind == kMemoFoxPro ? kFoxBlockSize : kDbtBlockSize;
 }
 
-bool IsOpenTableFile(const Browser& b, const char* path) {
-  return PlatIsSameFile(b.table.file, path) || (b.table.memoFile != kNoFile && PlatIsSameFile(b.table.memoFile, path));
+bool IsOpenTableFile(const DbfTable& t, const char* path) {
+  return PlatIsSameFile(t.file, path) || (t.memoFile != kNoFile && PlatIsSameFile(t.memoFile, path));
 }
 
-// A message of the export box: its number formatted with the record and
-// the field name, as the text asks for them.
-void ReportLine(Browser& b, int message, uint32_t record, const char* field) {
-  char line[256];
-  const char* format = Msg(message);
-  if (message == MExportBadTime || message == MExportMemoEndByte || message == MExportMemoUnread)
-    std::snprintf(line, sizeof line, format, static_cast<unsigned>(record), field);
-  else
-    std::snprintf(line, sizeof line, format, field);
-  ReportExportLine(b, line);
-}
-
-void Release(Browser& b, DbfExport& x) {
-  EndExportWalk(b);
-  UseViewMasks(b);
+void Release(ExportRun& run, DbfExport& x) {
+  EndExportWalk(run);
   CloseTable(x.out);
   FreePlan(x.plan);
 }
 
-// Drops the new files; answers the writer's 1.
-int Abandon(Browser& b, DbfExport& x, int error) {
-  Release(b, x);
+// Drops the new files; the outcome says why.
+void Abandon(ExportRun& run, DbfExport& x) {
+  Release(run, x);
   PairAbandon(x.files);
-  if (error != 0) ReportError(b, error);
-  return 1;
+}
+
+void Abandon(ExportRun& run, DbfExport& x, int error, int code = kJobFailed) {
+  FailExport(run, error, code);
+  Abandon(run, x);
 }
 
 // Gives the record's memo fields their new memos; answers 0, a message
 // number (the field in *failed) or kErrExportWrite / kErrMemory.
-int CopyMemos(Browser& b, DbfExport& x, const FieldDesc** failed) {
+int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed) {
+  DbfTable& in = run.table;
   for (uint32_t i = 0; i < x.plan.count; ++i) {
     const CopiedField& f = x.plan.fields[i];
     if (f.how != kCopyMemo) continue;
-    b.table.currentField = const_cast<FieldDesc*>(f.source);
-    const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(b.table));
+    in.currentField = const_cast<FieldDesc*>(f.source);
+    const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(in));
     uint32_t copied = 0;
-    const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, b.table, block, &copied);
+    const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, in, block, &copied);
     *failed = f.source;
     if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
     if (code == kMemoSourceBad) return MExportMemoUnread;
@@ -145,58 +132,67 @@ int CopyMemos(Browser& b, DbfExport& x, const FieldDesc** failed) {
   return 0;
 }
 
-// Reports a failure of CopyRecordValues or CopyMemos and drops the files.
-int AbandonRecord(Browser& b, DbfExport& x, int code, const FieldDesc* field) {
-  if (code == kErrExportWrite || code == kErrMemory) return Abandon(b, x, code);
-  ReportLine(b, code, b.exportPosition, field->name);
-  return Abandon(b, x, 0);
+// A failure of CopyRecordValues or CopyMemos: the files dropped.
+void AbandonRecord(ExportRun& run, DbfExport& x, int code, const FieldDesc* field) {
+  if (code == kErrExportWrite || code == kErrMemory) return Abandon(run, x, code);
+  FailExportLine(run, code, run.position, field->name);
+  Abandon(run, x);
 }
 
 // Creates both new files at their temporary names; answers 0 or an error.
-int CreateFiles(Browser& b, DbfExport& x) {
-  std::memcpy(x.out.header.reserved, b.table.header.reserved, sizeof x.out.header.reserved);
+int CreateFiles(const DbfTable& in, DbfExport& x) {
+  std::memcpy(x.out.header.reserved, in.header.reserved, sizeof x.out.header.reserved);
   // A standard table names its code page; the new one names the same.
-  if (x.plan.standard) x.out.header.reservedEnd[0] = b.table.header.reservedEnd[0];
+  if (x.plan.standard) x.out.header.reservedEnd[0] = in.header.reservedEnd[0];
   const int created = CreateTable(x.out, x.files.table.temporary, x.plan.version, nullptr);
   if (created != kCreateDone)
     return created == kCreateBadFields ? kErrWrite : created == kCreateNoMemory ? kErrMemory : kErrOpen;
   if (!x.files.withMemo) return 0;
   const uint16_t kind = static_cast<uint16_t>(x.memoKind);
-  const int memo = CreateMemoFile(x.out, x.files.memo.temporary, kind, NewBlockSize(b.table, kind));
+  const int memo = CreateMemoFile(x.out, x.files.memo.temporary, kind, NewBlockSize(in, kind));
   return memo == kMemoDone ? 0 : kErrOpen;
+}
+
+// The new pair in place of the old one; the outcome says when it is not.
+void PlaceFiles(ExportRun& run, DbfExport& x) {
+  const int placed = PairCommit(x.files);
+  if (placed == kPairDone) return;
+  if (placed != kPairMixed || x.files.kept[0] == 0) return FailExport(run, kErrExportWrite);
+  const char* name = x.files.kept;
+  for (const char* p = x.files.kept; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  FailExportLine(run, MExportMemoMixed, 0, nullptr);
+  if (run.note) std::snprintf(run.note->name, sizeof run.note->name, "%s", name);
 }
 
 }  // namespace
 
-int ExportDbf(Browser& b) {
+void WriteDbfExport(ExportRun& run) {
   DbfExport x{};
   x.files.table.file = x.files.memo.file = kNoFile;
-  char target[kRewritePathMax];
-  ExportTargetPath(b, target);
-  UseExportMasks(b);
-  if (!PlanDbfExport(b, x.out, x.plan)) return Abandon(b, x, kErrMemory);
+  const char* target = run.job.target;
+  if (!PlanDbfExport(run, x.out, x.plan)) return Abandon(run, x, kErrMemory);
   if (x.plan.refusal != 0) {
-    ReportLine(b, x.plan.refusal, 0, x.plan.refusedField);
-    return Abandon(b, x, 0);
+    FailExportLine(run, x.plan.refusal, 0, x.plan.refusedField, kJobRefused);
+    return Abandon(run, x);
   }
   x.memoKind = MemoKindOfVersion(x.plan.version);
   x.files.withMemo = x.plan.memoFields;
   if (x.plan.memoFields && x.memoKind < 0) {
-    char line[256];
-    std::snprintf(line, sizeof line, Msg(MExportNoMemoVersion), static_cast<unsigned>(x.plan.version));
-    ReportExportLine(b, line);
-    return Abandon(b, x, 0);
+    FailExportLine(run, MExportNoMemoVersion, 0, nullptr, kJobRefused);
+    if (run.note) run.note->version = x.plan.version;
+    return Abandon(run, x);
   }
   char memoTarget[kRewritePathMax] = "";
   if (x.files.withMemo) {
     MemoTargetPath(target, x.memoKind, memoTarget);
-    if (IsOpenTableFile(b, memoTarget)) return Abandon(b, x, kErrExportIsTable);
+    if (IsOpenTableFile(run.table, memoTarget)) return Abandon(run, x, kErrExportIsTable, kJobRefused);
   }
   if (RewriteBegin(x.files.table, target, false) != kRewriteDone ||
       (x.files.withMemo && RewriteBegin(x.files.memo, memoTarget, false) != kRewriteDone))
-    return Abandon(b, x, kErrOpen);
-  if (const int error = CreateFiles(b, x)) return Abandon(b, x, error);
-  if (!PlanCopySpans(x.plan)) return Abandon(b, x, kErrMemory);
+    return Abandon(run, x, kErrOpen);
+  if (const int error = CreateFiles(run.table, x)) return Abandon(run, x, error);
+  if (!PlanCopySpans(x.plan)) return Abandon(run, x, kErrMemory);
 
   DbfTable& out = x.out;
   BufferedWriter w;
@@ -204,10 +200,10 @@ int ExportDbf(Browser& b) {
   if (!PlatFileSeek(out.file, out.header.headerLength, kSeekBegin, nullptr)) w.error = kWriterFailed;
   int failure = 0;
   const FieldDesc* failed = nullptr;
-  if (!(b.flags & ExportStructureOnly)) {
-    while (w.error == kWriterOk && b.nextExportRecord(b) == 1) {
-      failure = CopyRecordValues(b, out, x.plan, &failed);
-      if (failure == 0 && x.plan.memoFields) failure = CopyMemos(b, x, &failed);
+  if (!run.job.structureOnly) {
+    while (w.error == kWriterOk && run.next(run) == 1) {
+      failure = CopyRecordValues(run, out, x.plan, &failed);
+      if (failure == 0 && x.plan.memoFields) failure = CopyMemos(run, x, &failed);
       if (failure != 0) break;
       WriterPut(w, out.recordBuffer, out.header.recordLength);
       ++out.header.recordCount;
@@ -215,25 +211,13 @@ int ExportDbf(Browser& b) {
     }
   }
   const bool written = WriterFinish(w) == kWriterOk;
-  if (b.exportStatus > kExportFailed) return Abandon(b, x, 0);
-  if (failure != 0) return AbandonRecord(b, x, failure, failed);
-  if (!written) return Abandon(b, x, kErrExportWrite);
+  if (run.outcome.code == kJobFailed) return Abandon(run, x);
+  if (failure != 0) return AbandonRecord(run, x, failure, failed);
+  if (!written) return Abandon(run, x, kErrExportWrite);
   FlushHeader(out);
   if (out.headerChanged != 0 || !PlatFileFlush(out.file) ||
       (out.memoFile != kNoFile && !PlatFileFlush(out.memoFile)))
-    return Abandon(b, x, kErrExportWrite);
-  Release(b, x);
-  const int placed = PairCommit(x.files);
-  if (placed == kPairDone) return 0;
-  if (placed == kPairMixed && x.files.kept[0] != 0) {
-    const char* name = x.files.kept;
-    for (const char* p = x.files.kept; *p; ++p)
-      if (*p == '/' || *p == '\\') name = p + 1;
-    char line[256];
-    std::snprintf(line, sizeof line, Msg(MExportMemoMixed), name);
-    ReportExportLine(b, line);
-  } else {
-    ReportError(b, kErrExportWrite);
-  }
-  return 1;
+    return Abandon(run, x, kErrExportWrite);
+  Release(run, x);
+  PlaceFiles(run, x);
 }

@@ -25,8 +25,8 @@
 
 #include "commands/messages.h"
 #include "engine/date_text.h"
+#include "engine/engine_heap.h"
 #include "engine/field_values.h"
-#include "engine/number_text.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
 #include "transfer/export_output.h"
@@ -60,10 +60,10 @@ bool NameTaken(const DbfTable& t, const char* name) {
 // The field name of a column: its title cut to 10 characters, converted, or
 // the field's own name when the title is blank; a number at its end while
 // the name is taken.
-void FieldName(const Browser& b, const DbfTable& t, const ColumnDesc& column, const FieldDesc& field,
+void FieldName(const ExportRun& run, const DbfTable& t, const ExportColumn& column, const FieldDesc& field,
                char (&out)[kNameMax + 1]) {
   char title[kColumnTitleMax + 1];
-  ExportTitleText(b, column, title);
+  ExportTitleText(run, column, title);
   const char* start = title;
   while (*start == ' ') ++start;
   size_t length = std::strlen(start);
@@ -82,12 +82,8 @@ void FieldName(const Browser& b, const DbfTable& t, const ColumnDesc& column, co
   }
 }
 
-uint8_t OwnVersion(const Browser& b) {
-  const uint8_t own = b.table.header.version;
-  if (!(b.flags & ExportVersion) || b.exportVersion[0] == 0 || b.exportVersion[1] == 0) return own;
-  const char pair[3] = {b.exportVersion[0], b.exportVersion[1], 0};
-  const int64_t value = ParseHex(pair, -1);
-  return value < 0 ? own : static_cast<uint8_t>(value);
+uint8_t OwnVersion(const ExportRun& run) {
+  return run.job.dbfVersion < 0 ? run.table.header.version : static_cast<uint8_t>(run.job.dbfVersion);
 }
 
 // True for a field whose bytes refer to a memo of the table's memo file.
@@ -158,30 +154,30 @@ bool BitSet(const uint8_t* flags, uint8_t byte, uint8_t mask) {
 }
 
 // Converts bytes in place up to the first zero byte among them.
-void ConvertBytes(const Browser& b, uint8_t* bytes, uint32_t count) {
+void ConvertBytes(const ExportRun& run, uint8_t* bytes, uint32_t count) {
   char text[kFieldTextSize];
   if (count >= sizeof text) count = sizeof text - 1;
   std::memcpy(text, bytes, count);
   text[count] = 0;
-  ConvertExportText(b, text);
+  ConvertText(run.job.conversion, text);
   std::memcpy(bytes, text, count);
 }
 
 // The source field's text without the null check (kFieldTextSize buffer).
-uint32_t SourceText(Browser& b, const FieldDesc* source, char* text) {
-  b.table.currentField = const_cast<FieldDesc*>(source);
-  return FieldText(b.table, text, false);
+uint32_t SourceText(ExportRun& run, const FieldDesc* source, char* text) {
+  run.table.currentField = const_cast<FieldDesc*>(source);
+  return FieldText(run.table, text, false);
 }
 
 // The new field's bytes from the source field's text; false for a time that
 // the T form cannot hold.
-bool ConvertValue(Browser& b, const CopiedField& f, uint8_t* bytes) {
+bool ConvertValue(ExportRun& run, const CopiedField& f, uint8_t* bytes) {
   char text[kFieldTextSize];
-  uint32_t n = SourceText(b, f.source, text);
+  uint32_t n = SourceText(run, f.source, text);
   const uint16_t length = f.target->length;
   switch (f.how) {
     case kCopyText:
-      ConvertExportText(b, text);
+      ConvertText(run.job.conversion, text);
       if (n > length) n = length;
       std::memcpy(bytes, text, n);
       std::memset(bytes + n, ' ', length - n);
@@ -206,7 +202,7 @@ bool ConvertValue(Browser& b, const CopiedField& f, uint8_t* bytes) {
       st.second = static_cast<uint16_t>(v[5]);
       // The text shows whole seconds; the fraction goes into the milliseconds.
       double seconds = 0;
-      std::memcpy(&seconds, b.table.recordBuffer + f.source->offset, sizeof seconds);
+      std::memcpy(&seconds, run.table.recordBuffer + f.source->offset, sizeof seconds);
       if (seconds > 0) st.milliseconds = static_cast<uint16_t>((seconds - static_cast<double>(static_cast<int64_t>(seconds))) * 1000.0);
       uint32_t day = 0, milliseconds = 0;
       JulianWords(st, &day, &milliseconds);
@@ -221,21 +217,15 @@ bool ConvertValue(Browser& b, const CopiedField& f, uint8_t* bytes) {
 
 }  // namespace
 
-bool ExportsStandardLayout(const Browser& b) {
-  return (b.flags & ExportStandardLayout) != 0 && b.table.layout == kLayoutSystem;
-}
-
-bool PlanDbfExport(Browser& b, DbfTable& out, DbfExportPlan& plan) {
+bool PlanDbfExport(const ExportRun& run, DbfTable& out, DbfExportPlan& plan) {
   plan = DbfExportPlan{};
-  plan.standard = b.table.layout == kLayoutStandard || ExportsStandardLayout(b);
-  const bool converting = ExportsStandardLayout(b);
-  uint32_t shown = 0;
-  ExportColumn* columns = ShownExportColumns(b, &shown);
-  plan.fields = static_cast<CopiedField*>(RunAlloc(sizeof(CopiedField) * (shown + 1)));
-  if (!plan.fields || (shown != 0 && !columns)) {
-    RunFree(columns);
-    return false;
-  }
+  // Only a table of this system's layout is converted to the standard one.
+  const bool converting = run.job.standardLayout && run.table.layout == kLayoutSystem;
+  plan.standard = run.table.layout == kLayoutStandard || converting;
+  const uint32_t shown = run.columnCount;
+  const RunColumn* columns = run.columns;
+  plan.fields = static_cast<CopiedField*>(EngineAlloc(sizeof(CopiedField) * (shown + 1)));
+  if (!plan.fields) return false;
   bool dbase3 = true, memo = false;
   for (uint32_t i = 0; i < shown; ++i) {
     const FieldDesc* source = columns[i].field;
@@ -243,7 +233,7 @@ bool PlanDbfExport(Browser& b, DbfTable& out, DbfExportPlan& plan) {
     dbase3 = dbase3 && FitsDbase3(*source);
     memo = memo || source->type == 'M';
   }
-  plan.version = !converting ? OwnVersion(b) : dbase3 ? (memo ? kDbase3Memo : kDbase3) : kVisualFoxPro;
+  plan.version = !converting ? OwnVersion(run) : dbase3 ? (memo ? kDbase3Memo : kDbase3) : kVisualFoxPro;
   out.layout = plan.standard ? kLayoutStandard : kLayoutSystem;
 
   bool ok = true;
@@ -251,13 +241,13 @@ bool PlanDbfExport(Browser& b, DbfTable& out, DbfExportPlan& plan) {
     const FieldDesc* source = columns[i].field;
     if (!source || IsNullFlagsField(*source)) continue;
     char name[kNameMax + 1];
-    FieldName(b, out, *columns[i].column, *source, name);
+    FieldName(run, out, *columns[i].column, *source, name);
     if (!AddFieldCopy(out, *source, name)) {
       ok = false;
       break;
     }
     FieldDesc* target = LastField(out);
-    uint8_t how = IsMemoReference(b.table, *source) ? kCopyMemo : kCopyStored;
+    uint8_t how = IsMemoReference(run.table, *source) ? kCopyMemo : kCopyStored;
     if (converting) {
       plan.refusal = ToStandard(*source, *target, dbase3, &how);
       if (plan.refusal != 0) std::memcpy(plan.refusedField, source->name, sizeof plan.refusedField);
@@ -265,7 +255,6 @@ bool PlanDbfExport(Browser& b, DbfTable& out, DbfExportPlan& plan) {
     plan.memoFields = plan.memoFields || how == kCopyMemo;
     plan.fields[plan.count++] = {source, target, how};
   }
-  RunFree(columns);
   if (!ok) return false;
   if (plan.refusal == 0) plan.nullBytes = AddNullFlagsField(out);
   return true;
@@ -273,7 +262,7 @@ bool PlanDbfExport(Browser& b, DbfTable& out, DbfExportPlan& plan) {
 
 bool PlanCopySpans(DbfExportPlan& plan) {
   plan.spanCount = 0;
-  plan.spans = static_cast<CopySpan*>(RunAlloc(sizeof(CopySpan) * (plan.count + 1)));
+  plan.spans = static_cast<CopySpan*>(EngineAlloc(sizeof(CopySpan) * (plan.count + 1)));
   if (!plan.spans) return false;
   for (uint32_t i = 0; i < plan.count; ++i) {
     const CopiedField& f = plan.fields[i];
@@ -291,14 +280,14 @@ bool PlanCopySpans(DbfExportPlan& plan) {
 }
 
 void FreePlan(DbfExportPlan& plan) {
-  RunFree(plan.fields);
-  RunFree(plan.spans);
+  EngineFree(plan.fields);
+  EngineFree(plan.spans);
   plan.fields = nullptr;
   plan.spans = nullptr;
 }
 
-int CopyRecordValues(Browser& b, DbfTable& out, const DbfExportPlan& plan, const FieldDesc** failed) {
-  const DbfTable& in = b.table;
+int CopyRecordValues(ExportRun& run, DbfTable& out, const DbfExportPlan& plan, const FieldDesc** failed) {
+  const DbfTable& in = run.table;
   out.recordBuffer[0] = in.recordBuffer[0];
   if (plan.nullBytes != 0) std::memset(out.nullFlags, 0, plan.nullBytes);
   for (uint32_t i = 0; i < plan.spanCount; ++i)
@@ -312,19 +301,19 @@ int CopyRecordValues(Browser& b, DbfTable& out, const DbfExportPlan& plan, const
     if (!CopiesStoredBytes(f)) {
       if (f.how == kCopyMemo) {
         std::memset(bytes, 0, to.length);  // a reference of another form: its number comes with the memo
-      } else if (!ConvertValue(b, f, bytes)) {
+      } else if (!ConvertValue(run, f, bytes)) {
         *failed = f.source;
         return MExportBadTime;
       }
     }
-    if (f.how == kCopyStored && b.exportConversion != 0) {
+    if (f.how == kCopyStored && run.job.conversion.kind != kConvertNone) {
       if (from.type == 'C' && in.layout == kLayoutStandard) {
-        ConvertBytes(b, bytes, from.length);
+        ConvertBytes(run, bytes, from.length);
       } else if (from.type == 'C' && from.length > 2) {
-        ConvertBytes(b, bytes + 2, from.length - 2u);
+        ConvertBytes(run, bytes + 2, from.length - 2u);
       } else if (from.type == 'V' || from.type == 'Q') {
         const uint32_t used = varSet && from.length > 0 ? bytes[from.length - 1] : from.length;
-        ConvertBytes(b, bytes, used < from.length ? used : from.length);
+        ConvertBytes(run, bytes, used < from.length ? used : from.length);
       }
     }
     if (BitSet(in.nullFlags, from.nullByte, from.nullMask)) out.nullFlags[to.nullByte] |= to.nullMask;

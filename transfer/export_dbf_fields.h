@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/browser.h"
+#include "transfer/export_walk.h"
 
 // How the values of one field are copied.
 enum ValueCopy : uint8_t {
@@ -44,12 +44,10 @@ struct DbfExportPlan {
   char refusedField[11];
 };
 
-// True when the export converts a system table to the standard layout.
-bool ExportsStandardLayout(const Browser& b);
-// Builds the field list of out (closed, empty) from the shown columns and
+// Builds the field list of out (closed, empty) from the job's columns and
 // fills plan. Answers false without memory; a refused plan answers true with
 // plan.refusal set (out's fields are then of no use).
-bool PlanDbfExport(Browser& b, DbfTable& out, DbfExportPlan& plan);
+bool PlanDbfExport(const ExportRun& run, DbfTable& out, DbfExportPlan& plan);
 // The spans of the plan's stored bytes, once out has its offsets (after
 // CreateTable); false without memory.
 bool PlanCopySpans(DbfExportPlan& plan);
@@ -58,4 +56,4 @@ void FreePlan(DbfExportPlan& plan);
 // a message number for a value that has no form in the new table, whose
 // source field goes to *failed (the record is then not to be written). Memo
 // fields get the source's bytes; their new numbers are the caller's.
-int CopyRecordValues(Browser& b, DbfTable& out, const DbfExportPlan& plan, const FieldDesc** failed);
+int CopyRecordValues(ExportRun& run, DbfTable& out, const DbfExportPlan& plan, const FieldDesc** failed);

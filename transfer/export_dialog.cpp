@@ -1,7 +1,7 @@
 // The export dialog (F9): its items, its procedure (the format list switches
-// the option items, a key's field list shows the field's type), the
-// confirmation that stores every choice in the Browser and prepares the
-// walk, and the completion message.
+// the option items, a key's field list shows the field's type) and the
+// confirmation that stores every choice in the Browser, from which the
+// export job is filled (export_screen.cpp).
 //
 // The confirmation refuses, before anything is written:
 //  - a typed name longer than 255 characters (error 21): it is never cut;
@@ -22,8 +22,6 @@
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "transfer/export.h"
-#include "transfer/export_output.h"
-#include "transfer/export_walk.h"
 
 namespace {
 
@@ -363,37 +361,10 @@ int ExportDialog(Browser& b) {
       char target[kRewritePathMax];
       ExportTargetPath(b, target);
       if (IsOwnSource(b, target)) ReportError(b, kErrExportIsTable);
-      else answer = PrepareExportWalk(b, target);
+      else answer = 0;
     }
   }
   RunFree(items);
   FreeLists(lists, state);
   return answer;
-}
-
-void ExportCompletion(Browser& b, uint32_t milliseconds) {
-  char target[kRewritePathMax];
-  ExportTargetPath(b, target);
-  // Message 79 takes the two numbers; any other conversion in it is shown as
-  // written rather than read as an argument.
-  char counts[256];
-  const uint32_t values[2] = {b.exportedCount, milliseconds};
-  int used = 0;
-  size_t o = 0;
-  for (const char* p = Msg(MExportDone); *p && o + 12 < sizeof counts; ++p) {
-    if (p[0] == '%' && p[1] == '%') {
-      counts[o++] = '%';
-      ++p;
-    } else if (p[0] == '%' && (p[1] == 'u' || p[1] == 'd') && used < 2) {
-      o += static_cast<size_t>(std::snprintf(counts + o, sizeof counts - o, "%u", values[used++]));
-      ++p;
-    } else {
-      counts[o++] = *p;
-    }
-  }
-  counts[o] = 0;
-  char text[kRewritePathMax + 512];
-  std::snprintf(text, sizeof text, "%s\n\n%s\n\n%s\n\x01\n%s", Msg(MExportTitle), target, counts, Msg(MOk));
-  hostInfo.Message(hostInfo.ModuleNumber, FMSG_ALLINONE, "Export", reinterpret_cast<const char* const*>(text), 7,
-                   1);
 }

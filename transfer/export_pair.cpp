@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/checked_io.h"
-#include "shell/browser.h"
+#include "engine/engine_heap.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr uint32_t kCopyChunk = 64 * 1024;
 bool KeepCopy(const char* target, FileRewrite& keep) {
   if (RewriteBegin(keep, target) != kRewriteDone) return false;
   PlatFile old = PlatFileOpen(target, kFileRead | kShareRead | kShareWrite | kSequentialScan);
-  auto* buffer = static_cast<uint8_t*>(RunAlloc(kCopyChunk));
+  auto* buffer = static_cast<uint8_t*>(EngineAlloc(kCopyChunk));
   uint64_t size = 0;
   bool ok = old != kNoFile && buffer != nullptr && FileLength(old, &size);
   for (uint64_t at = 0; ok && at < size;) {
@@ -24,7 +24,7 @@ bool KeepCopy(const char* target, FileRewrite& keep) {
     ok = ReadAllAt(old, at, buffer, n) && WriteAllAt(keep.file, at, buffer, n);
     at += n;
   }
-  RunFree(buffer);
+  EngineFree(buffer);
   if (old != kNoFile) PlatFileClose(old);
   ok = ok && PlatFileFlush(keep.file);
   if (!ok) RewriteAbandon(keep);

@@ -32,11 +32,10 @@
 
 #include "engine/engine_heap.h"
 #include "screen/columns.h"
+#include "screen/progress_meter.h"
 #include "shell/browser.h"
 #include "shell/host_copy.h"
 #include "transfer/export.h"
-#include "transfer/export_output.h"
-#include "transfer/export_walk.h"
 
 namespace {
 
@@ -94,13 +93,17 @@ struct BenchRun {
     b->sortField2 = b->sortField3 = -1;
     b->sortBufferSize = buffer;
     std::snprintf(b->exportName, sizeof b->exportName, "%s", outBase.c_str());
-    char target[kRewritePathMax];
-    ExportTargetPath(*b, target);
     const auto start = std::chrono::steady_clock::now();
-    int result = PrepareExportWalk(*b, target);
-    if (result == 0) result = b->exportFormat == 0 ? ExportText(*b) : b->exportFormat == 1 ? ExportHtml(*b) : ExportDbf(*b);
+    ExportJob job;
+    ExportColumn* columns = nullptr;
+    int code = kJobFailed;
+    if (FillExportJob(*b, job, &columns)) {
+      const JobProgress progress = ScreenJobProgress(*b);
+      code = RunExport(b->table, job, &progress, nullptr).code;
+    }
+    RunFree(columns);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (result != 0) {
+    if (code != kJobDone) {
       std::fprintf(stderr, "the export failed\n");
       std::exit(1);
     }

@@ -28,7 +28,6 @@
 #include "shell/settings.h"
 #include "table_bytes.h"
 #include "test_system.h"
-#include "transfer/export_walk.h"
 
 namespace {
 
@@ -86,20 +85,14 @@ std::string Describe(const Outcome& o) {
 class HeapFaults : public HostUnit {
  protected:
   void TearDown() override {
-    if (b) {
-      EndExportWalk(*b);
-      CloseTable(b->table);
-    }
+    if (b) CloseTable(b->table);
     HostUnit::TearDown();
   }
 
   // A fresh heap and Browser, the table and memo written anew; with open,
   // the table opened the way the browse run opens it and the screen drawn.
   void Fresh(bool open) {
-    if (b) {
-      EndExportWalk(*b);
-      CloseTable(b->table);
-    }
+    if (b) CloseTable(b->table);
     browser = nullptr;
     SetEngineHeap(nullptr);
     PlatHeapDestroy(runHeap);

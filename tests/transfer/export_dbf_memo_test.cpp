@@ -20,7 +20,6 @@
 #include "shell/host_calls.h"
 #include "shell/settings.h"
 #include "transfer/export.h"
-#include "transfer/export_walk.h"
 
 namespace {
 
@@ -162,7 +161,6 @@ class DbfMemoTest : public ExportUnit {
   }
   // Closes the table and drops its columns, for the next table of a test.
   void Close() {
-    EndExportWalk(*b);
     CloseTable(b->table);
     RunFree(b->columns);
     b->columns = nullptr;

@@ -10,7 +10,6 @@
 #include "export_unit.h"
 #include "memory_volume.h"
 #include "platform/platform.h"
-#include "transfer/export_walk.h"
 
 namespace {
 
@@ -136,7 +135,7 @@ TEST_F(DbfPairTest, EscKeepsTheRecordsWrittenSoFarWithTheirMemos) {
   esc.key = KEY_ESC;
   pending.push_back(esc);
   ASSERT_EQ(RunExport(), 0);
-  const uint32_t written = b->exportedCount;
+  const uint32_t written = exported;
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, 3000u);
   DbfTable t;
@@ -176,7 +175,6 @@ TEST_F(DbfPairTest, ACrashLeavesTheOldPairTheNewMemoBesideTheOldTableOrTheNewPai
     EXPECT_FALSE(OpenFailed(OpenTable(b->table, "v/t.dbf", 0)));
     OpenMemo(b->table, "v/t.dbf", nullptr);
     EXPECT_EQ(RunExport(), 0);
-    EndExportWalk(*b);
     CloseTable(b->table);
     if (changes) *changes = volume.Changes();
     return volume.Left();

@@ -12,7 +12,7 @@
 
 #include "export_unit.h"
 #include "platform/platform.h"
-#include "transfer/export_walk.h"
+#include "commands/messages.h"
 
 namespace {
 
@@ -248,13 +248,15 @@ TEST_F(SortedWalkTest, LongRecordsAreReadAgainInKeyOrder) {
   EXPECT_EQ(Walk(), PassOrder(records, keys, std::vector<bool>(301, true), true, 300));
   // A record that cannot be read while they are handed out ends the walk
   // as a failure.
-  ASSERT_EQ(PrepareExportWalk(*b, TargetPath().c_str()), 0);
-  ASSERT_EQ(b->nextExportRecord(*b), 1);
+  ChoicesWalk walk(*b);
+  ASSERT_TRUE(walk.prepared);
+  ASSERT_EQ(walk.Next(), 1);
   PlatArmFault(kFaultRead, 1, kFaultFailAfter);
-  EXPECT_EQ(b->nextExportRecord(*b), 0);
+  EXPECT_EQ(walk.Next(), 0);
   PlatDisarmFaults();
-  EXPECT_EQ(b->exportStatus, 11);
-  EXPECT_EQ(b->nextExportRecord(*b), 0) << "the sort state is released";
+  EXPECT_EQ(walk.run.outcome.code, kJobFailed);
+  EXPECT_EQ(walk.run.outcome.error, kErrRecord);
+  EXPECT_EQ(walk.Next(), 0) << "the sort state is released";
 }
 
 TEST_F(SortedWalkTest, EqualKeysComeOutInRecordOrderInBothDirections) {

@@ -7,13 +7,21 @@
 #include "engine/field_values.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
+#include "screen/progress_meter.h"
 #include "shell/settings.h"
 #include "transfer/export.h"
-#include "transfer/export_output.h"
-#include "transfer/export_walk.h"
+
+ChoicesWalk::ChoicesWalk(Browser& b) : run{b.table, job, nullptr} {
+  prepared = FillExportJob(b, job, &columns) && ResolveColumns(run) && PrepareExportWalk(run);
+}
+
+ChoicesWalk::~ChoicesWalk() {
+  EndExportWalk(run);
+  RunFree(run.columns);
+  RunFree(columns);
+}
 
 void ExportUnit::TearDown() {
-  EndExportWalk(*b);
   CloseTable(b->table);
   HostUnit::TearDown();
 }
@@ -46,19 +54,23 @@ std::string ExportUnit::TargetPath() const {
 }
 
 int ExportUnit::RunExport() {
-  if (PrepareExportWalk(*b, TargetPath().c_str()) != 0) return 1;
-  switch (b->exportFormat) {
-    case 0: return ExportText(*b);
-    case 1: return ExportHtml(*b);
-    default: return ExportDbf(*b);
-  }
+  ExportJob job;
+  ExportColumn* columns = nullptr;
+  if (!FillExportJob(*b, job, &columns)) return 1;
+  const JobProgress progress = ScreenJobProgress(*b);
+  ExportNote note;
+  const JobOutcome outcome = ::RunExport(b->table, job, &progress, &note);
+  RunFree(columns);
+  ReportExportFailure(*b, outcome, note);
+  exported = outcome.count;
+  return outcome.code == kJobDone || outcome.code == kJobCancelled ? 0 : 1;
 }
 
 std::vector<uint32_t> ExportUnit::Walk() {
   std::vector<uint32_t> order;
-  if (PrepareExportWalk(*b, TargetPath().c_str()) != 0) return order;
-  while (b->nextExportRecord(*b) == 1) order.push_back(b->exportPosition);
-  EndExportWalk(*b);
+  ChoicesWalk walk(*b);
+  if (!walk.prepared) return order;
+  while (walk.Next() == 1) order.push_back(walk.run.position);
   return order;
 }
 

@@ -1,7 +1,9 @@
 // The fixture of the export tests that call the plug-in's routines: a table
 // written into the test's folder and opened as a browse run opens it (the
 // settings loaded, the columns built, the export choices at their start-up
-// values), and one export run the way F9 runs it after a confirmed dialog.
+// values), and one export run the way F9 runs it after a confirmed dialog:
+// the job filled from the Browser's choices, run with the screen's progress,
+// its failure reported.
 #pragma once
 
 #include <string>
@@ -9,6 +11,20 @@
 
 #include "host_unit.h"
 #include "table_bytes.h"
+#include "transfer/export_walk.h"
+
+// The walk of the job the Browser's choices make, one record at a time,
+// without a progress.
+struct ChoicesWalk {
+  explicit ChoicesWalk(Browser& b);
+  ~ChoicesWalk();
+  int Next() { return run.next(run); }
+
+  ExportJob job;
+  ExportColumn* columns = nullptr;
+  ExportRun run;
+  bool prepared = false;  // the walk can start
+};
 
 class ExportUnit : public HostUnit {
  protected:
@@ -19,8 +35,8 @@ class ExportUnit : public HostUnit {
   // exportName for a file of the folder, without extension.
   void Target(const std::string& base);
   std::string TargetPath() const;
-  // Prepares the walk and runs the writer of exportFormat; answers the
-  // writer's result (or 1 when the walk could not be prepared).
+  // Runs the export of the choices; answers 0 when it finished or stopped
+  // (exported holds its records), 1 when it was refused or failed.
   int RunExport();
   // The record numbers the prepared walk hands out, in order.
   std::vector<uint32_t> Walk();
@@ -32,4 +48,5 @@ class ExportUnit : public HostUnit {
   void ShowColumns(const std::vector<int>& order);
 
   std::string tablePath;
+  uint64_t exported = 0;
 };

@@ -95,7 +95,7 @@ TEST_F(WritersTest, TextReadBackMatchesFieldTextValueByValue) {
     ASSERT_EQ(pieces.size(), expected.size()) << lines[r];
     for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i], Trim(expected[i])) << "record " << r << " column " << i;
   }
-  EXPECT_EQ(b->exportedCount, 4u);
+  EXPECT_EQ(exported, 4u);
 }
 
 TEST_F(WritersTest, FixedWidthPiecesKeepTheirWidthsExceptWideDates) {
@@ -294,7 +294,7 @@ TEST_F(WritersTest, EscInTheMiddleKeepsTheRecordsWrittenSoFar) {
     esc.key = KEY_ESC;
     pending.push_back(esc);
     ASSERT_EQ(RunExport(), 0) << format;
-    const uint32_t written = b->exportedCount;
+    const uint32_t written = exported;
     if (!sorted) EXPECT_GT(written, 0u);
     EXPECT_LT(written, sorted ? 1u : 2000u);
     const std::string file = ReadFile(TargetPath());
@@ -358,7 +358,7 @@ TEST_F(WritersTest, StructureOnlyWritesTitlesAndNoRecords) {
     b->flags = c.header ? (b->flags | ExportHeader) : (b->flags & ~ExportHeader);
     ASSERT_EQ(RunExport(), 0);
     EXPECT_EQ(ReadFile(TargetPath()), c.file);
-    EXPECT_EQ(b->exportedCount, 0u);
+    EXPECT_EQ(exported, 0u);
   }
 }
 

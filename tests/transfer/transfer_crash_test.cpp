@@ -12,9 +12,8 @@
 
 #include "crash_unit.h"
 #include "table_bytes.h"
+#include "screen/progress_meter.h"
 #include "transfer/export.h"
-#include "transfer/export_output.h"
-#include "transfer/export_walk.h"
 #include "transfer/import.h"
 #include "transfer/pack.h"
 #include "transfer_unit.h"
@@ -200,9 +199,12 @@ TEST_F(TransferCrash, AnExportLeavesTheOldTargetOrTheCompleteOne) {
       char path[kRewritePathMax];
       ExportTargetPath(*b, path);
       ASSERT_EQ(path, target);
-      ASSERT_EQ(PrepareExportWalk(*b, path), 0);
-      EXPECT_EQ(c.format == 0 ? ExportText(*b) : ExportHtml(*b), 0);
-      EndExportWalk(*b);
+      ExportJob job;
+      ExportColumn* columns = nullptr;
+      ASSERT_TRUE(FillExportJob(*b, job, &columns));
+      const JobProgress progress = ScreenJobProgress(*b);
+      EXPECT_EQ(RunExport(b->table, job, &progress, nullptr).code, kJobDone);
+      RunFree(columns);
       CloseRun();
     };
     const Files after = After(before, run);

@@ -1,0 +1,85 @@
+// Export as a job: a plain record of what to write (ExportJob) and the one
+// function that writes it from an open table (RunExport), knowing nothing of
+// the screen. The browse screen fills the job from the Browser's choices
+// (export.h); a test or a batch command fills it directly. Behind RunExport
+// are the record walks (export_walk.h) and the three writers, each with its
+// invariants (export_text.cpp, export_html.cpp, export_dbf.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dbf_table.h"
+#include "engine/file_rewrite.h"
+#include "engine/job_progress.h"
+#include "engine/record_selection.h"
+#include "screen/column_desc.h"
+#include "shell/answers.h"
+
+// One column of the export, in the order the columns are written.
+struct ExportColumn {
+  int16_t field = -1;                    // 0-based field number; -1 for none
+  int16_t width = 0;                     // the column's cells with its separator (a fixed-width piece is one less)
+  char title[kColumnTitleMax + 1] = {};  // in the table's code page
+};
+
+inline constexpr int kExportKeysMax = 3;
+
+struct ExportSortKey {
+  int16_t field = -1;  // 0-based field number; -1 ends the keys
+  bool descending = false;
+};
+
+// How titles and text values are converted on their way out.
+enum ConversionKind : uint8_t {
+  kConvertNone = 0,
+  kConvertOemToAnsi = 1,  // the platform's OEM to ANSI conversion
+  kConvertAnsiToOem = 2,  // and back
+  kConvertByTable = 3,    // every byte through table
+};
+
+struct TextConversion {
+  uint8_t kind = kConvertNone;           // ConversionKind
+  const unsigned char* table = nullptr;  // kConvertByTable: the byte each byte becomes (256)
+};
+
+// Converts a terminated text in place.
+void ConvertText(const TextConversion& conversion, char* text);
+
+struct ExportJob {
+  uint16_t format = kExportText;        // ExportFormat
+  char target[kRewritePathMax] = {};    // the file written, extension included
+  const ExportColumn* columns = nullptr;
+  uint32_t columnCount = 0;
+  RecordSelection selection;            // the candidates
+  ExportSortKey keys[kExportKeysMax];   // no key: file order
+  uint32_t sortBuffer = 0;              // entries of a sorted run; 0 or more than the candidates: all of them
+  bool skipDeleted = false;
+  bool structureOnly = false;           // no records: the titles (text, HTML) or the empty table (DBF)
+  bool header = false;                  // text, HTML: a line of titles first
+  bool fixedWidth = false;              // text: pieces padded to their columns' widths
+  uint8_t separator = 0;                // text: the byte between two pieces, 0 for none
+  TextConversion conversion;            // titles and text values
+  char charset[64] = {};                // HTML: the character set the document names, "" for none
+  const uint8_t* dateMask = nullptr;    // compiled masks of D and T values while the job runs
+  const uint8_t* dateTimeMask = nullptr;
+  int16_t dbfVersion = -1;              // DBF: the version byte, -1 for the table's own
+  bool standardLayout = false;          // DBF: a table of this system's layout written in the standard one
+};
+
+// What the box of a failed export says in place of its error code's line
+// (message 0: the error code's own box). The message takes record and field,
+// the field alone, version, or name, as its text asks for them.
+struct ExportNote {
+  int message = 0;
+  uint32_t record = 0;
+  char field[11] = {};
+  unsigned version = 0;
+  char name[kRewritePathMax] = {};
+};
+
+// Writes the export. The outcome: kJobDone or kJobCancelled (the records
+// handed out so far were written and the file replaced the target; count is
+// their number), kJobRefused before anything was written, kJobFailed with the
+// target as it was; error carries the code to report, or note (when given)
+// the line. The table's masks are its own again afterwards.
+JobOutcome RunExport(DbfTable& table, const ExportJob& job, const JobProgress* progress, ExportNote* note);
