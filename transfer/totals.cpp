@@ -1,10 +1,10 @@
-// Column totals: one accumulator per numeric shown column (N, F, I, B, Y),
-// an integer or a double as TotalIsReal says, summed over the marked records
-// (deleted ones included) and shown in a host menu, one line per column.
-// Integer sums are checked: a value or a sum beyond 64 bits shows an overflow
-// text instead of a wrapped number. Every total is formatted into its 21
-// cells: a text the field's rule makes longer (huge doubles, many decimals)
-// falls back to 14 significant digits, which always fit.
+// Column totals (F6) on the browse screen: the totals job (totals_job.h) over
+// the numeric shown columns (N, F, I, B, Y) and the marked records (deleted
+// ones included), its sums shown in a host menu, one line per column. A sum
+// that overflowed shows an overflow text instead of a wrapped number. Every
+// total is formatted into its 21 cells: a text the field's rule makes longer
+// (huge doubles, many decimals) falls back to 14 significant digits, which
+// always fit.
 #include "transfer/totals.h"
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "shell/host_calls.h"
+#include "transfer/totals_job.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ constexpr int kGeneralDigits = 14;  // %g precision of a B total with 0 decimals
 constexpr int kMaxGeneralDigits = 15;
 constexpr int kMaxFixedDecimals = 20;
 
-struct ColumnTotal {
-  const ColumnDesc* column;
-  const FieldDesc* field;
-  FieldTotal total;
-  bool overflow;
-};
-
 bool IsNumericType(uint8_t type) {
   return type == 'N' || type == 'F' || type == 'I' || type == 'B' || type == 'Y';
 }
@@ -41,7 +35,7 @@ bool IsNumericType(uint8_t type) {
 int Clamp(int value, int high) { return value < high ? value : high; }
 
 // The text of a total at most kTotalWidth characters long, right-aligned.
-void FormatTotal(const DbfTable& table, const ColumnTotal& c, char out[kTotalWidth + 1]) {
+void FormatTotal(const DbfTable& table, const ColumnSum& c, char out[kTotalWidth + 1]) {
   const FieldDesc& f = *c.field;
   char text[96];
   double value = 0;      // the total as a number, for the short form
@@ -70,44 +64,19 @@ void FormatTotal(const DbfTable& table, const ColumnTotal& c, char out[kTotalWid
   std::snprintf(out, kTotalWidth + 1, "%s", text);
 }
 
-// Adds the numeric columns' values of every marked record; false (error 2
-// reported) when a record cannot be read.
-bool SumMarked(Browser& b, ColumnTotal* totals, int count) {
-  DbfTable& t = b.table;
-  FieldDesc* const savedField = t.currentField;
-  const uint32_t n = RecordCount(b);
-  bool read = true;
-  // r in 64 bits: a count of 2^32 - 1 would never be passed by a 32-bit one.
-  for (uint64_t r = 1; r <= n && read; ++r) {
-    if (!IsMarked(b, static_cast<uint32_t>(r))) continue;
-    if (ReadRecord(t, static_cast<uint32_t>(r)) != kRecordOk) {
-      read = false;
-      break;
-    }
-    for (int i = 0; i < count; ++i) {
-      ColumnTotal& c = totals[i];
-      t.currentField = const_cast<FieldDesc*>(c.field);
-      if (!c.overflow && !AddFieldToTotal(t, &c.total)) c.overflow = true;
-    }
-  }
-  t.currentField = savedField;
-  if (!read) ReportError(b, kErrRecord);
-  return read;
-}
-
-void ShowTotals(Browser& b, const ColumnTotal* totals, int count, int titleWidth) {
+void ShowTotals(Browser& b, const ColumnDesc* const* columns, const ColumnSum* sums, int count, int titleWidth) {
   auto* items = static_cast<FarMenuItem*>(RunAlloc(sizeof(FarMenuItem) * count));
   if (!items) {
     ReportError(b, kErrMemory);
     return;
   }
   for (int i = 0; i < count; ++i) {
-    char title[sizeof totals[i].column->title];
-    std::memcpy(title, totals[i].column->title, sizeof title);
+    char title[sizeof columns[i]->title];
+    std::memcpy(title, columns[i]->title, sizeof title);
     title[sizeof title - 1] = 0;
     if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
     char total[kTotalWidth + 1];
-    FormatTotal(b.table, totals[i], total);
+    FormatTotal(b.table, sums[i], total);
     std::snprintf(items[i].Text, sizeof items[i].Text, "%-*s%s", titleWidth, title, total);
   }
   items[0].Selected = 1;
@@ -136,16 +105,24 @@ void ColumnTotals(Browser& b) {
     ReportError(b, kErrNoNumeric);
     return;
   }
-  auto* totals = static_cast<ColumnTotal*>(RunAlloc(sizeof(ColumnTotal) * count));
-  if (!totals) {
+  // The job's sums, the columns and their field numbers in one block.
+  auto* sums = static_cast<ColumnSum*>(RunAlloc((sizeof(ColumnSum) + sizeof(ColumnDesc*) + sizeof(int16_t)) * count));
+  if (!sums) {
     ReportError(b, kErrMemory);
     return;
   }
+  auto* columns = reinterpret_cast<const ColumnDesc**>(sums + count);
+  auto* fields = reinterpret_cast<int16_t*>(columns + count);
   int i = 0;
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next) {
     const FieldDesc* f = FieldAt(b.table, static_cast<uint32_t>(c->fieldIndex));
-    if (f && IsNumericType(f->type)) totals[i++] = ColumnTotal{c, f, {}, false};
+    if (!f || !IsNumericType(f->type)) continue;
+    columns[i] = c;
+    fields[i++] = c->fieldIndex;
   }
-  if (SumMarked(b, totals, count)) ShowTotals(b, totals, count, titleWidth);
-  RunFree(totals);
+  const TotalsJob job{fields, static_cast<uint32_t>(count), MarkedSelection(b)};
+  const JobOutcome outcome = RunTotals(b.table, job, nullptr, sums);
+  if (outcome.code == kJobDone) ShowTotals(b, columns, sums, count, titleWidth);
+  else ReportError(b, outcome.error);
+  RunFree(sums);
 }

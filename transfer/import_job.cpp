@@ -1,0 +1,305 @@
+// The import job: the records of another table appended to the open one. A field of
+// the open table takes the value of the source field with its name and type
+// letter (the last such source field when several match): byte for byte when
+// both store it in the same form, as text when the forms differ (the other
+// layout, another length or decimals; import_values.h); every other field of
+// a new record is left empty. The matches live in a command-local array of
+// 16-bit source numbers, so any field count fits.
+//
+// Invariants of the import (the fault-injection tests cite them):
+//  I1. Only bytes past the last complete record are written to the table,
+//      and of the header only its record count, once, at the end.
+//  I2. A record is complete when its append and the copy of each of its
+//      memos succeeded. When either fails, the table is cut back to its last
+//      complete record and the memo file to its size and next-free counter
+//      before that record; the records appended before it stay, the import
+//      stops and error 2 is reported. A source record or memo that cannot be
+//      read stops the import the same way, answered as the source's failure.
+//  I3. When the header with the new count cannot be written, every appended
+//      record is cut off again and the memo file restored, the header is
+//      written once more with the old count, and error 2 is answered: the
+//      table then holds exactly the records its header counts.
+//  I4. _NullFlags is never copied by name: each copied field takes its null
+//      and length bits from the source field's own bits.
+//  I5. Memo texts are copied through the engine's memo write-back into the
+//      open table's memo file (appended blocks, W3), only when both tables
+//      have a memo file; otherwise, and for general and picture fields, the
+//      field stays empty, since the stored bytes point into another file. A
+//      source memo file that is there but cannot be read is no missing one:
+//      its memo fields still match, and their first copy stops the import
+//      as a source failure (I2), rather than memos silently left empty.
+//  I6. A value copied as text is stored only when the open table holds it
+//      exactly; it is never cut or changed. Before anything is appended every
+//      such value is tried; when some are refused, the caller is told how
+//      many and the first (on the screen, a box asks the user), and either
+//      every record is imported with those fields left empty or nothing at
+//      all.
+#include "transfer/import_job.h"
+
+#include <cstring>
+
+#include "commands/messages.h"
+#include "engine/checked_io.h"
+#include "engine/engine_heap.h"
+#include "engine/file_rewrite.h"
+#include "engine/memo_file.h"
+#include "transfer/import_values.h"
+
+namespace {
+
+enum Failure : int {
+  kNoFailure,
+  kTableFailed,   // the open table or its memo file: error 2
+  kSourceFailed,  // the source table or its memo file
+};
+
+bool SameName(const FieldDesc& a, const FieldDesc& b) {
+  char left[sizeof a.name + 1] = {}, right[sizeof b.name + 1] = {};
+  std::memcpy(left, a.name, sizeof a.name);
+  std::memcpy(right, b.name, sizeof b.name);
+  return std::strcmp(left, right) == 0;
+}
+
+// Everything one import works with.
+struct Import {
+  const ImportJob& job;
+  DbfTable& table;
+  DbfTable source;
+  uint16_t* match;         // per field of the open table: 1-based source field, 0 none
+  uint8_t* copy;           // per field of the open table: its ImportCopy
+  FieldDesc** sourceField; // the source's fields by 0-based index
+  bool memos;              // some memo field is copied
+  bool texts;              // some value is copied as text
+  FileRewrite scratch;     // the file each memo text passes through
+  ImportRefusals refusals; // the values the open table cannot hold (I6)
+  bool sourceMemoUnusable; // the source's memo file is there but cannot be read
+};
+
+// Fills the match and copy arrays; answers the number of fields that get data.
+int MatchFields(Import& im) {
+  const bool bothMemos = im.table.memoFile != kNoFile && (im.source.memoFile != kNoFile || im.sourceMemoUnusable);
+  int matched = 0;
+  int i = 0;
+  for (const FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
+    im.match[i] = 0;
+    im.copy[i] = kCopyNone;
+    if (f->type == 'M' && !bothMemos) continue;
+    for (int k = 0; k < im.source.fieldCount; ++k) {
+      const FieldDesc& g = *im.sourceField[k];
+      if (!SameName(*f, g) || f->type != g.type) continue;
+      im.match[i] = static_cast<uint16_t>(k + 1);
+      im.copy[i] = PairCopy(im.table, *f, im.source, g);
+    }
+    if (im.copy[i] == kCopyNone) {
+      im.match[i] = 0;
+      continue;
+    }
+    ++matched;
+    if (im.copy[i] == kCopyMemo) im.memos = true;
+    if (im.copy[i] == kCopyText) im.texts = true;
+  }
+  return matched;
+}
+
+bool BitSet(const DbfTable& t, uint8_t byte, uint8_t mask) {
+  return mask != 0 && t.nullFlags != nullptr && (t.nullFlags[byte] & mask) != 0;
+}
+
+void PutBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
+  if (mask == 0 || t.nullFlags == nullptr) return;
+  if (on) t.nullFlags[byte] |= mask;
+  else t.nullFlags[byte] &= static_cast<uint8_t>(~mask);
+}
+
+// The new record in the open table's buffer: the source's deletion flag,
+// every field cleared (the flag bytes first, so that the length bits the
+// clearing sets stay), then the matched bytes, texts and bits (I4). Memo
+// fields keep block 0 until their text is copied. A value the open table
+// cannot hold leaves its field empty and is counted (I6); record is the
+// source record's number.
+void BuildRecord(Import& im, uint32_t record) {
+  DbfTable& t = im.table;
+  std::memset(t.recordBuffer, ' ', t.header.recordLength);
+  t.recordBuffer[0] = im.source.recordBuffer[0];
+  for (FieldDesc* f = t.firstField; f; f = f->next)
+    if (IsNullFlagsField(*f)) std::memset(t.recordBuffer + f->offset, 0, f->length);
+  int i = 0;
+  for (FieldDesc* f = t.firstField; f; f = f->next, ++i) {
+    if (IsNullFlagsField(*f)) continue;
+    t.currentField = f;
+    ClearField(t);
+    if (im.match[i] == 0) continue;
+    FieldDesc& g = *im.sourceField[im.match[i] - 1];
+    const bool null = BitSet(im.source, g.nullByte, g.nullMask);
+    if (im.copy[i] == kCopyBytes) {
+      std::memcpy(t.recordBuffer + f->offset, im.source.recordBuffer + g.offset, f->length);
+    } else if (im.copy[i] == kCopyText && !null) {
+      im.source.currentField = &g;
+      ImportRefusals& r = im.refusals;
+      char text[kFieldTextSize];
+      if (!CopyValueAsText(t, im.source, text) && r.count++ == 0) {
+        r.record = record;
+        r.field = f;
+        std::memcpy(r.text, text, sizeof r.text);
+      }
+    }
+    PutBit(t, f->nullByte, f->nullMask, null);
+    PutBit(t, f->varByte, f->varMask, BitSet(im.source, g.varByte, g.varMask));
+  }
+}
+
+// The memo file's size and next-free counter, to go back to.
+struct MemoState {
+  uint64_t size;
+  uint8_t counter[4];
+};
+
+bool SaveMemoState(const DbfTable& t, MemoState& state) {
+  return FileLength(t.memoFile, &state.size) && ReadAllAt(t.memoFile, 0, state.counter, sizeof state.counter);
+}
+
+void RestoreMemoState(const DbfTable& t, const MemoState& state) {
+  WriteAllAt(t.memoFile, 0, state.counter, sizeof state.counter);
+  PlatFileSetSize(t.memoFile, static_cast<int64_t>(state.size));
+}
+
+// Copies the memo texts of the source record into the open table's memo
+// file; the appended record gets their block numbers (written by the memo
+// write-back).
+Failure CopyMemos(Import& im) {
+  int i = 0;
+  for (FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
+    if (f->type != 'M' || im.match[i] == 0) continue;
+    im.source.currentField = im.sourceField[im.match[i] - 1];
+    const int exported = ExportMemo(im.source, im.scratch.temporary, nullptr);
+    if (exported == kMemoNoBlock) continue;
+    if (exported != kMemoDone) return kSourceFailed;
+    im.table.currentField = f;
+    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) return kTableFailed;
+  }
+  return kNoFailure;
+}
+
+// Appends the source records; answers how the loop ended and the number of
+// records appended completely.
+Failure AppendAll(Import& im, uint32_t* appended) {
+  DbfTable& t = im.table;
+  const uint32_t start = t.header.recordCount;
+  const uint32_t count = im.source.header.recordCount;
+  Failure failure = kNoFailure;
+  MemoState before{};
+  bool saved = false;  // before holds the state ahead of the current record
+  for (uint32_t r = 1; r <= count && failure == kNoFailure; ++r) {
+    saved = false;
+    if (ReadRecord(im.source, r) != kRecordOk) {
+      failure = kSourceFailed;
+      break;
+    }
+    BuildRecord(im, r);
+    if (im.memos && !(saved = SaveMemoState(t, before))) failure = kTableFailed;
+    else if (AppendRecord(t) != kRecordOk) failure = kTableFailed;
+    else if (im.memos) failure = CopyMemos(im);
+    if (failure == kNoFailure) ++*appended;
+  }
+  if (failure != kNoFailure) {
+    // I2: nothing of the broken record stays.
+    TruncateRecords(t, start + *appended);
+    if (saved) RestoreMemoState(t, before);
+  }
+  return failure;
+}
+
+// I3: the count on disk, or the import taken back entirely.
+bool HeaderWritten(Import& im, uint32_t start, const MemoState& initial, uint32_t* appended) {
+  FlushHeader(im.table);
+  if (im.table.headerChanged == 0) return true;
+  TruncateRecords(im.table, start);
+  if (im.memos) RestoreMemoState(im.table, initial);
+  FlushHeader(im.table);
+  *appended = 0;
+  return false;
+}
+
+// Tries every value copied as text (I6); answers false when a source record
+// cannot be read. The open table's record buffer is used for the trial and
+// forgotten afterwards.
+bool TryTexts(Import& im) {
+  bool read = true;
+  for (uint32_t r = 1; r <= im.source.header.recordCount && read; ++r) {
+    read = ReadRecord(im.source, r) == kRecordOk;
+    if (read) BuildRecord(im, r);
+  }
+  im.table.bufferedRecord = 0;
+  return read;
+}
+
+// The import proper, once the source is open and its fields are known.
+JobOutcome Append(Import& im, ImportNote& note) {
+  FieldDesc* const savedField = im.table.currentField;
+  const uint32_t start = im.table.header.recordCount;
+  if (im.texts) {
+    const bool read = TryTexts(im);
+    im.table.currentField = savedField;
+    if (!read) {
+      note.sourceMessage = MImportSourceRead;
+      return {kJobFailed, 0, 0};
+    }
+    if (im.refusals.count != 0 && im.job.acceptRefusals && !im.job.acceptRefusals(im.job.context, im.refusals))
+      return {kJobCancelled, 0, 0};
+  }
+  MemoState initial{};
+  if (im.memos &&
+      (RewriteBegin(im.scratch, im.job.scratchBeside, false) != kRewriteDone || !SaveMemoState(im.table, initial))) {
+    RewriteAbandon(im.scratch);
+    return {kJobFailed, kErrRecord, 0};
+  }
+  uint32_t appended = 0;
+  const Failure failure = AppendAll(im, &appended);
+  const bool counted = HeaderWritten(im, start, initial, &appended);
+  if (im.memos) RewriteAbandon(im.scratch);
+  im.table.currentField = savedField;
+
+  JobOutcome outcome{kJobDone, 0, appended};
+  if (failure == kSourceFailed) {
+    note.sourceMessage = MImportSourceRead;
+    outcome.code = kJobFailed;
+  }
+  if (failure == kTableFailed || !counted) outcome = {kJobFailed, kErrRecord, appended};
+  return outcome;
+}
+
+}  // namespace
+
+JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, ImportNote* note) {
+  ImportNote unused;
+  ImportNote& n = note ? *note : unused;
+  n = ImportNote{};
+  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false};
+  if (OpenFailed(OpenTable(im.source, job.source, 1))) {
+    CloseTable(im.source);
+    n.sourceMessage = MCannotOpen;
+    return {kJobRefused, 0, 0};
+  }
+  JobOutcome outcome{kJobRefused, 0, 0};
+  const uint32_t sourceFields = im.source.fieldCount;
+  im.match = static_cast<uint16_t*>(EngineAlloc(sizeof(uint16_t) * (table.fieldCount + 1u)));
+  im.copy = static_cast<uint8_t*>(EngineAlloc(table.fieldCount + 1u));
+  im.sourceField = static_cast<FieldDesc**>(EngineAlloc(sizeof(FieldDesc*) * (sourceFields + 1u)));
+  if (!im.match || !im.copy || !im.sourceField) {
+    outcome = {kJobFailed, kErrMemory, 0};
+  } else if (im.source.header.recordCount == 0) {
+    outcome = {kJobDone, 0, 0};
+  } else {
+    uint32_t k = 0;
+    for (FieldDesc* g = im.source.firstField; g && k < sourceFields; g = g->next) im.sourceField[k++] = g;
+    im.source.fieldCount = static_cast<uint16_t>(k);
+    const int memo = OpenMemo(im.source, job.source, job.memoList);
+    im.sourceMemoUnusable = memo == kMemoUnusable || memo == kMemoOpenNoMemory;
+    if (MatchFields(im) > 0) outcome = Append(im, n);
+  }
+  EngineFree(im.match);
+  EngineFree(im.copy);
+  EngineFree(im.sourceField);
+  CloseTable(im.source);
+  return outcome;
+}

@@ -1,0 +1,194 @@
+// The pack job: the live records are copied, in file order, into a new table
+// in a temporary file beside the open one (engine/file_rewrite.h), which then
+// replaces the table in one atomic step; the table and its memo file are
+// opened again.
+//
+// Invariants of the pack (the fault-injection tests cite them):
+//  P1. Until the replace, the pack writes, truncates or removes neither the
+//      table file nor its memo file: every byte goes to the temporary file
+//      (R1, R2). (Closing the table for the replace writes a header change
+//      the run still owed, as every close does.)
+//  P2. The temporary file replaces the table only after every record was read
+//      completely and every write, the header with the final record count and
+//      the sync of the temporary file succeeded; the replace is atomic (R3, R4).
+//  P3. A failure of any step before the replace (create, read, write, header,
+//      sync, the replace itself) or a stop (Esc on the screen) leaves the
+//      table and its memo file byte for byte as they were, removes the
+//      temporary file (R5) and is answered with its error (a stop with none).
+//      A file that ends before the record count of its header is such a
+//      failure: the records read so far never replace it.
+//  P4. The memo file is never rewritten: the kept records keep their block
+//      numbers and the blocks of removed records stay where they are.
+//  P5. The rebuilt table has the open table's fields in their order and under
+//      their names (its _NullFlags field copied, never a second one added), the
+//      same header length, header bytes 12-31 and header tail; each record
+//      takes exactly the new record length (bytes past the last field, which
+//      belong to no field, are dropped).
+//  P6. After the replace the table is opened again with its memo file and
+//      the masks it had; when that fails the table stays closed and the
+//      result says so (the browse screen then closes, so nothing of the run
+//      reads it).
+#include "transfer/pack_job.h"
+
+#include <cstring>
+
+#include "commands/messages.h"
+#include "engine/buffered_writer.h"
+#include "engine/checked_io.h"
+#include "engine/engine_heap.h"
+#include "engine/file_rewrite.h"
+#include "engine/memo_file.h"
+#include "engine/table_create.h"
+#include "shell/host_calls.h"
+
+namespace {
+
+constexpr char kDeleted = '*';
+// Records are read in blocks of about this many bytes; each block is one
+// step of the progress (and, on the screen, one look for Esc).
+constexpr uint32_t kReadBlock = 256 * 1024;
+constexpr uint32_t kWriteBuffer = 256 * 1024;
+
+// How a rebuild ended: kJobDone, kJobCancelled, or the error of a failure.
+struct Rebuilt {
+  int code;
+  int error;
+};
+
+uint32_t FieldBytes(const DbfTable& t) {
+  uint32_t sum = 0;
+  for (const FieldDesc* f = t.firstField; f; f = f->next) sum += f->length;
+  return sum;
+}
+
+// The new, empty table in the temporary file: the open table's fields, header
+// bytes and tail (P5). False when it cannot be made as a true copy.
+bool CreateCopy(const DbfTable& source, DbfTable& copy, const char* path) {
+  for (const FieldDesc* f = source.firstField; f; f = f->next)
+    if (!AddFieldCopy(copy, *f, nullptr)) return false;
+  std::memcpy(copy.header.reservedEnd, source.header.reservedEnd, sizeof copy.header.reservedEnd);
+  if (CreateTable(copy, path, source.header.version, &source) != kCreateDone) return false;
+  if (copy.header.headerLength != source.header.headerLength ||
+      copy.header.recordLength != 1 + FieldBytes(source))
+    return false;
+  // The table flags are the table's, not the creation's: the final header
+  // write carries them with the count.
+  copy.header.tableFlags = source.header.tableFlags;
+  copy.headerChanged |= kHeaderCountChanged;
+  return true;
+}
+
+// Streams the live records of source into the open copy, a block at a time.
+Rebuilt CopyLiveRecords(const DbfTable& source, DbfTable& copy, const JobProgress* progress, PackResult& counts) {
+  const uint32_t length = source.header.recordLength;
+  const uint32_t newLength = copy.header.recordLength;
+  const uint32_t total = source.header.recordCount;
+  const uint32_t perBlock = length >= kReadBlock ? 1 : kReadBlock / length;
+  auto* block = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(perBlock) * length));
+  if (!block) return {kJobFailed, kErrMemory};
+  BufferedWriter out{};
+  Rebuilt result{kJobDone, 0};
+  if (!PlatFileSeek(copy.file, copy.header.headerLength, kSeekBegin, nullptr)) result = {kJobFailed, kErrWrite};
+  WriterBegin(out, copy.file, kWriteBuffer);
+  // What was read ahead for the grid may no longer be in the file: the pass
+  // reads the file as it is, so that a file cut short fails the read (P3).
+  PlatFileRefresh(source.file);
+  JobBegin(progress, Msg(MPackTitle), total);
+  for (uint32_t done = 0; result.code == kJobDone && done < total;) {
+    const uint32_t n = total - done < perBlock ? total - done : perBlock;
+    const uint64_t at = source.header.headerLength + static_cast<uint64_t>(done) * length;
+    if (!ReadAllAt(source.file, at, block, n * length)) {
+      result = {kJobFailed, kErrRecord};
+      break;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t* record = block + static_cast<size_t>(i) * length;
+      if (record[0] == kDeleted) {
+        ++counts.removed;
+      } else {
+        WriterPut(out, record, newLength);
+        ++counts.kept;
+      }
+    }
+    done += n;
+    if (out.error != kWriterOk) result = {kJobFailed, kErrWrite};
+    else if (JobStep(progress, n)) result = {kJobCancelled, 0};
+  }
+  if (WriterFinish(out) != kWriterOk && result.code == kJobDone) result = {kJobFailed, kErrWrite};
+  EngineFree(block);
+  return result;
+}
+
+// Writes the rebuilt table into the rewrite's temporary file and closes it;
+// only a complete, synced file answers kJobDone (P2).
+Rebuilt WriteRebuilt(const DbfTable& source, const FileRewrite& rewrite, const JobProgress* progress,
+                     PackResult& counts) {
+  DbfTable copy{};
+  if (!CreateCopy(source, copy, rewrite.temporary)) {
+    CloseTable(copy);
+    return {kJobFailed, kErrOpen};
+  }
+  Rebuilt result = CopyLiveRecords(source, copy, progress, counts);
+  if (result.code == kJobDone) {
+    copy.header.recordCount = counts.kept;
+    FlushHeader(copy);
+    if (copy.headerChanged != 0 || !PlatFileFlush(copy.file)) result = {kJobFailed, kErrWrite};
+  }
+  // Nothing left for the close to write: the header is written or the file
+  // is abandoned anyway.
+  copy.headerChanged = 0;
+  CloseTable(copy);
+  return result;
+}
+
+// What the table had that its close forgets.
+struct Kept {
+  bool withMemo;
+  const uint8_t* dateMask;
+  const uint8_t* dateTimeMask;
+};
+
+// Opens the table (and its memo file, when it had one) again as it was, with
+// the masks it had; false when either cannot be opened (the table closed).
+bool Reopen(DbfTable& table, const PackJob& job, const Kept& kept, PackResult& result) {
+  const int code = OpenTable(table, job.path, job.readOnly);
+  if (!OpenFailed(code)) OpenMemo(table, job.path, job.memoList);
+  if (OpenFailed(code) || (kept.withMemo && table.memoFile == kNoFile)) {
+    CloseTable(table);
+    return false;
+  }
+  result.readOnly = code == kOpenReadOnly;
+  table.dateMask = kept.dateMask;
+  table.dateTimeMask = kept.dateTimeMask;
+  return true;
+}
+
+}  // namespace
+
+JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progress, PackResult* result) {
+  PackResult counts{};
+  JobOutcome outcome{};
+  FileRewrite rewrite{};
+  if (RewriteBegin(rewrite, job.path, false) != kRewriteDone) {
+    outcome = {kJobRefused, kErrOpen, 0};
+  } else if (const Rebuilt rebuilt = WriteRebuilt(table, rewrite, progress, counts); rebuilt.code != kJobDone) {
+    RewriteAbandon(rewrite);
+    outcome = {rebuilt.code, rebuilt.error, 0};
+  } else {
+    // The table's own handles must be closed for the replace (a file open on
+    // Windows cannot be replaced).
+    const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask};
+    CloseTable(table);
+    const bool replaced = RewriteCommit(rewrite) == kRewriteDone;
+    if (!Reopen(table, job, kept, counts)) {
+      counts.tableClosed = true;
+      outcome = {kJobFailed, kErrOpen, 0};
+    } else if (!replaced) {
+      outcome = {kJobFailed, kErrWrite, 0};
+    } else {
+      outcome = {kJobDone, 0, counts.kept};
+    }
+  }
+  if (result) *result = counts;
+  return outcome;
+}
