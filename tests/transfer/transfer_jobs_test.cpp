@@ -1,0 +1,407 @@
+// The transfer jobs filled by hand and run on an open table with no Browser
+// and no screen, as a batch command would run them: the export to text,
+// HTML and DBF (the columns, the selection, the keys and the options all
+// given as plain data), the pack, the import with its question about refused
+// values, and the column totals; and a progress that asks to stop at step k.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/messages.h"
+#include "engine/date_text.h"
+#include "engine/field_values.h"
+#include "job_unit.h"
+#include "platform/platform.h"
+#include "shell/host_calls.h"
+#include "transfer/export_job.h"
+#include "transfer/import_job.h"
+#include "transfer/pack_job.h"
+#include "transfer/totals_job.h"
+
+namespace {
+
+// NAME C 10, AGE N 3, BORN D 8; record 2 is deleted.
+TableSpec People() {
+  TableSpec spec;
+  spec.fields = {{"NAME", 'C', 10}, {"AGE", 'N', 3}, {"BORN", 'D', 8}};
+  const struct { const char* name; const char* age; const char* born; bool deleted; } rows[] = {
+      {"Cid", " 40", "19840102", false}, {"Ann", " 30", "19940304", true}, {"Bea", " 25", "19990506", false},
+      {"Dan", " 25", "19990101", false}, {"Eve", " 51", "19730807", false}};
+  for (const auto& r : rows) {
+    RecordBytes record;
+    if (r.deleted) record.Deleted();
+    spec.records.push_back(record.CText(r.name, 10).Text(r.age, 3).Text(r.born, 8));
+  }
+  return spec;
+}
+
+constexpr int kName = 0, kAge = 1, kBorn = 2;
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class TransferJobs : public JobUnit {
+ protected:
+  void SetUp() override {
+    JobUnit::SetUp();
+    CompileMask("yyyy-mm-dd", exportMask);
+    CompileMask("dd/mm/yy", ownMask);
+  }
+  // A job of the given columns to out.<extension>, every record, a date mask
+  // of 10 characters; the table keeps its own mask outside the run.
+  ExportJob Job(uint16_t format, const std::vector<ExportColumn>& columns) {
+    static const char* const kExtensions[] = {"out.txt", "out.htm", "out.dbf"};
+    shown = columns;
+    ExportJob job;
+    job.format = format;
+    std::snprintf(job.target, sizeof job.target, "%s", Path(kExtensions[format]).c_str());
+    job.columns = shown.data();
+    job.columnCount = static_cast<uint32_t>(shown.size());
+    job.dateMask = exportMask;
+    table.dateMask = ownMask;
+    return job;
+  }
+  std::string Target(const ExportJob& job) const { return Text(Contents(job.target)); }
+
+  std::vector<ExportColumn> shown;
+  uint8_t exportMask[kCompiledMaskSize];
+  uint8_t ownMask[kCompiledMaskSize];
+};
+
+const ExportColumn kBornWho[] = {{kBorn, 11, "Born"}, {kName, 5, "Who"}};
+const ExportColumn kAgeWho[] = {{kAge, 4, "Age"}, {kName, 5, "Who"}};
+
+// A table that upper-cases letters: the conversion of titles and text values.
+const unsigned char* UpperTable() {
+  static unsigned char table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i >= 'a' && i <= 'z' ? i - 32 : i);
+  return table;
+}
+
+TEST_F(TransferJobs, TextExportOfHandMadeJobs) {
+  OpenSpec(People());
+  const Selected marked({1, 2, 3, 5});
+  const struct {
+    const char* what;
+    std::vector<ExportColumn> columns;
+    bool header, fixed, skip, useMarks, structureOnly, upper;
+    uint8_t separator;
+    std::vector<ExportSortKey> keys;
+    uint32_t buffer;
+    std::string file;
+    uint64_t count;
+  } cases[] = {
+      {"marked, trimmed, separated", {kBornWho[0], kBornWho[1]}, true, false, true, true, false, false, ';', {}, 0,
+       "Born;Who\r\n19840102;Cid\r\n19990506;Bea\r\n19730807;Eve\r\n", 3},
+      {"every record in fixed widths, the date title as wide as the job's mask", {{kBorn, 5, "Born"}, kBornWho[1]},
+       true, true, false, false, false, false, 0, {}, 0,
+       "Born      Who \r\n19840102Cid \r\n19940304Ann \r\n19990506Bea \r\n19990101Dan \r\n19730807Eve \r\n", 5},
+      {"sorted on age, then name descending, in runs of 2", {kAgeWho[0], kAgeWho[1]}, false, false, true, false,
+       false, false, '|', {{kAge, false}, {kName, true}}, 2, "25|Dan\r\n25|Bea\r\n40|Cid\r\n51|Eve\r\n", 4},
+      {"sorted marked records, age descending", {kAgeWho[0], kAgeWho[1]}, false, true, false, true, false, false, 0,
+       {{kAge, true}}, 0, " 51Eve \r\n 40Cid \r\n 30Ann \r\n 25Bea \r\n", 4},
+      {"titles and text converted, numbers and dates not", {kBornWho[0], kBornWho[1], kAgeWho[0]}, true, false,
+       true, false, false, true, ',', {}, 0,
+       "BORN,WHO,AGE\r\n19840102,CID,40\r\n19990506,BEA,25\r\n19990101,DAN,25\r\n19730807,EVE,51\r\n", 4},
+      {"structure only", {kBornWho[0], kBornWho[1]}, true, false, true, false, true, false, ';', {}, 0,
+       "Born;Who\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExportJob job = Job(kExportText, c.columns);
+    job.header = c.header;
+    job.fixedWidth = c.fixed;
+    job.skipDeleted = c.skip;
+    job.structureOnly = c.structureOnly;
+    job.separator = c.separator;
+    if (c.useMarks) job.selection = marked.selection();
+    if (c.upper) job.conversion = {kConvertByTable, UpperTable()};
+    for (size_t k = 0; k < c.keys.size(); ++k) job.keys[k] = c.keys[k];
+    job.sortBuffer = c.buffer;
+    ExportNote note;
+    const JobOutcome outcome = RunExport(table, job, nullptr, &note);
+    EXPECT_EQ(outcome.code, kJobDone);
+    EXPECT_EQ(outcome.count, c.count);
+    EXPECT_EQ(note.message, 0);
+    EXPECT_EQ(Target(job), c.file);
+    EXPECT_EQ(table.dateMask, ownMask) << "the table's own mask is back";
+    EXPECT_EQ(Others({"t.dbf", "out.txt"}), std::vector<std::string>{}) << "no spill or temporary file";
+  }
+}
+
+TEST_F(TransferJobs, HtmlExportNamesTheJobsCharset) {
+  OpenSpec(People());
+  const Selected marked({3, 5});
+  for (const char* charset : {"koi8-r", ""}) {
+    ExportJob job = Job(kExportHtml, {kAgeWho[1], kAgeWho[0]});
+    job.header = true;
+    job.selection = marked.selection();
+    std::snprintf(job.charset, sizeof job.charset, "%s", charset);
+    ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+    const std::string meta = *charset ? std::string("<meta charset=\"") + charset + "\">" : "";
+    EXPECT_EQ(Target(job), "<!DOCTYPE html><html><head>" + meta +
+                               "<title>Tabulor export</title></head><body><table>\r\n"
+                               "<tr><td>Who</td><td>Age</td></tr>\r\n"
+                               "<tr><td>Bea</td><td>25</td></tr>\r\n"
+                               "<tr><td>Eve</td><td>51</td></tr>\r\n"
+                               "</table></body></html>\r\n");
+  }
+}
+
+TEST_F(TransferJobs, DbfExportOfASortedJob) {
+  OpenSpec(People());
+  ExportJob job = Job(kExportDbf, {{kName, 5, "WHO"}, {kAge, 4, "YEARS"}});
+  job.skipDeleted = true;
+  job.keys[0] = {kAge, true};
+  const JobOutcome outcome = RunExport(table, job, nullptr, nullptr);
+  ASSERT_EQ(outcome.code, kJobDone);
+  EXPECT_EQ(outcome.count, 4u);
+  DbfTable out;
+  ASSERT_FALSE(OpenFailed(OpenTable(out, job.target, 1)));
+  EXPECT_EQ(out.header.version, table.header.version);
+  std::vector<std::string> rows;
+  for (uint32_t r = 1; r <= out.header.recordCount; ++r) {
+    ASSERT_EQ(ReadRecord(out, r), kRecordOk);
+    std::string row;
+    for (FieldDesc* f = out.firstField; f; f = f->next) {
+      out.currentField = f;
+      char text[kFieldTextSize];
+      row += std::string(f->name) + "=" + std::string(text, FieldText(out, text, true)) + " ";
+    }
+    rows.push_back(row);
+  }
+  CloseTable(out);
+  EXPECT_EQ(rows, (std::vector<std::string>{"WHO=Eve YEARS= 51 ", "WHO=Cid YEARS= 40 ", "WHO=Bea YEARS= 25 ",
+                                            "WHO=Dan YEARS= 25 "}));
+}
+
+TEST_F(TransferJobs, ExportFailuresAnswerTheirCodes) {
+  OpenSpec(People());
+  ExportJob empty = Job(kExportText, {kBornWho[0]});
+  const Selected none({});
+  empty.selection = none.selection();
+  const JobOutcome refused = RunExport(table, empty, nullptr, nullptr);
+  EXPECT_EQ(refused.code, kJobRefused);
+  EXPECT_EQ(refused.error, kErrRecord);
+  EXPECT_FALSE(PlatFileExists(empty.target));
+
+  ExportJob missing = Job(kExportText, {kBornWho[0]});
+  std::snprintf(missing.target, sizeof missing.target, "%s", Path("no folder/out.txt").c_str());
+  const JobOutcome failed = RunExport(table, missing, nullptr, nullptr);
+  EXPECT_EQ(failed.code, kJobFailed);
+  EXPECT_EQ(failed.error, kErrExportCreate);
+  EXPECT_EQ(table.dateMask, ownMask);
+}
+
+// A progress that asks to stop at step k: the export keeps the records
+// handed out before it, in a complete file that replaced the target (the
+// sorted walk steps once per candidate to collect, once per record written).
+TEST_F(TransferJobs, AnExportStoppedAtStepKKeepsWhatItWrote) {
+  TableSpec spec;
+  spec.fields = {{"N", 'N', 3}};
+  for (int i = 10; i >= 1; --i) spec.records.push_back(RecordBytes().Text(std::to_string(i), 3));
+  OpenSpec(spec);
+  const struct { uint16_t format; bool sorted; uint32_t k; int code; uint64_t written; uint64_t total; } cases[] = {
+      {kExportText, false, 1, kJobCancelled, 0, 10},  {kExportText, false, 4, kJobCancelled, 3, 10},
+      {kExportText, false, 0, kJobDone, 10, 10},      {kExportText, true, 3, kJobCancelled, 0, 20},
+      {kExportText, true, 13, kJobCancelled, 2, 20},  {kExportDbf, false, 6, kJobCancelled, 5, 10},
+      {kExportDbf, true, 15, kJobCancelled, 4, 20},   {kExportHtml, false, 2, kJobCancelled, 1, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("format " + std::to_string(c.format) + (c.sorted ? " sorted" : "") + ", stop at " +
+                 std::to_string(c.k));
+    ExportJob job = Job(c.format, {{0, 4, "N"}});
+    if (c.sorted) job.keys[0] = {0, false};
+    StopAt stop(c.k);
+    const JobProgress progress = stop.progress();
+    const JobOutcome outcome = RunExport(table, job, &progress, nullptr);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_EQ(outcome.count, c.written);
+    EXPECT_EQ(stop.phases, 1);
+    EXPECT_EQ(stop.total, c.total);
+    if (c.k != 0) EXPECT_EQ(stop.steps, c.k) << "no step after the stop";
+    if (c.format == kExportText) {
+      std::string lines;
+      for (uint64_t i = 1; i <= c.written; ++i) lines += c.sorted ? std::to_string(i) + "\r\n" : std::to_string(11 - i) + "\r\n";
+      EXPECT_EQ(Target(job), lines);
+    } else if (c.format == kExportDbf) {
+      DbfTable out;
+      ASSERT_FALSE(OpenFailed(OpenTable(out, job.target, 1)));
+      EXPECT_EQ(out.header.recordCount, c.written);
+      CloseTable(out);
+    } else {
+      EXPECT_NE(Target(job).find("</html>"), std::string::npos) << "the document is complete";
+    }
+    EXPECT_EQ(Others({"t.dbf", "out.txt", "out.htm", "out.dbf"}), std::vector<std::string>{});
+  }
+}
+
+// The pack of a table of 600 records of 1,000 bytes reads three blocks: a
+// stop at each leaves the table as it was; without one it is rebuilt.
+TEST_F(TransferJobs, PackStoppedAtEachBlockOrRunToTheEnd) {
+  TableSpec spec;
+  spec.fields = {{"K", 'N', 4}, {"PAD", 'C', 995}};
+  for (int i = 1; i <= 600; ++i) {
+    RecordBytes r;
+    if (i % 3 == 0) r.Deleted();
+    spec.records.push_back(r.Text(std::to_string(i), 4).CText("x", 995));
+  }
+  OpenSpec(spec);
+  const std::string path = Path("t.dbf");
+  const Bytes before = Contents(path);
+  const PackJob job{path.c_str(), 0, nullptr};
+  for (uint32_t k : {1u, 2u, 3u}) {
+    SCOPED_TRACE("stop at " + std::to_string(k));
+    StopAt stop(k);
+    const JobProgress progress = stop.progress();
+    PackResult result;
+    const JobOutcome outcome = RunPack(table, job, &progress, &result);
+    EXPECT_EQ(outcome.code, kJobCancelled);
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_EQ(Others({"t.dbf"}), std::vector<std::string>{});
+    EXPECT_NE(table.file, kNoFile) << "the table stays open";
+  }
+  table.dateMask = ownMask;
+  StopAt never(0);
+  const JobProgress progress = never.progress();
+  PackResult result;
+  const JobOutcome outcome = RunPack(table, job, &progress, &result);
+  ASSERT_EQ(outcome.code, kJobDone);
+  EXPECT_EQ(outcome.count, 400u);
+  EXPECT_EQ(result.kept, 400u);
+  EXPECT_EQ(result.removed, 200u);
+  EXPECT_FALSE(result.tableClosed);
+  EXPECT_EQ(never.total, 600u);
+  EXPECT_EQ(never.units, 600u);
+  EXPECT_EQ(never.steps, 3u);
+  EXPECT_EQ(table.header.recordCount, 400u);
+  EXPECT_EQ(table.dateMask, ownMask) << "opened again with the masks it had";
+  const uint32_t expected[] = {1, 2, 4, 5, 7};
+  for (uint32_t r = 1; r <= 5; ++r) {
+    ASSERT_EQ(ReadRecord(table, r), kRecordOk);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.recordBuffer + 1), 4),
+              (std::to_string(expected[r - 1]) + "   ").substr(0, 4));
+  }
+}
+
+TEST_F(TransferJobs, PackRefusedWhenNoTemporaryFileCanBeMade) {
+  OpenSpec(People());
+  const Bytes before = Contents(Path("t.dbf"));
+  const std::string elsewhere = Path("no folder/t.dbf");
+  const JobOutcome outcome = RunPack(table, PackJob{elsewhere.c_str(), 0, nullptr}, nullptr, nullptr);
+  EXPECT_EQ(outcome.code, kJobRefused);
+  EXPECT_EQ(outcome.error, kErrOpen);
+  EXPECT_EQ(Contents(Path("t.dbf")), before);
+  EXPECT_EQ(table.header.recordCount, 5u);
+}
+
+// The open table's NAME holds 8 characters, the source's 10: a longer name
+// cannot be held, and the job asks once, before it appends anything.
+TEST_F(TransferJobs, ImportAsksAboutRefusedValuesOnce) {
+  TableSpec source;
+  source.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 3}};
+  for (const char* name : {"Al", "Alexandra", "Cy"}) source.records.push_back(RecordBytes().CText(name, 12).Text(" 7", 3));
+  Put("s.dbf", TableBytes(source));
+  TableSpec target;
+  target.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 3}};
+  target.records = {RecordBytes().CText("Old", 10).Text(" 1", 3)};
+  const std::string sourcePath = Path("s.dbf"), tablePath = Path("t.dbf");
+
+  struct Asked {
+    int times = 0;
+    ImportRefusals seen;
+    bool answer = true;
+  };
+  const struct { const char* what; bool ask; bool answer; int code; uint64_t count; } cases[] = {
+      {"accepted", true, true, kJobDone, 3}, {"declined", true, false, kJobCancelled, 0},
+      {"nobody asked", false, false, kJobDone, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseTable(table);
+    OpenSpec(target);
+    Asked asked;
+    asked.answer = c.answer;
+    ImportJob job{sourcePath.c_str(), nullptr, tablePath.c_str()};
+    if (c.ask) {
+      job.acceptRefusals = [](void* context, const ImportRefusals& r) {
+        auto& a = *static_cast<Asked*>(context);
+        ++a.times;
+        a.seen = r;
+        return a.answer;
+      };
+      job.context = &asked;
+    }
+    ImportNote note;
+    const JobOutcome outcome = RunImport(table, job, nullptr, &note);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_EQ(outcome.count, c.count);
+    EXPECT_EQ(note.sourceMessage, 0);
+    if (c.ask) {
+      EXPECT_EQ(asked.times, 1);
+      EXPECT_EQ(asked.seen.count, 1u);
+      EXPECT_EQ(asked.seen.record, 2u);
+      EXPECT_STREQ(asked.seen.field->name, "NAME");
+      EXPECT_STREQ(asked.seen.text, "Alexandra");
+    }
+    EXPECT_EQ(table.header.recordCount, 1 + c.count);
+    std::vector<std::string> names;
+    for (uint32_t r = 1; r <= table.header.recordCount; ++r) {
+      ASSERT_EQ(ReadRecord(table, r), kRecordOk);
+      SelectField(table, 0);
+      char text[kFieldTextSize];
+      names.push_back(std::string(text, FieldText(table, text, true)));
+    }
+    const std::vector<std::string> expected =
+        c.count ? std::vector<std::string>{"Old", "Al", "", "Cy"} : std::vector<std::string>{"Old"};
+    EXPECT_EQ(names, expected);
+  }
+
+  const std::string nowhere = Path("none.dbf");
+  ImportNote note;
+  const JobOutcome outcome = RunImport(table, ImportJob{nowhere.c_str(), nullptr, tablePath.c_str()}, nullptr, &note);
+  EXPECT_EQ(outcome.code, kJobRefused);
+  EXPECT_EQ(note.sourceMessage, MCannotOpen);
+}
+
+// Q N 5.1, I I 4, Y Y 8, B B 8 and BIG N 8 (binary) summed over a selection.
+TEST_F(TransferJobs, TotalsOverASelectionAsPlainSums) {
+  TableSpec spec;
+  spec.fields = {{"Q", 'N', 5, 1}, {"I", 'I', 4}, {"Y", 'Y', 8}, {"B", 'B', 8}, {"BIG", 'N', 8}};
+  const struct { const char* q; int32_t i; int64_t y; double b; int64_t big; } rows[] = {
+      {" 12.5", 7, 10000, 1.5, INT64_MAX}, {"  0.5", -2, 25000, 2.25, 1}, {"100.0", 1000, -5000, -1.0, INT64_MAX}};
+  for (const auto& r : rows) spec.records.push_back(RecordBytes().Text(r.q, 5).I32(r.i).I64(r.y).F64(r.b).I64(r.big));
+  OpenSpec(spec);
+  const int16_t fields[] = {0, 1, 2, 3, 4};
+  const Selected firstAndLast({1, 3});
+  const struct { const char* what; RecordSelection selection; uint64_t records; int64_t q, i, y; double b; bool bigOverflow; } cases[] = {
+      {"records 1 and 3", firstAndLast.selection(), 2, 1125, 1007, 5000, 0.5, true},
+      {"every record", RecordSelection{}, 3, 1130, 1005, 30000, 2.75, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FieldDesc* const current = FieldAt(table, 1);
+    table.currentField = current;
+    ColumnSum sums[5];
+    const JobOutcome outcome = RunTotals(table, TotalsJob{fields, 5, c.selection}, nullptr, sums);
+    ASSERT_EQ(outcome.code, kJobDone);
+    EXPECT_EQ(outcome.count, c.records);
+    EXPECT_EQ(sums[0].total.integer, c.q);
+    EXPECT_EQ(sums[1].total.integer, c.i);
+    EXPECT_EQ(sums[2].total.integer, c.y);
+    EXPECT_DOUBLE_EQ(sums[3].total.real, c.b);
+    for (int f = 0; f < 4; ++f) EXPECT_FALSE(sums[f].overflow) << f;
+    EXPECT_EQ(sums[4].overflow, c.bigOverflow);
+    EXPECT_EQ(sums[0].field, FieldAt(table, 0));
+    EXPECT_EQ(table.currentField, current) << "the current field is the table's own again";
+  }
+  table.bufferedRecord = 0;
+  PlatFileRefresh(table.file);
+  PlatArmFault(kFaultRead, 1, kFaultFailAfter);
+  ColumnSum sums[5];
+  const JobOutcome failed = RunTotals(table, TotalsJob{fields, 5, RecordSelection{}}, nullptr, sums);
+  PlatDisarmFaults();
+  EXPECT_EQ(failed.code, kJobFailed);
+  EXPECT_EQ(failed.error, kErrRecord);
+}
+
+}  // namespace
