@@ -2,8 +2,10 @@
 // window, cursor, marks, search, replace and condition state, the export
 // dialog's choices, code table, progress meter), and the module-wide state
 // that outlives a run. The search and the condition areas are byte images
-// that view templates store, so their layout is fixed; of the rest, a view
-// template stores flags, and the settings exportSeparator.
+// that view templates store, so their layout is fixed; a view template also
+// stores the columns, currentPos, the top record, cursorRow, flags and
+// codeTableNumber, and the settings exportSeparator, each written field by
+// field.
 #pragma once
 
 #include <bit>
