@@ -62,7 +62,7 @@ bool NameTaken(const DbfTable& t, const char* name) {
 // the name is taken.
 void FieldName(const ExportRun& run, const DbfTable& t, const ExportColumn& column, const FieldDesc& field,
                char (&out)[kNameMax + 1]) {
-  char title[kColumnTitleMax + 1];
+  char title[kExportTitleMax + 1];
   ExportTitleText(run, column, title);
   const char* start = title;
   while (*start == ' ') ++start;
@@ -288,6 +288,7 @@ void FreePlan(DbfExportPlan& plan) {
 
 int CopyRecordValues(ExportRun& run, DbfTable& out, const DbfExportPlan& plan, const FieldDesc** failed) {
   const DbfTable& in = run.table;
+  const bool converting = run.job.conversion.kind != kConvertNone;
   out.recordBuffer[0] = in.recordBuffer[0];
   if (plan.nullBytes != 0) std::memset(out.nullFlags, 0, plan.nullBytes);
   for (uint32_t i = 0; i < plan.spanCount; ++i)
@@ -306,7 +307,7 @@ int CopyRecordValues(ExportRun& run, DbfTable& out, const DbfExportPlan& plan, c
         return MExportBadTime;
       }
     }
-    if (f.how == kCopyStored && run.job.conversion.kind != kConvertNone) {
+    if (f.how == kCopyStored && converting) {
       if (from.type == 'C' && in.layout == kLayoutStandard) {
         ConvertBytes(run, bytes, from.length);
       } else if (from.type == 'C' && from.length > 2) {

@@ -78,7 +78,7 @@ void WriteHtmlExport(ExportRun& run) {
   if (job.header) {
     Put(w, m.rowStart);
     for (uint32_t i = 0; i < count; ++i) {
-      char title[kColumnTitleMax + 1];
+      char title[kExportTitleMax + 1];
       ExportTitleText(run, *columns[i].column, title);
       PutCell(w, m, title, static_cast<uint32_t>(std::strlen(title)));
     }

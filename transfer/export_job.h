@@ -12,14 +12,16 @@
 #include "engine/file_rewrite.h"
 #include "engine/job_progress.h"
 #include "engine/record_selection.h"
-#include "screen/column_desc.h"
 #include "shell/answers.h"
+
+// Characters of a column title, as many as the browse screen's.
+inline constexpr int kExportTitleMax = 25;
 
 // One column of the export, in the order the columns are written.
 struct ExportColumn {
   int16_t field = -1;                    // 0-based field number; -1 for none
   int16_t width = 0;                     // the column's cells with its separator (a fixed-width piece is one less)
-  char title[kColumnTitleMax + 1] = {};  // in the table's code page
+  char title[kExportTitleMax + 1] = {};  // terminated, in the table's code page
 };
 
 inline constexpr int kExportKeysMax = 3;

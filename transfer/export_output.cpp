@@ -23,8 +23,8 @@ uint32_t ExportValueText(ExportRun& run, FieldDesc* field, char* out) {
 }
 
 void ExportTitleText(const ExportRun& run, const ExportColumn& column, char* out) {
-  std::memcpy(out, column.title, kColumnTitleMax);
-  out[kColumnTitleMax] = 0;
+  std::memcpy(out, column.title, kExportTitleMax);
+  out[kExportTitleMax] = 0;
   ConvertText(run.job.conversion, out);
 }
 

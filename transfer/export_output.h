@@ -21,7 +21,7 @@
 // FieldText with the null check, V and Q cut to their used bytes, text
 // fields converted. Answers its length.
 uint32_t ExportValueText(ExportRun& run, FieldDesc* field, char* out);
-// The title of a column, converted (kColumnTitleMax + 1 buffer).
+// The title of a column, converted (kExportTitleMax + 1 buffer).
 void ExportTitleText(const ExportRun& run, const ExportColumn& column, char* out);
 
 // The writers put many small pieces per record: these add them straight to

@@ -18,6 +18,8 @@
 
 namespace {
 
+static_assert(kExportTitleMax == kColumnTitleMax, "a column's title goes into the job whole");
+
 constexpr uint8_t kOemVerticalLine = 0xB3;
 constexpr uint8_t kAnsiBrokenBar = 0xA6;
 

@@ -83,7 +83,7 @@ void WriteTextExport(ExportRun& run) {
   if (job.header) {
     const uint32_t dateWidth = MaskWidth(run.table.dateMask), timeWidth = MaskWidth(run.table.dateTimeMask);
     for (uint32_t i = 0; i < count; ++i) {
-      char title[kColumnTitleMax + 1];
+      char title[kExportTitleMax + 1];
       ExportTitleText(run, *columns[i].column, title);
       int width = ColumnWidth(*columns[i].column);
       const uint8_t type = columns[i].field ? columns[i].field->type : 0;

@@ -47,8 +47,10 @@ uint32_t RecordCountOf(const ExportRun& run) { return run.table.header.recordCou
 
 // The next candidate after record r (selected records or all), 0 when none.
 uint32_t NextCandidate(const ExportRun& run, uint32_t r) {
-  if (r >= RecordCountOf(run)) return 0;
-  return NextSelected(run.job.selection, r + 1, RecordCountOf(run));
+  const uint32_t n = RecordCountOf(run);
+  if (r >= n) return 0;
+  const RecordSelection& selection = run.job.selection;
+  return selection.words ? NextSelected(selection, r + 1, n) : r + 1;
 }
 
 void BuildEntry(const ExportRun& run, uint32_t record, uint8_t* entry) {

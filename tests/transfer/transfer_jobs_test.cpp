@@ -12,7 +12,6 @@
 #include "engine/field_values.h"
 #include "job_unit.h"
 #include "platform/platform.h"
-#include "shell/host_calls.h"
 #include "transfer/export_job.h"
 #include "transfer/import_job.h"
 #include "transfer/pack_job.h"
