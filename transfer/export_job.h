@@ -62,7 +62,9 @@ struct ExportJob {
   uint8_t separator = 0;                // text: the byte between two pieces, 0 for none
   TextConversion conversion;            // titles and text values
   char charset[64] = {};                // HTML: the character set the document names, "" for none
-  const uint8_t* dateMask = nullptr;    // compiled masks of D and T values while the job runs
+  // The table's compiled D and T masks while the job runs (a fixed-width
+  // title of a D or T column is as wide as its mask's text).
+  const uint8_t* dateMask = nullptr;
   const uint8_t* dateTimeMask = nullptr;
   int16_t dbfVersion = -1;              // DBF: the version byte, -1 for the table's own
   bool standardLayout = false;          // DBF: a table of this system's layout written in the standard one
