@@ -9,10 +9,46 @@
 #include "commands/search.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
+#include "screen/mark_set.h"
 #include "screen/marks.h"
 #include "screen/redraw.h"
 #include "screen/rows.h"
 #include "transfer/export.h"
+
+CommandResult ShowMatch(Browser& b, uint16_t mode) {
+  SearchJob job;
+  FillSearchJob(b, mode, job);
+  const JobOutcome outcome = FindNextMatch(b.table, MarksOf(b), job, nullptr);
+  KeepMatch(b, job);
+  if (outcome.error != 0) ReportError(b, outcome.error);
+  const uint32_t found = job.foundRecord;
+  const int field = job.foundField;
+  if (found == 0) {
+    if (!(b.flags & ReplaceRunning)) SearchReport(b, 0);
+    return kCommandNothing;
+  }
+  UnhighlightCursor(b);
+  bool windowChanged = false;
+  const int row = RowOfRecord(b, found);
+  if (row >= 0) {
+    b.cursorRow = static_cast<int16_t>(row);
+  } else {
+    b.rowMap[0] = found;
+    b.cursorRow = 0;
+    windowChanged = true;
+  }
+  bool columnMoved = false;
+  if (!job.conditions && job.allColumns && field >= 0 && PlaceFieldColumn(b, field, &columnMoved) && columnMoved)
+    windowChanged = true;
+  if (!windowChanged) {
+    HighlightCursor(b);
+    return kCommandChanged;
+  }
+  DrawGrid(b);
+  ReadRecord(b.table, found);
+  b.table.currentField = field >= 0 ? FieldAt(b.table, static_cast<uint32_t>(field)) : b.table.currentField;
+  return kCommandChanged;
+}
 
 void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result) {
   switch (result) {

@@ -9,19 +9,12 @@
 
 namespace {
 
-uint16_t BitOf(uint32_t record) { return static_cast<uint16_t>(0x8000u >> ((record - 1) % 16)); }
-uint32_t WordOf(uint32_t record) { return (record - 1) / 16; }
-
 // Words 0 … (N + 16) / 16 - 1: the ones mark-all, unmark-all and invert touch.
 // Counted in 64 bits: N may be 2^32 - 1.
 uint32_t UsedWords(const Browser& b) {
   const uint64_t words = (uint64_t{RecordCount(b)} + 16) / 16;
   const uint64_t capacityWords = (uint64_t{b.markCapacity} + 15) / 16;
   return static_cast<uint32_t>(words < capacityWords ? words : capacityWords);
-}
-
-bool BitSet(const Browser& b, uint32_t record) {
-  return record >= 1 && record <= b.markCapacity && (b.marks[WordOf(record)] & BitOf(record)) != 0;
 }
 
 }  // namespace
@@ -56,27 +49,23 @@ bool DropOutgrownMarks(Browser& b) {
   return true;
 }
 
-bool IsMarked(const Browser& b, uint32_t record) {
-  return b.markedCount != 0 && b.marks && BitSet(b, record);
-}
+MarkSet MarksOf(const Browser& b) { return {b.marks, b.markCapacity, b.markedCount}; }
+
+bool IsMarked(const Browser& b, uint32_t record) { return IsMarked(MarksOf(b), record); }
 
 void SetMark(Browser& b, uint32_t record) {
-  if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
-  if (!IsMarked(b, record)) ++b.markedCount;
-  b.marks[WordOf(record)] |= BitOf(record);
+  if (!EnsureMarkSet(b)) return;
+  MarkSet set = MarksOf(b);
+  SetMark(set, record);
+  b.markedCount = set.count;
 }
 
 void ToggleMark(Browser& b, uint32_t record) {
-  if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
-  // The count decides, not a bit alone: a bit left over beyond the records of
-  // an earlier mark-all never makes the count go below zero.
-  if (IsMarked(b, record)) {
-    --b.markedCount;
-    b.marks[WordOf(record)] &= static_cast<uint16_t>(~BitOf(record));
-  } else {
-    ++b.markedCount;
-    b.marks[WordOf(record)] |= BitOf(record);
-  }
+  if (!EnsureMarkSet(b)) return;
+  MarkSet set = MarksOf(b);
+  if (IsMarked(set, record)) ClearMark(set, record);
+  else SetMark(set, record);
+  b.markedCount = set.count;
 }
 
 void MarkAll(Browser& b) {
@@ -103,19 +92,13 @@ void InvertMarks(Browser& b) {
     if (first + 15 <= n) {
       count += std::popcount(b.marks[w]);
     } else {
-      for (uint64_t r = first; r <= n; ++r) count += (b.marks[w] & BitOf(static_cast<uint32_t>(r))) != 0;
+      for (uint64_t r = first; r <= n; ++r) count += (b.marks[w] & MarkBit(static_cast<uint32_t>(r))) != 0;
     }
   }
   b.markedCount = count;
 }
 
-uint32_t FirstMarkedFrom(const Browser& b, uint32_t from) {
-  const uint32_t n = RecordCount(b);
-  // In 64 bits: with n = 2^32 - 1 a 32-bit r could never pass it.
-  for (uint64_t r = from; r <= n; ++r)
-    if (IsMarked(b, static_cast<uint32_t>(r))) return static_cast<uint32_t>(r);
-  return 0;
-}
+uint32_t FirstMarkedFrom(const Browser& b, uint32_t from) { return FirstMarkedFrom(MarksOf(b), from, RecordCount(b)); }
 
 uint32_t LastMarkedFrom(const Browser& b, uint32_t from) {
   for (uint32_t r = from; r >= 1; --r)
