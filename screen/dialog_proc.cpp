@@ -40,6 +40,16 @@ HostLong HOST_API DialogProc(HANDLE dialog, int message, int param1, HostLong pa
   Browser* b = browser;
   if (!b) return hostInfo.DefDlgProc(dialog, message, param1, param2);
   switch (message) {
+    case DN_KEY:
+    case DN_MOUSECLICK:
+    case DN_RESIZECONSOLE:
+    case DM_USER + 1:
+      FollowBeforeCommand(dialog, *b);
+      break;
+    default:
+      break;
+  }
+  switch (message) {
     case DN_INITDIALOG:
       SendDlg(dialog, DM_SETDLGDATA, 0, param2);
       return 1;

@@ -134,7 +134,9 @@ TEST_F(SearchJobs, FindsTheNextMatchInTheModeAndView) {
     EXPECT_EQ(outcome.count, c.record != 0 ? 1u : 0u);
     EXPECT_EQ(job.foundRecord, c.record);
     EXPECT_EQ(job.foundField, c.field);
-    if (c.record != 0) EXPECT_EQ(table.bufferedRecord, c.record) << "the record found stays buffered";
+    if (c.record != 0) {
+      EXPECT_EQ(table.bufferedRecord, c.record) << "the record found stays buffered";
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // the screen (the browse screen stays, or the dialog the key opens shows),
 // none changes the table file, and the host's own keys still work: F1 opens
 // the help of the screen, Esc and F10 leave.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,6 +43,28 @@ INSTANTIATE_TEST_SUITE_P(KeyMap, EveryKey, ::testing::Values(
     "Shift+Del", "Shift+Ins", "Enter", "Ctrl+Del", "F4", "F3", "Ctrl+I", "Ctrl+C",
     "Ctrl+Ins", "Shift+F2", "F2", "F6", "F7", "Ctrl+F", "Shift+F7", "Alt+F7", "Ctrl+F7", "F8", "Shift+F8",
     "Alt+F8", "F9", "Shift+F9", "Ctrl+F2", "Alt+F1", "Shift+F6", "Alt+F6", "Ctrl+F6"));
+
+// Another program cuts the table from 30 records to 10 while the screen
+// shows it: the next key, also one that draws no grid of its own, first
+// takes the table afresh, so the count in the title follows and the records
+// that are gone leave the grid.
+TEST_F(ScreenTest, EachKeyFirstFollowsATableAnotherProgramCut) {
+  const TableSpec spec = PeopleTable(30);
+  const auto kept = ComputedHeaderLength(spec) + 10u * ComputedRecordLength(spec);
+  for (const char* key : {"Down", "Right", "Ctrl+Ins", "Space"}) {
+    SCOPED_TRACE(key);
+    Put("t.dbf", spec);
+    Start();
+    Call(s, [&](Script&) { std::filesystem::resize_file(Path("t.dbf"), kept); });
+    Press(s, key);
+    const int shot = Look(s);
+    Run("/N t.dbf");
+    EXPECT_NE(TitleLine(Shot(s, shot)).find("/10"), std::string::npos) << TitleLine(Shot(s, shot));
+    EXPECT_EQ(TitleLine(Shot(s, shot)).find("/30"), std::string::npos) << TitleLine(Shot(s, shot));
+    EXPECT_NE(GridLine(Shot(s, shot), 9).find("10"), std::string::npos) << ScreenText(Shot(s, shot));
+    EXPECT_EQ(GridLine(Shot(s, shot), 10).find_first_not_of(' '), std::string::npos) << ScreenText(Shot(s, shot));
+  }
+}
 
 TEST_F(ScreenTest, F1ShowsTheHelpOfTheScreenAndSlotOneToo) {
   Put("t.dbf", PeopleTable(5));
