@@ -67,16 +67,12 @@ void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result) {
   }
 }
 
-void SearchAgain(HANDLE dialog, Browser& b) {
-  if (b.search.searchLength == 0 && !(b.flags & (ConditionSearch | SearchWholeField))) return;
-  if (ShowMatch(b, kSearchAll) == 0) Repaint(dialog);
+CommandResult SearchAgain(Browser& b) {
+  if (b.search.searchLength == 0 && !(b.flags & (ConditionSearch | SearchWholeField))) return kCommandNothing;
+  return ShowMatch(b, kSearchAll);
 }
 
 void ReplaceCommand(HANDLE dialog, Browser& b) {
-  if (b.readOnly) {
-    ReportError(b, kErrReadOnly);
-    return;
-  }
   const uint16_t mode = ReplaceDialog(b);
   if (mode == 0) return;
   uint32_t count = 0;
@@ -131,12 +127,12 @@ void ExportCommand(HANDLE dialog, Browser& b) {
   Repaint(dialog);
 }
 
-void SwitchMarkedView(HANDLE dialog, Browser& b) {
-  if (b.markedCount == 0) return;
+CommandResult SwitchMarkedView(Browser& b) {
+  if (b.markedCount == 0) return kCommandNothing;
   b.markedOnly = static_cast<int16_t>(1 - b.markedOnly);
   PlaceWindowOnMarks(b);
   // A window placed on the last marked records (or the last records) shows
   // the ones before them too, rather than one record above blank rows.
   FillRecordWindow(b);
-  RefreshMarks(dialog, b);
+  return kCommandChanged;
 }

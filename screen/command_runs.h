@@ -14,7 +14,13 @@
 // kCommandChanged when one was found.
 CommandResult ShowMatch(Browser& b, uint16_t mode);
 void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result);
-void SearchAgain(HANDLE dialog, Browser& b);
+// The next match of the search or the conditions in all records; nothing
+// without a search text, conditions or a whole-field search.
+CommandResult SearchAgain(Browser& b);
+// The replace dialog and its run, confirmed or not (the caller refuses a
+// read-only table).
 void ReplaceCommand(HANDLE dialog, Browser& b);
 void ExportCommand(HANDLE dialog, Browser& b);
-void SwitchMarkedView(HANDLE dialog, Browser& b);
+// Switches the marked-only view (nothing without marks); the caller
+// refreshes the marks.
+CommandResult SwitchMarkedView(Browser& b);

@@ -4,6 +4,7 @@
 // the help of the screen, Esc and F10 leave.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -63,6 +64,79 @@ TEST_F(ScreenTest, EachKeyFirstFollowsATableAnotherProgramCut) {
     EXPECT_EQ(TitleLine(Shot(s, shot)).find("/30"), std::string::npos) << TitleLine(Shot(s, shot));
     EXPECT_NE(GridLine(Shot(s, shot), 9).find("10"), std::string::npos) << ScreenText(Shot(s, shot));
     EXPECT_EQ(GridLine(Shot(s, shot), 10).find_first_not_of(' '), std::string::npos) << ScreenText(Shot(s, shot));
+  }
+}
+
+// A key-bar slot runs the command of its F key: the same keys before, the
+// key or a click on the slot, and the same keys after give the same screen
+// and the same calls of the host's editor.
+TEST_F(ScreenTest, KeyBarSlots2To4AnswerAsF2ToF4) {
+  TableSpec memos;
+  memos.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 4}};
+  MemoBytes memo(2, 64);
+  memos.records.push_back(RecordBytes().CText("r1", 8).I32(static_cast<int32_t>(memo.Add("the first memo"))));
+  struct Case {
+    const char* what;
+    int slot;
+    bool memoTable;
+    std::function<void(Script&)> lead;
+    const char* after;  // keys after the command
+    std::function<void(const ScriptScreen&, const Script&)> check;
+  } cases[] = {
+      {"F2: the table information, then the chosen field's column", 2, false, nullptr, "Down Down Enter",
+       [](const ScriptScreen& shot, const Script&) { EXPECT_EQ(FieldOf(shot), 3) << ScreenText(shot); }},
+      {"F3: the next record that meets the conditions", 3, false,
+       [](Script& sc) {
+         Press(sc, "Alt+F7 Enter Down Enter Tab Enter Down Down Down Enter Tab");  // QTY >= …
+         Type(sc, "150");
+         Press(sc, "Enter");
+       },
+       "",
+       [](const ScriptScreen& shot, const Script&) {
+         EXPECT_EQ(CursorRecordOf(shot), 16) << ScreenText(shot);
+         EXPECT_NE(TitleLine(shot).find("(QTY >= 150)"), std::string::npos) << TitleLine(shot);
+       }},
+      {"F3 on a memo column: the memo in the host's editor", 3, true, [](Script& sc) { Press(sc, "Right"); }, "",
+       [](const ScriptScreen&, const Script& sc) {
+         ASSERT_EQ(sc.editorCalls.size(), 1u);
+         EXPECT_EQ(sc.editorCalls[0].original, "the first memo");
+       }},
+      {"F4 on a memo column: the memo in the host's editor", 4, true, [](Script& sc) { Press(sc, "Right"); }, "",
+       [](const ScriptScreen&, const Script& sc) {
+         ASSERT_EQ(sc.editorCalls.size(), 1u);
+         EXPECT_EQ(sc.editorCalls[0].original, "the first memo");
+       }},
+      {"F4 elsewhere: the record editor", 4, false, nullptr, "",
+       [](const ScriptScreen& shot, const Script& sc) {
+         EXPECT_TRUE(HasText(shot, "[ Save ]")) << ScreenText(shot);
+         EXPECT_TRUE(sc.editorCalls.empty());
+       }},
+  };
+  const char* const kFKeys[] = {"", "F1", "F2", "F3", "F4"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string screens[2];
+    for (int clicked = 0; clicked < 2; ++clicked) {
+      SCOPED_TRACE(clicked ? "slot" : "key");
+      const char* table = c.memoTable ? "m.dbf" : "t.dbf";
+      if (c.memoTable) {
+        Put(table, memos);
+        std::ofstream(Path("m.FPT"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(memo.bytes().data()), static_cast<std::streamsize>(memo.bytes().size()));
+      } else {
+        Put(table, PeopleTable(30));
+      }
+      Start();
+      if (c.lead) c.lead(s);
+      if (clicked) Click(s, 8 * (c.slot - 1) + 3, 24);
+      else Press(s, kFKeys[c.slot]);
+      if (*c.after) Press(s, c.after);
+      const int shot = Look(s);
+      Run(std::string("/E ") + table);
+      c.check(Shot(s, shot), s);
+      screens[clicked] = ScreenText(Shot(s, shot));
+    }
+    EXPECT_EQ(screens[1], screens[0]);
   }
 }
 
