@@ -2,7 +2,6 @@
 // again, the replace loop, the export run and the F5 switch.
 #include "screen/command_runs.h"
 
-#include "commands/condition.h"
 #include "commands/messages.h"
 #include "commands/replace.h"
 #include "commands/report_error.h"

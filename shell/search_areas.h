@@ -19,6 +19,8 @@ struct SearchArea {
   int16_t continueOffset;   // characters after matchStart where a continued search resumes
   int16_t searchLength;     // length of searchText; 0 = no search yet
   int16_t matchLength;      // length of the last match
+  // Kept for the stored layout: the dialogs count the anyRunMask characters
+  // of the two texts and templates store the counts; nothing reads them.
   int16_t searchRunCount;   // anyRunMask characters in searchText
   int16_t replaceRunCount;  // anyRunMask characters in replaceText
   char maskChars[2];        // anyCharMask ('?'), anyRunMask ('%')
