@@ -69,7 +69,7 @@ void PutReplacement(DbfTable& table, SearchJob& job) {
 JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                           const JobProgress* progress) {
   JobOutcome outcome;
-  if (job.current < 0 || job.current >= job.fieldCount) return outcome;
+  if (!HasCurrentField(job)) return outcome;
   const uint32_t n = table.header.recordCount;
   uint32_t r = resume ? job.cursor : 1;
   int first = resume || !job.allColumns ? job.current : 0;

@@ -100,7 +100,6 @@ bool Replaceable(const FieldDesc& f) {
 // current column's field or with allColumns any other shown column's.
 bool RecordMatches(DbfTable& table, TextSearch& t, SearchJob& job) {
   if (job.conditions) return EvaluateConditions(table, *job.conditions, job.anyChar, job.anyRun);
-  if (job.current < 0) return false;
   t.recordPasses = RecordMayMatch(table, t);
   if (!t.recordPasses && t.screenSpeaksForAll) return false;
   if (MatchField(table, t, job.match, job.fields[job.current])) return true;
@@ -127,6 +126,8 @@ JobOutcome FindCondition(DbfTable& table, const MarkSet& marks, SearchJob& job, 
 }
 
 }  // namespace
+
+bool HasCurrentField(const SearchJob& job) { return job.current >= 0 && job.current < job.fieldCount; }
 
 uint32_t NextVisitedRecord(const MarkSet& marks, const SearchJob& job, uint32_t r, uint32_t n) {
   for (; r >= 1 && r <= n; ++r) {
@@ -239,7 +240,7 @@ JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, 
   job.foundRecord = 0;
   job.foundField = -1;
   if (job.conditions) return FindCondition(table, marks, job, progress);
-  if (job.current < 0 || job.current >= job.fieldCount) return {};
+  if (!HasCurrentField(job)) return {};
   TextSearch t;
   PrepareTextSearch(job, &t);
   PlanRecordScreen(table, t, job);
@@ -270,13 +271,14 @@ JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, 
 
 JobOutcome MarkMatching(DbfTable& table, MarkSet& marks, SearchJob& job, bool mark, const JobProgress* progress) {
   job.firstMiss = 0;
+  JobOutcome outcome;
+  if (!job.conditions && !HasCurrentField(job)) return outcome;
   TextSearch t;
   PrepareTextSearch(job, &t);
   PlanRecordScreen(table, t, job);
   const bool onlyMarked = !mark && job.markedOnly;
   const uint32_t n = table.header.recordCount;
   WalkSteps steps = BeginWalk(progress, job.cursor - 1, n);
-  JobOutcome outcome;
   for (uint32_t r = job.cursor; r >= 1 && r <= n; ++r) {
     if (onlyMarked) {
       r = FirstMarkedFrom(marks, r, n);

@@ -77,7 +77,8 @@ struct SearchJob {
 JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress);
 // Marks (or unmarks) every record from the cursor record on that matches
 // (unmarking in the marked-only view visits the marked records only); the
-// set must exist. Count: the records that matched. A record that cannot be
+// set must exist. Count: the records that matched; with neither conditions
+// nor a current column none. A record that cannot be
 // read ends the walk with kJobFailed and error 2; the marks made stay.
 JobOutcome MarkMatching(DbfTable& table, MarkSet& marks, SearchJob& job, bool mark, const JobProgress* progress);
 
@@ -122,6 +123,9 @@ bool RecordMayMatch(const DbfTable& table, const TextSearch& search);
 // match clears the match point.
 bool MatchField(DbfTable& table, TextSearch& search, MatchPoint& match, int fieldIndex);
 
+// True when the job names a current column among its fields: a text search
+// and a replace run look for nothing without one.
+bool HasCurrentField(const SearchJob& job);
 // The next record from r on (r itself when it is one) that the job visits
 // in its mode and view; 0 when none is left up to record n.
 uint32_t NextVisitedRecord(const MarkSet& marks, const SearchJob& job, uint32_t r, uint32_t n);
