@@ -6,15 +6,20 @@
 #   hosts/                                hosts/, platform/, shell/host_api.h
 #   shell/, screen/, commands/, transfer/ each other, engine/, platform/
 #   commands/, transfer/                  never a dispatch file of the screen
-#   the screen's primitives               never a dispatch file of the screen
+#   the screen's primitives               the plug-in's base, other primitives,
+#                                         engine/, platform/
 #
 # The dispatch files route keys, clicks, resizes and the dialog's messages to
-# the commands and apply their answers through the redraw protocol; the
-# primitives (cell buffer, grid, title, columns, rows, marks, code tables,
-# progress meter, column records, in-place colours) are what the dispatch and
-# the commands draw with, so a primitive that included the dispatch would
-# close a circle. An include without a folder is taken from the including
-# file's own folder. Each breach is printed; any breach fails.
+# the commands through the command table and apply their answers through the
+# redraw protocol; the primitives (cell buffer, grid, title, columns, rows,
+# marks, code tables, progress meter, column records, in-place colours) are
+# what the dispatch and the commands draw with, so a primitive that included
+# a command, a transfer or the dispatch would close a circle. The base is the
+# Browser record with its stored areas, the small answers, the host interface
+# and the calls through it, the dialog builder, and the message numbers with
+# the one error box (those two still sit in commands/). An include without a
+# folder is taken from the including file's own folder. Each breach is
+# printed; any breach fails.
 #   cmake -DROOT=<source folder> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
@@ -24,16 +29,21 @@ endif()
 set(plugin_folders shell screen commands transfer)
 set(dispatch_files
   screen/key_map.h screen/mouse.h screen/resize.h screen/dialog_proc.h
-  screen/command_runs.h screen/redraw.h)
+  screen/command_runs.h screen/command_table.h screen/redraw.h)
 set(screen_primitives
   screen_buffer grid title columns rows mark_set marks code_tables
   progress_meter column_desc in_place_colours)
+set(base_files
+  shell/browser.h shell/search_areas.h shell/answers.h shell/host_api.h
+  shell/host_calls.h shell/host_copy.h shell/dialog_builder.h
+  commands/messages.h commands/report_error.h)
 
 # Answers in ${out} why `from` may not include `to` ("" when it may).
 function(layer_breach from to out)
   string(REGEX MATCH "^[^/]+" from_folder "${from}")
   string(REGEX MATCH "^[^/]+" to_folder "${to}")
   get_filename_component(from_name "${from}" NAME_WE)
+  get_filename_component(to_name "${to}" NAME_WE)
   set(why "")
   if(from_folder STREQUAL "platform")
     if(NOT to_folder STREQUAL "platform")
@@ -52,9 +62,10 @@ function(layer_breach from to out)
       set(why "the plug-in includes only its own folders, engine/ and platform/")
     elseif(to IN_LIST dispatch_files AND from_folder MATCHES "^(commands|transfer)$")
       set(why "commands/ and transfer/ never include the screen's dispatch")
-    elseif(to IN_LIST dispatch_files AND from_folder STREQUAL "screen"
-           AND from_name IN_LIST screen_primitives)
-      set(why "a primitive of the screen never includes the screen's dispatch")
+    elseif(from_folder STREQUAL "screen" AND from_name IN_LIST screen_primitives
+           AND NOT to_folder MATCHES "^(engine|platform)$" AND NOT to IN_LIST base_files
+           AND NOT (to_folder STREQUAL "screen" AND to_name IN_LIST screen_primitives))
+      set(why "a primitive of the screen includes only the base, other primitives, engine/ and platform/")
     endif()
   endif()
   set(${out} "${why}" PARENT_SCOPE)

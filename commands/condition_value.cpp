@@ -13,8 +13,6 @@
 #include <cstring>
 
 #include "commands/condition.h"
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "commands/wildcard.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
@@ -22,12 +20,8 @@
 #include "engine/standard_forms.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
-#include "screen/mark_set.h"
 
 namespace {
-
-constexpr const char* kOperatorTexts[] = {"  =", " <>", "  >", " >=", "  <", " <="};
-constexpr const char* kCombinatorTexts[] = {" N/A", " AND", " OR", " XOR", " NXO"};
 
 // How a field's value is compared.
 enum class Form { kNever, kDouble, kNumber, kJulian, kText };
@@ -139,7 +133,7 @@ int PrefixOrder(const char* text, const char* value) {
   return 0;
 }
 
-bool TextHolds(const Browser& b, ConditionOperator op, const char* text, uint32_t n, const char* value) {
+bool TextHolds(char anyChar, char anyRun, ConditionOperator op, const char* text, uint32_t n, const char* value) {
   if (op == kOpEqual || op == kOpNotEqual) {
     const int length = static_cast<int>(strnlen(value, kTextMax - 1));
     bool equal;
@@ -147,7 +141,7 @@ bool TextHolds(const Browser& b, ConditionOperator op, const char* text, uint32_
       equal = n == 0 && length == 0;
     } else {
       WildcardPattern pattern;
-      CompileWildcard(value, length, b.search.maskChars[0], b.search.maskChars[1], &pattern);
+      CompileWildcard(value, length, anyChar, anyRun, &pattern);
       int at = 0, matched = 0;
       equal = FindWildcard(pattern, reinterpret_cast<const uint8_t*>(text), static_cast<int>(n), 0, kSameByte,
                            true, &at, &matched);
@@ -157,10 +151,9 @@ bool TextHolds(const Browser& b, ConditionOperator op, const char* text, uint32_
   return Ordered(op, PrefixOrder(text, value), 0);
 }
 
-bool ConditionHolds(Browser& b, int which) {
-  const ConditionArea& c = b.condition;
-  b.table.currentField = FieldAt(b.table, c.conditionField[which]);
-  const FieldDesc* f = b.table.currentField;
+bool ConditionHolds(DbfTable& table, const ConditionArea& c, int which, char anyChar, char anyRun) {
+  table.currentField = FieldAt(table, c.conditionField[which]);
+  const FieldDesc* f = table.currentField;
   if (!f) return false;
   const auto op = static_cast<ConditionOperator>(c.conditionOperator[which]);
   const uint8_t* value = c.conditionValue[which];
@@ -169,41 +162,38 @@ bool ConditionHolds(Browser& b, int which) {
     case Form::kDouble: {
       double v;
       std::memcpy(&v, value, sizeof v);
-      return Ordered(op, AsDouble(FieldLittleEndian(b.table, 8)), v);
+      return Ordered(op, AsDouble(FieldLittleEndian(table, 8)), v);
     }
     case Form::kNumber: {
-      if (IsUnreadableNumber(b.table)) {
+      if (IsUnreadableNumber(table)) {
         if (op != kOpEqual && op != kOpNotEqual) return false;
         char text[kFieldTextSize];
-        const uint32_t n = FieldCompareText(b.table, text);
+        const uint32_t n = FieldCompareText(table, text);
         uint32_t skip = 0;
         while (skip < n && text[skip] == ' ') ++skip;
-        return TextHolds(b, op, text + skip, n - skip, c.conditionText[which]);
+        return TextHolds(anyChar, anyRun, op, text + skip, n - skip, c.conditionText[which]);
       }
       int64_t v;
       std::memcpy(&v, value, sizeof v);
-      return Ordered(op, FieldNumber(b.table), v);
+      return Ordered(op, FieldNumber(table), v);
     }
     case Form::kJulian: {
       uint32_t v[2];
       std::memcpy(v, value, sizeof v);
-      const uint64_t stored = FieldLittleEndian(b.table, 8);
+      const uint64_t stored = FieldLittleEndian(table, 8);
       const uint64_t field = (stored & 0xFFFFFFFFu) << 32 | stored >> 32;  // day first, then milliseconds
       return Ordered(op, field, static_cast<uint64_t>(v[0]) << 32 | v[1]);
     }
     case Form::kText: {
       char text[kFieldTextSize];
-      const uint32_t n = FieldCompareText(b.table, text);
-      return TextHolds(b, op, text, n, reinterpret_cast<const char*>(value));
+      const uint32_t n = FieldCompareText(table, text);
+      return TextHolds(anyChar, anyRun, op, text, n, reinterpret_cast<const char*>(value));
     }
   }
   return false;
 }
 
 }  // namespace
-
-const char* OperatorText(unsigned op) { return op < 6 ? kOperatorTexts[op] : ""; }
-const char* CombinatorText(unsigned combinator) { return combinator < 5 ? kCombinatorTexts[combinator] : ""; }
 
 const char* ConditionLine(const Browser& b, int which, char* out) {
   const ColumnDesc* column = FindColumn(b, b.condition.conditionField[which]);
@@ -266,13 +256,13 @@ void ConvertConditionValue(Browser& b, int which) {
   std::memcpy(value, stored, n < kTextMax - 1 ? n : kTextMax - 1);
 }
 
-bool EvaluateConditions(Browser& b) {
-  const bool a = ConditionHolds(b, 0);
-  const uint16_t combinator = b.condition.combinator;
+bool EvaluateConditions(DbfTable& table, const ConditionArea& c, char anyChar, char anyRun) {
+  const bool a = ConditionHolds(table, c, 0, anyChar, anyRun);
+  const uint16_t combinator = c.combinator;
   if (combinator == kCombineNone) return a;
   if (combinator == kCombineAnd && !a) return false;
   if (combinator == kCombineOr && a) return true;
-  const bool second = ConditionHolds(b, 1);
+  const bool second = ConditionHolds(table, c, 1, anyChar, anyRun);
   switch (combinator) {
     case kCombineAnd: return second;
     case kCombineOr: return second;
@@ -280,21 +270,4 @@ bool EvaluateConditions(Browser& b) {
     case kCombineNxo: return a == second;
     default: return false;
   }
-}
-
-uint32_t NextConditionMatch(Browser& b) {
-  const uint32_t n = RecordCount(b);
-  for (uint32_t r = CursorRecord(b) + 1; r >= 1 && r <= n; ++r) {
-    if (b.markedOnly) {
-      if (!EnsureMarkSet(b)) return 0;
-      r = FirstMarkedFrom(b, r);
-      if (r == 0) return 0;
-    }
-    if (ReadRecord(b.table, r) != kRecordOk) {
-      ReportError(b, kErrRecord);
-      return 0;
-    }
-    if (EvaluateConditions(b)) return r;
-  }
-  return 0;
 }

@@ -318,10 +318,15 @@ int TruncateRecords(DbfTable& t, uint32_t count) {
   return PlatFileSetSize(t.file, end) ? kRecordOk : kRecordIoError;
 }
 
-bool RefreshTable(DbfTable& t) {
-  if (t.file == kNoFile || t.header.recordLength == 0) return false;
+void ForgetReads(DbfTable& t) {
+  if (t.file == kNoFile) return;
   PlatFileRefresh(t.file);
   t.bufferedRecord = 0;
+}
+
+bool RefreshTable(DbfTable& t) {
+  if (t.file == kNoFile || t.header.recordLength == 0) return false;
+  ForgetReads(t);
   int64_t size = 0;
   if (!PlatFileSize(t.file, &size)) return false;
   const uint64_t complete =

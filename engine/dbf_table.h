@@ -169,11 +169,12 @@ int AppendRecordAndCount(DbfTable& table);
 int TruncateRecords(DbfTable& table, uint32_t count);
 // Forgets what was read of the file before, the read-ahead window and the
 // buffered record, so that the next reads see what the file holds now (also
-// after another program cut or changed it), and takes the record count from
-// what is there: the count the header claims (read from the file again while
-// no header write of this table is pending), but never more than the
-// complete records the file holds. Nothing is written for it. True when the
-// count changed.
+// after another program cut or changed it). Harmless on a closed table.
+void ForgetReads(DbfTable& table);
+// ForgetReads, and the record count taken from what is there: the count the
+// header claims (read from the file again while no header write of this
+// table is pending), but never more than the complete records the file
+// holds. Nothing is written for it. True when the count changed.
 bool RefreshTable(DbfTable& table);
 // Frees every node of the list that node belongs to (null is ignored).
 void FreeFields(FieldDesc* node);

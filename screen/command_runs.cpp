@@ -2,17 +2,52 @@
 // again, the replace loop, the export run and the F5 switch.
 #include "screen/command_runs.h"
 
-#include "commands/condition.h"
 #include "commands/messages.h"
 #include "commands/replace.h"
 #include "commands/report_error.h"
 #include "commands/search.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
+#include "screen/mark_set.h"
 #include "screen/marks.h"
 #include "screen/redraw.h"
 #include "screen/rows.h"
 #include "transfer/export.h"
+
+CommandResult ShowMatch(Browser& b, uint16_t mode) {
+  SearchJob job;
+  FillSearchJob(b, mode, job);
+  const JobOutcome outcome = FindNextMatch(b.table, MarksOf(b), job, nullptr);
+  KeepMatch(b, job);
+  if (outcome.error != 0) ReportError(b, outcome.error);
+  const uint32_t found = job.foundRecord;
+  const int field = job.foundField;
+  if (found == 0) {
+    if (!(b.flags & ReplaceRunning)) SearchReport(b, 0);
+    return kCommandNothing;
+  }
+  UnhighlightCursor(b);
+  bool windowChanged = false;
+  const int row = RowOfRecord(b, found);
+  if (row >= 0) {
+    b.cursorRow = static_cast<int16_t>(row);
+  } else {
+    b.rowMap[0] = found;
+    b.cursorRow = 0;
+    windowChanged = true;
+  }
+  bool columnMoved = false;
+  if (!job.conditions && job.allColumns && field >= 0 && PlaceFieldColumn(b, field, &columnMoved) && columnMoved)
+    windowChanged = true;
+  if (!windowChanged) {
+    HighlightCursor(b);
+    return kCommandChanged;
+  }
+  DrawGrid(b);
+  ReadRecord(b.table, found);
+  b.table.currentField = field >= 0 ? FieldAt(b.table, static_cast<uint32_t>(field)) : b.table.currentField;
+  return kCommandChanged;
+}
 
 void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result) {
   switch (result) {
@@ -31,16 +66,12 @@ void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result) {
   }
 }
 
-void SearchAgain(HANDLE dialog, Browser& b) {
-  if (b.search.searchLength == 0 && !(b.flags & (ConditionSearch | SearchWholeField))) return;
-  if (ShowMatch(b, kSearchAll) == 0) Repaint(dialog);
+CommandResult SearchAgain(Browser& b) {
+  if (b.search.searchLength == 0 && !(b.flags & (ConditionSearch | SearchWholeField))) return kCommandNothing;
+  return ShowMatch(b, kSearchAll);
 }
 
 void ReplaceCommand(HANDLE dialog, Browser& b) {
-  if (b.readOnly) {
-    ReportError(b, kErrReadOnly);
-    return;
-  }
   const uint16_t mode = ReplaceDialog(b);
   if (mode == 0) return;
   uint32_t count = 0;
@@ -87,12 +118,12 @@ void ExportCommand(HANDLE dialog, Browser& b) {
   Repaint(dialog);
 }
 
-void SwitchMarkedView(HANDLE dialog, Browser& b) {
-  if (b.markedCount == 0) return;
+CommandResult SwitchMarkedView(Browser& b) {
+  if (b.markedCount == 0) return kCommandNothing;
   b.markedOnly = static_cast<int16_t>(1 - b.markedOnly);
   PlaceWindowOnMarks(b);
   // A window placed on the last marked records (or the last records) shows
   // the ones before them too, rather than one record above blank rows.
   FillRecordWindow(b);
-  RefreshMarks(dialog, b);
+  return kCommandChanged;
 }

@@ -8,5 +8,6 @@
 
 HostLong HOST_API DialogProc(HANDLE dialog, int message, int param1, HostLong param2);
 
-// Key-bar commands 1 … 10; other numbers do nothing.
-void RunCommand(HANDLE dialog, Browser& b, int command);
+// The command of key-bar slot 1 … 10 (the command of the slot's key); other
+// numbers do nothing.
+void RunCommand(HANDLE dialog, Browser& b, int slot);

@@ -13,7 +13,6 @@
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
 #include "shell/host_calls.h"
-#include "transfer/table_refresh.h"
 
 namespace {
 
@@ -124,9 +123,9 @@ void DrawScreen(Browser& b) {
 }
 
 void DrawGrid(Browser& b) {
-  // Another program may have cut, grown or changed the table since the last
-  // draw: the rows show what the file holds now, and stop where it ends.
-  FollowTableFile(b);
+  // Another program may have changed the table since the last draw: the
+  // rows show what the file holds now, and stop where it ends.
+  ForgetReads(b.table);
   const int w = b.screenWidth;
   FillBlanks(b, 0, 1, w, b.bottomRow - 1);
   SetRowAttributes(b, 2, w, b.bottomRow - 2, ColourOf(b, kColGrid));

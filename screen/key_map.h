@@ -1,4 +1,5 @@
-// The key map of the browse screen: every key it knows goes to its command.
+// The key map of the browse screen: every key of the command table goes to
+// its command.
 #pragma once
 
 #include "shell/browser.h"

@@ -1,10 +1,15 @@
-// The redraw protocol: what a command answered decides what is drawn again
-// into the cell buffer before the one repaint.
+// The redraw protocol: the table followed to its file before a command, and
+// what the command answered decides what is drawn again into the cell
+// buffer before the one repaint.
 #include "screen/redraw.h"
 
 #include "screen/grid.h"
+#include "screen/mark_set.h"
 #include "screen/marks.h"
+#include "screen/rows.h"
+#include "screen/title.h"
 #include "shell/host_calls.h"
+#include "transfer/table_refresh.h"
 
 void Repaint(HANDLE dialog) { SendDlg(dialog, DM_REDRAW, 0, 0); }
 
@@ -31,5 +36,28 @@ void AfterSelfDrawing(HANDLE dialog, int result) {
 
 void RefreshMarks(HANDLE dialog, Browser& b) {
   MarksRefresh(b);
+  Repaint(dialog);
+}
+
+bool FollowTableFile(Browser& b) {
+  if (!RefreshTable(b.table)) return false;
+  const uint32_t n = RecordCount(b);
+  if (b.markedCount != 0)
+    for (uint32_t r = LastMarkedFrom(b, b.markCapacity); r > n; r = LastMarkedFrom(b, r - 1)) ToggleMark(b, r);
+  if (b.markedCount == 0) b.markedOnly = 0;
+  if (b.marks && !FitMarksToRecords(b)) DrawMarksLabel(b);
+  if (b.rowMap && b.rowMap[0] > n) {
+    const uint32_t last = b.markedOnly ? LastMarkedFrom(b, n) : n;
+    b.rowMap[0] = last > 0 ? last : 1;
+    b.cursorRow = 0;
+    FillRecordWindow(b);
+  }
+  DrawTitle(b, kTitleAll);
+  return true;
+}
+
+void FollowBeforeCommand(HANDLE dialog, Browser& b) {
+  if (!FollowTableFile(b)) return;
+  DrawGrid(b);
   Repaint(dialog);
 }

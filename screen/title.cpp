@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "commands/condition.h"
 #include "commands/messages.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"

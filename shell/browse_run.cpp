@@ -14,6 +14,7 @@
 #include "screen/columns.h"
 #include "screen/dialog_proc.h"
 #include "screen/grid.h"
+#include "screen/redraw.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
 #include "shell/run_switches.h"
@@ -66,6 +67,7 @@ void ConsoleSize(Browser& b) {
 }
 
 void ShowScreen(Browser& b) {
+  FollowTableFile(b);
   DrawScreen(b);
   FarDialogItem items[kScreenItemCount];
   BuildScreenItems(b, items);

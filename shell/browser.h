@@ -1,14 +1,13 @@
 // The Browser: the one record of a browse run (table, screen geometry, column
 // window, cursor, marks, search, replace and condition state, the export
 // dialog's choices, code table, progress meter), and the module-wide state
-// that outlives a run. The search and the condition areas are byte images
-// that view templates store, so their layout is fixed; a view template also
-// stores the columns, currentPos, the top record, cursorRow, flags and
-// codeTableNumber, and the settings exportSeparator, each written field by
-// field.
+// that outlives a run. The search and the condition areas (search_areas.h)
+// are byte images that view templates store, so their layout is fixed; a
+// view template also stores the columns, currentPos, the top record,
+// cursorRow, flags and codeTableNumber, and the settings exportSeparator,
+// each written field by field.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,9 +17,7 @@
 #include "screen/column_desc.h"
 #include "screen/progress_meter.h"
 #include "shell/host_api.h"
-
-static_assert(std::endian::native == std::endian::little,
-              "the stored areas are little-endian byte images");
+#include "shell/search_areas.h"
 
 // Bits of Browser::flags.
 enum BrowserFlag : uint32_t {
@@ -44,36 +41,7 @@ enum BrowserFlag : uint32_t {
   ExportStandardLayout = 0x20000,  // the DBF export writes a system table in the standard layout
 };
 
-inline constexpr int kTextMax = 256;   // search, replace and condition texts
 inline constexpr int kPathMax = 260;
-
-// matchStart … replaceText: 782 bytes without gaps.
-struct SearchArea {
-  int16_t matchStart;       // where the last match began in the field text
-  int16_t continueOffset;   // characters after matchStart where a continued search resumes
-  int16_t searchLength;     // length of searchText; 0 = no search yet
-  int16_t matchLength;      // length of the last match
-  int16_t searchRunCount;   // anyRunMask characters in searchText
-  int16_t replaceRunCount;  // anyRunMask characters in replaceText
-  char maskChars[2];        // anyCharMask ('?'), anyRunMask ('%')
-  char searchText[kTextMax];
-  char searchKey[kTextMax];    // searchText prepared for matching
-  char replaceText[kTextMax];  // in the table's code page
-};
-
-// combinator … conditionValue: 1034 bytes without gaps.
-struct ConditionArea {
-  uint16_t combinator;  // 0 none, 1 AND, 2 OR, 3 XOR, 4 NXO
-  uint16_t conditionField[2];
-  uint16_t conditionOperator[2];
-  char conditionText[2][kTextMax];
-  uint8_t conditionValue[2][kTextMax];
-};
-
-static_assert(sizeof(SearchArea) == 782 && offsetof(SearchArea, maskChars) == 12 &&
-              offsetof(SearchArea, searchText) == 14 && offsetof(SearchArea, replaceText) == 526);
-static_assert(sizeof(ConditionArea) == 1034 && offsetof(ConditionArea, conditionText) == 10 &&
-              offsetof(ConditionArea, conditionValue) == 522);
 
 struct Browser {
   ColumnDesc* columns;         // one ColumnDesc per field

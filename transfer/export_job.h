@@ -11,7 +11,7 @@
 #include "engine/dbf_table.h"
 #include "engine/file_rewrite.h"
 #include "engine/job_progress.h"
-#include "engine/record_selection.h"
+#include "engine/mark_bits.h"
 #include "shell/answers.h"
 
 // Characters of a column title, as many as the browse screen's.
