@@ -29,10 +29,10 @@ enum FieldForm : uint8_t {
   kFormDigitsTime,    // T of other lengths: the digits yyyymmddhhmise
   kFormLogical,       // L: one letter
   kFormMemoBinary,    // M of the system's layout: block number, signed 64-bit when the length is above 7, else 32-bit
-  kFormMemoDigits,    // M of the standard layout but length 4: block number as ASCII digits, blanks for none
+  kFormMemoDigits,    // M of the standard layout, any length but 4: block number as ASCII digits, blanks for none
   kFormMemoU32,       // M of the standard layout, length 4: block number as u32 little-endian
-  kFormObjectDigits,  // G, P and a B outside Visual FoxPro, standard layout but length 4: block of a
-                      // binary object as ASCII digits (shown and stored as the bytes)
+  kFormObjectDigits,  // G, P and B outside Visual FoxPro, standard layout, any length but 4: block of a
+                      // binary object as ASCII digits (shown and stored as the bytes are)
   kFormObjectU32,     // the same of length 4: the block as u32 little-endian
   kFormBlob,          // G of the system's layout: opaque bytes, zeros when empty
   kFormBlankBlob,     // P of the system's layout: opaque bytes, blanks when empty
