@@ -204,6 +204,7 @@ int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice)
   uint32_t fieldBytes = 0;
   int code = ReadDescriptors(t, &terminator);
   if (code == 0) code = SettleLayout(t, choice, &fieldBytes);
+  if (code == 0) ClassifyFields(t);
   if (code != 0) {
     t.fieldCount = 0;
     return (code == kOpenBadTable || code == kOpenNoLayout) && IsDbase7Table(t) ? kOpenDbase7 : code;
@@ -232,6 +233,7 @@ int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice)
 
 void FlushHeader(DbfTable& t) {
   if (t.file == kNoFile || t.headerChanged == 0) return;
+  ClassifyFields(t);
   uint8_t image[kHeaderSize];
   EncodeHeader(t.header, image);
   if (WriteAllAt(t.file, 0, image, kHeaderSize)) t.headerChanged = 0;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "engine/field_forms.h"
 #include "platform/platform.h"
 
 // ------------------------------------------------------------ header ------
@@ -64,6 +65,7 @@ struct FieldDesc {
   uint8_t nullByte = 0;        // byte of _NullFlags holding nullMask
   uint8_t varMask = 0;         // bit of the length flag (V, Q), 0 = none
   uint8_t varByte = 0;         // byte of _NullFlags holding varMask
+  FieldForm form = kFormUnknown;  // how the bytes hold the value (field_forms.h)
 };
 
 void DecodeDescriptor(const uint8_t bytes[kDescriptorSize], FieldDesc* field);
@@ -142,7 +144,8 @@ int OpenTableAs(DbfTable& table, const char* path, uint8_t readOnly, uint8_t cho
 // and leaves the table closed. Harmless on a closed table.
 void CloseTable(DbfTable& table);
 // Writes the 32-byte header image when headerChanged is set; clears it on a
-// complete write.
+// complete write. The fields' forms are decided again first: a header edit
+// may have changed the version byte, which some forms follow.
 void FlushHeader(DbfTable& table);
 // Buffers record n (1-based); n == bufferedRecord costs nothing.
 int ReadRecord(DbfTable& table, uint32_t n);

@@ -189,7 +189,7 @@ int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
 }  // namespace
 
 int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock) {
-  if (table.currentField == nullptr || table.currentField->type != 'M') return kMemoNotMemoField;
+  if (table.currentField == nullptr || !IsMemoForm(table.currentField->form)) return kMemoNotMemoField;
   if (table.memoFile == kNoFile) return kMemoNoFile;
   uint32_t block = static_cast<uint32_t>(MemoBlockNumber(table));
   if (outBlock != nullptr) *outBlock = block;

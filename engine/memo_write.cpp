@@ -188,7 +188,7 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t blockType, uint32_
   return code;
 }
 
-bool IsMemoField(const DbfTable& t) { return t.currentField != nullptr && t.currentField->type == 'M'; }
+bool IsMemoField(const DbfTable& t) { return t.currentField != nullptr && IsMemoForm(t.currentField->form); }
 
 }  // namespace
 

@@ -69,7 +69,7 @@ void PrintFields(DbfTable& t) {
 // Prints each memo of the buffered record after its line.
 void PrintMemos(DbfTable& t, const std::string& scratch) {
   for (t.currentField = t.firstField; t.currentField != nullptr; t.currentField = t.currentField->next) {
-    if (t.currentField->type != 'M') continue;
+    if (!IsMemoForm(t.currentField->form)) continue;
     uint32_t block = 0;
     int code = ExportMemo(t, scratch.c_str(), &block);
     if (code == kMemoNoBlock) continue;

@@ -169,9 +169,13 @@ TEST_F(StandardFormsTest, ClearingGivesTheStandardEmptyValue) {
       {{"M", 'M', 10}, 0x83, Field("          ")},
       {{"M", 'M', 4}, 0x30, Bytes(4, 0)},
       {{"B", 'B', 8}, 0x30, Bytes(8, 0)},
+      // Object references outside Visual FoxPro: a u32 block is 0 when empty.
+      {{"G", 'G', 4}, 0x03, Bytes(4, 0)},
+      {{"B", 'B', 4}, 0x03, Bytes(4, 0)},
+      {{"B", 'B', 10}, 0x03, Field("          ")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.field.type);
+    SCOPED_TRACE(std::string(1, c.field.type) + std::to_string(c.field.length));
     DbfTable& t = OpenOne(c.field, Bytes(c.field.length, '1'), c.version);
     ClearField(t);
     EXPECT_EQ(Stored(t), c.empty);

@@ -58,7 +58,7 @@ TableRead ReadTable(const Files& files, const std::string& path, const char* mem
     OpenMemo(t, path.c_str(), memoList);
     FieldDesc* memoField = nullptr;
     for (FieldDesc* f = t.firstField; f != nullptr && memoField == nullptr; f = f->next)
-      if (f->type == 'M') memoField = f;
+      if (IsMemoForm(f->form)) memoField = f;
     if (t.memoFile != kNoFile) {
       int64_t size = 0;
       PlatFileSize(t.memoFile, &size);
