@@ -21,8 +21,10 @@
 //  W3. Fresh blocks start at or past both the counter and the end of the
 //      file, so an appended memo overwrites no other memo.
 //  W4. The field gets the new block number only after the fresh blocks and
-//      the advanced counter are completely written; any failure before that
-//      leaves the record, the field and the old memo as they were.
+//      the advanced counter are completely written, and, for a record the
+//      file's header counts, flushed (a record past the count is covered by
+//      the flush before the count, D2); any failure before that leaves the
+//      record, the field and the old memo as they were.
 //  W5. The old memo's blocks are never written: until the record holds the
 //      new block number the field's memo is the old text, whole.
 //  W6. When the record cannot be written, the buffer gets its old block
@@ -132,6 +134,7 @@ int AppendBlocks(const MemoStore& s, uint64_t footprint, uint64_t blocks, uint64
   if (next + blocks > INT32_MAX) return kMemoBad;
 
   uint64_t start = next * s.blockSize;
+  t.unsynced |= kUnsyncedMemo;
   if (!WriteBody(s, start)) return kMemoBad;
   uint32_t pad = static_cast<uint32_t>(blocks * s.blockSize - footprint);
   std::memset(s.buffer, 0, s.blockSize);
@@ -146,6 +149,7 @@ int AppendBlocks(const MemoStore& s, uint64_t footprint, uint64_t blocks, uint64
 int PointRecordAt(DbfTable& t, uint64_t next) {
   int64_t oldBlock = MemoBlockNumber(t);
   const uint32_t record = t.bufferedRecord;
+  if (record <= t.fileCount && !SyncTable(t, kUnsyncedMemo)) return kMemoBad;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
   if (WriteRecord(t) != kRecordOk) {
     // A short write may have put part of the new number into the file. The

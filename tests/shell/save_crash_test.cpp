@@ -1,5 +1,6 @@
-// The shell's saves cut off by a crash after every change they make. The
-// view template's save runs on the in-memory volume (V1, V2 of
+// The shell's saves cut off by a crash at every change they make. The
+// view template's save runs on the in-memory volume, in every state its page
+// cache could leave (V1, V2 of
 // view_template.cpp over R1-R5): under the template's name stands the old
 // template (or none) or the complete new one, and besides the table, its
 // memo file and the template at most one temporary file is left, never under

@@ -8,7 +8,7 @@
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "export_unit.h"
-#include "memory_volume.h"
+#include "crash_points.h"
 #include "platform/platform.h"
 #include "transfer/export_walk.h"
 
@@ -93,8 +93,8 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
           EXPECT_EQ(now, complete);
         } else {
           EXPECT_FALSE(waits.empty()) << "a failure is reported";
-          // A replace is a flush and a rename: either failing from then on.
-          const bool replacesFail = (kind.kind == kFaultRename || kind.kind == kFaultFlush) && mode == kFaultFailAfter;
+          // Renames failing from the table's replace on.
+          const bool replacesFail = kind.kind == kFaultRename && mode == kFaultFailAfter;
           if (replacesFail && now == std::make_pair(kOldTable, complete.second)) {
             ++mixed;
             ASSERT_EQ(stray.size(), 1u);
@@ -117,7 +117,7 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
       }
     }
   }
-  EXPECT_EQ(mixed, 2) << "renames, and flushes, failing from the table's replace on";
+  EXPECT_EQ(mixed, 1) << "renames failing from the table's replace on";
 }
 
 // Esc in the middle keeps the records written so far (D2), with their memos
@@ -168,29 +168,26 @@ TEST_F(DbfPairTest, ACrashLeavesTheOldPairTheNewMemoBesideTheOldTableOrTheNewPai
   CloseTable(b->table);
   std::snprintf(b->fileName, sizeof b->fileName, "v/t.dbf");
   std::snprintf(b->exportName, sizeof b->exportName, "v/out");
-  // One export on a volume holding before; answers what it left.
-  auto run = [&](uint32_t crashAt, uint32_t* changes) {
-    MemoryVolume volume;
-    for (const auto& [path, bytes] : before) volume.Put(path, bytes);
-    volume.CrashAfter(crashAt);
+  auto run = [&] {
     EXPECT_FALSE(OpenFailed(OpenTable(b->table, "v/t.dbf", 0)));
     OpenMemo(b->table, "v/t.dbf", nullptr);
     EXPECT_EQ(RunExport(), 0);
     EndExportWalk(*b);
     CloseTable(b->table);
-    if (changes) *changes = volume.Changes();
-    return volume.Left();
   };
-  uint32_t changes = 0;
-  const Files whole = run(0, &changes);
+  Files whole;
+  {
+    MemoryVolume volume;
+    for (const auto& [path, bytes] : before) volume.Put(path, bytes);
+    run();
+    whole = volume.Now();
+  }
   const Bytes& newTable = whole.at("v/out.dbf");
   const Bytes& newMemo = whole.at("v/out.fpt");
   EXPECT_EQ(whole.size(), before.size()) << "no temporary file after the export";
   const Bytes oldTable = before.at("v/out.dbf"), oldMemo = before.at("v/out.fpt");
   int between = 0;
-  for (uint32_t k = 1; k <= changes; ++k) {
-    SCOPED_TRACE("crash after change " + std::to_string(k) + " of " + std::to_string(changes));
-    const Files left = run(k, nullptr);
+  EveryCrash(before, run, [&](const Files& left, bool end) {
     EXPECT_EQ(left.at("v/t.dbf"), table);
     EXPECT_EQ(left.at("v/t.fpt"), memo);
     ASSERT_EQ(left.count("v/out.dbf"), 1u);
@@ -201,8 +198,8 @@ TEST_F(DbfPairTest, ACrashLeavesTheOldPairTheNewMemoBesideTheOldTableOrTheNewPai
     const bool done = pair == std::make_pair(newTable, newMemo);
     EXPECT_TRUE(old || memoFirst || done);
     between += memoFirst ? 1 : 0;
-    if (k == changes) EXPECT_TRUE(done);
-  }
+    if (end) EXPECT_TRUE(done);
+  });
   EXPECT_GE(between, 1) << "the memo file is replaced first";
 }
 
