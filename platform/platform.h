@@ -86,6 +86,12 @@ bool PlatFileExists(const char* path);
 // be given, so the new file would change who may write it) or kAccessFailed.
 enum PlatAccessAnswer : int { kAccessKept = 0, kAccessNoModel = 1, kAccessRefused = 2, kAccessFailed = 3 };
 int PlatFileKeepAccess(PlatFile file, const char* model);
+// Temporary names: beside, ".~tab", this process's number in decimal, '-',
+// tag (letters, may be empty) and n, so that the leftovers of a killed
+// process are known by the number in them. False when it does not fit size.
+bool PlatTemporaryName(const char* beside, const char* tag, int n, char* out, size_t size);
+// True when name (without folder) has that form; *process gets the number.
+bool PlatTemporaryOwner(const char* name, uint32_t* process);
 // Calls each(eachContext, name) with the name (no folder) of every entry of
 // folder, which ends in its separator ("" for the current folder); false when
 // the folder cannot be read.

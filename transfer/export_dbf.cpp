@@ -192,9 +192,9 @@ int ExportDbf(Browser& b) {
     MemoTargetPath(target, x.memoKind, memoTarget);
     if (IsOpenTableFile(b, memoTarget)) return Abandon(b, x, kErrExportIsTable);
   }
-  if (RewriteBegin(x.files.table, target, false) != kRewriteDone ||
-      (x.files.withMemo && RewriteBegin(x.files.memo, memoTarget, false) != kRewriteDone))
-    return Abandon(b, x, kErrOpen);
+  int begun = RewriteBegin(x.files.table, target, false);
+  if (begun == kRewriteDone && x.files.withMemo) begun = RewriteBegin(x.files.memo, memoTarget, false);
+  if (begun != kRewriteDone) return Abandon(b, x, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen);
   if (const int error = CreateFiles(b, x)) return Abandon(b, x, error);
   if (!PlanCopySpans(x.plan)) return Abandon(b, x, kErrMemory);
 

@@ -76,9 +76,9 @@ void UseViewMasks(Browser& b) {
 bool BeginExportStream(Browser& b, ExportStream& s) {
   char target[kRewritePathMax];
   ExportTargetPath(b, target);
-  if (RewriteBegin(s.rewrite, target) != kRewriteDone) {
+  if (const int begun = RewriteBegin(s.rewrite, target); begun != kRewriteDone) {
     EndExportWalk(b);
-    ReportError(b, kErrExportCreate);
+    ReportError(b, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrExportCreate);
     return false;
   }
   WriterBegin(s.writer, s.rewrite.file);

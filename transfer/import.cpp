@@ -300,7 +300,7 @@ CommandResult Run(Import& im, const char* path) {
     if (im.refusals.count != 0 && !RefusalsAccepted(im)) return kCommandNothing;
   }
   MemoState initial{};
-  if (im.memos && (RewriteBegin(im.scratch, b.fileName, false) != kRewriteDone || !SaveMemoState(im.table, initial))) {
+  if (im.memos && (ScratchBegin(im.scratch, b.fileName) != kRewriteDone || !SaveMemoState(im.table, initial))) {
     RewriteAbandon(im.scratch);
     ReportError(b, kErrRecord);
     return kCommandNothing;

@@ -202,8 +202,8 @@ CommandResult AfterEmptied(Browser& b) {
 CommandResult PackTable(Browser& b) {
   if (!Confirmed()) return kCommandNothing;
   FileRewrite rewrite{};
-  if (RewriteBegin(rewrite, b.fileName, false) != kRewriteDone) {
-    ReportError(b, kErrOpen);
+  if (const int begun = RewriteBegin(rewrite, b.fileName, false); begun != kRewriteDone) {
+    ReportError(b, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen);
     return kCommandNothing;
   }
   Copied counts{};
