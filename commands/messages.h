@@ -144,6 +144,9 @@ enum MessageNumber : int {
   MTitleStandard = 228,     // the title's mark of a standard table
   // Safety of the files (240 … 249).
   MOwnerRefused = 240,      // a replace refused: the new file cannot get the old one's owner or group
+  MPairCompleted = 241,     // an export cut off between its two files, found and completed
+  MPairRolledBack = 242,    // the same, taken back: the earlier files stand
+  MPairLeft = 243,          // the same, which cannot be put right now
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

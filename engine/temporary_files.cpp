@@ -8,45 +8,63 @@
 #include <cstring>
 
 #include "engine/engine_heap.h"
+#include "engine/pair_commit.h"
 
 namespace {
 
 constexpr char kMark[] = ".~tab";
 constexpr int kNameTries = 100;
 
-// The names of a folder's temporary files, NUL-separated, in a run-heap
-// buffer that grows.
-struct Found {
-  const char* prefix;
-  size_t prefixLength;
+// Names, NUL-separated, in a run-heap buffer that grows.
+struct NameList {
   char* names;
   size_t used;
   size_t capacity;
 };
 
+void Add(NameList& list, const char* name) {
+  const size_t length = std::strlen(name) + 1;
+  if (list.used + length > list.capacity) {
+    const size_t capacity = (list.capacity + length) * 2;
+    auto* grown = static_cast<char*>(EngineAlloc(capacity));
+    if (grown == nullptr) return;  // the name stays for a later look
+    if (list.used != 0) std::memcpy(grown, list.names, list.used);
+    EngineFree(list.names);
+    list.names = grown;
+    list.capacity = capacity;
+  }
+  std::memcpy(list.names + list.used, name, length);
+  list.used += length;
+}
+
+// A folder's temporary files (beginning with prefix) and its pair commit
+// records.
+struct Found {
+  const char* folder;
+  const char* prefix;
+  size_t prefixLength;
+  NameList temporaries;
+  NameList records;
+};
+
 void Take(void* context, const char* name) {
   Found& f = *static_cast<Found*>(context);
   uint32_t process = 0;
-  if (std::strncmp(name, f.prefix, f.prefixLength) != 0 || !PlatTemporaryOwner(name, &process)) return;
-  const size_t length = std::strlen(name) + 1;
-  if (f.used + length > f.capacity) {
-    const size_t capacity = (f.capacity + length) * 2;
-    auto* grown = static_cast<char*>(EngineAlloc(capacity));
-    if (grown == nullptr) return;  // the name stays for a later look
-    if (f.used != 0) std::memcpy(grown, f.names, f.used);
-    EngineFree(f.names);
-    f.names = grown;
-    f.capacity = capacity;
-  }
-  std::memcpy(f.names + f.used, name, length);
-  f.used += length;
+  if (IsPairRecordName(name)) Add(f.records, name);
+  else if (std::strncmp(name, f.prefix, f.prefixLength) == 0 && PlatTemporaryOwner(name, &process))
+    Add(f.temporaries, name);
 }
 
-// Lists the temporary names of folder with prefix into f; false when the
-// folder cannot be read.
+// Lists the temporary names of folder with prefix and its records into f;
+// false when the folder cannot be read.
 bool List(const char* folder, const char* prefix, Found& f) {
-  f = Found{prefix != nullptr ? prefix : "", prefix != nullptr ? std::strlen(prefix) : 0, nullptr, 0, 0};
+  f = Found{folder, prefix != nullptr ? prefix : "", prefix != nullptr ? std::strlen(prefix) : 0, {}, {}};
   return PlatListFolder(folder, Take, &f);
+}
+
+void Free(Found& f) {
+  EngineFree(f.temporaries.names);
+  EngineFree(f.records.names);
 }
 
 bool Joined(char* out, size_t size, const char* folder, const char* name) {
@@ -54,10 +72,14 @@ bool Joined(char* out, size_t size, const char* folder, const char* name) {
   return length >= 0 && static_cast<size_t>(length) < size;
 }
 
-Leftover Describe(const char* name) {
+Leftover Describe(const Found& f, const char* name) {
   Leftover found{name, 0, false, false};
   PlatTemporaryOwner(name, &found.process);
   found.gone = found.process != PlatProcessId() && PlatProcessGone(found.process);
+  for (size_t at = 0; at < f.records.used && !found.needed; at += std::strlen(f.records.names + at) + 1) {
+    char record[kTemporaryPathMax];
+    found.needed = Joined(record, sizeof record, f.folder, f.records.names + at) && PairRecordNeeds(record, name);
+  }
   return found;
 }
 
@@ -91,8 +113,9 @@ bool FindTemporaries(const char* folder, const char* prefix, void (*each)(void* 
                      void* context) {
   Found f;
   const bool listed = List(folder, prefix, f);
-  for (size_t at = 0; at < f.used; at += std::strlen(f.names + at) + 1) each(context, Describe(f.names + at));
-  EngineFree(f.names);
+  const NameList& names = f.temporaries;
+  for (size_t at = 0; at < names.used; at += std::strlen(names.names + at) + 1) each(context, Describe(f, names.names + at));
+  Free(f);
   return listed;
 }
 
@@ -100,14 +123,15 @@ uint32_t RemoveLeftovers(const char* folder, const char* prefix) {
   Found f;
   uint32_t removed = 0;
   if (List(folder, prefix, f)) {
-    for (size_t at = 0; at < f.used; at += std::strlen(f.names + at) + 1) {
-      const Leftover found = Describe(f.names + at);
+    const NameList& names = f.temporaries;
+    for (size_t at = 0; at < names.used; at += std::strlen(names.names + at) + 1) {
+      const Leftover found = Describe(f, names.names + at);
       char path[kTemporaryPathMax];
       if (found.gone && !found.needed && Joined(path, sizeof path, folder, found.name) && PlatFileDelete(path))
         ++removed;
     }
   }
-  EngineFree(f.names);
+  Free(f);
   return removed;
 }
 

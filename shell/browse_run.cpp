@@ -16,7 +16,7 @@
 #include "screen/grid.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
-#include "shell/host_temporary.h"
+#include "shell/run_recovery.h"
 #include "shell/run_switches.h"
 #include "shell/settings.h"
 #include "shell/view_template.h"
@@ -120,7 +120,7 @@ void ExportBaseName(Browser& b) {
 }
 
 void RunBrowser(Browser& b) {
-  RemoveRunLeftovers(b.fileName);
+  RecoverAtStart(b);
   const int code = OpenTableAs(b.table, b.fileName, static_cast<uint8_t>(b.readOnly), b.layoutChoice);
   if (OpenFailed(code)) {
     // A name that leads to no file is the usual mistake at start-up: say so,

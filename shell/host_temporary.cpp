@@ -1,5 +1,4 @@
-// The host's temporary folder, the memo editor's file, and the leftovers a
-// run removes when it starts.
+// The host's temporary folder and the memo editor's file in it.
 #include "shell/host_temporary.h"
 
 #include <cstdio>
@@ -25,10 +24,4 @@ bool MakeEditorTemporary(char* path) {
   if (file == kNoFile) return false;
   PlatFileClose(file);
   return true;
-}
-
-void RemoveRunLeftovers(const char* tablePath) {
-  RemoveLeftoversNear(tablePath);
-  char folder[kPathMax];
-  if (HostTemporaryFolder(folder)) RemoveLeftovers(folder, nullptr);
 }

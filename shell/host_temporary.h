@@ -12,6 +12,3 @@ bool HostTemporaryFolder(char* folder);
 // Makes a new, empty temporary file for the memo editor and puts its path in
 // path (kTemporaryPathMax); false when none can be made.
 bool MakeEditorTemporary(char* path);
-// Removes the leftovers of processes that are gone from the host's folder
-// for temporary files and from the folder of the table at tablePath.
-void RemoveRunLeftovers(const char* tablePath);

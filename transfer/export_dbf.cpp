@@ -58,6 +58,7 @@
 #include "engine/memo_layout.h"
 #include "engine/table_create.h"
 #include "shell/host_calls.h"
+#include "shell/run_recovery.h"
 #include "transfer/export.h"
 #include "transfer/export_dbf_fields.h"
 #include "transfer/export_output.h"
@@ -192,6 +193,7 @@ int ExportDbf(Browser& b) {
     MemoTargetPath(target, x.memoKind, memoTarget);
     if (IsOpenTableFile(b, memoTarget)) return Abandon(b, x, kErrExportIsTable);
   }
+  RecoverBeforeExport(b, target);
   int begun = RewriteBegin(x.files.table, target, false);
   if (begun == kRewriteDone && x.files.withMemo) begun = RewriteBegin(x.files.memo, memoTarget, false);
   if (begun != kRewriteDone) return Abandon(b, x, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen);

@@ -17,15 +17,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__linux__) && defined(__x86_64__)
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/syscall.h>
-#include <sys/user.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include "crash_unit.h"
 #include "screen/columns.h"
@@ -34,6 +25,7 @@
 #include "shell/template_path.h"
 #include "shell/view_template.h"
 #include "table_bytes.h"
+#include "traced_child.h"
 
 namespace {
 
@@ -101,71 +93,11 @@ TEST_F(SaveCrash, ATemplateIsTheOldOneOrTheCompleteNewOne) {
 
 }  // namespace
 
-#if defined(__linux__) && defined(__x86_64__)
+#if defined(TABULOR_TRACED_CHILD)
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A change to a file: a creation or truncation, a write past the standard
-// streams, a cut, a rename, a removal.
-bool ChangesAFile(const user_regs_struct& r) {
-  switch (r.orig_rax) {
-    case SYS_open: return (r.rsi & (O_CREAT | O_TRUNC)) != 0;
-    case SYS_openat: return (r.rdx & (O_CREAT | O_TRUNC)) != 0;
-    case SYS_creat:
-    case SYS_truncate:
-    case SYS_ftruncate:
-    case SYS_rename:
-    case SYS_renameat:
-    case SYS_renameat2:
-    case SYS_unlink:
-    case SYS_unlinkat: return true;
-    case SYS_write:
-    case SYS_pwrite64:
-    case SYS_writev: return r.rdi > 2;
-    default: return false;
-  }
-}
-
-// The registry writer calls the file system itself, beneath the volume: it
-// runs in a child process traced call by call, which is killed right after
-// its kill-th change to a file succeeded (never when kill is 0), as a crash
-// would stop it there. Answers the number of changes made.
-uint32_t KilledAfter(const std::function<void()>& body, uint32_t kill) {
-  const pid_t child = fork();
-  if (child == 0) {
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    raise(SIGSTOP);
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  uint32_t changes = 0;
-  bool entering = true, counting = false;
-  long deliver = 0;
-  while (ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(deliver)) == 0 &&
-         waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
-    deliver = 0;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      deliver = WSTOPSIG(status);  // a signal of the child's own: passed on
-      continue;
-    }
-    user_regs_struct r{};
-    ptrace(PTRACE_GETREGS, child, nullptr, &r);
-    if (entering) {
-      counting = ChangesAFile(r);
-    } else if (counting && static_cast<int64_t>(r.rax) >= 0 && ++changes == kill) {
-      ::kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return changes;
-    }
-    entering = !entering;
-  }
-  return changes;
-}
 
 // Every file of a folder and its bytes.
 std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
@@ -233,14 +165,14 @@ TEST_F(SaveCrash, ASettingsSaveLeavesTheOldFileOrACompleteNewOne) {
     ASSERT_NE(states.back(), old);
     auto body = [&] { ChangeSettings(c.subKey); };
     PutFile(file, old);
-    const uint32_t changes = KilledAfter(body, 0);
+    const uint32_t changes = KilledAt(body, ChangesAFile, 0, kKillAfterSuccess);
     ASSERT_GE(changes, 3u);  // created, written, renamed
     for (uint32_t k = 1; k <= changes; ++k) {
       SCOPED_TRACE("killed after change " + std::to_string(k) + " of " + std::to_string(changes));
       fs::remove_all(settings);
       fs::create_directories(settings);
       PutFile(file, old);
-      KilledAfter(body, k);
+      KilledAt(body, ChangesAFile, k, kKillAfterSuccess);
       const std::map<std::string, std::string> left = FolderFiles(settings);
       ASSERT_EQ(left.count("registry.reg"), 1u) << "G1: the registry file is never missing";
       EXPECT_NE(std::find(states.begin(), states.end(), left.at("registry.reg")), states.end())
