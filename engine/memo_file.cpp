@@ -13,6 +13,7 @@
 #include "engine/field_values.h"
 #include "engine/memo_layout.h"
 #include "engine/memo_lookup.h"
+#include "engine/table_layout.h"
 
 namespace {
 
@@ -47,6 +48,12 @@ const char* ParseEntry(const char* p, ExtEntry* e) {
 }
 
 }  // namespace
+
+bool IsMemoReference(const DbfTable& t, const FieldDesc& f) {
+  if (f.type == 'M') return true;
+  if (t.layout != kLayoutStandard) return false;
+  return f.type == 'G' || f.type == 'P' || (f.type == 'B' && !IsVisualFoxPro(t.header.version));
+}
 
 int MemoKindOfVersion(uint8_t version) {
   switch (version) {

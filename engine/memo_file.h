@@ -18,6 +18,9 @@ enum MemoKind : uint16_t {
 
 // Memo kind for a table version byte, or -1 when the version has no memo.
 int MemoKindOfVersion(uint8_t version);
+// True for a field whose bytes refer to a memo of the table's memo file: M,
+// and in the standard layout G, P and a B field outside Visual FoxPro.
+bool IsMemoReference(const DbfTable& table, const FieldDesc& field);
 
 // Size of the name buffer OpenMemo builds the memo path in.
 inline constexpr uint32_t kMemoNameSize = 512;

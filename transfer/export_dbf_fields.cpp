@@ -26,6 +26,7 @@
 #include "commands/messages.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
+#include "engine/memo_file.h"
 #include "engine/number_text.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
@@ -88,13 +89,6 @@ uint8_t OwnVersion(const Browser& b) {
   const char pair[3] = {b.exportVersion[0], b.exportVersion[1], 0};
   const int64_t value = ParseHex(pair, -1);
   return value < 0 ? own : static_cast<uint8_t>(value);
-}
-
-// True for a field whose bytes refer to a memo of the table's memo file.
-bool IsMemoReference(const DbfTable& t, const FieldDesc& f) {
-  if (f.type == 'M') return true;
-  if (t.layout != kLayoutStandard) return false;
-  return f.type == 'G' || f.type == 'P' || (f.type == 'B' && !IsVisualFoxPro(t.header.version));
 }
 
 bool FitsDbase3(const FieldDesc& f) {
