@@ -33,7 +33,10 @@ bool RenamesAFile(const user_regs_struct& r) {
   return r.orig_rax == SYS_rename || r.orig_rax == SYS_renameat || r.orig_rax == SYS_renameat2;
 }
 
-uint32_t KilledAt(const std::function<void()>& body, CallKind kind, uint32_t kill, KillPoint point) {
+bool FlushesAFile(const user_regs_struct& r) { return r.orig_rax == SYS_fsync || r.orig_rax == SYS_fdatasync; }
+
+uint32_t KilledAt(const std::function<void()>& body, CallKind kind, uint32_t kill, KillPoint point,
+                  const CallObserver& observe) {
   const pid_t child = fork();
   if (child == 0) {
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
@@ -60,8 +63,9 @@ uint32_t KilledAt(const std::function<void()>& body, CallKind kind, uint32_t kil
     if (entering) {
       counting = kind(r);
       if (counting && point == kKillOnEntry) stop = ++calls == kill;
-    } else if (counting && point == kKillAfterSuccess && static_cast<int64_t>(r.rax) >= 0) {
-      stop = ++calls == kill;
+    } else {
+      if (observe) observe(child, r);
+      if (counting && point == kKillAfterSuccess && static_cast<int64_t>(r.rax) >= 0) stop = ++calls == kill;
     }
     if (stop) {
       ::kill(child, SIGKILL);
