@@ -6,6 +6,7 @@
 uint32_t PlatProcessId() { return GetCurrentProcessId(); }
 
 bool PlatProcessGone(uint32_t process) {
+  if (process == 0) return false;  // the idle process: no process of ours
   HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
   if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // denied: it runs
   DWORD code = 0;

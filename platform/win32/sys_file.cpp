@@ -36,9 +36,11 @@ int SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   const DWORD disposition = (flags & kSysCreateNew) ? CREATE_NEW : (flags & kCreateAlways) ? CREATE_ALWAYS : OPEN_EXISTING;
   HANDLE handle = CreateFileA(path, access, share, nullptr, disposition, attributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    // A folder under the name answers "access denied" rather than "exists".
     const DWORD error = GetLastError();
-    return (flags & kSysCreateNew) && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) ? kSysNameTaken
-                                                                                                   : kSysOpenFailed;
+    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                       (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES);
+    return (flags & kSysCreateNew) && taken ? kSysNameTaken : kSysOpenFailed;
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) {

@@ -36,7 +36,7 @@ TEST_F(TemporaryFiles, ATakenNameMakesItTakeTheNext) {
   PlatFileClose(file);
   EXPECT_EQ(std::string(path), "d/t.dbf" + Own("2"));
   EXPECT_EQ(volume.Contents("d/t.dbf" + Own("0")), MemoryVolume::Bytes({'s', 'o', 'm', 'e', 'o', 'n', 'e', '\'', 's'}));
-  const std::string tooLong(kTemporaryPathMax - 10, 'x');
+  const std::string tooLong(kTemporaryPathMax, 'x');
   EXPECT_EQ(CreateTemporary(tooLong.c_str(), "", kFileWrite, path), kNoFile);
   EXPECT_EQ(path[0], 0);
 }
