@@ -36,15 +36,20 @@
 //      closed; a failure up to then leaves the old pair as it was, with no
 //      temporary file.
 //  D8. The memo file replaces its target first and the table last (the
-//      table's replace is the moment the export takes effect). A copy of an
-//      old memo file is kept first; if the table's replace fails, the copy
-//      goes back, and the old pair stands byte for byte. Only if that replace
-//      fails too (replaces failing from the table's on: a rename or a flush)
-//      does the old table stand beside the new memo file; the copy of the
-//      old memo file then stays, and the box names it (export_pair.h).
+//      table's replace is the moment the export takes effect), under the
+//      engine's commit record (engine/pair_commit.h). A copy of an old memo
+//      file is kept first; if the table's replace fails, the copy goes back,
+//      and the old pair stands byte for byte. Only if that fails too (renames
+//      failing from the table's on) does the old table stand beside the new
+//      memo file, with the record, the new table and the copy of the old
+//      memo file, which the box names, until the next open or export
+//      completes the pair.
 //  D9. A crash at any moment leaves under the target names the old pair, the
-//      old table beside the complete new memo file (between the replaces),
-//      or the complete new pair; never a partial file under a target name.
+//      old table beside the complete new memo file under the commit record
+//      (between the replaces; the next open of the table, or the next export
+//      to it, completes it), or the complete new pair; never a partial file
+//      under a target name. An export first recovers a record of an earlier
+//      one to its name.
 //  D10. An export without memo fields writes no memo file and leaves a file
 //      of the memo name alone.
 #include <cstdio>
