@@ -142,6 +142,11 @@ enum MessageNumber : int {
   MNumberRefused = 226,     // a typed number does not fit the field of a standard table
   MInfoStandard = 227,      // table information: label of the layout line (yes / no)
   MTitleStandard = 228,     // the title's mark of a standard table
+  // Safety of the files (240 … 249).
+  MOwnerRefused = 240,      // a replace refused: the new file cannot get the old one's owner or group
+  MPairCompleted = 241,     // an export cut off between its two files, found and completed
+  MPairRolledBack = 242,    // the same, taken back: the earlier files stand
+  MPairLeft = 243,          // the same, which cannot be put right now
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
@@ -162,6 +167,7 @@ enum ErrorCode : int {
   // Codes from 225 on are the message numbers of their main lines.
   kErrTableKind = 225,      // names the table's path
   kErrNumberRefused = 226,
+  kErrOwnerRefused = 240,
   kErrExportCreate = 21,
   kErrExportWrite = 23,
   kErrMemoTemp = 43,

@@ -10,15 +10,19 @@
 //      and the header stay as they were.
 //  D2. AppendRecord writes the new record in one write right after the last
 //      counted one; the count grows in memory only, and reaches the file with
-//      the next FlushHeader, after the record's bytes. The header on the file
-//      therefore never counts a record whose bytes are not all written, and
-//      until the flush the table reads as before (bytes past the counted
-//      records belong to no record, and the next append writes over them).
+//      the next FlushHeader, after the record's bytes and the memos it
+//      references were flushed. The header on the file therefore never
+//      counts a record whose bytes are not all durable, even when a crash
+//      loses what was not flushed, and until the flush the table reads as
+//      before (bytes past the counted records belong to no record, and the
+//      next append writes over them).
 //  D3. FlushHeader writes the 32-byte header image in one write, nothing
 //      else, and only when it changed; headerChanged stays set when the
 //      write failed.
 //  D4. A failed read, write or append forgets the buffered record, so
 //      nothing the file does not hold is written later from the buffer.
+//  D5. Closing a table that was written flushes it (and its memo file): a
+//      run's changes are durable once its table is closed.
 #include "engine/dbf_table.h"
 
 #include <cstring>
@@ -222,6 +226,7 @@ int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice)
 
   FindNullFlags(t);
 
+  t.fileCount = t.header.recordCount;
   t.filePosition = t.header.headerLength;
   if (t.header.recordCount == 0) return result;
   if (!ReadAllAt(t.file, t.header.headerLength, t.recordBuffer, t.header.recordLength))
@@ -231,19 +236,34 @@ int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice)
   return result;
 }
 
+bool SyncTable(DbfTable& t, uint8_t which) {
+  bool synced = true;
+  const PlatFile files[2] = {t.file, t.memoFile};
+  const uint8_t bits[2] = {kUnsyncedTable, kUnsyncedMemo};
+  for (int i = 0; i < 2; ++i) {
+    if (!(t.unsynced & which & bits[i]) || files[i] == kNoFile) continue;
+    if (PlatFileFlush(files[i])) t.unsynced &= static_cast<uint8_t>(~bits[i]);
+    else synced = false;
+  }
+  return synced;
+}
+
 void FlushHeader(DbfTable& t) {
   if (t.file == kNoFile || t.headerChanged == 0) return;
+  if (t.header.recordCount > t.fileCount && !SyncTable(t)) return;  // D2
   ClassifyFields(t);
   uint8_t image[kHeaderSize];
   EncodeHeader(t.header, image);
-  if (WriteAllAt(t.file, 0, image, kHeaderSize)) t.headerChanged = 0;
+  t.unsynced |= kUnsyncedTable;
+  if (!WriteAllAt(t.file, 0, image, kHeaderSize)) return;
+  t.headerChanged = 0;
+  t.fileCount = t.header.recordCount;
 }
 
 void CloseTable(DbfTable& t) {
-  if (t.file != kNoFile) {
-    FlushHeader(t);
-    PlatFileClose(t.file);
-  }
+  if (t.file != kNoFile) FlushHeader(t);
+  SyncTable(t);  // D5
+  if (t.file != kNoFile) PlatFileClose(t.file);
   if (t.memoFile != kNoFile) PlatFileClose(t.memoFile);
   EngineFree(t.memoPath);
   FreeFields(t.firstField);
@@ -270,6 +290,7 @@ int ReadRecord(DbfTable& t, uint32_t n) {
 int WriteRecord(DbfTable& t) {
   if (t.bufferedRecord == 0) return kRecordNone;
   uint64_t start = static_cast<uint64_t>(t.filePosition - t.header.recordLength);
+  t.unsynced |= kUnsyncedTable;
   if (!WriteAllAt(t.file, start, t.recordBuffer, t.header.recordLength)) {
     // The buffer holds values the file does not: the next ReadRecord of this
     // record must read it again rather than hand them on to another write.
@@ -284,6 +305,7 @@ int AppendRecord(DbfTable& t) {
   int64_t start = t.header.headerLength + static_cast<int64_t>(t.header.recordCount) * t.header.recordLength;
   uint64_t length = 0;
   const bool lengthKnown = FileLength(t.file, &length);
+  t.unsynced |= kUnsyncedTable;
   if (!WriteAllAt(t.file, static_cast<uint64_t>(start), t.recordBuffer, t.header.recordLength)) {
     // The buffer holds the unwritten record, not the one bufferedRecord named.
     t.bufferedRecord = 0;
@@ -317,6 +339,7 @@ int TruncateRecords(DbfTable& t, uint32_t count) {
   if (t.bufferedRecord > count) t.bufferedRecord = 0;
   const int64_t end = t.header.headerLength + static_cast<int64_t>(count) * t.header.recordLength;
   t.filePosition = end;
+  t.unsynced |= kUnsyncedTable;
   return PlatFileSetSize(t.file, end) ? kRecordOk : kRecordIoError;
 }
 
@@ -336,7 +359,7 @@ bool RefreshTable(DbfTable& t) {
   uint32_t count = t.header.recordCount;
   if (t.headerChanged == 0 && complete != count) {
     uint8_t stored[4];
-    if (ReadAllAt(t.file, 4, stored, sizeof stored)) count = GetLe32(stored);
+    if (ReadAllAt(t.file, 4, stored, sizeof stored)) count = t.fileCount = GetLe32(stored);
   }
   if (count > complete) count = static_cast<uint32_t>(complete);
   if (count == t.header.recordCount) return false;

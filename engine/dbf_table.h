@@ -86,6 +86,9 @@ enum TableLayout : uint8_t {
 
 // headerChanged bits.
 inline constexpr uint16_t kHeaderCountChanged = 0x01;
+// unsynced bits: the file written since its last flush.
+inline constexpr uint8_t kUnsyncedTable = 0x01;
+inline constexpr uint8_t kUnsyncedMemo = 0x02;
 
 struct DbfTable {
   PlatFile file = kNoFile;             // the table file, kNoFile when closed
@@ -108,6 +111,8 @@ struct DbfTable {
   uint16_t headerChanged = 0;          // kHeaderCountChanged, header edits
   uint16_t memoReadOnly = 0;           // nonzero: the memo file opened for reading only
   uint8_t layout = kLayoutSystem;      // chosen once by OpenTable; CreateTable writes it
+  uint8_t unsynced = 0;                // kUnsyncedTable, kUnsyncedMemo
+  uint32_t fileCount = 0;              // the record count the header on the file holds
 };
 
 // Puts a table into the closed state without touching files or memory: for
@@ -140,13 +145,20 @@ int OpenTable(DbfTable& table, const char* path, uint8_t readOnly);
 // The same with the layout decided as choice says (LayoutChoice of
 // table_layout.h: the table decides, or one layout forced).
 int OpenTableAs(DbfTable& table, const char* path, uint8_t readOnly, uint8_t choice);
-// Writes the header back when it changed, closes both files, frees everything
-// and leaves the table closed. Harmless on a closed table.
+// Writes the header back when it changed, makes what the table wrote durable
+// (SyncTable), closes both files, frees everything and leaves the table
+// closed. Harmless on a closed table.
 void CloseTable(DbfTable& table);
 // Writes the 32-byte header image when headerChanged is set; clears it on a
-// complete write. The fields' forms are decided again first: a header edit
-// may have changed the version byte, which some forms follow.
+// complete write. A count above the one the file holds is written only after
+// the table and its memo file were flushed (D2); when that flush fails,
+// nothing is written and headerChanged stays set. The fields' forms are
+// decided again: a header edit may have changed the version byte, which some
+// forms follow.
 void FlushHeader(DbfTable& table);
+// Flushes the files of which (kUnsyncedTable, kUnsyncedMemo) that were
+// written since their last flush; false when a flush failed (its bit stays).
+bool SyncTable(DbfTable& table, uint8_t which = kUnsyncedTable | kUnsyncedMemo);
 // Buffers record n (1-based); n == bufferedRecord costs nothing.
 int ReadRecord(DbfTable& table, uint32_t n);
 // Writes the buffered record back to its place. A failed write forgets the

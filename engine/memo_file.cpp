@@ -13,6 +13,7 @@
 #include "engine/field_values.h"
 #include "engine/memo_layout.h"
 #include "engine/memo_lookup.h"
+#include "engine/table_layout.h"
 
 namespace {
 

@@ -20,6 +20,8 @@ constexpr PlatFileCalls kSystemCalls = {
     [](void*, const char* path) { return SysDelete(path); },
     [](void*, const char* from, const char* to) { return SysRename(from, to); },
     [](void*, const char* replacement, const char* target) { return SysReplace(replacement, target); },
+    [](void*, const char* path) { return SysFlushFolder(path); },
+    [](void*, const PlatSysFile& file, const char* model) { return SysKeepAccess(file, model); },
     [](void*, const char* path) { return SysExists(path); },
     [](void*, const char* path, PlatFileId* id) { return SysIdOf(path, id); },
     [](void*, const char* folder, void (*each)(void*, const char*), void* eachContext) {

@@ -13,7 +13,7 @@
 const PlatFileCalls& CurrentFileCalls();
 
 // The entries of PlatFileCalls, without the context (see platform.h).
-bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file);
+int SysOpen(const char* path, uint32_t flags, PlatSysFile* file);
 void SysClose(const PlatSysFile& file);
 bool SysReadAt(const PlatSysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done);
@@ -25,6 +25,8 @@ bool SysSetSize(const PlatSysFile& file, int64_t size);
 bool SysDelete(const char* path);
 bool SysRename(const char* from, const char* to);
 bool SysReplace(const char* replacement, const char* target);
+bool SysFlushFolder(const char* path);
+int SysKeepAccess(const PlatSysFile& file, const char* model);
 bool SysExists(const char* path);
 // Names are given in the OEM code page; on POSIX a name that does not convert
 // whole is left out (no OEM path could name it).

@@ -17,6 +17,7 @@
 #include "screen/redraw.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
+#include "shell/run_recovery.h"
 #include "shell/run_switches.h"
 #include "shell/settings.h"
 #include "shell/view_template.h"
@@ -121,6 +122,7 @@ void ExportBaseName(Browser& b) {
 }
 
 void RunBrowser(Browser& b) {
+  RecoverAtStart(b);
   const int code = OpenTableAs(b.table, b.fileName, static_cast<uint8_t>(b.readOnly), b.layoutChoice);
   if (OpenFailed(code)) {
     // A name that leads to no file is the usual mistake at start-up: say so,

@@ -86,13 +86,6 @@ uint8_t OwnVersion(const ExportRun& run) {
   return run.job.dbfVersion < 0 ? run.table.header.version : static_cast<uint8_t>(run.job.dbfVersion);
 }
 
-// True for a field whose bytes refer to a memo of the table's memo file.
-bool IsMemoReference(const DbfTable& t, const FieldDesc& f) {
-  if (f.type == 'M') return true;
-  if (t.layout != kLayoutStandard) return false;
-  return f.type == 'G' || f.type == 'P' || (f.type == 'B' && !IsVisualFoxPro(t.header.version));
-}
-
 bool FitsDbase3(const FieldDesc& f) {
   return std::strchr("CNDLM", f.type) != nullptr && f.type != 0 && (f.fieldFlags & kFieldNullable) == 0;
 }
@@ -247,7 +240,7 @@ bool PlanDbfExport(const ExportRun& run, DbfTable& out, DbfExportPlan& plan) {
       break;
     }
     FieldDesc* target = LastField(out);
-    uint8_t how = IsMemoReference(run.table, *source) ? kCopyMemo : kCopyStored;
+    uint8_t how = IsReferenceForm(source->form) ? kCopyMemo : kCopyStored;
     if (converting) {
       plan.refusal = ToStandard(*source, *target, dbase3, &how);
       if (plan.refusal != 0) std::memcpy(plan.refusedField, source->name, sizeof plan.refusedField);

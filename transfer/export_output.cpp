@@ -29,8 +29,8 @@ void ExportTitleText(const ExportRun& run, const ExportColumn& column, char* out
 }
 
 bool BeginExportStream(ExportRun& run, ExportStream& s) {
-  if (RewriteBegin(s.rewrite, run.job.target) != kRewriteDone) {
-    FailExport(run, kErrExportCreate);
+  if (const int begun = RewriteBegin(s.rewrite, run.job.target); begun != kRewriteDone) {
+    FailExport(run, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrExportCreate);
     return false;
   }
   WriterBegin(s.writer, s.rewrite.file);

@@ -14,6 +14,7 @@
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
 #include "shell/host_calls.h"
+#include "shell/run_recovery.h"
 #include "transfer/export.h"
 
 namespace {
@@ -196,6 +197,7 @@ void ExportFromChoices(Browser& b) {
   ExportNote note;
   const JobOutcome outcome = RunExport(b.table, job, &progress, &note);
   RunFree(columns);
+  ReportExportRecovery(b, note.recovery);
   if (outcome.code == kJobDone || outcome.code == kJobCancelled)
     ExportCompletion(job.target, static_cast<uint32_t>(outcome.count), PlatTickCount() - start);
   else

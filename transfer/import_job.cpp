@@ -249,7 +249,7 @@ JobOutcome Append(Import& im, ImportNote& note) {
   }
   MemoState initial{};
   if (im.memos &&
-      (RewriteBegin(im.scratch, im.job.scratchBeside, false) != kRewriteDone || !SaveMemoState(im.table, initial))) {
+      (ScratchBegin(im.scratch, im.job.scratchBeside) != kRewriteDone || !SaveMemoState(im.table, initial))) {
     RewriteAbandon(im.scratch);
     return {kJobFailed, kErrRecord, 0};
   }

@@ -169,8 +169,8 @@ JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progr
   PackResult counts{};
   JobOutcome outcome{};
   FileRewrite rewrite{};
-  if (RewriteBegin(rewrite, job.path, false) != kRewriteDone) {
-    outcome = {kJobRefused, kErrOpen, 0};
+  if (const int begun = RewriteBegin(rewrite, job.path, false); begun != kRewriteDone) {
+    outcome = {kJobRefused, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen, 0};
   } else if (const Rebuilt rebuilt = WriteRebuilt(table, rewrite, progress, counts); rebuilt.code != kJobDone) {
     RewriteAbandon(rewrite);
     outcome = {rebuilt.code, rebuilt.error, 0};

@@ -1,6 +1,7 @@
 // The host's editor on a terminal: the user's own editor ($VISUAL, $EDITOR,
 // else the first of sensible-editor, editor and vi on PATH) runs on a UTF-8
-// copy of the OEM text file, in a private temporary folder, with the terminal
+// copy of the OEM text file, in a private temporary folder named with the
+// process's number, with the terminal
 // handed over to it. Afterwards the copy is converted back and written over
 // the file only when its text really changed and the editor ended well.
 // Characters the OEM code page lacks are never dropped in silence: the user
@@ -23,6 +24,12 @@ struct EditorBridge {
 
 // Lets the user edit the OEM file; answers a HostEditorResult.
 int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle);
+
+// Removes the private folders of the copies (tabulor-edit-<process>-…) that
+// a process which is gone left in the temporary folder ($TMPDIR, else /tmp),
+// with the files in them; a copy kept for the user after a failed store is
+// in a folder of another name and stays. Each edit does this first.
+void RemoveEditorLeftovers();
 
 // The shell command that starts the user's editor; false when there is none.
 bool ChooseEditor(char* out, size_t capacity);

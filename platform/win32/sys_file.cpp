@@ -1,8 +1,10 @@
 // Win32 system calls under the file layer: CreateFileA with the caller's
-// access, share, disposition and hint words; positional ReadFile/WriteFile
-// through an OVERLAPPED offset; MoveFileA, and MoveFileExA with replace and
-// write-through for the atomic replace; FindFirstFileA for a folder's names. Paths go to the system as given (the
-// host has set the file functions to OEM).
+// access, share, disposition and hint words (CREATE_NEW for a new file);
+// positional ReadFile/WriteFile through an OVERLAPPED offset; MoveFileExA
+// with write-through for the rename, and with replace and write-through for
+// the atomic replace, so a folder needs no flush of its own; FindFirstFileA
+// for a folder's names. Paths go to the system as given (the host has set the
+// file functions to OEM).
 #include <windows.h>
 
 #include <cstdio>
@@ -23,27 +25,32 @@ OVERLAPPED At(int64_t offset) {
 
 }  // namespace
 
-bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
+int SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   DWORD access = ((flags & kFileRead) ? GENERIC_READ : 0) | ((flags & kFileWrite) ? GENERIC_WRITE : 0);
   DWORD share = ((flags & kShareRead) ? FILE_SHARE_READ : 0) |
                 ((flags & kShareWrite) ? FILE_SHARE_WRITE : 0);
   DWORD attributes = ((flags & kHiddenFile) ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL) |
                      ((flags & kRandomAccess) ? FILE_FLAG_RANDOM_ACCESS : 0) |
                      ((flags & kSequentialScan) ? FILE_FLAG_SEQUENTIAL_SCAN : 0);
-  if (access == 0) return false;
-  HANDLE handle = CreateFileA(path, access, share, nullptr,
-                              (flags & kCreateAlways) ? CREATE_ALWAYS : OPEN_EXISTING,
-                              attributes, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (access == 0) return kSysOpenFailed;
+  const DWORD disposition = (flags & kSysCreateNew) ? CREATE_NEW : (flags & kCreateAlways) ? CREATE_ALWAYS : OPEN_EXISTING;
+  HANDLE handle = CreateFileA(path, access, share, nullptr, disposition, attributes, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // A folder under the name answers "access denied" rather than "exists".
+    const DWORD error = GetLastError();
+    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                       (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES);
+    return (flags & kSysCreateNew) && taken ? kSysNameTaken : kSysOpenFailed;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) {
     CloseHandle(handle);
-    return false;
+    return kSysOpenFailed;
   }
   file->native = reinterpret_cast<intptr_t>(handle);
   file->id = PlatFileId{info.dwVolumeSerialNumber,
                        (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-  return true;
+  return kSysOpened;
 }
 
 void SysClose(const PlatSysFile& file) { CloseHandle(Native(file)); }
@@ -83,10 +90,19 @@ bool SysSetSize(const PlatSysFile& file, int64_t size) {
 
 bool SysDelete(const char* path) { return DeleteFileA(path) != 0; }
 
-bool SysRename(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
+bool SysRename(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) != 0; }
 
 bool SysReplace(const char* replacement, const char* target) {
   return MoveFileExA(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The moves write through; a removal needs nothing durable.
+bool SysFlushFolder(const char*) { return true; }
+
+// A file made in the folder takes the folder's inherited permissions, as the
+// file it replaces did.
+int SysKeepAccess(const PlatSysFile&, const char* model) {
+  return GetFileAttributesA(model) != INVALID_FILE_ATTRIBUTES ? kAccessKept : kAccessNoModel;
 }
 
 bool SysExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }

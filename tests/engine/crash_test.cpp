@@ -1,8 +1,7 @@
-// What a crash leaves: the writers run on the in-memory volume, and for every
-// change they make (creation, write, deletion, rename, replace) the files as
-// they stood right after it are opened again and read (crash_points.h). A
-// crash there must leave a table and memo that read as the writer's
-// invariants promise.
+// What a crash leaves: the writers run on the in-memory volume, whose page
+// cache keeps of every file what was flushed and any part of what was not
+// (memory_volume.h); every state a crash could leave is opened again and read
+// (crash_points.h). It must read as the writer's invariants promise.
 #include <gtest/gtest.h>
 
 #include <string>

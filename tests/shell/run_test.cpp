@@ -235,3 +235,39 @@ TEST_F(ScreenTest, StoredSettingShowsNoRecordNumbersUnlessNIsGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files a killed pack, sorted export and memo edit leave: at the next
+// start, those of processes that are gone are removed from the table's
+// folder (and, where the host's temporary folder is $TMPDIR, from there),
+// and only those.
+TEST_F(ScreenTest, AStartRemovesTheLeftoversOfProcessesThatAreGone) {
+  Put("t.dbf", PeopleTable(3));
+  const std::string gone = ".~tab2000000001-", own = ".~tab" + std::to_string(PlatProcessId()) + "-";
+  const std::vector<std::string> removed = {"t.dbf" + gone + "0", "out.dbf" + gone + "0", "out.dbf" + gone + "s0",
+                                            "out.dbf" + gone + "s1"};
+  const std::vector<std::string> kept = {"t.dbf" + own + "0", "t.dbf.~0", "notes.txt"};
+  for (const auto& names : {removed, kept})
+    for (const std::string& name : names) std::ofstream(Path(name)) << "left";
+#if !defined(_WIN32)
+  const std::filesystem::path temp = folder / "tmp";
+  std::filesystem::create_directory(temp);
+  std::ofstream(temp / ("memo" + gone + "0")) << "a memo's text";
+  std::ofstream(temp / ("memo" + own + "0")) << "a memo being edited";
+  const char* saved = std::getenv("TMPDIR");
+  const std::string savedTemp = saved != nullptr ? saved : "";
+  ::setenv("TMPDIR", temp.c_str(), 1);
+#endif
+  Run("t.dbf");
+#if !defined(_WIN32)
+  if (savedTemp.empty()) ::unsetenv("TMPDIR");
+  else ::setenv("TMPDIR", savedTemp.c_str(), 1);
+  EXPECT_FALSE(std::filesystem::exists(temp / ("memo" + gone + "0")));
+  EXPECT_TRUE(std::filesystem::exists(temp / ("memo" + own + "0")));
+#endif
+  for (const std::string& name : removed) EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
+}
+
+}  // namespace

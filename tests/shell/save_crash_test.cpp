@@ -1,11 +1,15 @@
-// The shell's saves cut off by a crash after every change they make. The
-// view template's save runs on the in-memory volume (V1, V2 of
+// The shell's saves cut off by a crash at every change they make. The
+// view template's save runs on the in-memory volume, in every state its page
+// cache could leave (V1, V2 of
 // view_template.cpp over R1-R5): under the template's name stands the old
 // template (or none) or the complete new one, and besides the table, its
 // memo file and the template at most one temporary file is left, never under
 // a name the loader would read. The settings' registry file is written with
 // the system's own calls, so its writer runs in a traced child process that
-// is killed after each change (G1-G3 of platform/posix/registry.cpp).
+// is killed after each change and flush, and what a power cut there would
+// leave is told from its flushes (G1-G3 of platform/posix/registry.cpp).
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,15 +20,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__linux__) && defined(__x86_64__)
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/syscall.h>
-#include <sys/user.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include "crash_unit.h"
 #include "screen/columns.h"
@@ -33,6 +28,7 @@
 #include "shell/template_path.h"
 #include "shell/view_template.h"
 #include "table_bytes.h"
+#include "traced_child.h"
 
 namespace {
 
@@ -100,71 +96,11 @@ TEST_F(SaveCrash, ATemplateIsTheOldOneOrTheCompleteNewOne) {
 
 }  // namespace
 
-#if defined(__linux__) && defined(__x86_64__)
+#if defined(TABULOR_TRACED_CHILD)
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A change to a file: a creation or truncation, a write past the standard
-// streams, a cut, a rename, a removal.
-bool ChangesAFile(const user_regs_struct& r) {
-  switch (r.orig_rax) {
-    case SYS_open: return (r.rsi & (O_CREAT | O_TRUNC)) != 0;
-    case SYS_openat: return (r.rdx & (O_CREAT | O_TRUNC)) != 0;
-    case SYS_creat:
-    case SYS_truncate:
-    case SYS_ftruncate:
-    case SYS_rename:
-    case SYS_renameat:
-    case SYS_renameat2:
-    case SYS_unlink:
-    case SYS_unlinkat: return true;
-    case SYS_write:
-    case SYS_pwrite64:
-    case SYS_writev: return r.rdi > 2;
-    default: return false;
-  }
-}
-
-// The registry writer calls the file system itself, beneath the volume: it
-// runs in a child process traced call by call, which is killed right after
-// its kill-th change to a file succeeded (never when kill is 0), as a crash
-// would stop it there. Answers the number of changes made.
-uint32_t KilledAfter(const std::function<void()>& body, uint32_t kill) {
-  const pid_t child = fork();
-  if (child == 0) {
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    raise(SIGSTOP);
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  uint32_t changes = 0;
-  bool entering = true, counting = false;
-  long deliver = 0;
-  while (ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(deliver)) == 0 &&
-         waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
-    deliver = 0;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      deliver = WSTOPSIG(status);  // a signal of the child's own: passed on
-      continue;
-    }
-    user_regs_struct r{};
-    ptrace(PTRACE_GETREGS, child, nullptr, &r);
-    if (entering) {
-      counting = ChangesAFile(r);
-    } else if (counting && static_cast<int64_t>(r.rax) >= 0 && ++changes == kill) {
-      ::kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return changes;
-    }
-    entering = !entering;
-  }
-  return changes;
-}
 
 // Every file of a folder and its bytes.
 std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
@@ -175,6 +111,50 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
   }
   return files;
 }
+
+// What a power cut would leave of a folder, told from a traced child's calls
+// as they return: a file's bytes as its last fsync left them (a file that
+// was there at the start, as it was), the folder's names as its last fsync
+// left them. A file never flushed has lost its bytes.
+class PowerCut {
+ public:
+  explicit PowerCut(const fs::path& folder) : folder_(folder), names_(Names(folder)) {
+    for (const auto& [name, bytes] : FolderFiles(folder)) bytes_[names_.at(name)] = bytes;
+  }
+  void Observe(pid_t child, const user_regs_struct& r) {
+    if (!FlushesAFile(r) || static_cast<int64_t>(r.rax) != 0) return;
+    const std::string open = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(r.rdi);
+    struct stat info {}, folder {};
+    if (stat(open.c_str(), &info) != 0 || stat(folder_.c_str(), &folder) != 0) return;
+    if (info.st_ino == folder.st_ino) {
+      names_ = Names(folder_);
+    } else if (S_ISREG(info.st_mode)) {
+      std::ifstream in(open, std::ios::binary);
+      bytes_[info.st_ino] = {std::istreambuf_iterator<char>(in), {}};
+    }
+  }
+  std::map<std::string, std::string> Left() const {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, inode] : names_) files[name] = bytes_.count(inode) ? bytes_.at(inode) : "";
+    return files;
+  }
+
+ private:
+  static std::map<std::string, ino_t> Names(const fs::path& folder) {
+    std::map<std::string, ino_t> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      struct stat info {};
+      if (stat(entry.path().c_str(), &info) == 0) names[entry.path().filename().string()] = info.st_ino;
+    }
+    return names;
+  }
+
+  fs::path folder_;
+  std::map<std::string, ino_t> names_;
+  std::map<ino_t, std::string> bytes_;
+};
+
+bool ChangesOrFlushes(const user_regs_struct& r) { return ChangesAFile(r) || FlushesAFile(r); }
 
 void PutFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -232,22 +212,26 @@ TEST_F(SaveCrash, ASettingsSaveLeavesTheOldFileOrACompleteNewOne) {
     ASSERT_NE(states.back(), old);
     auto body = [&] { ChangeSettings(c.subKey); };
     PutFile(file, old);
-    const uint32_t changes = KilledAfter(body, 0);
-    ASSERT_GE(changes, 3u);  // created, written, renamed
+    const uint32_t changes = KilledAt(body, ChangesOrFlushes, 0, kKillAfterSuccess);
+    ASSERT_GE(changes, 3u);  // created, written, renamed (and the flushes)
     for (uint32_t k = 1; k <= changes; ++k) {
-      SCOPED_TRACE("killed after change " + std::to_string(k) + " of " + std::to_string(changes));
+      SCOPED_TRACE("killed after change or flush " + std::to_string(k) + " of " + std::to_string(changes));
       fs::remove_all(settings);
       fs::create_directories(settings);
       PutFile(file, old);
-      KilledAfter(body, k);
-      const std::map<std::string, std::string> left = FolderFiles(settings);
-      ASSERT_EQ(left.count("registry.reg"), 1u) << "G1: the registry file is never missing";
-      EXPECT_NE(std::find(states.begin(), states.end(), left.at("registry.reg")), states.end())
-          << "G1: a text that no completed save wrote:\n" << left.at("registry.reg");
-      EXPECT_LE(left.size(), 2u) << "G1: one temporary file at most";
-      if (k == changes) {
-        EXPECT_EQ(left.at("registry.reg"), states.back());
-        EXPECT_EQ(left.size(), 1u) << "G2: no temporary file after the save";
+      PowerCut cut(settings);
+      KilledAt(body, ChangesOrFlushes, k, kKillAfterSuccess,
+               [&](pid_t child, const user_regs_struct& r) { cut.Observe(child, r); });
+      // The process killed there, and the power cut there.
+      for (const auto& left : {FolderFiles(settings), cut.Left()}) {
+        ASSERT_EQ(left.count("registry.reg"), 1u) << "G1: the registry file is never missing";
+        EXPECT_NE(std::find(states.begin(), states.end(), left.at("registry.reg")), states.end())
+            << "G1: a text that no completed save wrote:\n" << left.at("registry.reg");
+        EXPECT_LE(left.size(), 2u) << "G1: one temporary file at most";
+        if (k == changes) {
+          EXPECT_EQ(left.at("registry.reg"), states.back());
+          EXPECT_EQ(left.size(), 1u) << "G2: no temporary file after the save";
+        }
       }
     }
     std::printf("[ cut-offs ] settings save, %s: %u\n", c.name, changes);
