@@ -156,6 +156,32 @@ char* PutTwoDigits(char* p, int v) {
   return p + 2;
 }
 
+// The text of a G or P field: the type's name when the field refers to an
+// object (a block number or pointer that is not empty), else nothing.
+uint32_t ObjectText(const DbfTable& t, char* out) {
+  const uint8_t* bytes = Bytes(t);
+  for (uint32_t i = 0; i < t.currentField->length; ++i) {
+    if (bytes[i] != 0 && bytes[i] != ' ' && bytes[i] != '0') {
+      const char* name = TypeName(t.currentField->type);
+      std::strcpy(out, name);
+      return static_cast<uint32_t>(std::strlen(name));
+    }
+  }
+  out[0] = '\0';
+  return 0;
+}
+
+// A date stored as zeros, in either form writers use for an empty date:
+// "00000000" or blanks ended by a 0, with nothing but blanks, zeros and NULs.
+bool IsZeroDate(const uint8_t* bytes, uint32_t length) {
+  bool zero = false;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (bytes[i] == '0') zero = true;
+    else if (bytes[i] != ' ' && bytes[i] != 0) return false;
+  }
+  return zero;
+}
+
 // "%Y-%m-%d %H:%M:%S" of the local time of a B value, or the invalid text.
 uint32_t TimeText(double seconds, char* out) {
   PlatLocalTime lt;
@@ -218,6 +244,8 @@ const char* TypeName(uint8_t letter) {
   }
 }
 
+bool IsKnownType(uint8_t letter) { return std::strcmp(TypeName(letter), "Unknown") != 0; }
+
 char* FieldTypeText(const DbfTable& table, char* out) {
   out[0] = '\0';
   const FieldDesc* f = table.currentField;
@@ -263,10 +291,16 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
     return 4;
   }
   const FieldDesc& f = *table.currentField;
+  if (f.type == 'G' || f.type == 'P') return ObjectText(table, out);
   // N and F text reads alike in both layouts (N of length 8 aside, below).
   if (StandardForm(table, f) && f.type != 'N' && f.type != 'F') return StandardFieldText(table, out);
   const uint8_t* bytes = Bytes(table);
   uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
+  if (f.type == 'D' && IsZeroDate(bytes, w)) {
+    std::memset(out, ' ', w);
+    out[w] = '\0';
+    return w;
+  }
   switch (f.type) {
     case 'I': return FormatInt64(out, LoadI32(table), 11);
     case 'B': return TimeText(LoadDouble(table), out);
@@ -402,6 +436,16 @@ void StoreSystemText(DbfTable& table, const char* text) {
 }  // namespace
 
 int SetFieldText(DbfTable& table, const char* text) {
+  // A G or P field's text is only its type's name: typed text cannot name an
+  // object, and only an empty text (a new record's) clears the reference.
+  if (HasField(table) && (table.currentField->type == 'G' || table.currentField->type == 'P')) {
+    while (*text == ' ') ++text;
+    if (*text != '\0') return kStoreDone;
+    const FieldDesc& f = *table.currentField;
+    SetFlagBit(table, f.nullByte, f.nullMask, false);
+    ClearField(table);
+    return kStoreDone;
+  }
   if (HasField(table) && StandardForm(table, *table.currentField)) return StandardSetFieldText(table, text);
   StoreSystemText(table, text);
   return kStoreDone;
@@ -429,6 +473,23 @@ void ClearField(DbfTable& table) {
     bytes[f.length - 1] = 0;
     SetFlagBit(table, f.varByte, f.varMask, true);
   }
+}
+
+void BlankRecord(DbfTable& table) {
+  if (table.recordBuffer == nullptr) return;
+  std::memset(table.recordBuffer, ' ', table.header.recordLength);
+  // The null-flags field first: clearing the other fields sets length bits in it.
+  for (FieldDesc* f = table.firstField; f != nullptr; f = f->next) {
+    if (!IsNullFlagsField(*f)) continue;
+    table.currentField = f;
+    ClearField(table);
+  }
+  for (FieldDesc* f = table.firstField; f != nullptr; f = f->next) {
+    if (IsNullFlagsField(*f)) continue;
+    table.currentField = f;
+    ClearField(table);
+  }
+  table.currentField = nullptr;
 }
 
 bool IsFieldBlank(const DbfTable& table) {

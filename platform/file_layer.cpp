@@ -146,7 +146,17 @@ void SetDone(uint32_t* done, uint32_t value) {
 
 }  // namespace
 
+namespace {
+
+int lastRefusal = kRefusedOther;
+
+}  // namespace
+
+int PlatLastOpenRefusal() { return lastRefusal; }
+void PlatNoteOpenRefusal(int refusal) { lastRefusal = refusal; }
+
 PlatFile PlatFileOpen(const char* path, uint32_t flags) {
+  lastRefusal = kRefusedOther;
   if (path == nullptr) return kNoFile;
   const PlatFileCalls& calls = CurrentFileCalls();
   PlatSysFile sys{};
@@ -290,6 +300,20 @@ bool PlatFileReplace(const char* replacement, const char* target) {
 bool PlatFileExists(const char* path) {
   const PlatFileCalls& calls = CurrentFileCalls();
   return path != nullptr && calls.exists(calls.context, path);
+}
+
+bool PlatFileLock(PlatFile handle, uint64_t offset, uint64_t length) {
+  const OpenFile* file = Lookup(handle);
+  if (file == nullptr || length == 0 || offset > INT64_MAX - length) return false;
+  // A volume without locks has no other program to keep out.
+  return file->calls.lock == nullptr ||
+         file->calls.lock(file->calls.context, file->sys, offset, length, (file->access & kFileWrite) != 0);
+}
+
+bool PlatFileUnlock(PlatFile handle, uint64_t offset, uint64_t length) {
+  const OpenFile* file = Lookup(handle);
+  if (file == nullptr) return false;
+  return file->calls.unlock == nullptr || file->calls.unlock(file->calls.context, file->sys, offset, length);
 }
 
 bool PlatIsSameFile(PlatFile handle, const char* path) {

@@ -32,3 +32,5 @@ bool SysListFolder(const char* folder, void (*each)(void* eachContext, const cha
                    void* eachContext);
 // The identity of the file a path names (links followed); false when none.
 bool SysIdOf(const char* path, PlatFileId* id);
+bool SysLock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive);
+bool SysUnlock(const PlatSysFile& file, uint64_t offset, uint64_t length);

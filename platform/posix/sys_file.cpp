@@ -9,6 +9,11 @@
 // an open first tests whether a conflicting marker is held by another handle
 // (in this or another process). Locks vanish when the descriptor closes.
 // Only our own opens take part; delete and rename ignore share modes.
+//
+// Byte-range locks are open-file-description locks too: they belong to the
+// handle (two handles of one process keep each other out, as on Windows) and
+// meet the classic fcntl locks other programs take. A kernel without them
+// gets classic locks.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,11 +91,18 @@ bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   int fd = open(name, mode | O_CLOEXEC | O_NONBLOCK | create, 0666);
   if (fd < 0 && errno == EACCES && !(flags & kFileRead))
     fd = open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK | create, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (errno == EACCES || errno == EROFS || errno == EPERM) PlatNoteOpenRefusal(kRefusedDenied);
+    return false;
+  }
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
-      S_ISSOCK(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-      !ShareAllows(fd, flags)) {
+      S_ISSOCK(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return false;
+  }
+  if (!ShareAllows(fd, flags)) {
+    PlatNoteOpenRefusal(kRefusedInUse);
     close(fd);
     return false;
   }
@@ -212,4 +224,30 @@ bool SysIdOf(const char* path, PlatFileId* id) {
   if (!SystemPath(path, name) || stat(name, &info) != 0) return false;
   *id = PlatFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   return true;
+}
+
+namespace {
+
+bool SetRangeLock(const PlatSysFile& file, short type, uint64_t offset, uint64_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  if (fcntl(Descriptor(file), F_OFD_SETLK, &lock) == 0) return true;
+  if (errno != EINVAL) return false;
+  lock.l_pid = 0;
+  return fcntl(Descriptor(file), F_SETLK, &lock) == 0;
+}
+
+}  // namespace
+
+bool SysLock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+  if (SetRangeLock(file, exclusive ? F_WRLCK : F_RDLCK, offset, length)) return true;
+  // A file system without locks has no lock of another program to meet.
+  return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+bool SysUnlock(const PlatSysFile& file, uint64_t offset, uint64_t length) {
+  return SetRangeLock(file, F_UNLCK, offset, length);
 }

@@ -1,8 +1,9 @@
 // Win32 system calls under the file layer: CreateFileA with the caller's
 // access, share, disposition and hint words; positional ReadFile/WriteFile
 // through an OVERLAPPED offset; MoveFileA, and MoveFileExA with replace and
-// write-through for the atomic replace; FindFirstFileA for a folder's names. Paths go to the system as given (the
-// host has set the file functions to OEM).
+// write-through for the atomic replace; FindFirstFileA for a folder's names;
+// LockFileEx and UnlockFileEx for byte-range locks. Paths go to the system as
+// given (the host has set the file functions to OEM).
 #include <windows.h>
 
 #include <cstdio>
@@ -34,7 +35,12 @@ bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   HANDLE handle = CreateFileA(path, access, share, nullptr,
                               (flags & kCreateAlways) ? CREATE_ALWAYS : OPEN_EXISTING,
                               attributes, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) PlatNoteOpenRefusal(kRefusedInUse);
+    else if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) PlatNoteOpenRefusal(kRefusedDenied);
+    return false;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) {
     CloseHandle(handle);
@@ -117,4 +123,19 @@ bool SysIdOf(const char* path, PlatFileId* id) {
   CloseHandle(handle);
   if (ok) *id = PlatFileId{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   return ok;
+}
+
+bool SysLock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+  OVERLAPPED where = At(static_cast<int64_t>(offset));
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(Native(file), flags, 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &where))
+    return true;
+  // A file system without locks has no lock of another program to meet.
+  const DWORD error = GetLastError();
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+bool SysUnlock(const PlatSysFile& file, uint64_t offset, uint64_t length) {
+  OVERLAPPED where = At(static_cast<int64_t>(offset));
+  return UnlockFileEx(Native(file), 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &where) != 0;
 }

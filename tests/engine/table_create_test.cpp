@@ -36,7 +36,9 @@ TEST_F(TableCreate, HeaderLengthByVersion) {
     EXPECT_EQ(t.header.headerLength, c.headerLength) << int{c.version};
     EXPECT_EQ(t.tailLength, c.headerLength - 128);
     CloseTable(t);
-    EXPECT_EQ(Contents(Path("new.dbf")).size(), c.headerLength);
+    const Bytes file = Contents(Path("new.dbf"));
+    EXPECT_EQ(file.size(), c.headerLength + 1u) << "the header and the end byte";
+    EXPECT_EQ(file.back(), 0x1A);
   }
 }
 
@@ -128,10 +130,11 @@ TEST_F(TableCreate, ModelGivesTailAndReservedBytes) {
   CloseTable(t);
   Bytes copy = Contents(Path("copy.dbf"));
   Bytes model = Contents(Path("model.dbf"));
-  ASSERT_EQ(copy.size(), 32u + 3 * 32 + 5);
+  ASSERT_EQ(copy.size(), 32u + 3 * 32 + 5 + 1);
   EXPECT_EQ(Bytes(copy.begin() + 12, copy.begin() + 28), Bytes(model.begin() + 12, model.begin() + 28));
   EXPECT_EQ(copy[28], 0);  // table flags start clear
-  EXPECT_EQ(Bytes(copy.begin() + 32, copy.end()), Bytes(model.begin() + 32, model.begin() + 32 + 96 + 5));
+  EXPECT_EQ(Bytes(copy.begin() + 32, copy.end() - 1), Bytes(model.begin() + 32, model.begin() + 32 + 96 + 5));
+  EXPECT_EQ(copy.back(), 0x1A);
 }
 
 // The header date of a table created between two readings of the platform's
@@ -180,7 +183,8 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
   EXPECT_EQ(table.header.recordCount, 3u);
   EXPECT_EQ(table.fieldCount, 5);
-  EXPECT_EQ(file.size(), table.header.headerLength + 3u * table.header.recordLength);
+  EXPECT_EQ(file.size(), table.header.headerLength + 3u * table.header.recordLength + 1) << "and the end byte";
+  EXPECT_EQ(file.back(), 0x1A);
   EXPECT_EQ(table.header.headerLength, 32 + 5 * 32 + 264);
   ExpectCreatedOn(table.header, before, after);
 
@@ -286,7 +290,7 @@ TEST_F(TableCreate, HeaderDescriptorsAndTailAsWrittenOutByHand) {
     const Bytes day = {t.header.updateYear, t.header.updateMonth, t.header.updateDay};
     CloseTable(t);
     const Bytes file = Contents(Path("new.dbf"));
-    EXPECT_EQ(file, Join({{c.version}, day, c.header, c.descriptors, c.tail})) << c.what;
+    EXPECT_EQ(file, Join({{c.version}, day, c.header, c.descriptors, c.tail, {0x1A}})) << c.what;
   }
 }
 

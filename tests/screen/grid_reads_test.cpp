@@ -72,35 +72,36 @@ TableSpec Records(int n) {
 
 TEST_F(GridUnit, EachRedrawReadsTheRecordsItShowsAndMovesInsideReadNone) {
   Open(Records(100));
-  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 22u) << "the top record by a seek, 21 more in sequence";
+  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 23u) << "the header's count again, the top record, 21 more in sequence";
   EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 1), 1); HighlightCursor(*b); }), 0u);
   EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 20), 1); HighlightCursor(*b); }), 0u);
   EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(NextColumn(*b), 1); HighlightCursor(*b); }), 0u);
   // A page on: the new top record is the last one shown. It is read again
   // although the buffer holds it: another program may have changed or cut it
   // since, and the read-ahead window is dropped at every redraw anyway.
-  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 21), 2); DrawGrid(*b); }), 22u);
+  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(MoveDown(*b, 21), 2); DrawGrid(*b); }), 23u);
   EXPECT_EQ(b->rowMap[0], 22u);
-  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(GoLastRecord(*b), 2); DrawGrid(*b); }), 22u);
+  EXPECT_EQ(ReadsOf([&] { EXPECT_EQ(GoLastRecord(*b), 2); DrawGrid(*b); }), 23u);
   EXPECT_EQ(b->rowMap[b->lastRow], 100u);
 }
 
 TEST_F(GridUnit, ShortTableAndMarkedOnlyViewReadOnlyWhatTheyShow) {
   Open(Records(5));
-  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 5u);
+  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 6u) << "the header and the five records";
   b->table.header.recordCount = 5;
   for (uint32_t r : {2u, 4u}) SetMark(*b, r);
   b->markedOnly = 1;
   b->rowMap[0] = 2;
-  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 2u);
+  EXPECT_EQ(ReadsOf([&] { DrawGrid(*b); }), 3u);
   EXPECT_EQ(b->lastRow, 1);
   EXPECT_EQ(b->rowMap[1], 4u);
 }
 
 TEST_F(GridUnit, FailedReadEndsTheGridAndNeverShowsAnotherRecordsData) {
   Open(Records(100));
-  // The third read of the next redraw (record 3) comes up short.
-  PlatArmFault(kFaultRead, 3, kFaultShortOnce);
+  // The fourth read of the next redraw (the header's count, then record 3)
+  // comes up short.
+  PlatArmFault(kFaultRead, 4, kFaultShortOnce);
   DrawGrid(*b);
   EXPECT_EQ(b->lastRow, 1) << "records 1 and 2 shown";
   EXPECT_EQ(Row(2).find_first_not_of(' '), std::string::npos) << "the rows below stay blank";
@@ -116,7 +117,7 @@ TEST_F(GridUnit, FailedReadEndsTheGridAndNeverShowsAnotherRecordsData) {
 TEST_F(GridUnit, UnreadableTopRecordLeavesTheGridBlank) {
   Open(Records(100));
   b->rowMap[0] = 50;
-  PlatArmFault(kFaultRead, 1, kFaultFailOnce);
+  PlatArmFault(kFaultRead, 2, kFaultFailOnce);  // after the header's count
   DrawGrid(*b);
   for (int row = 0; row < 22; ++row) EXPECT_EQ(Row(row).find_first_not_of(' '), std::string::npos) << row;
   EXPECT_EQ(b->lastRow, 0);
@@ -276,6 +277,7 @@ TEST_F(GridUnit, RowsFollowTheBufferedRecordAfterAnyWriteToTheTable) {
          FlushHeader(t);
        }},
       {"short record write", [](DbfTable& t) {
+         t.recordBuffer[0] = '*';
          PlatArmFault(kFaultWrite, 1, kFaultShortAfter);
          EXPECT_EQ(WriteRecord(t), kRecordIoError);
          PlatDisarmFaults();

@@ -39,6 +39,10 @@ const PlatFileCalls MemoryVolume::kCalls = {
     [](void* c, const char* folder, void (*each)(void*, const char*), void* eachContext) {
       return Of(c).List(folder, each, eachContext);
     },
+    [](void* c, const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+      return Of(c).Lock(file, offset, length, exclusive);
+    },
+    [](void* c, const PlatSysFile& file, uint64_t offset, uint64_t length) { return Of(c).Unlock(file, offset, length); },
 };
 
 MemoryVolume::MemoryVolume() {
@@ -58,7 +62,7 @@ MemoryVolume::~MemoryVolume() {
 }
 
 void MemoryVolume::Put(const std::string& path, const Bytes& bytes) {
-  files_[path] = std::make_shared<Node>(Node{bytes, nextIndex_++, false});
+  files_[path] = std::make_shared<Node>(Node{bytes, nextIndex_++, false, {}});
 }
 
 void MemoryVolume::Put(const std::string& path, const std::string& text) {
@@ -106,9 +110,12 @@ MemoryVolume::Node* MemoryVolume::NodeOf(const PlatSysFile& file) const {
 bool MemoryVolume::Open(const char* path, uint32_t flags, PlatSysFile* file) {
   if (!(flags & (kFileRead | kFileWrite))) return false;
   auto at = files_.find(path);
-  if (at != files_.end() && at->second->readOnly && (flags & kFileWrite)) return false;
+  if (at != files_.end() && at->second->readOnly && (flags & kFileWrite)) {
+    PlatNoteOpenRefusal(kRefusedDenied);
+    return false;
+  }
   if (flags & kCreateAlways) {
-    if (at == files_.end()) at = files_.emplace(path, std::make_shared<Node>(Node{{}, nextIndex_++, false})).first;
+    if (at == files_.end()) at = files_.emplace(path, std::make_shared<Node>(Node{{}, nextIndex_++, false, {}})).first;
     at->second->bytes.clear();
     Changed();
   } else if (at == files_.end()) {
@@ -125,7 +132,32 @@ bool MemoryVolume::Open(const char* path, uint32_t flags, PlatSysFile* file) {
 
 void MemoryVolume::Close(const PlatSysFile& file) {
   size_t slot = static_cast<size_t>(file.native);
-  if (slot != 0 && slot <= handles_.size()) handles_[slot - 1] = Handle{};
+  if (slot == 0 || slot > handles_.size()) return;
+  // A closed handle's locks go with it.
+  if (handles_[slot - 1].node != nullptr) Unlock(file, 0, UINT64_MAX);
+  handles_[slot - 1] = Handle{};
+}
+
+bool MemoryVolume::Lock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+  Node* node = NodeOf(file);
+  if (node == nullptr) return false;
+  const size_t slot = static_cast<size_t>(file.native);
+  for (const RangeLock& held : node->locks)
+    if (held.slot != slot && (exclusive || held.exclusive) && offset < held.offset + held.length &&
+        held.offset < offset + length)
+      return false;
+  node->locks.push_back(RangeLock{slot, offset, length, exclusive});
+  return true;
+}
+
+bool MemoryVolume::Unlock(const PlatSysFile& file, uint64_t offset, uint64_t length) {
+  Node* node = NodeOf(file);
+  if (node == nullptr) return false;
+  const size_t slot = static_cast<size_t>(file.native);
+  std::erase_if(node->locks, [&](const RangeLock& held) {
+    return held.slot == slot && held.offset >= offset && held.offset - offset < length;
+  });
+  return true;
 }
 
 bool MemoryVolume::ReadAt(const PlatSysFile& file, int64_t offset, void* buffer, uint32_t size,

@@ -4,7 +4,8 @@
 // that opens only for reading whoever runs the test (root included), and sees
 // what a crash after any change would leave. The fault seam still acts above
 // it. Share modes are not emulated; a file keeps its bytes while a handle is
-// open on it, even after it was deleted or replaced (as on POSIX).
+// open on it, even after it was deleted or replaced (as on POSIX). Byte-range
+// locks are: two handles of one file keep each other out as two processes do.
 //
 // Folders are only parts of paths: a path's folder is the text up to its last
 // '/' or '\', and listing a folder gives the names right below it.
@@ -62,10 +63,16 @@ class MemoryVolume {
   void SetCapacity(uint64_t bytes) { capacity_ = bytes; }
 
  private:
+  struct RangeLock {
+    size_t slot;  // the handle's slot that holds it
+    uint64_t offset, length;
+    bool exclusive;
+  };
   struct Node {
     Bytes bytes;
     uint64_t index;
     bool readOnly;
+    std::vector<RangeLock> locks;
   };
   struct Handle {
     std::shared_ptr<Node> node;  // null for a free slot
@@ -88,6 +95,8 @@ class MemoryVolume {
   bool Rename(const char* from, const char* to);
   bool Replace(const char* replacement, const char* target);
   bool List(const char* folder, void (*each)(void*, const char*), void* eachContext) const;
+  bool Lock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive);
+  bool Unlock(const PlatSysFile& file, uint64_t offset, uint64_t length);
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::vector<Handle> handles_;
