@@ -321,6 +321,17 @@ FieldDesc* FieldAt(const DbfTable& table, uint32_t index) {
   return f;
 }
 
+namespace {
+
+// Writers of the standard layout that keep the year's last two digits.
+bool TwoDigitYear(const DbfHeader& header, uint8_t layout) { return header.updateYear < 80 && layout == kLayoutStandard; }
+
+}  // namespace
+
 int UpdateYear(const DbfHeader& header, uint8_t layout) {
-  return header.updateYear < 80 && layout == kLayoutStandard ? 2000 + header.updateYear : 1900 + header.updateYear;
+  return (TwoDigitYear(header, layout) ? 2000 : 1900) + header.updateYear;
+}
+
+uint8_t YearByte(const DbfHeader& header, uint8_t layout, int year) {
+  return static_cast<uint8_t>(TwoDigitYear(header, layout) && year >= 2000 ? year % 100 : year - 1900);
 }

@@ -244,6 +244,9 @@ bool RefreshTable(DbfTable& table);
 // is below 80 in a table in the standard layout (writers of that layout that
 // store the year as its last two digits).
 int UpdateYear(const DbfHeader& header, uint8_t layout);
+// The year byte for year as the header writes its year already: the last two
+// digits where UpdateYear reads them so, else year - 1900.
+uint8_t YearByte(const DbfHeader& header, uint8_t layout, int year);
 // Frees every node of the list that node belongs to (null is ignored).
 void FreeFields(FieldDesc* node);
 

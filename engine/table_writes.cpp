@@ -75,14 +75,11 @@ bool RecordsNow(const DbfTable& t, uint32_t* count) {
 }
 
 // Today's date as the date of the last update, its year written as the
-// header writes it already (UpdateYear: the last two digits where the year
-// byte is below 80 in the standard layout, else the year minus 1900); false
-// when the clock gives none.
+// header writes it already (YearByte); false when the clock gives none.
 bool DateToday(DbfHeader* h, uint8_t layout) {
   PlatLocalTime today;
   if (!LocalNow(&today)) return false;
-  const bool twoDigits = layout == kLayoutStandard && h->updateYear < 80;
-  h->updateYear = static_cast<uint8_t>(twoDigits ? today.year % 100 : today.year - 1900);
+  h->updateYear = YearByte(*h, layout, today.year);
   h->updateMonth = static_cast<uint8_t>(today.month);
   h->updateDay = static_cast<uint8_t>(today.day);
   return true;

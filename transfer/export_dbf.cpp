@@ -179,7 +179,7 @@ int ExportDbf(Browser& b) {
     ReportLine(b, x.plan.refusal, 0, x.plan.refusedField);
     return Abandon(b, x, 0);
   }
-  x.memoKind = MemoKindOfVersion(x.plan.version);
+  x.memoKind = MemoKindFor(x.plan.version, b.table);
   x.files.withMemo = x.plan.memoFields;
   if (x.plan.memoFields && x.memoKind < 0) {
     char line[256];

@@ -189,7 +189,7 @@ bool Reopen(Browser& b, bool withMemo) {
 // A table left without records: the information dialog offers a first one.
 CommandResult AfterEmptied(Browser& b) {
   if (TableInfoDialog(b) > -2) return kCommandClose;
-  if (AppendRecordAndCount(b.table) != kRecordOk) {
+  if (AppendBlankRecord(b.table) != kRecordOk) {
     ReportError(b, kErrRecord);
     return kCommandClose;
   }

@@ -166,12 +166,17 @@ TEST_F(ScreenTest, TableHeldForWritingElsewhereOpensReadOnlyEvenWithE) {
   // Another holder writes the file and shares it for reading only.
   const PlatFile holder = PlatFileOpen(Path("t.dbf").c_str(), kFileRead | kFileWrite | kShareRead);
   ASSERT_NE(holder, kNoFile);
-  Press(s, "Down Del");
+  const int notice = Look(s);
+  Press(s, "Enter Down Del");
   const int box = Look(s);
   Run("/E t.dbf");
   PlatFileClose(holder);
+  // The user is told at once why, and the title keeps saying it.
+  EXPECT_TRUE(HasText(Shot(s, notice), "Another program holds the table open for writing"))
+      << ScreenText(Shot(s, notice));
   EXPECT_TRUE(HasText(Shot(s, box), kReadOnlyText)) << ScreenText(Shot(s, box));
   EXPECT_TRUE(HasText(Shot(s, box), "Name 2")) << "the table is browsable";
+  EXPECT_NE(TitleLine(Shot(s, box)).find("t.dbf R/O"), std::string::npos) << TitleLine(Shot(s, box));
 }
 
 TEST_F(ScreenTest, PluginsMenuOpensForWritingWithTheStoredCodePage) {
