@@ -300,8 +300,12 @@ int ReadRecord(DbfTable& t, uint32_t n) {
   }
   t.filePosition += t.header.recordLength;
   t.bufferedRecord = n;
-  if (t.storedRecord != nullptr) std::memcpy(t.storedRecord, t.recordBuffer, t.header.recordLength);
-  if (t.unsureRecord == n) t.unsureRecord = 0;
+  // The record as read is what a write measures the caller's changes
+  // against; a table open for reading only is never written.
+  if (t.storedRecord != nullptr && (t.openFlags & kFileWrite)) {
+    std::memcpy(t.storedRecord, t.recordBuffer, t.header.recordLength);
+    if (t.unsureRecord == n) t.unsureRecord = 0;
+  }
   return kRecordOk;
 }
 

@@ -143,6 +143,7 @@ struct DbfTable {
   uint8_t readOnlyWhy = kWritable;     // ReadOnlyReason
   uint8_t dateStamped = 0;             // a write of this run has set the update date to today
   uint8_t createdHere = 0;             // made by CreateTable: no other program writes it meanwhile
+  PlatFileStamp seenStamp{};           // the file's size and time of change at the last RefreshTable
 };
 
 // Puts a table into the closed state without touching files or memory: for
@@ -240,6 +241,10 @@ int TruncateRecords(DbfTable& table, uint32_t count);
 // its memo file too; the autoincrement counters are read again. Nothing is
 // written for it. True when the count changed.
 bool RefreshTable(DbfTable& table);
+// True when the table file changed since the last RefreshTable (its size or
+// its time of change) or another file stands under its path: one look at the
+// file, cheap enough for every key.
+bool TableFileChanged(const DbfTable& table);
 // The year of the last update: the year byte plus 1900, or plus 2000 when it
 // is below 80 in a table in the standard layout (writers of that layout that
 // store the year as its last two digits).

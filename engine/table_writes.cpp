@@ -477,5 +477,13 @@ bool RefreshTable(DbfTable& t) {
   count = CompleteRecords(t, count);
   t.header.recordCount = count;
   if (HasAutoIncrement(t)) RefreshAutoIncrements(t);
+  PlatFileStampOf(t.file, &t.seenStamp);
   return count != was;
+}
+
+bool TableFileChanged(const DbfTable& t) {
+  if (t.file == kNoFile) return false;
+  PlatFileStamp now{};
+  if (!PlatFileStampOf(t.file, &now) || !(now == t.seenStamp)) return true;
+  return t.path != nullptr && !t.createdHere && !PlatIsSameFile(t.file, t.path);
 }

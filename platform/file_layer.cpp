@@ -270,6 +270,14 @@ bool PlatFileSize(PlatFile handle, int64_t* size) {
   return file->calls.size(file->calls.context, file->sys, size);
 }
 
+bool PlatFileStampOf(PlatFile handle, PlatFileStamp* stamp) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || stamp == nullptr) return false;
+  stamp->changed = 0;
+  return file->calls.size(file->calls.context, file->sys, &stamp->size) &&
+         (file->calls.changed == nullptr || file->calls.changed(file->calls.context, file->sys, &stamp->changed));
+}
+
 bool PlatFileDelete(const char* path) {
   const PlatFileCalls& calls = CurrentFileCalls();
   return path != nullptr && calls.remove(calls.context, path);

@@ -60,6 +60,15 @@ bool PlatFileRead(PlatFile file, void* buffer, uint32_t size, uint32_t* done);
 bool PlatFileWrite(PlatFile file, const void* buffer, uint32_t size, uint32_t* done);
 bool PlatFileFlush(PlatFile file);
 bool PlatFileSize(PlatFile file, int64_t* size);
+// What changes whenever a file's bytes change: its size and the time of its
+// last change, as exactly as the file system keeps it (POSIX st_mtim,
+// Windows LastWriteTime; a volume without times gives 0). Cheap: one call.
+struct PlatFileStamp {
+  int64_t size;
+  uint64_t changed;
+  bool operator==(const PlatFileStamp&) const = default;
+};
+bool PlatFileStampOf(PlatFile file, PlatFileStamp* stamp);
 // Cuts an open, writable file to size bytes (SetEndOfFile); the read-ahead
 // windows of the file follow. Not a faultable call: it is how writers take
 // back what a failed write left.
@@ -143,6 +152,8 @@ struct PlatFileCalls {
   // false when the folder cannot be read.
   bool (*listFolder)(void* context, const char* folder,
                      void (*each)(void* eachContext, const char* name), void* eachContext);
+  // The time of the file's last change (PlatFileStampOf); may be null.
+  bool (*changed)(void* context, const PlatSysFile& file, uint64_t* time);
   // Byte-range locks (PlatFileLock); exclusive or shared as the handle's
   // access allows.
   bool (*lock)(void* context, const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive);

@@ -149,6 +149,13 @@ bool SysSize(const PlatSysFile& file, int64_t* size) {
   return true;
 }
 
+bool SysChanged(const PlatSysFile& file, uint64_t* time) {
+  struct stat info {};
+  if (fstat(Descriptor(file), &info) != 0) return false;
+  *time = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(info.st_mtim.tv_nsec);
+  return true;
+}
+
 bool SysSetSize(const PlatSysFile& file, int64_t size) {
   return size >= 0 && ftruncate(Descriptor(file), static_cast<off_t>(size)) == 0;
 }

@@ -81,6 +81,13 @@ bool SysSize(const PlatSysFile& file, int64_t* size) {
   return true;
 }
 
+bool SysChanged(const PlatSysFile& file, uint64_t* time) {
+  FILETIME written{};
+  if (!GetFileTime(Native(file), nullptr, nullptr, &written)) return false;
+  *time = (uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+  return true;
+}
+
 bool SysSetSize(const PlatSysFile& file, int64_t size) {
   LARGE_INTEGER at{};
   at.QuadPart = size;

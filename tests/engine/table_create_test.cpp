@@ -137,6 +137,38 @@ TEST_F(TableCreate, ModelGivesTailAndReservedBytes) {
   EXPECT_EQ(copy.back(), 0x1A);
 }
 
+// A created field keeps the descriptor bytes it copies: 20-31 in both
+// layouts and, in the standard one, byte 19 (Visual FoxPro keeps an
+// autoincrement counter in 19-23). Pack, the DBF export and the import's
+// model all make their fields this way.
+TEST_F(TableCreate, CreatedFieldsKeepTheDescriptorBytesTheyCopy) {
+  for (const bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "standard" : "this system's layout");
+    TableSpec spec;
+    spec.version = 0x30;
+    spec.standard = standard;
+    spec.fields = {{"ID", 'I', 4}, {"NAME", 'C', 10}};
+    spec.tail = Bytes(264, 0);
+    spec.tail[0] = 0x0D;
+    Bytes bytes = TableBytes(spec);
+    const uint32_t from = standard ? 19 : 20;
+    for (uint32_t field = 0; field < 2; ++field)
+      for (uint32_t i = from; i < 32; ++i) bytes[32 + 32 * field + i] = static_cast<uint8_t>(0xA0 + 16 * field + i);
+    const std::string model = Put("model.dbf", bytes);
+    ASSERT_FALSE(OpenFailed(OpenTableAs(table, model.c_str(), 1, standard ? 2 : 1)));
+    DbfTable copy;
+    for (const FieldDesc* f = table.firstField; f != nullptr; f = f->next) ASSERT_TRUE(AddFieldCopy(copy, *f, nullptr));
+    ASSERT_EQ(CreateTable(copy, Path("copy.dbf").c_str(), 0x30, &table), kCreateDone);
+    CloseTable(copy);
+    CloseTable(table);
+    const Bytes made = Contents(Path("copy.dbf"));
+    for (uint32_t field = 0; field < 2; ++field)
+      EXPECT_EQ(Bytes(made.begin() + 32 + 32 * field + from, made.begin() + 32 + 32 * field + 32),
+                Bytes(bytes.begin() + 32 + 32 * field + from, bytes.begin() + 32 + 32 * field + 32))
+          << "field " << field;
+  }
+}
+
 // The header date of a table created between two readings of the platform's
 // UTC clock: the day of one of them (a run across midnight has two).
 void ExpectCreatedOn(const DbfHeader& h, const PlatSystemTime& before, const PlatSystemTime& after) {

@@ -39,6 +39,11 @@ const PlatFileCalls MemoryVolume::kCalls = {
     [](void* c, const char* folder, void (*each)(void*, const char*), void* eachContext) {
       return Of(c).List(folder, each, eachContext);
     },
+    [](void* c, const PlatSysFile& file, uint64_t* time) {
+      const Node* node = Of(c).NodeOf(file);
+      if (node != nullptr) *time = node->changes;
+      return node != nullptr;
+    },
     [](void* c, const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
       return Of(c).Lock(file, offset, length, exclusive);
     },
@@ -62,7 +67,7 @@ MemoryVolume::~MemoryVolume() {
 }
 
 void MemoryVolume::Put(const std::string& path, const Bytes& bytes) {
-  files_[path] = std::make_shared<Node>(Node{bytes, nextIndex_++, false, {}});
+  files_[path] = std::make_shared<Node>(Node{bytes, nextIndex_++, false, {}, 0});
 }
 
 void MemoryVolume::Put(const std::string& path, const std::string& text) {
@@ -115,7 +120,7 @@ bool MemoryVolume::Open(const char* path, uint32_t flags, PlatSysFile* file) {
     return false;
   }
   if (flags & kCreateAlways) {
-    if (at == files_.end()) at = files_.emplace(path, std::make_shared<Node>(Node{{}, nextIndex_++, false, {}})).first;
+    if (at == files_.end()) at = files_.emplace(path, std::make_shared<Node>(Node{{}, nextIndex_++, false, {}, 0})).first;
     at->second->bytes.clear();
     Changed();
   } else if (at == files_.end()) {
@@ -182,6 +187,7 @@ bool MemoryVolume::WriteAt(const PlatSysFile& file, int64_t offset, const void* 
   if (end > node->bytes.size()) node->bytes.resize(end);
   std::memcpy(node->bytes.data() + offset, buffer, size);
   *done = size;
+  ++node->changes;
   Changed();
   return size != 0;
 }
@@ -191,6 +197,7 @@ bool MemoryVolume::SetSize(const PlatSysFile& file, int64_t size) {
   if (node == nullptr || size < 0 || !(handles_[file.native - 1].flags & kFileWrite)) return false;
   if (static_cast<uint64_t>(size) > capacity_) return false;
   node->bytes.resize(static_cast<size_t>(size));
+  ++node->changes;
   Changed();
   return true;
 }

@@ -73,6 +73,7 @@ class MemoryVolume {
     uint64_t index;
     bool readOnly;
     std::vector<RangeLock> locks;
+    uint64_t changes;  // writes and cuts so far: the file's time of change
   };
   struct Handle {
     std::shared_ptr<Node> node;  // null for a free slot
