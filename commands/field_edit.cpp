@@ -168,6 +168,11 @@ CommandResult AppendEdited(Browser& b) {
 
 CommandResult EditRecord(Browser& b) {
   if (!ShownHead(b)) return kCommandNothing;
+  // Said before anything is typed that cannot be saved.
+  if (b.readOnly) {
+    ReportError(b, kErrReadOnly);
+    return kCommandNothing;
+  }
   const uint32_t record = CursorRecord(b);
   if (ReadStoredRecord(b, record) != kRecordOk) {
     ReportError(b, kErrRecord);

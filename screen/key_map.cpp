@@ -1,6 +1,5 @@
 // The key map of the browse screen. Every key listed here is consumed; keys
-// of commands that change the table answer error 8 on a read-only table
-// (Enter and Ctrl+Del silently do nothing there).
+// of commands that change the table answer error 8 on a read-only table.
 #include "screen/key_map.h"
 
 #include "commands/clipboard_copy.h"
@@ -165,13 +164,13 @@ int KeyHandler(HANDLE dialog, Browser& b, int key) {
     case KEY_SHIFT | KEY_INS: AfterGridCommand(dialog, b, ShowHiddenColumn(b)); break;
 
     case KEY_ENTER:
-      if (!b.readOnly) AfterGridCommand(dialog, b, EditFieldInPlace(b, kEditInPlace));
+      if (!RefusedReadOnly(b)) AfterGridCommand(dialog, b, EditFieldInPlace(b, kEditInPlace));
       break;
     // The host would take Ctrl+Enter for Enter on the default item and close
     // the screen; it has no command of its own.
     case KEY_CTRL | KEY_ENTER: break;
     case KEY_CTRL | KEY_DEL:
-      if (!b.readOnly) AfterGridCommand(dialog, b, EditFieldInPlace(b, kSetNull));
+      if (!RefusedReadOnly(b)) AfterGridCommand(dialog, b, EditFieldInPlace(b, kSetNull));
       break;
     case KEY_F4:
       MemoOrElse(dialog, b, [](HANDLE d, Browser& br) { AfterGridCommand(d, br, EditRecord(br)); });

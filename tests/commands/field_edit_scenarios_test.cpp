@@ -259,9 +259,9 @@ TEST_F(FieldEditing, InPlaceDateLineShowsTheMaskAndNullShowsInTheGrid) {
 }
 
 TEST_F(FieldEditing, SavingOnAReadOnlyTableIsRefused) {
-  EditLine(1, kQty, "7");
-  Press(s, "Enter");
+  Press(s, "F4");  // refused before anything is typed
   const int box = Look(s);
+  Press(s, "Enter");
   Run("t.dbf");
   EXPECT_TRUE(HasText(Shot(s, box), "The table is open for reading only")) << ScreenText(Shot(s, box));
   EXPECT_EQ(Differences(After(), before), "");
