@@ -468,6 +468,7 @@ void FlushHeader(DbfTable& t) {
 bool RefreshTable(DbfTable& t) {
   if (t.file == kNoFile || t.header.recordLength == 0) return false;
   FollowReplacedFile(t);
+  FollowMemoFile(t);  // a pack elsewhere may have written a new memo file alone
   PlatFileRefresh(t.file);
   t.bufferedRecord = 0;
   const uint32_t was = t.header.recordCount;
