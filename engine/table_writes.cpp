@@ -46,6 +46,7 @@
 #include "engine/dbf_table.h"
 #include "engine/field_values.h"
 #include "engine/local_time.h"
+#include "engine/memo_layout.h"
 #include "engine/table_locks.h"
 
 namespace {
@@ -99,22 +100,29 @@ bool SameStructure(PlatFile a, PlatFile b, uint32_t length) {
   for (uint32_t at = 0; at < length;) {
     const uint32_t n = length - at < sizeof left ? length - at : static_cast<uint32_t>(sizeof left);
     if (!ReadAllAt(a, at, left, n) || !ReadAllAt(b, at, right, n)) return false;
-    // The header's count and date (bytes 1-7) may differ; nothing else may.
+    // The header's date and count (bytes 1-7) may differ; nothing else may.
     const uint32_t from = at == 0 ? 8 : 0;
-    if (std::memcmp(left + from, right + from, n - from) != 0) return false;
+    if ((at == 0 && left[0] != right[0]) || std::memcmp(left + from, right + from, n - from) != 0) return false;
     at += n;
   }
   return true;
 }
 
-// Opens the memo file under its path again when that names another file now.
+// Opens the memo file under its path again when that names another file now,
+// with the block size its header gives.
 void FollowMemoFile(DbfTable& t) {
   if (t.memoFile == kNoFile || t.memoPath == nullptr || PlatIsSameFile(t.memoFile, t.memoPath)) return;
   const uint32_t flags = kFileRead | kShareRead | kShareWrite | kRandomAccess | (t.memoReadOnly ? 0u : uint32_t{kFileWrite});
   const PlatFile memo = PlatFileOpen(t.memoPath, flags);
+  uint8_t header[kMemoHeaderSize];
   if (memo == kNoFile) return;
+  if (!ReadAllAt(memo, 0, header, kMemoHeaderSize)) {
+    PlatFileClose(memo);
+    return;
+  }
   PlatFileClose(t.memoFile);
   t.memoFile = memo;
+  t.memoBlockSize = MemoBlockSizeFromHeader(t.memoKind, header);
 }
 
 // When the table's path names another file than the one open (another

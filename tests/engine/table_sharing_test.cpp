@@ -375,6 +375,38 @@ TEST_F(TableSharing, AFileAnotherProgramPutInThePathsPlaceIsFollowed) {
 
 }  // namespace
 
+namespace {
+
+// On a real file, natively and under wine: another handle (a second program's
+// on Windows, whose locks belong to handles; open-file-description locks on
+// POSIX) holds dBase's lock of record 2: the write is refused; let go, it
+// goes through.
+using RealFileLocks = EngineTest;
+TEST_F(RealFileLocks, AnotherHandlesLockRefusesTheWrite) {
+  const std::string path = Put("t.dbf", TableBytes(People(3)));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  // Opened as a reader may open it beside this writer.
+  const PlatFile other = PlatFileOpen(path.c_str(), kFileRead | kShareRead | kShareWrite);
+  ASSERT_NE(other, kNoFile);
+  ASSERT_TRUE(PlatFileLock(other, 0xEFFFFFFE - 2, 1));
+  const Bytes before = Contents(path);
+  ASSERT_EQ(ReadRecordFresh(table, 2), kRecordOk);
+  SelectField(table, 0);
+  SetFieldText(table, "locked");
+  EXPECT_EQ(WriteRecord(table), kRecordLocked);
+  EXPECT_EQ(Contents(path), before);
+  ASSERT_TRUE(PlatFileUnlock(other, 0xEFFFFFFE - 2, 1));
+  ASSERT_EQ(ReadRecordFresh(table, 2), kRecordOk);
+  SetFieldText(table, "free");
+  EXPECT_EQ(WriteRecord(table), kRecordOk);
+  PlatFileClose(other);
+  CloseTable(table);
+  const Bytes after = Contents(path);
+  EXPECT_EQ(std::string(after.begin() + RecordAt(2) + 1, after.begin() + RecordAt(2) + 5), "free");
+}
+
+}  // namespace
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/wait.h>
