@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/autoincrement.h"
 #include "engine/date_fields.h"
 #include "screen/code_tables.h"
 
@@ -40,7 +41,8 @@ void TakeFieldLine(const Browser& b, FieldLine* line) {
   const bool tooLong = FieldText(t, text, false) >= kEditTextSize;
   FieldEditText(t, line->text);
   if ((b.flags & TableCodePage) && IsTextField(t)) ToDisplay(b, line->text, nullptr);
-  line->editable = HasTextForm(type) && !tooLong;
+  // Fields of unknown types and autoincrement counters are the table's own.
+  line->editable = HasTextForm(type) && !tooLong && IsFieldWritable(t, *t.currentField);
 }
 
 int PutFieldLine(Browser& b, const FieldLine& shown, const char* typed) {
@@ -55,7 +57,4 @@ int PutFieldLine(Browser& b, const FieldLine& shown, const char* typed) {
   return SetFieldText(t, text) == kStoreRefused ? kLineNumberRefused : kLineStored;
 }
 
-int ReadStoredRecord(Browser& b, uint32_t n) {
-  b.table.bufferedRecord = 0;
-  return ReadRecord(b.table, n);
-}
+int ReadStoredRecord(Browser& b, uint32_t n) { return ReadRecordFresh(b.table, n); }

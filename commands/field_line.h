@@ -3,8 +3,8 @@
 // mask), the input mask of the line, whether it may be edited at all, and a
 // returned line stored back. A line whose text equals the text shown is never
 // stored, so no value changes unless its user changed it; lines of fields
-// without a text form (G, P, the system type 0) and of values too long to
-// edit are not editable.
+// without a text form (G, P, the system type 0), of unknown types, of
+// autoincrement counters and of values too long to edit are not editable.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,9 @@ enum LineStore : int {
 // line is not editable). typed is in the screen's code page.
 int PutFieldLine(Browser& b, const FieldLine& shown, const char* typed);
 
-// Reads record n from the file even when it is the buffered one, so that an
-// editor starts from the stored bytes (the grid drawing may have shown the
-// buffer's flag byte as a blank). Answers a RecordCode.
+// Reads record n as the file holds it now, even when it is the buffered one,
+// so that an editor starts from the stored bytes (the grid drawing may have
+// shown the buffer's flag byte as a blank, another program may have changed
+// it). Answers a RecordCode: kRecordGone when another program removed
+// records since the table was shown (ReadRecordFresh).
 int ReadStoredRecord(Browser& b, uint32_t n);

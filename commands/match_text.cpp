@@ -17,10 +17,12 @@ bool Formatted(const FieldDesc& f) {
 }
 
 // Values whose text is made from their bytes in another way: currency as a
-// decimal number, a binary date-time as its digits, and V or Q whose length
-// sits in their last byte. Their edit text is taken as it is.
+// decimal number, a binary date-time as its digits, V or Q whose length
+// sits in their last byte, a date stored as zeros (blank), G and P (their
+// type's name). Their edit text is taken as it is.
 bool Rendered(const FieldDesc& f) {
-  return f.type == 'Y' || (f.type == 'T' && f.length == 8) || ((f.type == 'V' || f.type == 'Q') && f.varMask != 0);
+  return f.type == 'Y' || (f.type == 'T' && f.length == 8) || ((f.type == 'V' || f.type == 'Q') && f.varMask != 0) ||
+         f.type == 'D' || f.type == 'G' || f.type == 'P';
 }
 
 // Field texts are short: a loop beats a library call here.

@@ -112,9 +112,20 @@ enum MessageNumber : int {
   MImportSourceRead = 172,  // a source record or memo could not be read
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
+  // Notices at open, and the title's mark of a read-only table.
+  MOpenInUse = 212,         // opened read-only: another program holds it open for writing
+  MOpenDenied = 213,        // opened read-only: the file or its medium may not be written
+  MOpenReadOnly = 214,      // opened read-only: the open for writing failed otherwise
+  MCountBeyondFile = 215,   // the header counts %u records, the file holds %u
+  MTitleReadOnly = 216,     // the title's mark of a read-only table
   // Editing, memos, deletion flags, clipboard, header editor:
   MEditBadDate = 110,       // an edited date or date-time line that is not one
   MMemoEndByte = 111,       // a dBase III memo text holding the byte 0x1A
+  // Writes another program's work keeps out (the record's number, %u).
+  MRecordLocked = 122,      // record %u locked by another program: nothing written
+  MRecordGone = 123,        // records removed or the file replaced: record %u not written
+  MRecordConflict = 124,    // the same value of record %u changed by another program: not written
+  MTableLocked = 125,       // another program appends or holds the table locked: nothing written
   // Export: the dialog's labels of the catalogue, and the texts of 150 … 167.
   MExportNameLabel = 71,
   MExportFormatLabel = 72,

@@ -108,4 +108,22 @@ int ReportError(const Browser& b, int code) {
 
 int ReportTableMessage(const Browser& b, int message) { return ShowErrorBox(b, kErrOpen, Msg(message)); }
 
+int ReportTableLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrOpen, mainLine); }
+
 int ReportExportLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrExportCreate, mainLine); }
+
+bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int fallback) {
+  int message = 0;
+  switch (recordCode) {
+    case kRecordLocked: message = record != 0 ? MRecordLocked : MTableLocked; break;
+    case kRecordGone: message = MRecordGone; break;
+    case kRecordConflict: message = MRecordConflict; break;
+    default:
+      ReportError(b, fallback);
+      return false;
+  }
+  char line[kBoxText];
+  std::snprintf(line, sizeof line, Msg(message), static_cast<unsigned>(record));
+  ReportTableLine(b, line);
+  return true;
+}

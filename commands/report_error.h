@@ -12,10 +12,18 @@
 // Shows the box and returns when it is closed; the answer is the host's.
 int ReportError(const Browser& b, int code);
 // The box of the table's path (as for codes below 4) with message number
-// `message` as its main line.
+// `message`, or a composed line, as its main line.
 int ReportTableMessage(const Browser& b, int message);
+int ReportTableLine(const Browser& b, const char* mainLine);
 // The box of the export name (as for codes 21 to 40) with a composed main line.
 int ReportExportLine(const Browser& b, const char* mainLine);
+// A write or an editor's read that the engine answered with recordCode
+// (RecordCode): the refusals of a table shared with another program in the
+// box of the table's path, naming record (kRecordLocked, kRecordGone,
+// kRecordConflict; an append's lock without a record number), any other
+// failure as ReportError(b, fallback). True for a refusal, after which the
+// caller shows the table again: it holds what another program left.
+bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int fallback);
 
 // Copies text into out (size bytes, terminated), keeping its start and its end
 // around "..." when it has more than limit characters (limit < size).

@@ -27,6 +27,11 @@ constexpr PlatFileCalls kSystemCalls = {
     [](void*, const char* folder, void (*each)(void*, const char*), void* eachContext) {
       return SysListFolder(folder, each, eachContext);
     },
+    [](void*, const PlatSysFile& file, uint64_t* time) { return SysChanged(file, time); },
+    [](void*, const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+      return SysLock(file, offset, length, exclusive);
+    },
+    [](void*, const PlatSysFile& file, uint64_t offset, uint64_t length) { return SysUnlock(file, offset, length); },
 };
 
 PlatFileCalls installedCalls = kSystemCalls;

@@ -148,10 +148,13 @@ void SetDone(uint32_t* done, uint32_t value) {
 
 namespace {
 
+int lastRefusal = kRefusedOther;
+
 // Opens through the installed calls and registers the handle; *taken tells a
 // name already in use from other failures.
 PlatFile OpenThrough(const char* path, uint32_t flags, bool* taken) {
   if (taken != nullptr) *taken = false;
+  lastRefusal = kRefusedOther;
   if (path == nullptr) return kNoFile;
   const PlatFileCalls& calls = CurrentFileCalls();
   PlatSysFile sys{};
@@ -181,6 +184,9 @@ PlatFile OpenThrough(const char* path, uint32_t flags, bool* taken) {
 void FlushFolderOf(const PlatFileCalls& calls, const char* path) { calls.flushFolder(calls.context, path); }
 
 }  // namespace
+
+int PlatLastOpenRefusal() { return lastRefusal; }
+void PlatNoteOpenRefusal(int refusal) { lastRefusal = refusal; }
 
 PlatFile PlatFileOpen(const char* path, uint32_t flags) { return OpenThrough(path, flags & ~kSysCreateNew, nullptr); }
 
@@ -281,6 +287,14 @@ bool PlatFileSize(PlatFile handle, int64_t* size) {
   return file->calls.size(file->calls.context, file->sys, size);
 }
 
+bool PlatFileStampOf(PlatFile handle, PlatFileStamp* stamp) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || stamp == nullptr) return false;
+  stamp->changed = 0;
+  return file->calls.size(file->calls.context, file->sys, &stamp->size) &&
+         (file->calls.changed == nullptr || file->calls.changed(file->calls.context, file->sys, &stamp->changed));
+}
+
 bool PlatFileDelete(const char* path) {
   const PlatFileCalls& calls = CurrentFileCalls();
   if (path == nullptr || !calls.remove(calls.context, path)) return false;
@@ -317,6 +331,20 @@ bool PlatFileReplace(const char* replacement, const char* target) {
 bool PlatFileExists(const char* path) {
   const PlatFileCalls& calls = CurrentFileCalls();
   return path != nullptr && calls.exists(calls.context, path);
+}
+
+bool PlatFileLock(PlatFile handle, uint64_t offset, uint64_t length) {
+  const OpenFile* file = Lookup(handle);
+  if (file == nullptr || length == 0 || offset > INT64_MAX - length) return false;
+  // A volume without locks has no other program to keep out.
+  return file->calls.lock == nullptr ||
+         file->calls.lock(file->calls.context, file->sys, offset, length, (file->access & kFileWrite) != 0);
+}
+
+bool PlatFileUnlock(PlatFile handle, uint64_t offset, uint64_t length) {
+  const OpenFile* file = Lookup(handle);
+  if (file == nullptr) return false;
+  return file->calls.unlock == nullptr || file->calls.unlock(file->calls.context, file->sys, offset, length);
 }
 
 bool PlatIsSameFile(PlatFile handle, const char* path) {

@@ -45,6 +45,14 @@ enum PlatOpenFlag : uint32_t {
 enum PlatSeekFrom : int { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
 PlatFile PlatFileOpen(const char* path, uint32_t flags);
+// Why the last PlatFileOpen that failed was refused: another handle holds the
+// file in a way its share mode forbids (a sharing violation), or the file or
+// its medium may not be opened so (access denied, write-protected), or
+// anything else (no such file among them).
+enum PlatOpenRefusal : int { kRefusedOther = 0, kRefusedInUse = 1, kRefusedDenied = 2 };
+int PlatLastOpenRefusal();
+// The system calls (and a test's volume) say why they refuse an open.
+void PlatNoteOpenRefusal(int refusal);
 void PlatFileClose(PlatFile file);
 // 64-bit seek; *newPosition (may be null) receives the resulting offset.
 bool PlatFileSeek(PlatFile file, int64_t offset, int from, int64_t* newPosition);
@@ -54,6 +62,15 @@ bool PlatFileRead(PlatFile file, void* buffer, uint32_t size, uint32_t* done);
 bool PlatFileWrite(PlatFile file, const void* buffer, uint32_t size, uint32_t* done);
 bool PlatFileFlush(PlatFile file);
 bool PlatFileSize(PlatFile file, int64_t* size);
+// What changes whenever a file's bytes change: its size and the time of its
+// last change, as exactly as the file system keeps it (POSIX st_mtim,
+// Windows LastWriteTime; a volume without times gives 0). Cheap: one call.
+struct PlatFileStamp {
+  int64_t size;
+  uint64_t changed;
+  bool operator==(const PlatFileStamp&) const = default;
+};
+bool PlatFileStampOf(PlatFile file, PlatFileStamp* stamp);
 // Cuts an open, writable file to size bytes (SetEndOfFile); the read-ahead
 // windows of the file follow. Not a faultable call: it is how writers take
 // back what a failed write left.
@@ -112,6 +129,17 @@ bool PlatIsSameFile(PlatFile handle, const char* path);
 // created keeps the name it is given.
 bool PlatFileFindAnyCase(const char* path, const char* spelling, char* found, size_t size);
 
+// Byte-range locks as the programs that share a file take them: on any range,
+// also far beyond the end of the file, held by the handle until it unlocks
+// them or closes. A handle open for writing takes an exclusive lock; one open
+// for reading only, a shared one (all POSIX allows), which still keeps every
+// writer's lock out. Another handle, in this process or another, cannot take
+// an overlapping exclusive lock meanwhile. POSIX: open-file-description fcntl
+// locks, which also meet the classic fcntl locks of other programs; Windows:
+// LockFileEx. No waiting: false at once when another handle holds a part.
+bool PlatFileLock(PlatFile file, uint64_t offset, uint64_t length);
+bool PlatFileUnlock(PlatFile file, uint64_t offset, uint64_t length);
+
 // ------------------------------------------------------- system files ----
 
 // The system's calls under the files above, as a table of functions that a
@@ -165,6 +193,12 @@ struct PlatFileCalls {
   // false when the folder cannot be read.
   bool (*listFolder)(void* context, const char* folder,
                      void (*each)(void* eachContext, const char* name), void* eachContext);
+  // The time of the file's last change (PlatFileStampOf); may be null.
+  bool (*changed)(void* context, const PlatSysFile& file, uint64_t* time);
+  // Byte-range locks (PlatFileLock); exclusive or shared as the handle's
+  // access allows.
+  bool (*lock)(void* context, const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive);
+  bool (*unlock)(void* context, const PlatSysFile& file, uint64_t offset, uint64_t length);
 };
 // Installs a copy of calls for the files opened from now on (null: the
 // system's own again). A file keeps the calls it was opened with until it is
@@ -295,6 +329,7 @@ struct PlatSystemTime {
 uint32_t PlatTickCount();                  // GetTickCount
 void PlatUtcNow(PlatSystemTime* now);      // GetSystemTime
 void PlatYield();                          // Sleep(0)
+void PlatSleep(uint32_t milliseconds);     // Sleep
 // 64-bit local-time conversions (localtime/mktime with 64-bit time values);
 // false when the C library refuses the value.
 struct PlatLocalTime {

@@ -21,6 +21,7 @@ bool SysWriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uin
                 uint32_t* done);
 bool SysFlush(const PlatSysFile& file);
 bool SysSize(const PlatSysFile& file, int64_t* size);
+bool SysChanged(const PlatSysFile& file, uint64_t* time);
 bool SysSetSize(const PlatSysFile& file, int64_t size);
 bool SysDelete(const char* path);
 bool SysRename(const char* from, const char* to);
@@ -34,3 +35,5 @@ bool SysListFolder(const char* folder, void (*each)(void* eachContext, const cha
                    void* eachContext);
 // The identity of the file a path names (links followed); false when none.
 bool SysIdOf(const char* path, PlatFileId* id);
+bool SysLock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive);
+bool SysUnlock(const PlatSysFile& file, uint64_t offset, uint64_t length);

@@ -163,11 +163,11 @@ constexpr Command kCommands[] = {
     {{KEY_SHIFT | KEY_INS}, 0, kRuns, kGrid, [](HANDLE, Browser& b) -> int { return ShowHiddenColumn(b); }},
 
     // Editing.
-    {{KEY_ENTER}, 0, kIgnored, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kEditInPlace); }},
+    {{KEY_ENTER}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kEditInPlace); }},
     // The host would take Ctrl+Enter for Enter on the default item and close
     // the screen; it has no command of its own.
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},
-    {{KEY_CTRL | KEY_DEL}, 0, kIgnored, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); }},
+    {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); }},
     // On a memo column the memo in the host's editor, otherwise the record.
     {{KEY_F4}, 4, kRuns, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
        if (OnMemoColumn(b)) {

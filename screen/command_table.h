@@ -25,7 +25,6 @@ enum class Applied : uint8_t {
 enum class OnReadOnly : uint8_t {
   kRuns,
   kRefused,  // error 8, nothing runs
-  kIgnored,  // nothing runs, nothing is said
 };
 
 struct Command {

@@ -15,7 +15,9 @@ void Repaint(HANDLE dialog) { SendDlg(dialog, DM_REDRAW, 0, 0); }
 
 CommandResult DrawLevel(Browser& b, int level) {
   if (level == kRedrawNothing) return kCommandNothing;
-  if (level == kRedrawCursorRow) HighlightCursor(b);
+  // A move inside the window redraws the whole window after all when
+  // another program changed the table since: its rows show the file.
+  if (level == kRedrawCursorRow && !TableFileChanged(b.table)) HighlightCursor(b);
   else DrawGrid(b);
   return kCommandChanged;
 }

@@ -9,8 +9,9 @@
 #include "shell/host_api.h"
 
 void Repaint(HANDLE dialog);
-// Level 0 nothing (answers kCommandNothing); 1 HighlightCursor; other
-// DrawGrid (both answer kCommandChanged: a repaint is due).
+// Level 0 nothing (answers kCommandNothing); 1 HighlightCursor, or DrawGrid
+// when the table file changed since the last draw; other DrawGrid (both
+// answer kCommandChanged: a repaint is due).
 CommandResult DrawLevel(Browser& b, int level);
 // DrawLevel, and the repaint when something was drawn.
 void ActOnLevel(HANDLE dialog, Browser& b, int level);

@@ -115,8 +115,13 @@ void DrawFrame(Browser& b) {
   // The path gets what the code label, the counters and a bare indicator
   // leave of the line: a long one is shortened from the left, so the pieces
   // right of it keep their places.
-  // A standard table says so between its path and the code label.
-  const char* mark = b.table.layout == kLayoutStandard ? Msg(MTitleStandard) : "";
+  // A standard table says so between its path and the code label, and so
+  // does a table that opened for reading only where writing was asked.
+  const bool kept = b.table.readOnlyWhy != kWritable && b.table.readOnlyWhy != kReadOnlyAsked;
+  const bool standard = b.table.layout == kLayoutStandard;
+  char mark[32];
+  std::snprintf(mark, sizeof mark, "%s%s%s", standard ? Msg(MTitleStandard) : "", standard && kept ? " " : "",
+                kept ? Msg(MTitleReadOnly) : "");
   const int markRoom = *mark ? static_cast<int>(std::strlen(mark)) + 1 : 0;
   char shortened[kPathMax + 4];
   const int room = fieldNumX - f - r - kIndicatorMin - 7 - markRoom;

@@ -51,11 +51,27 @@ bool PanelFile(Browser& b) {
 bool StartEmptyTable(Browser& b) {
   const int answer = TableInfoDialog(b);
   if (b.readOnly || answer > -2) return false;
-  if (AppendRecordAndCount(b.table) != kRecordOk) {
-    ReportError(b, kErrRecord);
+  const int added = AppendBlankRecord(b.table);
+  if (added != kRecordOk) {
+    ReportRecordFailure(b, added, 0, kErrRecord);
     return false;
   }
   return true;
+}
+
+// What the user is told about a table that opened otherwise than asked: read
+// only for a reason (not when reading only was asked for), or with fewer
+// records than its header counts.
+void OpenNotices(Browser& b) {
+  static constexpr int kReasons[] = {0, 0, MOpenInUse, MOpenDenied, MOpenReadOnly};
+  const uint8_t why = b.table.readOnlyWhy;
+  if (why < sizeof kReasons / sizeof kReasons[0] && kReasons[why] != 0) ReportTableMessage(b, kReasons[why]);
+  if (b.table.claimedCount != 0) {
+    char line[256];
+    std::snprintf(line, sizeof line, Msg(MCountBeyondFile), static_cast<unsigned>(b.table.claimedCount),
+                  static_cast<unsigned>(b.table.header.recordCount));
+    ReportTableLine(b, line);
+  }
 }
 
 void ConsoleSize(Browser& b) {
@@ -134,6 +150,7 @@ void RunBrowser(Browser& b) {
     return;
   }
   if (code == kOpenReadOnly) b.readOnly = 1;
+  OpenNotices(b);
 
   std::memset(&b.search, 0, sizeof b.search);
   b.search.maskChars[0] = '?';

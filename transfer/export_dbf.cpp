@@ -182,7 +182,7 @@ void WriteDbfExport(ExportRun& run) {
     FailExportLine(run, x.plan.refusal, 0, x.plan.refusedField, kJobRefused);
     return Abandon(run, x);
   }
-  x.memoKind = MemoKindOfVersion(x.plan.version);
+  x.memoKind = MemoKindFor(x.plan.version, run.table);
   x.files.withMemo = x.plan.memoFields;
   if (x.plan.memoFields && x.memoKind < 0) {
     FailExportLine(run, MExportNoMemoVersion, 0, nullptr, kJobRefused);

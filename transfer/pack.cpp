@@ -39,7 +39,7 @@ void ShowReport(uint32_t removed, uint32_t kept) {
 // A table left without records: the information dialog offers a first one.
 CommandResult AfterEmptied(Browser& b) {
   if (TableInfoDialog(b) > -2) return kCommandClose;
-  if (AppendRecordAndCount(b.table) != kRecordOk) {
+  if (AppendBlankRecord(b.table) != kRecordOk) {
     ReportError(b, kErrRecord);
     return kCommandClose;
   }

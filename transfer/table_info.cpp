@@ -84,7 +84,7 @@ int TableInfoDialog(Browser& b) {
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   PlaceText(items[1], 6, 2, line);
   std::snprintf(line, sizeof line, "%-22s%2u/%02u/%04u", Msg(MInfoUpdate), h.updateDay, h.updateMonth,
-                1900u + h.updateYear);
+                static_cast<unsigned>(UpdateYear(h, b.table.layout)));
   PlaceText(items[2], 6, 3, line);
   std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoFlags), Msg(h.tableFlags ? MYes : MNo));
   PlaceText(items[3], 6, 4, line);

@@ -10,6 +10,11 @@
 // an open first tests whether a conflicting marker is held by another handle
 // (in this or another process). Locks vanish when the descriptor closes.
 // Only our own opens take part; delete and rename ignore share modes.
+//
+// Byte-range locks are open-file-description locks too: they belong to the
+// handle (two handles of one process keep each other out, as on Windows) and
+// meet the classic fcntl locks other programs take. A kernel without them
+// gets classic locks.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,11 +97,19 @@ int SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   int fd = open(name, access | O_CLOEXEC | O_NONBLOCK | create, mode);
   if (fd < 0 && errno == EACCES && !(flags & kFileRead))
     fd = open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK | create, mode);
-  if (fd < 0) return createNew && errno == EEXIST ? kSysNameTaken : kSysOpenFailed;
+  if (fd < 0) {
+    if (createNew && errno == EEXIST) return kSysNameTaken;
+    if (errno == EACCES || errno == EROFS || errno == EPERM) PlatNoteOpenRefusal(kRefusedDenied);
+    return kSysOpenFailed;
+  }
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
-      S_ISSOCK(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-      !ShareAllows(fd, flags)) {
+      S_ISSOCK(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return kSysOpenFailed;
+  }
+  if (!ShareAllows(fd, flags)) {
+    PlatNoteOpenRefusal(kRefusedInUse);
     close(fd);
     return kSysOpenFailed;
   }
@@ -140,6 +153,13 @@ bool SysSize(const PlatSysFile& file, int64_t* size) {
   struct stat info {};
   if (fstat(Descriptor(file), &info) != 0) return false;
   *size = info.st_size;
+  return true;
+}
+
+bool SysChanged(const PlatSysFile& file, uint64_t* time) {
+  struct stat info {};
+  if (fstat(Descriptor(file), &info) != 0) return false;
+  *time = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(info.st_mtim.tv_nsec);
   return true;
 }
 
@@ -237,4 +257,30 @@ bool SysIdOf(const char* path, PlatFileId* id) {
   if (!SystemPath(path, name) || stat(name, &info) != 0) return false;
   *id = PlatFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   return true;
+}
+
+namespace {
+
+bool SetRangeLock(const PlatSysFile& file, short type, uint64_t offset, uint64_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  if (fcntl(Descriptor(file), F_OFD_SETLK, &lock) == 0) return true;
+  if (errno != EINVAL) return false;
+  lock.l_pid = 0;
+  return fcntl(Descriptor(file), F_SETLK, &lock) == 0;
+}
+
+}  // namespace
+
+bool SysLock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+  if (SetRangeLock(file, exclusive ? F_WRLCK : F_RDLCK, offset, length)) return true;
+  // A file system without locks has no lock of another program to meet.
+  return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+bool SysUnlock(const PlatSysFile& file, uint64_t offset, uint64_t length) {
+  return SetRangeLock(file, F_UNLCK, offset, length);
 }

@@ -3,8 +3,9 @@
 // positional ReadFile/WriteFile through an OVERLAPPED offset; MoveFileExA
 // with write-through for the rename, and with replace and write-through for
 // the atomic replace, so a folder needs no flush of its own; FindFirstFileA
-// for a folder's names. Paths go to the system as given (the host has set the
-// file functions to OEM).
+// for a folder's names; LockFileEx and UnlockFileEx for byte-range locks.
+// Paths go to the system as given (the host has set the file functions to
+// OEM).
 #include <windows.h>
 
 #include <cstdio>
@@ -40,7 +41,10 @@ int SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
     const DWORD error = GetLastError();
     const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
                        (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES);
-    return (flags & kSysCreateNew) && taken ? kSysNameTaken : kSysOpenFailed;
+    if ((flags & kSysCreateNew) && taken) return kSysNameTaken;
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) PlatNoteOpenRefusal(kRefusedInUse);
+    else if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) PlatNoteOpenRefusal(kRefusedDenied);
+    return kSysOpenFailed;
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) {
@@ -79,6 +83,13 @@ bool SysSize(const PlatSysFile& file, int64_t* size) {
   LARGE_INTEGER value{};
   if (!GetFileSizeEx(Native(file), &value)) return false;
   *size = value.QuadPart;
+  return true;
+}
+
+bool SysChanged(const PlatSysFile& file, uint64_t* time) {
+  FILETIME written{};
+  if (!GetFileTime(Native(file), nullptr, nullptr, &written)) return false;
+  *time = (uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
   return true;
 }
 
@@ -133,4 +144,19 @@ bool SysIdOf(const char* path, PlatFileId* id) {
   CloseHandle(handle);
   if (ok) *id = PlatFileId{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   return ok;
+}
+
+bool SysLock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+  OVERLAPPED where = At(static_cast<int64_t>(offset));
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(Native(file), flags, 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &where))
+    return true;
+  // A file system without locks has no lock of another program to meet.
+  const DWORD error = GetLastError();
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+bool SysUnlock(const PlatSysFile& file, uint64_t offset, uint64_t length) {
+  OVERLAPPED where = At(static_cast<int64_t>(offset));
+  return UnlockFileEx(Native(file), 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &where) != 0;
 }

@@ -6,10 +6,29 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/local_time.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
 namespace {
+
+// A file as a run's first write leaves it besides the values: the date of
+// the last update (bytes 1-3) is today's.
+std::string Dated(std::string file) {
+  PlatLocalTime today{};
+  EXPECT_TRUE(LocalNow(&today));
+  file[1] = static_cast<char>(today.year - 1900);
+  file[2] = static_cast<char>(today.month);
+  file[3] = static_cast<char>(today.day);
+  return file;
+}
+// A table built in code as a run that wrote it leaves it: dated, and the end
+// byte 0x1A after the last record when it appended.
+std::string Written(const Bytes& bytes, bool appended = false) {
+  std::string file(bytes.begin(), bytes.end());
+  if (appended) file.push_back(0x1A);
+  return Dated(file);
+}
 
 // The offsets where two files differ ("" when they are equal), for short
 // failure messages.
@@ -86,7 +105,7 @@ std::string Changed(const TableSpec& spec, const std::string& file, int n, const
     const uint32_t at = c.field < 0 ? 0 : FieldOffset(spec, c.field);
     for (size_t i = 0; i < c.bytes.size(); ++i) out[record + at + i] = static_cast<char>(c.bytes[i]);
   }
-  return out;
+  return Dated(out);
 }
 
 Bytes Le(uint64_t v, int width) {
@@ -203,7 +222,7 @@ TEST_F(FieldEditing, InPlaceEscWritesNothingAndEnterStoresOnlyWhatChanged) {
     std::vector<Change> changes;
   } cases[] = {
       {"Right Enter Esc", {}},
-      {"Right Enter Enter", {}},                        // written, and the same bytes
+      {"Right Enter Enter", {}},                        // the same bytes: nothing to write
       {"Right Enter 9 Enter", {{kQty, Text("9", 6)}}},
       {"Right Ctrl+Del", {}},                           // QTY has no null bit
       {"Right Right Right Right Right Ctrl+Del", {{kFlags, Bytes{0x0B}}}},  // OK becomes null
@@ -223,7 +242,9 @@ TEST_F(FieldEditing, InPlaceEscWritesNothingAndEnterStoresOnlyWhatChanged) {
       at = end + 1;
     }
     Run("/E t.dbf");
-    EXPECT_EQ(Differences(After(), Changed(spec, before, 1, c.changes)), "");
+    // Nothing changed is nothing written, the date of the last update too.
+    const std::string expected = c.changes.empty() ? before : Changed(spec, before, 1, c.changes);
+    EXPECT_EQ(Differences(After(), expected), "");
   }
 }
 
@@ -238,9 +259,9 @@ TEST_F(FieldEditing, InPlaceDateLineShowsTheMaskAndNullShowsInTheGrid) {
 }
 
 TEST_F(FieldEditing, SavingOnAReadOnlyTableIsRefused) {
-  EditLine(1, kQty, "7");
-  Press(s, "Enter");
+  Press(s, "F4");  // refused before anything is typed
   const int box = Look(s);
+  Press(s, "Enter");
   Run("t.dbf");
   EXPECT_TRUE(HasText(Shot(s, box), "The table is open for reading only")) << ScreenText(Shot(s, box));
   EXPECT_EQ(Differences(After(), before), "");
@@ -263,8 +284,7 @@ TEST_F(FieldEditing, AppendTakesOnlyTheShownValues) {
   // with the record it was copied from.
   std::fill_n(record.begin() + FieldOffset(spec, 14), 4, 0);
   grown.records.push_back(record);
-  const Bytes bytes = TableBytes(grown);
-  EXPECT_EQ(Differences(After(), std::string(bytes.begin(), bytes.end())), "");
+  EXPECT_EQ(Differences(After(), Written(TableBytes(grown), true)), "");
   EXPECT_NE(TitleLine(Shot(s, appended)).find("/4"), std::string::npos) << TitleLine(Shot(s, appended));
 }
 
@@ -333,8 +353,7 @@ TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
   RecordBytes expected;
   for (int i = 1; i <= 40; ++i) expected.CText(i == 1 ? "a" : i == 15 ? "b" : std::to_string(i), 4);
   saved.records[0] = expected;
-  const Bytes bytes = TableBytes(saved);
-  EXPECT_EQ(Differences(ReadFolderFile(s, "w.dbf"), std::string(bytes.begin(), bytes.end())), "");
+  EXPECT_EQ(Differences(ReadFolderFile(s, "w.dbf"), Written(TableBytes(saved))), "");
 }
 
 // Titles longer than the console leaves for values narrow the value lines,
@@ -418,8 +437,7 @@ TEST_F(FieldEditing, PagesHoldAtMost124Lines) {
   RecordBytes expected;
   for (int i = 1; i <= 130; ++i) expected.CText(i == 130 ? "1z30" : std::to_string(i), 5);
   changed.records[0] = expected;
-  const Bytes bytes = TableBytes(changed);
-  EXPECT_EQ(Differences(ReadFolderFile(s, "t.dbf"), std::string(bytes.begin(), bytes.end())), "")
+  EXPECT_EQ(Differences(ReadFolderFile(s, "t.dbf"), Written(TableBytes(changed))), "")
       << ScreenText(Shot(s, typed)) << ScreenText(Shot(s, saved));
 }
 

@@ -240,7 +240,13 @@ TEST_F(MemoWrite, FailedStoreLeavesTheOldMemo) {
     SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(text.size()) + " characters");
     uint32_t next = 0;
     FailEachWrite(
-        [&] { Build(kind); next = NextFree(); },
+        [&] {
+          Build(kind);
+          next = NextFree();
+          // The run's first write has dated the table already (D5 of the
+          // table): the store's own writes are the ones counted.
+          table.dateStamped = 1;
+        },
         [&] { return Store(1, text); },
         [&](uint32_t) {
           EXPECT_EQ(MemoBlockNumber(table), blocks_[0]);  // W6: the buffer agrees with the file

@@ -70,7 +70,7 @@ TEST_F(StandardFormsTest, TextOfEachForm) {
       {"M10 zero: no memo", {"M", 'M', 10}, Field("0000000000"), 0x83, ""},
       {"M10 not a number: no memo", {"M", 'M', 10}, Field("  12ab    "), 0x83, ""},
       {"M4 of Visual FoxPro", {"M", 'M', 4}, Bytes{7, 1, 0, 0}, 0x30, "#263"},
-      {"G10 as stored", {"G", 'G', 10}, Field("        12"), 0x83, "        12"},
+      {"G10 referring to its object", {"G", 'G', 10}, Field("        12"), 0x83, "General"},
       {"B double 0.1", {"B", 'B', 8}, Double(0.1), 0x30, "0.1"},
       {"B double 1e300", {"B", 'B', 8}, Double(1e300), 0x30, "1e+300"},
       {"B double -0", {"B", 'B', 8}, Double(-0.0), 0x30, "-0"},
@@ -245,7 +245,7 @@ TEST_F(StandardFormsTest, CreateTableWritesStandardDescriptors) {
   CloseTable(made);
 
   const Bytes b = Contents(path);
-  ASSERT_EQ(b.size(), 32u + 4 * 32 + 264);
+  ASSERT_EQ(b.size(), 32u + 4 * 32 + 264 + 1);  // and the end byte
   EXPECT_EQ(b[28], 0x02);  // has a memo
   EXPECT_EQ(b[29], 0xC9);  // the model's code page mark
   // LONG: offset 1, length 300 as 0x2C and high byte 1.

@@ -285,6 +285,7 @@ TEST_F(GridUnit, RowsFollowTheBufferedRecordAfterAnyWriteToTheTable) {
          FlushHeader(t);
        }},
       {"short record write", [](DbfTable& t) {
+         t.recordBuffer[0] = '*';
          PlatArmFault(kFaultWrite, 1, kFaultShortAfter);
          EXPECT_EQ(WriteRecord(t), kRecordIoError);
          PlatDisarmFaults();

@@ -88,6 +88,30 @@ TEST_F(ScreenTest, EmptyTableShowsItsInformationAndAddsARecordOnRequest) {
   EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 1);
 }
 
+// The first record of a table another program made empty (dBase III,
+// NAME C(10), N N(4,1)) is blank, not NUL bytes: the live flag, blanks in
+// both fields, the end byte after it; a name typed in place then changes
+// nothing but the name.
+TEST_F(ScreenTest, TheFirstRecordOfAnEmptyTableIsBlank) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 10}, {"N", 'N', 4, 1}};
+  Put("e.dbf", spec);
+  Press(s, "Tab Enter");
+  const int added = Look(s);
+  Press(s, "Enter");
+  Type(s, "Zed");
+  Press(s, "Enter");
+  Run("/E e.dbf");
+  EXPECT_NE(TitleLine(Shot(s, added)).find("1/1"), std::string::npos) << ScreenText(Shot(s, added));
+  const std::string bytes = FileBytes(Path("e.dbf"));
+  const size_t header = 32 + 2 * 32 + 1;
+  ASSERT_EQ(bytes.size(), header + 15 + 1);
+  EXPECT_EQ(bytes.substr(header), std::string(" Zed       ") + std::string(4, ' ') + "\x1A");
+  EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 1);
+}
+
 TEST_F(ScreenTest, EmptyTableOpenedReadOnlyOffersNoRecordAndEnds) {
   Put("e.dbf", PeopleTable(0));
   const std::string before = FileBytes(Path("e.dbf"));
@@ -132,16 +156,21 @@ TEST_P(ReadOnlyKeys, AnswerTheReadOnlyError) {
 INSTANTIATE_TEST_SUITE_P(Writing, ReadOnlyKeys,
                          ::testing::Values("Del", "Ctrl+D", "Ctrl+I", "Ctrl+F2", "Shift+F2", "Ctrl+F7", "Shift+F9"));
 
-TEST_F(ScreenTest, EnterAndCtrlDelDoNothingOnAReadOnlyTable) {
+// Every key that would write answers at once on a read-only table, F4
+// before anything is typed that could not be saved.
+TEST_F(ScreenTest, EnterCtrlDelAndF4AnswerAtOnceOnAReadOnlyTable) {
   Put("t.dbf", PeopleTable(5));
-  const int before = Look(s);
-  Press(s, "Enter");
-  const int enter = Look(s);
-  Press(s, "Ctrl+Del");
-  const int del = Look(s);
+  const std::string before = ReadFolderFile(s, "t.dbf");
+  int boxes[3];
+  int i = 0;
+  for (const char* key : {"Enter", "Ctrl+Del", "F4"}) {
+    Press(s, key);
+    boxes[i++] = Look(s);
+    Press(s, "Enter");
+  }
   Run("t.dbf");
-  EXPECT_EQ(ScreenText(Shot(s, enter)), ScreenText(Shot(s, before)));
-  EXPECT_EQ(ScreenText(Shot(s, del)), ScreenText(Shot(s, before)));
+  for (int box : boxes) EXPECT_TRUE(HasText(Shot(s, box), kReadOnlyText)) << ScreenText(Shot(s, box));
+  EXPECT_EQ(ReadFolderFile(s, "t.dbf"), before);
 }
 
 TEST_F(ScreenTest, MarksCommandsWithoutMarksAnswerNoneMarked) {
@@ -166,12 +195,17 @@ TEST_F(ScreenTest, TableHeldForWritingElsewhereOpensReadOnlyEvenWithE) {
   // Another holder writes the file and shares it for reading only.
   const PlatFile holder = PlatFileOpen(Path("t.dbf").c_str(), kFileRead | kFileWrite | kShareRead);
   ASSERT_NE(holder, kNoFile);
-  Press(s, "Down Del");
+  const int notice = Look(s);
+  Press(s, "Enter Down Del");
   const int box = Look(s);
   Run("/E t.dbf");
   PlatFileClose(holder);
+  // The user is told at once why, and the title keeps saying it.
+  EXPECT_TRUE(HasText(Shot(s, notice), "Another program holds the table open for writing"))
+      << ScreenText(Shot(s, notice));
   EXPECT_TRUE(HasText(Shot(s, box), kReadOnlyText)) << ScreenText(Shot(s, box));
   EXPECT_TRUE(HasText(Shot(s, box), "Name 2")) << "the table is browsable";
+  EXPECT_NE(TitleLine(Shot(s, box)).find("t.dbf R/O"), std::string::npos) << TitleLine(Shot(s, box));
 }
 
 TEST_F(ScreenTest, PluginsMenuOpensForWritingWithTheStoredCodePage) {

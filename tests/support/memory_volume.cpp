@@ -49,6 +49,15 @@ const PlatFileCalls MemoryVolume::kCalls = {
     [](void* c, const char* folder, void (*each)(void*, const char*), void* eachContext) {
       return Of(c).List(folder, each, eachContext);
     },
+    [](void* c, const PlatSysFile& file, uint64_t* time) {
+      const Node* node = Of(c).NodeOf(file);
+      if (node != nullptr) *time = node->changes;
+      return node != nullptr;
+    },
+    [](void* c, const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+      return Of(c).Lock(file, offset, length, exclusive);
+    },
+    [](void* c, const PlatSysFile& file, uint64_t offset, uint64_t length) { return Of(c).Unlock(file, offset, length); },
 };
 
 MemoryVolume::MemoryVolume() {
@@ -68,7 +77,7 @@ MemoryVolume::~MemoryVolume() {
 }
 
 void MemoryVolume::Put(const std::string& path, const Bytes& bytes) {
-  NodeRef node = std::make_shared<Node>(Node{bytes, nextIndex_++, false, bytes, {}});
+  NodeRef node = std::make_shared<Node>(Node{bytes, nextIndex_++, false, bytes, {}, {}, 0});
   files_[path] = node;
   durableNames_[path] = node;
 }
@@ -266,12 +275,16 @@ int MemoryVolume::Open(const char* path, uint32_t flags, PlatSysFile* file) {
   if (!(flags & (kFileRead | kFileWrite))) return kSysOpenFailed;
   auto at = files_.find(path);
   if (at != files_.end() && (flags & kSysCreateNew)) return kSysNameTaken;
-  if (at != files_.end() && at->second->readOnly && (flags & kFileWrite)) return kSysOpenFailed;
+  if (at != files_.end() && at->second->readOnly && (flags & kFileWrite)) {
+    PlatNoteOpenRefusal(kRefusedDenied);
+    return kSysOpenFailed;
+  }
   if (at == files_.end() && (flags & (kCreateAlways | kSysCreateNew))) {
-    NodeRef node = std::make_shared<Node>(Node{{}, nextIndex_++, false, {}, {}});
+    NodeRef node = std::make_shared<Node>(Node{{}, nextIndex_++, false, {}, {}, {}, 0});
     at = files_.emplace(path, node).first;
     NameChanged(path, NameChange{"", path, node});
   } else if (flags & kCreateAlways) {
+    ++at->second->changes;
     at->second->bytes.clear();
     BytesChanged(*at->second, Pending{0, {}, 0});
   } else if (at == files_.end()) {
@@ -288,7 +301,32 @@ int MemoryVolume::Open(const char* path, uint32_t flags, PlatSysFile* file) {
 
 void MemoryVolume::Close(const PlatSysFile& file) {
   size_t slot = static_cast<size_t>(file.native);
-  if (slot != 0 && slot <= handles_.size()) handles_[slot - 1] = Handle{};
+  if (slot == 0 || slot > handles_.size()) return;
+  // A closed handle's locks go with it.
+  if (handles_[slot - 1].node != nullptr) Unlock(file, 0, UINT64_MAX);
+  handles_[slot - 1] = Handle{};
+}
+
+bool MemoryVolume::Lock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+  Node* node = NodeOf(file);
+  if (node == nullptr) return false;
+  const size_t slot = static_cast<size_t>(file.native);
+  for (const RangeLock& held : node->locks)
+    if (held.slot != slot && (exclusive || held.exclusive) && offset < held.offset + held.length &&
+        held.offset < offset + length)
+      return false;
+  node->locks.push_back(RangeLock{slot, offset, length, exclusive});
+  return true;
+}
+
+bool MemoryVolume::Unlock(const PlatSysFile& file, uint64_t offset, uint64_t length) {
+  Node* node = NodeOf(file);
+  if (node == nullptr) return false;
+  const size_t slot = static_cast<size_t>(file.native);
+  std::erase_if(node->locks, [&](const RangeLock& held) {
+    return held.slot == slot && held.offset >= offset && held.offset - offset < length;
+  });
+  return true;
 }
 
 bool MemoryVolume::ReadAt(const PlatSysFile& file, int64_t offset, void* buffer, uint32_t size,
@@ -314,6 +352,7 @@ bool MemoryVolume::WriteAt(const PlatSysFile& file, int64_t offset, const void* 
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   Apply(node->bytes, offset, Bytes(bytes, bytes + size), -1);
   *done = size;
+  ++node->changes;
   BytesChanged(*node, Pending{offset, Bytes(bytes, bytes + size), -1});
   return true;
 }
@@ -323,6 +362,7 @@ bool MemoryVolume::SetSize(const PlatSysFile& file, int64_t size) {
   if (node == nullptr || size < 0 || !(handles_[file.native - 1].flags & kFileWrite)) return false;
   if (static_cast<uint64_t>(size) > capacity_) return false;
   node->bytes.resize(static_cast<size_t>(size));
+  ++node->changes;
   BytesChanged(*node, Pending{0, {}, size});
   return true;
 }

@@ -4,7 +4,8 @@
 // that opens only for reading whoever runs the test (root included), and sees
 // what a crash after any change would leave. The fault seam still acts above
 // it. Share modes are not emulated; a file keeps its bytes while a handle is
-// open on it, even after it was deleted or replaced (as on POSIX).
+// open on it, even after it was deleted or replaced (as on POSIX). Byte-range
+// locks are: two handles of one file keep each other out as two processes do.
 //
 // Folders are only parts of paths: a path's folder is the text up to its last
 // '/' or '\', and listing a folder gives the names right below it.
@@ -95,6 +96,11 @@ class MemoryVolume {
   void SetCapacity(uint64_t bytes) { capacity_ = bytes; }
 
  private:
+  struct RangeLock {
+    size_t slot;  // the handle's slot that holds it
+    uint64_t offset, length;
+    bool exclusive;
+  };
   // One change to a file's bytes since its last flush: a write, or a new
   // length (cut or extension) when size is set.
   struct Pending {
@@ -108,6 +114,8 @@ class MemoryVolume {
     bool readOnly;
     Bytes durable;
     std::vector<Pending> pending;
+    std::vector<RangeLock> locks;
+    uint64_t changes;  // writes and cuts so far: the file's time of change
   };
   using NodeRef = std::shared_ptr<Node>;
   // One change of a name since its folder's last flush.
@@ -153,6 +161,8 @@ class MemoryVolume {
   bool Remove(const char* path);
   bool Move(const char* from, const char* to, bool replace);
   bool List(const char* folder, void (*each)(void*, const char*), void* eachContext) const;
+  bool Lock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive);
+  bool Unlock(const PlatSysFile& file, uint64_t offset, uint64_t length);
 
   Names files_;
   Names durableNames_;

@@ -307,7 +307,8 @@ TEST_F(WritersTest, EscInTheMiddleKeepsTheRecordsWrittenSoFar) {
       DbfTable t;
       ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
       EXPECT_EQ(t.header.recordCount, written);
-      EXPECT_EQ(file.size(), t.header.headerLength + written * t.header.recordLength);
+      EXPECT_EQ(file.size(), t.header.headerLength + written * t.header.recordLength + 1) << "and the end byte";
+      EXPECT_EQ(file.back(), '\x1A');
       CloseTable(t);
     }
     EXPECT_TRUE(StrayFiles().empty());

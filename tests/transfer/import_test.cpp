@@ -334,6 +334,18 @@ Bytes TablePrefix(const Bytes& complete, uint32_t count) {
   return prefix;
 }
 
+// The table as an import that kept its first `count` records left it: their
+// bytes, the end byte after them where a record was written (or taken back),
+// and today's date of the last update where records were kept; where none
+// were, the old date, or today's that a header write cut short left.
+Bytes AfterImport(const Bytes& after, const Bytes& complete, const Bytes& table0, uint32_t count, uint32_t old) {
+  Bytes expected = TablePrefix(complete, count);
+  const bool dated = std::equal(after.begin() + 1, after.begin() + 4, complete.begin() + 1);
+  if (count == old && !dated) std::copy(table0.begin() + 1, table0.begin() + 4, expected.begin() + 1);
+  if (after.size() == expected.size() + 1 && after.back() == 0x1A) expected.push_back(0x1A);
+  return expected;
+}
+
 // The memo file as it was after the first `imported` records of the
 // complete import: cut where the next imported memo starts, the counter
 // there. Every memo is one block; note is the memo field's record offset.
@@ -413,7 +425,7 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
         // The source's memo file did not open: a source without one (I5).
         continue;
       }
-      EXPECT_EQ(after, TablePrefix(complete, count)) << where << ": I1, I2, I3, I6";
+      EXPECT_EQ(after, AfterImport(after, complete, table0, count, old)) << where << ": I1, I2, I3, I6";
       if (!sweep.exactCounter && !reachedEnd) EXPECT_EQ(count, old) << where << ": I3, the header cannot be written";
       const Bytes expected = MemoPrefix(complete, completeMemo, note, old, count - old);
       if (!sweep.exactCounter && memo.size() >= 4) {

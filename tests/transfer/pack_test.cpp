@@ -100,7 +100,8 @@ TEST_F(PackUnit, RebuiltTableKeepsTheStructureAndDropsBytesPastTheFields) {
   const uint16_t newLength = GetLe16(after.data() + 10);
   EXPECT_EQ(newLength, oldLength - 3);
   EXPECT_EQ(CountOf(after), 3u);
-  EXPECT_EQ(after.size(), headerLength + 3u * newLength);
+  EXPECT_EQ(after.size(), headerLength + 3u * newLength + 1);
+  EXPECT_EQ(after.back(), 0x1A) << "the end byte after the last record";
   EXPECT_TRUE(std::equal(before.begin() + 12, before.begin() + 28, after.begin() + 12)) << "header bytes 12-27";
   EXPECT_EQ(after[28], 0x02) << "the table flags stay";
   EXPECT_EQ(after[29], 0x65) << "the code page mark stays";
@@ -125,7 +126,7 @@ TEST_F(PackUnit, WithoutDeletedRecordsTheRecordsStayAndTheMarksGo) {
   b->markedOnly = 1;
   ASSERT_EQ(Pack(), kCommandChanged);
   const Bytes after = Contents("t.dbf");
-  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(after.size(), before.size() + 1) << "and the end byte";
   EXPECT_TRUE(std::equal(before.begin() + 4, before.end(), after.begin() + 4)) << "all but the update date";
   EXPECT_EQ(b->marks, nullptr);
   EXPECT_EQ(b->markedCount, 0u);

@@ -127,7 +127,7 @@ TEST_F(TransferCrash, APackLeavesTheOldTableOrTheCompletePackedOne) {
       ASSERT_EQ(left.count(table), 1u) << "R4: the table's name always holds a table";
       const Bytes file = Counted(left.at(table));
       EXPECT_TRUE(file == Counted(before.at(table)) || file == Counted(uncounted) || file == Counted(owed.at(table)) ||
-                  file == after.at(table))
+                  file == Counted(after.at(table)))
           << "P1, P2";
       const TableRead seen = ReadTable(left, table, "DBF:");
       EXPECT_TRUE(seen.records == ReadTable(before, table, "DBF:").records ||
@@ -136,7 +136,7 @@ TEST_F(TransferCrash, APackLeavesTheOldTableOrTheCompletePackedOne) {
       EXPECT_EQ(left.at(memoFile), before.at(memoFile)) << "P4";
       AtMostOneTemporary(left, {table, memoFile}, table);
       if (end) {
-        EXPECT_EQ(file, after.at(table));
+        EXPECT_EQ(left.at(table), after.at(table)) << "the packed table with its end byte";
         EXPECT_TRUE(Strays(left, {table, memoFile}).empty()) << "R5: the temporary file is gone";
       }
     });

@@ -193,7 +193,8 @@ TEST_F(ScreenTest, ImportAppendsTheOtherTablesRecordsAfterTheOldOnes) {
   EXPECT_EQ(FilledRows(a), 6);
   const Bytes table = FileBytes(Path("t.dbf"));
   EXPECT_EQ(CountOf(table), 8u);
-  EXPECT_EQ(table.size(), 129u + 8u * 26u) << "the header counts every byte of the records";
+  EXPECT_EQ(table.size(), 129u + 8u * 26u + 1) << "the header counts every byte of the records, the end byte follows";
+  EXPECT_EQ(table.back(), 0x1A);
   EXPECT_EQ(table[129 + 6 * 26], '*') << "the deleted source record stays deleted";
 }
 
