@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "screen/column_desc.h"
 #include "shell/answers.h"
 #include "shell/browser.h"
 

@@ -60,9 +60,7 @@ void BuildEditTemplate(const uint8_t* compiled, char slot[kMaskSize]) {
   slot[length] = 0;
 }
 
-// The list the memo file was last looked for with, for tables opened again
-// during the run (after a pack) and for the source of an import.
-char loadedMemoList[kLongValue + 1] = "D:E";
+static_assert(kMemoListSize == kLongValue + 1, "a read \"MemExt\" list fits the loaded one");
 
 void OpenMemoWith(Browser& b, const char* list) {
   std::snprintf(loadedMemoList, sizeof loadedMemoList, "%s", list);
@@ -175,7 +173,6 @@ void ParseColours(Browser& b, const char* text) {
   }
 }
 
-const char* LoadedMemoList() { return loadedMemoList; }
 void BuildEditTemplates() {
   BuildEditTemplate(compiledMasks[kMaskDate], dateEditTemplate);
   BuildEditTemplate(compiledMasks[kMaskDateTime], dateTimeEditTemplate);

@@ -11,7 +11,6 @@
 #include "commands/report_error.h"
 #include "screen/code_tables.h"
 #include "shell/host_calls.h"
-#include "shell/settings.h"
 #include "transfer/import_job.h"
 #include "transfer/table_refresh.h"
 
@@ -66,7 +65,7 @@ CommandResult ImportRecords(Browser& b) {
     return kCommandNothing;
 
   const uint32_t start = RecordCount(b);
-  const ImportJob job{path, LoadedMemoList(), b.fileName, RefusalsAccepted, &b};
+  const ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
   ImportNote note;
   const JobOutcome outcome = RunImport(b.table, job, nullptr, &note);
   if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage);
