@@ -36,7 +36,7 @@ set(screen_primitives
 set(base_files
   shell/browser.h shell/search_areas.h shell/answers.h shell/host_api.h
   shell/host_calls.h shell/host_copy.h shell/dialog_builder.h
-  commands/messages.h commands/report_error.h)
+  shell/messages.h shell/report_error.h)
 
 # Answers in ${out} why `from` may not include `to` ("" when it may).
 function(layer_breach from to out)

@@ -11,9 +11,7 @@
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
-#include "commands/messages.h"
 #include "commands/record_pages.h"
-#include "commands/report_error.h"
 #include "screen/columns.h"
 #include "screen/in_place_colours.h"
 #include "screen/mark_set.h"
@@ -21,6 +19,8 @@
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 

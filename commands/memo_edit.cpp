@@ -15,8 +15,6 @@
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "screen/code_tables.h"
@@ -24,6 +22,8 @@
 #include "screen/grid.h"
 #include "screen/mark_set.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
-#include "commands/report_text.h"
 #include "commands/search.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
@@ -18,6 +15,9 @@
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 

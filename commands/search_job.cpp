@@ -11,9 +11,9 @@
 
 #include "commands/condition.h"
 #include "commands/match_text.h"
-#include "commands/messages.h"
 #include "commands/walk_steps.h"
 #include "engine/field_values.h"
+#include "shell/messages.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/grid.h"
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/date_text.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
+#include "shell/messages.h"
 #include "transfer/export_output.h"
 
 namespace {

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
 #include "engine/number_text.h"
@@ -21,6 +19,8 @@
 #include "shell/answers.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/export.h"
 
 namespace {

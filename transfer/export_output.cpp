@@ -1,8 +1,8 @@
 // The writers' shared pieces.
 #include "transfer/export_output.h"
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
+#include "shell/messages.h"
 
 uint32_t ExportValueText(ExportRun& run, FieldDesc* field, char* out) {
   DbfTable& t = run.table;

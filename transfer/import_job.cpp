@@ -38,11 +38,11 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
+#include "shell/messages.h"
 #include "transfer/import_values.h"
 
 namespace {

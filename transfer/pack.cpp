@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "screen/progress_meter.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/pack_job.h"
 #include "transfer/table_info.h"
 #include "transfer/table_refresh.h"

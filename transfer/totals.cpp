@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/field_values.h"
 #include "engine/number_text.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/totals_job.h"
 
 namespace {

@@ -27,11 +27,11 @@
 #endif
 
 #include "crash_unit.h"
+#include "run/settings.h"
+#include "run/template_path.h"
+#include "run/view_template.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
-#include "shell/settings.h"
-#include "shell/template_path.h"
-#include "shell/view_template.h"
 #include "table_bytes.h"
 
 namespace {

@@ -1,19 +1,19 @@
 // Reading, repairing and applying the settings. Registry write failures are
 // ignored. "Colors" and "MemExt" values longer than 255 characters are cut.
-#include "shell/settings.h"
+#include "run/settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/date_text.h"
 #include "engine/memo_file.h"
 #include "engine/table_layout.h"
+#include "run/registry_values.h"
 #include "screen/code_tables.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
-#include "shell/registry_values.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
