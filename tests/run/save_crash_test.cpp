@@ -1,4 +1,4 @@
-// The shell's saves cut off by a crash after every change they make. The
+// The run's saves cut off by a crash after every change they make. The
 // view template's save runs on the in-memory volume (V1, V2 of
 // view_template.cpp over R1-R5): under the template's name stands the old
 // template (or none) or the complete new one, and besides the table, its
