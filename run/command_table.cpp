@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr uint8_t kMemoType = 'M';
-
 uint16_t Page(const Browser& b) { return static_cast<uint16_t>(b.bottomRow - 3); }
 uint16_t WheelStep(const Browser& b) { return static_cast<uint16_t>(b.bottomRow >> 2); }
 
@@ -64,7 +62,7 @@ int FlagMarked(Browser& b, char flag) {
   return SetDeletedOnMarked(b, flag);
 }
 
-bool OnMemoColumn(Browser& b) { return CurrentFieldType(b) == kMemoType; }
+bool OnMemoColumn(Browser& b) { return IsMemoForm(CurrentFieldForm(b)); }
 
 // The default view shows all records from the first one, in the default
 // layout as the start flags size it (record numbers widen the first column).

@@ -53,9 +53,8 @@ struct DialogState {
 // HTML shows the text's fixed-width choice, disabled.
 int CheckSlot(int format) { return format == kExportDbf ? kExportDbf : kExportText; }
 
-bool Sortable(const FieldDesc* f) {
-  return f && f->type != 'M' && f->type != 'G' && f->type != 'P' && f->type != '0';
-}
+// Memo references, objects and the null flags sort by nothing of their value.
+bool Sortable(const FieldDesc* f) { return f && HasTextValue(f->form) && !IsMemoForm(f->form); }
 
 void SetTwoCharacters(FarDialogItem& item, const char (&pair)[2]) {
   item.Data[0] = pair[0];

@@ -268,6 +268,33 @@ TEST_F(FieldEditing, AppendTakesOnlyTheShownValues) {
   EXPECT_NE(TitleLine(Shot(s, appended)).find("/4"), std::string::npos) << TitleLine(Shot(s, appended));
 }
 
+// A dBase IV table whose B field is a block number of its memo file, shown
+// as stored: NAME, BIN and QTY, one record.
+TableSpec DbaseBlocks() {
+  TableSpec spec;
+  spec.version = 0x8B;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 8}, {"BIN", 'B', 10}, {"QTY", 'N', 4}};
+  spec.records = {RecordBytes().Text("Alpha", 8).Text("         5", 10).Text("   3", 4)};
+  return spec;
+}
+
+// A block reference is no number to type: its line is passed over, and the
+// digits typed after Down reach the next line.
+TEST_F(FieldEditing, ADbaseBlockReferenceLineIsNotEdited) {
+  const TableSpec dbase = DbaseBlocks();
+  Put("d.dbf", dbase);
+  const std::string file = ReadFolderFile(s, "d.dbf");
+  Press(s, "F4 Down");
+  Type(s, "7");
+  Press(s, "Enter");
+  Run("/E /S d.dbf");
+  const uint32_t record = ComputedHeaderLength(dbase);
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(record + 9, 10), "         5");
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(record + 19, 4), "   7");
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(0, record + 9), file.substr(0, record + 9));
+}
+
 // 40 columns on a 25-line console: 18 lines a page at most, three pages of
 // 14, 13 and 13 lines; the arrows move between them.
 TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
