@@ -295,6 +295,18 @@ TEST_F(FieldEditing, ADbaseBlockReferenceLineIsNotEdited) {
   EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(0, record + 9), file.substr(0, record + 9));
 }
 
+// The appended copy gets the shown values but no block of the memo file: a
+// dBase B reference is cleared like M, G and P.
+TEST_F(FieldEditing, AppendSharesNoDbaseBlockReference) {
+  TableSpec dbase = DbaseBlocks();
+  Put("d.dbf", dbase);
+  Press(s, "F4 Shift+Tab Enter");
+  Run("/E /S d.dbf");
+  dbase.records.push_back(RecordBytes().Text("Alpha", 8).Text("", 10).Text("   3", 4));
+  const Bytes bytes = TableBytes(dbase);
+  EXPECT_EQ(Differences(ReadFolderFile(s, "d.dbf"), std::string(bytes.begin(), bytes.end())), "");
+}
+
 // 40 columns on a 25-line console: 18 lines a page at most, three pages of
 // 14, 13 and 13 lines; the arrows move between them.
 TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
