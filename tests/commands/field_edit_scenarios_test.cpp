@@ -164,6 +164,8 @@ TEST_F(FieldEditing, OneChangedLineChangesExactlyItsField) {
   } cases[] = {
       {1, kName, "Zed", {{kName, Bytes{0, 3, 'Z', 'e', 'd', ' ', ' ', ' ', ' ', ' ', ' ', ' '}}}},
       {1, kQty, "7", {{kQty, Text("7", 6)}}},
+      // An emptied binary N of length 8 holds 0, never blanks read as a number.
+      {1, kBig, " ", {{kBig, Le(0, 8)}}},
       {1, kBorn, "29022024", {{kBorn, Text("20240229", 8)}}},
       {1, kCode, "17", {{kCode, Le(17, 4)}}},
       {1, kPrice, "-1.5", {{kPrice, Le(static_cast<uint64_t>(-15000), 8)}}},
