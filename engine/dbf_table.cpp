@@ -233,7 +233,6 @@ int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice)
 
 void FlushHeader(DbfTable& t) {
   if (t.file == kNoFile || t.headerChanged == 0) return;
-  ClassifyFields(t);
   uint8_t image[kHeaderSize];
   EncodeHeader(t.header, image);
   if (WriteAllAt(t.file, 0, image, kHeaderSize)) t.headerChanged = 0;

@@ -144,8 +144,8 @@ int OpenTableAs(DbfTable& table, const char* path, uint8_t readOnly, uint8_t cho
 // and leaves the table closed. Harmless on a closed table.
 void CloseTable(DbfTable& table);
 // Writes the 32-byte header image when headerChanged is set; clears it on a
-// complete write. The fields' forms are decided again first: a header edit
-// may have changed the version byte, which some forms follow.
+// complete write. A caller that changes the version byte decides the fields'
+// forms again (ClassifyFields): some forms follow it.
 void FlushHeader(DbfTable& table);
 // Buffers record n (1-based); n == bufferedRecord costs nothing.
 int ReadRecord(DbfTable& table, uint32_t n);

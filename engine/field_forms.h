@@ -2,9 +2,10 @@
 // from the table's layout, its version byte and the descriptor's type letter
 // and length, and it is decided once for every field of a list the engine
 // builds or reads again (OpenTable, RelayTable, CreateTable and the fields
-// given to it, FlushHeader after the version byte changed) and kept in
-// FieldDesc::form. The value, date and memo operations switch on it; no code
-// asks the letter, the length and the layout again for the same answer.
+// given to it, and the header editor after it changed the version byte) and
+// kept in FieldDesc::form. The value, date and memo operations switch on it;
+// no code asks the letter, the length and the layout again for the same
+// answer.
 #pragma once
 
 #include <cstdint>

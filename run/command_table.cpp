@@ -189,10 +189,7 @@ constexpr Command kCommands[] = {
        CopyFieldToClipboard(b);
        return kCommandNothing;
      }},
-    {{KEY_SHIFT | KEY_F2}, 0, kRefused, kNothingMore, [](HANDLE, Browser& b) -> int {
-       EditHeader(b);
-       return kCommandNothing;
-     }},
+    {{KEY_SHIFT | KEY_F2}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditHeader(b); }},
 
     // Table information, totals, search and replace.
     {{KEY_F2}, 2, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
