@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "commands/messages.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 void EditNotice(int message, const char* subject) {
   char text[256];

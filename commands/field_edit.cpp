@@ -12,9 +12,7 @@
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
-#include "commands/messages.h"
 #include "commands/record_pages.h"
-#include "commands/report_error.h"
 #include "screen/columns.h"
 #include "screen/in_place_colours.h"
 #include "screen/mark_set.h"
@@ -22,6 +20,8 @@
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
@@ -143,16 +143,18 @@ void FocusLine(RecordPages& rp, uint16_t column) {
 
 // The new record takes only the shown values: hidden fields are blank (and
 // not null), the system null-flags field keeps the shown fields' bits, and
-// the record is live whatever the edited one was. It gets no memo, general or
-// picture reference either: sharing the edited record's blocks, a later
-// memo edit of one record would rewrite the other's memo in place.
+// the record is live whatever the edited one was. It gets no block reference
+// either (a memo, or an object: G, P, a dBase B): sharing the edited record's
+// blocks, a later memo edit of one record would rewrite the other's memo in
+// place. Objects the record holds itself (G, P of the system) are cleared
+// with them.
 CommandResult AppendEdited(Browser& b) {
   for (ColumnDesc* c = b.hiddenTail; c; c = c->prev) {
     SelectField(b, *c);
-    if (b.table.currentField && b.table.currentField->type != '0') SetFieldText(b.table, "");
+    if (b.table.currentField && b.table.currentField->form != kFormNullFlags) SetFieldText(b.table, "");
   }
   for (FieldDesc* f = b.table.firstField; f; f = f->next) {
-    if (f->type != 'M' && f->type != 'G' && f->type != 'P') continue;
+    if (!IsReferenceForm(f->form) && !IsObjectForm(f->form)) continue;
     b.table.currentField = f;
     SetFieldText(b.table, "");
   }

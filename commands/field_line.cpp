@@ -10,11 +10,9 @@
 
 namespace {
 
-bool HasTextForm(uint8_t type) { return type != 'G' && type != 'P' && type != '0'; }
-
 // The compiled mask and the edit template of a D or T field.
-const uint8_t* CompiledMaskOf(uint8_t type) { return compiledMasks[type == 'D' ? kMaskDate : kMaskDateTime]; }
-const char* TemplateOf(uint8_t type) { return type == 'D' ? dateEditTemplate : dateTimeEditTemplate; }
+const uint8_t* CompiledMaskOf(FieldForm form) { return compiledMasks[form == kFormDate ? kMaskDate : kMaskDateTime]; }
+const char* TemplateOf(FieldForm form) { return form == kFormDate ? dateEditTemplate : dateTimeEditTemplate; }
 
 }  // namespace
 
@@ -25,14 +23,14 @@ void TakeFieldLine(const Browser& b, FieldLine* line) {
   line->width = 0;
   const DbfTable& t = b.table;
   if (!t.currentField) return;
-  const uint8_t type = t.currentField->type;
+  const FieldForm form = t.currentField->form;
   // An edit line keeps its cursor after the text: one cell more shows it whole.
   line->width = static_cast<uint16_t>(FieldDisplayWidth(t) + 1);
   if (IsDateField(t)) {
     char shown[kMaskTextSize];
-    DateFieldLine(t, CompiledMaskOf(type), shown);
+    DateFieldLine(t, CompiledMaskOf(form), shown);
     std::snprintf(line->text, sizeof line->text, "%s", shown);
-    line->mask = TemplateOf(type);
+    line->mask = TemplateOf(form);
     line->width = static_cast<uint16_t>(std::strlen(line->mask) + 1);
     line->editable = true;
     return;
@@ -42,14 +40,14 @@ void TakeFieldLine(const Browser& b, FieldLine* line) {
   FieldEditText(t, line->text);
   if ((b.flags & TableCodePage) && IsTextField(t)) ToDisplay(b, line->text, nullptr);
   // Fields of unknown types and autoincrement counters are the table's own.
-  line->editable = HasTextForm(type) && !tooLong && IsFieldWritable(t, *t.currentField);
+  line->editable = HasTextValue(form) && !tooLong && IsFieldWritable(t, *t.currentField);
 }
 
 int PutFieldLine(Browser& b, const FieldLine& shown, const char* typed) {
   if (!shown.editable || std::strcmp(shown.text, typed) == 0) return kLineUnchanged;
   DbfTable& t = b.table;
   if (IsDateField(t))
-    return StoreDateFieldLine(t, typed, CompiledMaskOf(t.currentField->type)) == kDateLineInvalid ? kLineRefused
+    return StoreDateFieldLine(t, typed, CompiledMaskOf(t.currentField->form)) == kDateLineInvalid ? kLineRefused
                                                                                                   : kLineStored;
   char text[kEditTextSize];
   std::snprintf(text, sizeof text, "%s", typed);

@@ -3,8 +3,9 @@
 // mask), the input mask of the line, whether it may be edited at all, and a
 // returned line stored back. A line whose text equals the text shown is never
 // stored, so no value changes unless its user changed it; lines of fields
-// without a text form (G, P, the system type 0), of unknown types, of
-// autoincrement counters and of values too long to edit are not editable.
+// without a text value (G, P, B outside Visual FoxPro, the system type 0), of
+// unknown types, of autoincrement counters and of values too long to edit
+// are not editable.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,9 @@
 // year), whatever the configured date format. A value that does not read,
 // an emptied byte line, or a year outside 1900 ... 2155 (the year byte holds
 // year - 1900, or its last two digits where the table writes it so) keeps
-// the old value. A header that cannot be written is
-// reported as error 2 and stays marked changed for the next try at close.
+// the old value. A header that cannot be written is reported as error 2 and
+// stays marked changed for the next try at close. A new version byte takes
+// effect at once: the fields' forms follow it.
 //
 // Invariant (the crash tests cite it):
 //  HE1. A confirmed change writes the 32-byte header image once (D3) and
@@ -16,11 +17,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
+#include "engine/field_forms.h"
 #include "engine/number_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ bool ApplyDate(DbfHeader& h, uint8_t layout, const char* line) {
 
 }  // namespace
 
-void EditHeader(Browser& b) {
+CommandResult EditHeader(Browser& b) {
   DbfHeader& h = b.table.header;
   FarDialogItem items[kItemCount] = {};
   char version[4], date[16], flags[4];
@@ -86,15 +88,20 @@ void EditHeader(Browser& b) {
   PlaceRule(items[kItemRule], 5);
   PlaceButton(items[kItemSave], 6, MSave, true);
   PlaceButton(items[kItemCancel], 6, MCancel);
-  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, 9, "Edit", items, kItemCount) != kItemSave) return;
+  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, 9, "Edit", items, kItemCount) != kItemSave)
+    return kCommandNothing;
 
-  bool changed = false;
   const auto edited = [&items](int item, const char* shown) { return std::strcmp(items[item].Data, shown) != 0; };
-  if (edited(kItemVersion, version)) changed |= ReadByte(items[kItemVersion].Data, &h.version);
+  const bool newVersion = edited(kItemVersion, version) && ReadByte(items[kItemVersion].Data, &h.version);
+  bool changed = newVersion;
   if (edited(kItemFlags, flags)) changed |= ReadByte(items[kItemFlags].Data, &h.tableFlags);
   if (edited(kItemDate, date)) changed |= ApplyDate(h, b.table.layout, items[kItemDate].Data);
-  if (!changed) return;
+  if (!changed) return kCommandNothing;
+  // Some forms follow the version byte (a standard B is a double only in a
+  // Visual FoxPro table): the fields read by the new one from now on.
+  if (newVersion) ClassifyFields(b.table);
   b.table.headerChanged |= kHeaderEdited;
   FlushHeader(b.table);
   if (b.table.headerChanged) ReportError(b, kErrRecord);
+  return newVersion ? kCommandChanged : kCommandNothing;
 }

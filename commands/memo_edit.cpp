@@ -15,8 +15,6 @@
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/temporary_files.h"
@@ -26,6 +24,8 @@
 #include "screen/mark_set.h"
 #include "shell/host_calls.h"
 #include "shell/host_temporary.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "commands/record_flags.h"
 
 #include "commands/field_line.h"
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "screen/grid.h"
 #include "screen/mark_set.h"
 #include "screen/screen_buffer.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 

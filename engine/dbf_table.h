@@ -201,6 +201,8 @@ void CloseTable(DbfTable& table);
 // above the one the file holds is written only after the table and its memo
 // file were flushed (D2); when that flush fails, nothing is written and
 // headerChanged stays set.
+// A caller that changes the version byte decides the fields' forms again
+// (ClassifyFields): some forms follow it.
 void FlushHeader(DbfTable& table);
 // Flushes the files of which (kUnsyncedTable, kUnsyncedMemo) that were
 // written since their last flush; false when a flush failed (its bit stays).

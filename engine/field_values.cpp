@@ -458,11 +458,10 @@ int SetFieldText(DbfTable& table, const char* text) {
 
 uint8_t FieldFillByte(const FieldDesc& field) {
   switch (field.form) {
-    case kFormInt32: case kFormCurrency: case kFormDouble: case kFormDoubleTime: case kFormJulianTime:
-    case kFormMemoBinary: case kFormMemoU32: case kFormObjectU32: case kFormBlob: case kFormNullFlags:
+    case kFormInt32: case kFormInt64: case kFormCurrency: case kFormDouble: case kFormDoubleTime:
+    case kFormJulianTime: case kFormMemoBinary: case kFormMemoU32: case kFormObjectU32: case kFormBlob:
+    case kFormNullFlags:
       return 0x00;
-    // Blanks for the rest, kFormInt64 too: the system has always cleared
-    // an N field with blanks, whatever its length.
     default: return ' ';
   }
 }

@@ -430,7 +430,6 @@ bool KeepEndByte(const DbfTable& t) {
 
 void FlushHeader(DbfTable& t) {
   if (t.file == kNoFile || t.headerChanged == 0) return;
-  ClassifyFields(t);
   DbfHeader out = t.header;
   uint32_t onFile = t.fileCount;
   LockRanges locks;

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "screen/grid.h"
 #include "screen/title.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

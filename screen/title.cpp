@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "commands/messages.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

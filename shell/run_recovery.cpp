@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/pair_commit.h"
 #include "engine/temporary_files.h"
 #include "shell/host_calls.h"
 #include "shell/host_temporary.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 

@@ -55,13 +55,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/buffered_writer.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/pair_commit.h"
 #include "engine/table_create.h"
+#include "shell/messages.h"
 #include "transfer/export_dbf_fields.h"
 #include "transfer/export_output.h"
 #include "transfer/export_pair.h"

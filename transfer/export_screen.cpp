@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/number_text.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "shell/run_recovery.h"
 #include "transfer/export.h"
 

@@ -38,11 +38,11 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
+#include "shell/messages.h"
 #include "transfer/import_values.h"
 
 namespace {
@@ -83,7 +83,7 @@ int MatchFields(Import& im) {
   for (const FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
     im.match[i] = 0;
     im.copy[i] = kCopyNone;
-    if (f->type == 'M' && !bothMemos) continue;
+    if (IsMemoForm(f->form) && !bothMemos) continue;
     for (int k = 0; k < im.source.fieldCount; ++k) {
       const FieldDesc& g = *im.sourceField[k];
       if (!SameName(*f, g) || f->type != g.type) continue;
@@ -169,7 +169,7 @@ void RestoreMemoState(const DbfTable& t, const MemoState& state) {
 Failure CopyMemos(Import& im) {
   int i = 0;
   for (FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
-    if (f->type != 'M' || im.match[i] == 0) continue;
+    if (!IsMemoForm(f->form) || im.match[i] == 0) continue;
     im.source.currentField = im.sourceField[im.match[i] - 1];
     const int exported = ExportMemo(im.source, im.scratch.temporary, nullptr);
     if (exported == kMemoNoBlock) continue;

@@ -32,7 +32,6 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/buffered_writer.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
@@ -40,6 +39,7 @@
 #include "engine/memo_file.h"
 #include "engine/table_create.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

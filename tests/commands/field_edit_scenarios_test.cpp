@@ -183,6 +183,8 @@ TEST_F(FieldEditing, OneChangedLineChangesExactlyItsField) {
   } cases[] = {
       {1, kName, "Zed", {{kName, Bytes{0, 3, 'Z', 'e', 'd', ' ', ' ', ' ', ' ', ' ', ' ', ' '}}}},
       {1, kQty, "7", {{kQty, Text("7", 6)}}},
+      // An emptied binary N of length 8 holds 0, never blanks read as a number.
+      {1, kBig, " ", {{kBig, Le(0, 8)}}},
       {1, kBorn, "29022024", {{kBorn, Text("20240229", 8)}}},
       {1, kCode, "17", {{kCode, Le(17, 4)}}},
       {1, kPrice, "-1.5", {{kPrice, Le(static_cast<uint64_t>(-15000), 8)}}},
@@ -286,6 +288,44 @@ TEST_F(FieldEditing, AppendTakesOnlyTheShownValues) {
   grown.records.push_back(record);
   EXPECT_EQ(Differences(After(), Written(TableBytes(grown), true)), "");
   EXPECT_NE(TitleLine(Shot(s, appended)).find("/4"), std::string::npos) << TitleLine(Shot(s, appended));
+}
+
+// A dBase IV table whose B field is a block number of its memo file, shown
+// as stored: NAME, BIN and QTY, one record.
+TableSpec DbaseBlocks() {
+  TableSpec spec;
+  spec.version = 0x8B;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 8}, {"BIN", 'B', 10}, {"QTY", 'N', 4}};
+  spec.records = {RecordBytes().Text("Alpha", 8).Text("         5", 10).Text("   3", 4)};
+  return spec;
+}
+
+// A block reference is no number to type: its line is passed over, and the
+// digits typed after Down reach the next line.
+TEST_F(FieldEditing, ADbaseBlockReferenceLineIsNotEdited) {
+  const TableSpec dbase = DbaseBlocks();
+  Put("d.dbf", dbase);
+  const std::string file = ReadFolderFile(s, "d.dbf");
+  Press(s, "F4 Down");
+  Type(s, "7");
+  Press(s, "Enter");
+  Run("/E /S d.dbf");
+  const uint32_t record = ComputedHeaderLength(dbase);
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(record + 9, 10), "         5");
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(record + 19, 4), "   7");
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(0, record + 9), Dated(file).substr(0, record + 9));
+}
+
+// The appended copy gets the shown values but no block of the memo file: a
+// dBase B reference is cleared like M, G and P.
+TEST_F(FieldEditing, AppendSharesNoDbaseBlockReference) {
+  TableSpec dbase = DbaseBlocks();
+  Put("d.dbf", dbase);
+  Press(s, "F4 Shift+Tab Enter");
+  Run("/E /S d.dbf");
+  dbase.records.push_back(RecordBytes().Text("Alpha", 8).Text("", 10).Text("   3", 4));
+  EXPECT_EQ(Differences(ReadFolderFile(s, "d.dbf"), Written(TableBytes(dbase), true)), "");
 }
 
 // 40 columns on a 25-line console: 18 lines a page at most, three pages of

@@ -181,4 +181,24 @@ TEST_F(HeaderEditor, ShowsTheHeaderAndAnEmptiedVersionKeepsItsByte) {
   EXPECT_EQ(ReadFolderFile(s, "t.dbf"), before);
 }
 
+// A standard B of length 8 is a block number in a dBase table and a double
+// in a Visual FoxPro one: a new version byte makes the grid read it anew,
+// before the table is opened again.
+TEST_F(HeaderEditor, ANewVersionByteChangesHowTheFieldsRead) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 6}, {"RATE", 'B', 8}};
+  spec.records = {RecordBytes().Text("x", 6).F64(0.5)};
+  Put("t.dbf", spec);
+  const int before = Look(s);
+  Press(s, "Shift+F2");
+  Type(s, "30");
+  Press(s, "Enter");
+  const int after = Look(s);
+  Run("/E /S t.dbf");
+  EXPECT_EQ(GridLine(Shot(s, before), 0).find("0.5"), std::string::npos) << GridLine(Shot(s, before), 0);
+  EXPECT_NE(GridLine(Shot(s, after), 0).find("0.5"), std::string::npos) << GridLine(Shot(s, after), 0);
+}
+
 }  // namespace

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/messages.h"
 #include "commands/replace_job.h"
 #include "commands/search_job.h"
 #include "commands/walk_steps.h"
 #include "engine/field_values.h"
 #include "engine_test.h"
+#include "shell/messages.h"
 
 namespace {
 

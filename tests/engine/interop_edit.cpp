@@ -36,7 +36,7 @@
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "hosts/script/script_host.h"
-#include "shell/settings.h"
+#include "run/settings.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "engine/field_values.h"
+#include "run/settings.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
 #include "shell/run_recovery.h"
-#include "shell/settings.h"
 #include "transfer/export.h"
 
 ChoicesWalk::ChoicesWalk(Browser& b) : run{b.table, job, nullptr} {

@@ -3,9 +3,9 @@
 // while TableCodePage is set and "ShowRecNum" and "ShowMemoFull" only while
 // their bits are clear: the reload sets the three bits so that exactly the
 // settings the command line left free are read, then puts the fixed ones back.
-#include "shell/run_switches.h"
+#include "run/run_switches.h"
 
-#include "shell/settings.h"
+#include "run/settings.h"
 
 namespace {
 

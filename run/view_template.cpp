@@ -23,25 +23,25 @@
 //  V6. A load refused memory is not a bad file: error 4 is reported, the
 //      file stays, and the automatic save of that run is off, so that the
 //      default view it shows never replaces the saved one.
-#include "shell/view_template.h"
+#include "run/view_template.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/buffered_writer.h"
 #include "engine/byte_order.h"
 #include "engine/checked_io.h"
 #include "engine/date_text.h"
 #include "engine/file_rewrite.h"
+#include "run/settings.h"
+#include "run/template_path.h"
+#include "run/template_records.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/title.h"
 #include "shell/host_calls.h"
-#include "shell/settings.h"
-#include "shell/template_path.h"
-#include "shell/template_records.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "engine/dbf_table.h"
 #include "file_bytes.h"
 #include "host_unit.h"
+#include "run/settings.h"
+#include "run/template_path.h"
+#include "run/view_template.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
-#include "shell/settings.h"
-#include "shell/template_path.h"
-#include "shell/view_template.h"
 #include "table_bytes.h"
 
 namespace fs = std::filesystem;

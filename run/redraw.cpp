@@ -1,7 +1,7 @@
 // The redraw protocol: the table followed to its file before a command, and
 // what the command answered decides what is drawn again into the cell
 // buffer before the one repaint.
-#include "screen/redraw.h"
+#include "run/redraw.h"
 
 #include "screen/grid.h"
 #include "screen/mark_set.h"

@@ -1,12 +1,12 @@
 // Report box text, bounded per line and in total.
-#include "commands/report_text.h"
+#include "shell/report_text.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

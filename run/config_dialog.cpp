@@ -4,17 +4,17 @@
 // Stored texts longer than their fields are shown as the run uses them (the
 // first two separator characters, the first 255 of "Colors" and "MemExt"),
 // so that confirming never replaces them by the defaults.
-#include "shell/config_dialog.h"
+#include "run/config_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
+#include "run/registry_values.h"
+#include "run/settings.h"
 #include "screen/code_tables.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
-#include "shell/registry_values.h"
-#include "shell/settings.h"
+#include "shell/messages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // View templates: one file per table that keeps its column layout, window,
 // search, conditions, flags, masks and code table between runs. The file's
-// records are in shell/template_records.h, its place in shell/template_path.h.
+// records are in run/template_records.h, its place in run/template_path.h.
 #pragma once
 
 #include "shell/browser.h"

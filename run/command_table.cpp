@@ -3,37 +3,35 @@
 // way of pressing its F key: the slot sits in the row of that key, so the
 // key and the slot run the same command (slots 1 and 10 stand for the host's
 // own F1 and F10 and have a row of their own).
-#include "screen/command_table.h"
+#include "run/command_table.h"
 
 #include "commands/clipboard_copy.h"
 #include "commands/condition.h"
 #include "commands/field_edit.h"
 #include "commands/header_edit.h"
 #include "commands/memo_edit.h"
-#include "commands/messages.h"
 #include "commands/record_flags.h"
-#include "commands/report_error.h"
 #include "commands/search.h"
+#include "run/command_runs.h"
+#include "run/config_dialog.h"
+#include "run/redraw.h"
+#include "run/run_switches.h"
+#include "run/settings.h"
+#include "run/view_template.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
-#include "screen/command_runs.h"
 #include "screen/grid.h"
 #include "screen/marks.h"
-#include "screen/redraw.h"
 #include "screen/rows.h"
-#include "shell/config_dialog.h"
 #include "shell/host_calls.h"
-#include "shell/run_switches.h"
-#include "shell/settings.h"
-#include "shell/view_template.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/import.h"
 #include "transfer/pack.h"
 #include "transfer/table_info.h"
 #include "transfer/totals.h"
 
 namespace {
-
-constexpr uint8_t kMemoType = 'M';
 
 uint16_t Page(const Browser& b) { return static_cast<uint16_t>(b.bottomRow - 3); }
 uint16_t WheelStep(const Browser& b) { return static_cast<uint16_t>(b.bottomRow >> 2); }
@@ -64,7 +62,7 @@ int FlagMarked(Browser& b, char flag) {
   return SetDeletedOnMarked(b, flag);
 }
 
-bool OnMemoColumn(Browser& b) { return CurrentFieldType(b) == kMemoType; }
+bool OnMemoColumn(Browser& b) { return IsMemoForm(CurrentFieldForm(b)); }
 
 // The default view shows all records from the first one, in the default
 // layout as the start flags size it (record numbers widen the first column).
@@ -191,10 +189,7 @@ constexpr Command kCommands[] = {
        CopyFieldToClipboard(b);
        return kCommandNothing;
      }},
-    {{KEY_SHIFT | KEY_F2}, 0, kRefused, kNothingMore, [](HANDLE, Browser& b) -> int {
-       EditHeader(b);
-       return kCommandNothing;
-     }},
+    {{KEY_SHIFT | KEY_F2}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditHeader(b); }},
 
     // Table information, totals, search and replace.
     {{KEY_F2}, 2, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {

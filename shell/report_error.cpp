@@ -1,13 +1,13 @@
 // Composing and showing the error box. The whole text lives in a 256-byte
 // buffer; the path or export name is shortened in the middle so that the box
 // always fits the buffer and the console's width.
-#include "commands/report_error.h"
+#include "shell/report_error.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "browse_unit.h"
+#include "run/settings.h"
 #include "screen/screen_buffer.h"
-#include "shell/settings.h"
 
 namespace {
 

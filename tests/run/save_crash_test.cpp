@@ -1,4 +1,4 @@
-// The shell's saves cut off by a crash at every change they make. The
+// The run's saves cut off by a crash at every change they make. The
 // view template's save runs on the in-memory volume, in every state its page
 // cache could leave (V1, V2 of
 // view_template.cpp over R1-R5): under the template's name stands the old
@@ -22,11 +22,11 @@
 
 
 #include "crash_unit.h"
+#include "run/settings.h"
+#include "run/template_path.h"
+#include "run/view_template.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
-#include "shell/settings.h"
-#include "shell/template_path.h"
-#include "shell/view_template.h"
 #include "table_bytes.h"
 #include "traced_child.h"
 

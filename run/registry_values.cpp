@@ -1,6 +1,6 @@
 // Single registry values: DWORDs, byte strings, and long texts cut to their
 // first 255 characters.
-#include "shell/registry_values.h"
+#include "run/registry_values.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Tags, lengths and the two area images. Offsets follow the areas' layout in
 // the Browser, which the images keep byte for byte.
-#include "shell/template_records.h"
+#include "run/template_records.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
 // The mouse rules of the browse screen: key-bar slots send their command
 // number back to the dialog, the header and title lines jump to the ends, and
 // a grid click moves the cursor (a right click also switches the row's mark).
-#include "screen/mouse.h"
+#include "run/mouse.h"
 
+#include "run/redraw.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/marks.h"
-#include "screen/redraw.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"

@@ -1,17 +1,17 @@
 // Multi-step runs shared by keys and key-bar slots: search results, search
 // again, the replace loop, the export run and the F5 switch.
-#include "screen/command_runs.h"
+#include "run/command_runs.h"
 
-#include "commands/messages.h"
 #include "commands/replace.h"
-#include "commands/report_error.h"
 #include "commands/search.h"
+#include "run/redraw.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/mark_set.h"
 #include "screen/marks.h"
-#include "screen/redraw.h"
 #include "screen/rows.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/export.h"
 
 CommandResult ShowMatch(Browser& b, uint16_t mode) {

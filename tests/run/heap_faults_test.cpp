@@ -16,16 +16,16 @@
 #include <iterator>
 #include <string>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/engine_heap.h"
 #include "host_unit.h"
+#include "run/key_map.h"
+#include "run/settings.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
-#include "screen/key_map.h"
 #include "screen/mark_set.h"
 #include "screen/screen_buffer.h"
-#include "shell/settings.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "table_bytes.h"
 #include "test_system.h"
 

@@ -1,12 +1,12 @@
 // Routing of the host's messages to the handlers, and the key-bar slots to
 // the command table.
-#include "screen/dialog_proc.h"
+#include "run/dialog_proc.h"
 
-#include "screen/command_table.h"
-#include "screen/key_map.h"
-#include "screen/mouse.h"
-#include "screen/redraw.h"
-#include "screen/resize.h"
+#include "run/command_table.h"
+#include "run/key_map.h"
+#include "run/mouse.h"
+#include "run/redraw.h"
+#include "run/resize.h"
 #include "shell/host_calls.h"
 
 void RunCommand(HANDLE dialog, Browser& b, int slot) {

@@ -1,26 +1,26 @@
 // The browse run. Each step that fails reports its error and ends the run;
 // the table is closed and the heap destroyed on every way out.
-#include "shell/browse_run.h"
+#include "run/browse_run.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/engine_heap.h"
 #include "engine/table_layout.h"
+#include "run/dialog_proc.h"
+#include "run/redraw.h"
+#include "run/run_switches.h"
+#include "run/settings.h"
+#include "run/view_template.h"
 #include "screen/code_page_mark.h"
 #include "screen/columns.h"
-#include "screen/dialog_proc.h"
 #include "screen/grid.h"
-#include "screen/redraw.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "shell/run_recovery.h"
-#include "shell/run_switches.h"
-#include "shell/settings.h"
-#include "shell/view_template.h"
 #include "transfer/table_info.h"
 
 namespace {

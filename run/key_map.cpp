@@ -1,8 +1,8 @@
 // The key map of the browse screen: the keys of the command table. Every key
 // listed there is consumed; the others are left to the host.
-#include "screen/key_map.h"
+#include "run/key_map.h"
 
-#include "screen/command_table.h"
+#include "run/command_table.h"
 
 int KeyHandler(HANDLE dialog, Browser& b, int key) {
   const Command* command = CommandForKey(key);

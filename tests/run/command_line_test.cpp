@@ -3,7 +3,7 @@
 #include <string>
 
 #include "browse_unit.h"
-#include "shell/browse_run.h"
+#include "run/browse_run.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 // gives filled with the records above and the columns left of the window,
 // everything redrawn and the four items handed back to the host. When the new
 // block cannot be had, error 4 is shown and the old buffer and size stay.
-#include "screen/resize.h"
+#include "run/resize.h"
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
+#include "run/redraw.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
-#include "screen/redraw.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 void ResizeScreen(HANDLE dialog, Browser& b, FarDialogItem* items, int width, int height) {
   if (height < kMinScreenHeight) height = kMinScreenHeight;

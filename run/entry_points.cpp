@@ -2,12 +2,12 @@
 // of the host's tables they keep. A null record from the host is ignored.
 // OpenPlugin runs one browse run and never opens a panel; Configure runs the
 // configuration dialog and always answers 0 (the host has nothing to redraw).
-#include "shell/entry_points.h"
+#include "run/entry_points.h"
 
 #include "engine/engine_heap.h"
-#include "shell/browse_run.h"
+#include "run/browse_run.h"
+#include "run/config_dialog.h"
 #include "shell/browser.h"
-#include "shell/config_dialog.h"
 #include "shell/host_api.h"
 #include "shell/host_copy.h"
 

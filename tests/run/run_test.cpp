@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "run/settings.h"
 #include "screen_read.h"
 #include "screen_test.h"
-#include "shell/settings.h"
 
 namespace {
 

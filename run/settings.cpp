@@ -1,19 +1,19 @@
 // Reading, repairing and applying the settings. Registry write failures are
 // ignored. "Colors" and "MemExt" values longer than 255 characters are cut.
-#include "shell/settings.h"
+#include "run/settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/date_text.h"
 #include "engine/memo_file.h"
 #include "engine/table_layout.h"
+#include "run/registry_values.h"
 #include "screen/code_tables.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
-#include "shell/registry_values.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
@@ -60,9 +60,7 @@ void BuildEditTemplate(const uint8_t* compiled, char slot[kMaskSize]) {
   slot[length] = 0;
 }
 
-// The list the memo file was last looked for with, for tables opened again
-// during the run (after a pack) and for the source of an import.
-char loadedMemoList[kLongValue + 1] = "D:E";
+static_assert(kMemoListSize == kLongValue + 1, "a read \"MemExt\" list fits the loaded one");
 
 void OpenMemoWith(Browser& b, const char* list) {
   std::snprintf(loadedMemoList, sizeof loadedMemoList, "%s", list);
@@ -175,7 +173,6 @@ void ParseColours(Browser& b, const char* text) {
   }
 }
 
-const char* LoadedMemoList() { return loadedMemoList; }
 void BuildEditTemplates() {
   BuildEditTemplate(compiledMasks[kMaskDate], dateEditTemplate);
   BuildEditTemplate(compiledMasks[kMaskDateTime], dateTimeEditTemplate);

@@ -2,7 +2,7 @@
 // compiler's __DATE__ and __TIME__: the weekday is worked out from the date.
 #include <gtest/gtest.h>
 
-#include "shell/config_dialog.h"
+#include "run/config_dialog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The template path: the extension is changed on the table's own path first,
 // so that a dot in a folder name is never taken for it, then the platform
 // places the name in its template folder.
-#include "shell/template_path.h"
+#include "run/template_path.h"
 
 #include <cstring>
 
