@@ -93,7 +93,7 @@ void EditHeader(Browser& b) {
   if (edited(kItemFlags, flags)) changed |= ReadByte(items[kItemFlags].Data, &h.tableFlags);
   if (edited(kItemDate, date)) changed |= ApplyDate(h, items[kItemDate].Data);
   if (!changed) return;
-  b.table.headerChanged |= kHeaderCountChanged;
+  b.table.headerChanged |= kHeaderImageChanged;
   FlushHeader(b.table);
   if (b.table.headerChanged) ReportError(b, kErrRecord);
 }

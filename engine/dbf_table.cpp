@@ -197,6 +197,7 @@ int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice)
   uint8_t image[kHeaderSize];
   if (!ReadAllAt(t.file, 0, image, kHeaderSize)) return kOpenBadTable;
   DecodeHeader(image, &t.header);
+  t.storedCount = t.header.recordCount;
   if (t.header.recordLength == 0 || t.header.headerLength <= 64) return kOpenBadTable;
 
   t.fieldCount = 0;
@@ -236,7 +237,13 @@ void FlushHeader(DbfTable& t) {
   ClassifyFields(t);
   uint8_t image[kHeaderSize];
   EncodeHeader(t.header, image);
-  if (WriteAllAt(t.file, 0, image, kHeaderSize)) t.headerChanged = 0;
+  if (WriteAllAt(t.file, 0, image, kHeaderSize)) {
+    t.headerChanged = 0;
+    t.storedCount = t.header.recordCount;
+  } else {
+    // Part of the image may have reached the file.
+    t.headerChanged |= kHeaderImageChanged;
+  }
 }
 
 void CloseTable(DbfTable& t) {
@@ -312,7 +319,8 @@ int AppendRecordAndCount(DbfTable& t) {
 
 int TruncateRecords(DbfTable& t, uint32_t count) {
   if (count > t.header.recordCount) return kRecordNone;
-  if (count != t.header.recordCount) t.headerChanged |= kHeaderCountChanged;
+  if (count != t.storedCount) t.headerChanged |= kHeaderCountChanged;
+  else t.headerChanged &= static_cast<uint16_t>(~kHeaderCountChanged);
   t.header.recordCount = count;
   if (t.bufferedRecord > count) t.bufferedRecord = 0;
   const int64_t end = t.header.headerLength + static_cast<int64_t>(count) * t.header.recordLength;
@@ -336,7 +344,7 @@ bool RefreshTable(DbfTable& t) {
   uint32_t count = t.header.recordCount;
   if (t.headerChanged == 0 && complete != count) {
     uint8_t stored[4];
-    if (ReadAllAt(t.file, 4, stored, sizeof stored)) count = GetLe32(stored);
+    if (ReadAllAt(t.file, 4, stored, sizeof stored)) count = t.storedCount = GetLe32(stored);
   }
   if (count > complete) count = static_cast<uint32_t>(complete);
   if (count == t.header.recordCount) return false;

@@ -84,8 +84,12 @@ enum TableLayout : uint8_t {
   kLayoutStandard = 1,
 };
 
-// headerChanged bits.
+// headerChanged bits: the record count is not the one the file's header
+// holds (storedCount); other header bytes changed, or a header write failed
+// and what the file's header holds is not known. A caller that changes other
+// header bytes than the count sets kHeaderImageChanged.
 inline constexpr uint16_t kHeaderCountChanged = 0x01;
+inline constexpr uint16_t kHeaderImageChanged = 0x02;
 
 struct DbfTable {
   PlatFile file = kNoFile;             // the table file, kNoFile when closed
@@ -105,7 +109,8 @@ struct DbfTable {
   uint8_t* nullFlags = nullptr;        // the _NullFlags bytes in recordBuffer
   uint8_t* headerTail = nullptr;       // copy of the header tail (0x0D first)
   uint16_t tailLength = 0;
-  uint16_t headerChanged = 0;          // kHeaderCountChanged, header edits
+  uint16_t headerChanged = 0;          // kHeaderCountChanged, kHeaderImageChanged
+  uint32_t storedCount = 0;            // the record count the file's header holds
   uint16_t memoReadOnly = 0;           // nonzero: the memo file opened for reading only
   uint8_t layout = kLayoutSystem;      // chosen once by OpenTable; CreateTable writes it
 };
@@ -165,7 +170,10 @@ int AppendRecordAndCount(DbfTable& table);
 // Takes back records appended past the first count ones: the count becomes
 // count and the file is cut right after record count, so that no partial
 // record stays behind a failed append. The header is marked for writing when
-// the count changed; a buffered record past count is forgotten. Answers
+// count is not the count the file's header holds, and its count no longer
+// when it is (appends taken back before their count reached the file leave
+// nothing to write); a mark for other header bytes stays. A buffered record
+// past count is forgotten. Answers
 // kRecordNone when count is above the record count (nothing changes),
 // kRecordIoError when the file could not be cut (the count is lowered all
 // the same: the header never claims a record that is not complete).
