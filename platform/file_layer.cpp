@@ -281,7 +281,6 @@ bool PlatFileRename(const char* from, const char* to) {
 
 bool PlatFileReplace(const char* replacement, const char* target) {
   if (replacement == nullptr || target == nullptr) return false;
-  if (PlatFaultCheck(kFaultFlush) != FaultAction::kNone) return false;
   if (PlatFaultCheck(kFaultRename) != FaultAction::kNone) return false;
   const PlatFileCalls& calls = CurrentFileCalls();
   return calls.replace(calls.context, replacement, target);

@@ -267,8 +267,9 @@ bool PlatSecondsFromLocalTime(const PlatLocalTime* in, int64_t* seconds);
 // Tests make the k-th call of one kind (counted from the arming) fail or come
 // up short, once or from then on; k = 0 disarms the kind. Short applies to
 // reads and writes (half the bytes move); for the other kinds it fails the
-// call. A replace counts as one flush and one rename; creating a heap counts
-// as an allocation. Unarmed, a check costs a count and one branch.
+// call. A replace counts as one rename (not as a flush: a test can fail the
+// flush a writer owes before its replace alone); creating a heap counts as
+// an allocation. Unarmed, a check costs a count and one branch.
 enum PlatFaultKind : int {
   kFaultRead, kFaultWrite, kFaultSeek, kFaultFlush, kFaultRename, kFaultAlloc,
   kFaultKindCount

@@ -92,8 +92,8 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
           EXPECT_EQ(now, complete);
         } else {
           EXPECT_FALSE(waits.empty()) << "a failure is reported";
-          // A replace is a flush and a rename: either failing from then on.
-          const bool replacesFail = (kind.kind == kFaultRename || kind.kind == kFaultFlush) && mode == kFaultFailAfter;
+          // A replace is a rename: renames failing from then on.
+          const bool replacesFail = kind.kind == kFaultRename && mode == kFaultFailAfter;
           if (replacesFail && now == std::make_pair(kOldTable, complete.second)) {
             ++mixed;
             ASSERT_EQ(stray.size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
       }
     }
   }
-  EXPECT_EQ(mixed, 2) << "renames, and flushes, failing from the table's replace on";
+  EXPECT_EQ(mixed, 1) << "renames failing from the table's replace on";
 }
 
 // Esc in the middle keeps the records written so far (D2), with their memos
