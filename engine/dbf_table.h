@@ -91,6 +91,7 @@ enum TableLayout : uint8_t {
 inline constexpr uint16_t kHeaderCountChanged = 0x01;  // records appended or taken back
 inline constexpr uint16_t kHeaderDateChanged = 0x02;   // the update date set to today
 inline constexpr uint16_t kHeaderEdited = 0x04;        // the header editor's version, date and flags
+inline constexpr uint16_t kHeaderTorn = 0x08;          // a header write failed: its count is written again
 // unsynced bits: the file written since its last flush.
 inline constexpr uint8_t kUnsyncedTable = 0x01;
 inline constexpr uint8_t kUnsyncedMemo = 0x02;
@@ -131,7 +132,7 @@ struct DbfTable {
   uint8_t* nullFlags = nullptr;        // the _NullFlags bytes in recordBuffer
   uint8_t* headerTail = nullptr;       // copy of the header tail (0x0D first)
   uint16_t tailLength = 0;
-  uint16_t headerChanged = 0;          // kHeaderCountChanged, header edits
+  uint16_t headerChanged = 0;          // kHeaderCountChanged, kHeaderDateChanged, kHeaderEdited, kHeaderTorn
   uint16_t memoReadOnly = 0;           // nonzero: the memo file opened for reading only
   uint8_t layout = kLayoutSystem;      // chosen once by OpenTable; CreateTable writes it
   uint8_t unsynced = 0;                // kUnsyncedTable, kUnsyncedMemo
@@ -240,7 +241,10 @@ int AppendBlankRecord(DbfTable& table);
 // Takes back records appended past the first count ones: the count becomes
 // count and the file is cut right after record count, so that no partial
 // record stays behind a failed append. The header is marked for writing when
-// the count changed; a buffered record past count is forgotten. Answers
+// count is not the count the file's header holds, and its count no longer
+// when it is (appends taken back before their count reached the file leave
+// nothing to write); a mark for other header bytes stays. A buffered record
+// past count is forgotten. Answers
 // kRecordNone when count is above the record count (nothing changes),
 // kRecordIoError when the file could not be cut (the count is lowered all
 // the same: the header never claims a record that is not complete). Records

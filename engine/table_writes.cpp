@@ -28,7 +28,9 @@
 //      count, the date, the header editor's bytes). It writes only when
 //      something changed; headerChanged stays set when either write failed
 //      (the header is written all the same: a count taken back must reach
-//      the file).
+//      the file), and after a failed one the count is written again at the
+//      next flush even when appends were taken back to the count the file
+//      held (part of the failed write may stand on the file).
 //  D4. A failed or refused read, write or append forgets the buffered
 //      record, so nothing the file does not hold is written later from the
 //      buffer. A refused write (kRecordLocked, kRecordGone, kRecordConflict)
@@ -402,7 +404,15 @@ int TruncateRecords(DbfTable& t, uint32_t count) {
   if (count > t.header.recordCount) return kRecordNone;
   // Records that were there before this run's appends are not this run's to cut.
   if ((t.headerChanged & kHeaderCountChanged) && !t.createdHere && count < t.foreignRecords) count = t.foreignRecords;
-  if (count != t.header.recordCount) t.headerChanged |= kHeaderCountChanged;
+  // The header is to be written when its count is not the file's; appends
+  // taken back before their count reached the file leave nothing to write
+  // (and hold the append locks no longer).
+  if (count != t.fileCount) {
+    t.headerChanged |= kHeaderCountChanged;
+  } else {
+    t.headerChanged &= static_cast<uint16_t>(~kHeaderCountChanged);
+    EndAppends(t);
+  }
   t.header.recordCount = count;
   if (t.bufferedRecord > count) t.bufferedRecord = 0;
   const int64_t end = t.header.headerLength + static_cast<int64_t>(count) * t.header.recordLength;
@@ -448,7 +458,7 @@ void FlushHeader(DbfTable& t) {
     }
     out = now;
     onFile = now.recordCount;
-    if (t.headerChanged & kHeaderCountChanged) out.recordCount = t.header.recordCount;
+    if (t.headerChanged & (kHeaderCountChanged | kHeaderTorn)) out.recordCount = t.header.recordCount;
     if (t.headerChanged & (kHeaderDateChanged | kHeaderEdited)) {
       out.updateYear = t.header.updateYear;
       out.updateMonth = t.header.updateMonth;
@@ -475,7 +485,12 @@ void FlushHeader(DbfTable& t) {
   // The header is written even when its end byte cannot be: a count taken
   // back must reach the file. The flush counts as done only with both.
   const bool ended = !(t.headerChanged & kHeaderCountChanged) || KeepEndByte(t);
-  if (WriteAllAt(t.file, 0, image, kHeaderSize) && ended) {
+  const bool written = WriteAllAt(t.file, 0, image, kHeaderSize);
+  // A write that failed may have left part of the header on the file, the
+  // new count among it: the count is this run's to write again, whatever
+  // happens to the count meanwhile.
+  if (!written || !ended) t.headerChanged |= kHeaderTorn;
+  if (written && ended) {
     t.fileCount = out.recordCount;
     // A header the user edits gets the standard end of the field list too.
     if ((t.headerChanged & kHeaderEdited) && t.terminatorByte != kHeaderTerminator &&

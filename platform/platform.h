@@ -352,9 +352,9 @@ bool PlatProcessGone(uint32_t process);
 // Tests make the k-th call of one kind (counted from the arming) fail or come
 // up short, once or from then on; k = 0 disarms the kind. Short applies to
 // reads and writes (half the bytes move); for the other kinds it fails the
-// call. A replace counts as one rename (the flush of the replacement is its
-// writer's own call); creating a heap counts as an allocation. Unarmed, a
-// check costs a count and one branch.
+// call. A replace counts as one rename (not as a flush: a test can fail the
+// flush a writer owes before its replace alone); creating a heap counts as
+// an allocation. Unarmed, a check costs a count and one branch.
 enum PlatFaultKind : int {
   kFaultRead, kFaultWrite, kFaultSeek, kFaultFlush, kFaultRename, kFaultAlloc,
   kFaultKindCount

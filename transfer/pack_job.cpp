@@ -132,7 +132,7 @@ Rebuilt WriteRebuilt(const DbfTable& source, const FileRewrite& rewrite, const J
   if (result.code == kJobDone) {
     copy.header.recordCount = counts.kept;
     FlushHeader(copy);
-    if (copy.headerChanged != 0 || !PlatFileFlush(copy.file)) result = {kJobFailed, kErrWrite};
+    if (copy.headerChanged != 0 || !SyncTable(copy)) result = {kJobFailed, kErrWrite};
   }
   // Nothing left for the close to write: the header is written or the file
   // is abandoned anyway.

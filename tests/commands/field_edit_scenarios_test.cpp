@@ -218,6 +218,25 @@ TEST_F(FieldEditing, AnInvalidDateIsRefusedAndTheFieldKept) {
   EXPECT_EQ(Differences(After(), before), "");
 }
 
+// Back on the page after a refused line, the focus is on that line and on
+// no other, wherever the user pressed Enter: what is typed next mends it.
+TEST_F(FieldEditing, TheRefusedLineAloneHasTheFocusAfterwards) {
+  for (const char* leave : {"Up", "Down", ""}) {  // from RATE before it, OK after it, or BORN itself
+    SCOPED_TRACE(std::string("left by ") + leave);
+    Put("t.dbf", spec);
+    Start();
+    EditLine(1, kBorn, "31042024");
+    if (*leave) Press(s, leave);
+    Press(s, "Enter");  // refused
+    Press(s, "Enter");  // the notice closed
+    Press(s, "Home");
+    Type(s, "01");
+    Press(s, "Enter");
+    Run("/E t.dbf");
+    EXPECT_EQ(Differences(After(), Changed(spec, before, 1, {{kBorn, Text("20240401", 8)}})), "");
+  }
+}
+
 TEST_F(FieldEditing, InPlaceEscWritesNothingAndEnterStoresOnlyWhatChanged) {
   struct Case {
     const char* keys;
@@ -328,6 +347,46 @@ TEST_F(FieldEditing, AppendSharesNoDbaseBlockReference) {
   EXPECT_EQ(Differences(ReadFolderFile(s, "d.dbf"), Written(TableBytes(dbase), true)), "");
 }
 
+// The appended record refers to no memo, general or picture block of the
+// record it was copied from, in each layout and form of the reference:
+// sharing a block, a later memo edit of one record would rewrite the other's
+// memo in place.
+TEST_F(FieldEditing, AppendClearsEveryMemoAndObjectReference) {
+  const Bytes four = Bytes(4, 0), blanks4 = Text("", 4), blanks10 = Text("", 10);
+  const struct {
+    const char* what;
+    uint8_t version;
+    bool standard;
+    uint16_t length;
+    Bytes references[3];  // NOTES M, PIC G, IMG P of the record copied
+    Bytes empty[3];       // the same in the appended record
+  } cases[] = {
+      {"this system's layout", 0x30, false, 4, {Le(9, 4), Le(10, 4), Le(11, 4)}, {four, four, blanks4}},
+      {"standard, four bytes", 0x30, true, 4, {Le(9, 4), Le(10, 4), Le(11, 4)}, {four, four, four}},
+      {"standard, ten digits", 0xF5, true, 10,
+       {Text("         9", 10), Text("        10", 10), Text("        11", 10)}, {blanks10, blanks10, blanks10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSpec t;
+    t.version = c.version;
+    t.standard = c.standard;
+    t.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', c.length}, {"PIC", 'G', c.length}, {"IMG", 'P', c.length}};
+    const auto record = [&](const Bytes* references) {
+      Bytes r = c.standard ? Bytes(RecordBytes().Text("One", 8)) : Bytes(RecordBytes().CText("One", 8));
+      for (int i = 0; i < 3; ++i) r.insert(r.end(), references[i].begin(), references[i].end());
+      return r;
+    };
+    t.records = {record(c.references)};
+    Put("r.dbf", t);
+    Start();
+    Press(s, "F4 Shift+Tab Enter");  // from the first line back to Append
+    Run(c.standard ? "/E /S r.dbf" : "/E r.dbf");
+    t.records.push_back(record(c.empty));
+    EXPECT_EQ(Differences(ReadFolderFile(s, "r.dbf"), Written(TableBytes(t), true)), "");
+  }
+}
+
 // 40 columns on a 25-line console: 18 lines a page at most, three pages of
 // 14, 13 and 13 lines; the arrows move between them.
 TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
@@ -394,6 +453,39 @@ TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
   for (int i = 1; i <= 40; ++i) expected.CText(i == 1 ? "a" : i == 15 ? "b" : std::to_string(i), 4);
   saved.records[0] = expected;
   EXPECT_EQ(Differences(ReadFolderFile(s, "w.dbf"), Written(TableBytes(saved))), "");
+}
+
+// A page holds exactly the lines the console has room for, seven rows less
+// than its height, and the editor leaves the key bar in view: one column
+// more than fit makes two pages.
+TEST_F(FieldEditing, APageHoldsTheLinesTheConsoleHasRoomFor) {
+  const struct { int height, columns; bool onePage; } cases[] = {
+      {25, 18, true}, {25, 19, false}, {30, 23, true}, {30, 24, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " columns on " + std::to_string(c.height) + " rows");
+    TableSpec t;
+    RecordBytes r;
+    for (int i = 1; i <= c.columns; ++i) {
+      t.fields.push_back({(i < 10 ? "F0" : "F") + std::to_string(i), 'C', 4});
+      r.CText(std::to_string(i), 4);
+    }
+    t.records.push_back(r);
+    Put("w.dbf", t);
+    Start(80, c.height);
+    Press(s, "F4");
+    const int page = Look(s);
+    Press(s, "Esc");
+    Run("/E w.dbf");
+    const ScriptScreen& p = Shot(s, page);
+    const std::string number = std::to_string(c.columns);
+    std::string last = "F";
+    last += number;
+    last += ' ';
+    last += number;
+    EXPECT_EQ(HasText(p, last), c.onePage) << ScreenText(p);
+    EXPECT_EQ(HasText(p, "─►"), !c.onePage) << ScreenText(p);
+    EXPECT_NE(KeyBarLine(p).find("Quit"), std::string::npos) << ScreenText(p);
+  }
 }
 
 // Titles longer than the console leaves for values narrow the value lines,

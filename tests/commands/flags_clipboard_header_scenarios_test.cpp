@@ -143,6 +143,8 @@ TEST_F(HeaderEditor, ReadsOnlyValidChangedBytes) {
       {"ZZ", nullptr, nullptr, {0x30, 124, 1, 31}, 0x00},      // not hexadecimal: kept
       {nullptr, "31122099", nullptr, {0x30, 199, 12, 31}, 0x00},
       {nullptr, "15071899", nullptr, {0x30, 124, 1, 31}, 0x00},  // before 1900: kept
+      {nullptr, "01011900", nullptr, {0x30, 0, 1, 1}, 0x00},      // the first year the byte holds
+      {nullptr, "31122155", nullptr, {0x30, 255, 12, 31}, 0x00},  // the last one
       {nullptr, "01012156", nullptr, {0x30, 124, 1, 31}, 0x00},  // past the year byte: kept
       {nullptr, nullptr, "0A", {0x30, 124, 1, 31}, 0x0A},
   };

@@ -448,6 +448,55 @@ TEST_F(DbfTableTest, TruncateRecordsCutsBackToTheLastCompleteRecord) {
   EXPECT_EQ(Contents(path).size(), before.size() + 13 + 1);
 }
 
+// Whether the cut leaves the header to write depends on the count the file's
+// header holds: appends whose count never reached the file are taken back
+// with nothing to write, a count that did reach it is written again, and a
+// header whose write failed, or other header bytes changed, stay to write.
+TEST_F(DbfTableTest, TruncateRecordsMarksTheHeaderOnlyWhenTheFileCountsOtherwise) {
+  const struct {
+    const char* what;
+    std::function<void(DbfTable&)> before;  // on the open table of three records
+    uint32_t count;
+    bool marked;          // the header is left to write at the close
+    uint8_t countOnFile;  // after the close
+  } cases[] = {
+      {"appends taken back before their count was written",
+       [](DbfTable& t) { AppendRecord(t), AppendRecord(t); }, 3, false, 3},
+      {"appends taken back in part", [](DbfTable& t) { AppendRecord(t), AppendRecord(t); }, 4, true, 4},
+      {"an append whose count was written", [](DbfTable& t) { AppendRecordAndCount(t); }, 3, true, 3},
+      {"counted records cut without an append", [](DbfTable&) {}, 2, true, 2},
+      {"an append whose count failed to reach the file",
+       [](DbfTable& t) {
+         AppendRecord(t);
+         PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+         FlushHeader(t);
+         PlatDisarmFaults();
+       },
+       3, true, 3},
+      {"a header edit waiting to be written",
+       [](DbfTable& t) {
+         t.header.tableFlags = 0x01;
+         t.headerChanged |= kHeaderEdited;
+         AppendRecord(t);
+       },
+       3, true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseTable(table);
+    const std::string path = Put("t.dbf", TableBytes(Simple()));
+    ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+    c.before(table);
+    ASSERT_EQ(TruncateRecords(table, c.count), kRecordOk);
+    EXPECT_EQ(table.headerChanged != 0, c.marked);
+    const uint32_t writes = PlatFaultCalls(kFaultWrite);
+    CloseTable(table);
+    EXPECT_EQ(PlatFaultCalls(kFaultWrite) - writes, c.marked ? 1u : 0u) << "header writes at the close";
+    EXPECT_EQ(Contents(path)[4], c.countOnFile);
+    EXPECT_EQ(Contents(path).size(), ComputedHeaderLength(Simple()) + c.count * 13u + 1) << "the records and the end byte";
+  }
+}
+
 // The refresh takes the count from the file. A count of this run that is
 // still to be written (an append) is kept rather than replaced by the one
 // in the file's header, but it never claims a record the file has lost; the

@@ -94,6 +94,20 @@ TEST_F(FileRewriteTest, EveryFailureLeavesTheOldTargetAndNoTemporary) {
   }
 }
 
+// R3: the temporary file is flushed before the replace; a flush that fails
+// alone stops the rewrite before any replace is tried.
+TEST_F(FileRewriteTest, AFailedFlushAloneStopsTheReplace) {
+  const std::string target = Put("out.txt", Bytes{'o', 'l', 'd'});
+  PlatArmFault(kFaultFlush, 1, kFaultFailOnce);
+  PlatArmFault(kFaultRename, 0, kFaultFailOnce);  // counts the replaces from here
+  EXPECT_EQ(RewriteWith(target, 100), kRewriteWriteFailed);
+  EXPECT_EQ(PlatFaultCalls(kFaultFlush), 1u);
+  EXPECT_EQ(PlatFaultCalls(kFaultRename), 0u) << "no replace after the failed flush";
+  PlatDisarmFaults();
+  EXPECT_EQ(Contents(target), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(StrayFiles(folder, target), 0);
+}
+
 // R2: an existing file under the first temporary name is never taken over.
 TEST_F(FileRewriteTest, ExistingTemporaryNameIsLeftAlone) {
   const std::string target = Put("out.txt", Bytes{'o'});

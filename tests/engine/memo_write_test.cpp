@@ -137,6 +137,29 @@ TEST_F(MemoWrite, StaleCounterNeverOverwritesOtherMemos) {
   EXPECT_EQ(Memo(1), std::string(200, 'z'));
 }
 
+// W3: a memo file whose last memo ends inside its block, without padding,
+// and whose counter names that block: the new memo starts at the next whole
+// block, and the last memo stays whole.
+TEST_F(MemoWrite, NewMemoNeverStartsInsideThePartlyUsedLastBlock) {
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    Build(kind);
+    const uint32_t blockSize = kind == 0 ? 512 : 64;
+    const uint32_t last = static_cast<uint32_t>(blocks_[1]);
+    Bytes memo = Contents(memoPath);
+    memo.resize(size_t{last} * blockSize + (kind == 0 ? 8 : 14));  // "second" and its end or header
+    ASSERT_NE(memo.size() % blockSize, 0u);
+    if (kind == 2) memo[0] = memo[1] = memo[2] = 0, memo[3] = static_cast<uint8_t>(last);
+    else memo[0] = static_cast<uint8_t>(last), memo[1] = memo[2] = memo[3] = 0;
+    Put(kind == 2 ? "t.FPT" : "t.DBT", memo);
+    Reopen();
+    ASSERT_EQ(Store(1, "new text"), kMemoDone);
+    EXPECT_EQ(BlockOf(1), last + 1);
+    EXPECT_EQ(Memo(2), "second");
+    EXPECT_EQ(Memo(1), "new text");
+  }
+}
+
 TEST_F(MemoWrite, BlockInsideTheHeaderIsNeverRewrittenInPlace) {
   // W2: with 64-byte blocks, blocks 1 to 7 lie inside the 512-byte header. A
   // record naming block 2, where the header holds what reads as a block

@@ -242,6 +242,24 @@ TEST_F(TemplateUnit, UnknownRecordIsSkippedByItsLength) {
   EXPECT_TRUE(fs::exists(TemplateFile()));
 }
 
+// V3: a column of either end of the width range, 2 and 1032, loads (the
+// hostile files hold the widths just outside it).
+TEST_F(TemplateUnit, ColumnWidthsAtBothEndsOfTheRangeLoad) {
+  Open(FiveFields(5));
+  const std::string valid = SavedView();
+  for (const int width : {2, 1032}) {
+    SCOPED_TRACE(width);
+    std::vector<Rec> recs = Parse(valid);
+    Put16(First(recs, 2).data, 8, width);  // C, the first shown column
+    WriteFileBytes(TemplateFile(), Join(recs));
+    FreshView();
+    LoadTemplate(*b);
+    EXPECT_TRUE(fs::exists(TemplateFile()));
+    EXPECT_EQ(ShownFields(), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(b->columns[2].width, width);
+  }
+}
+
 // Found by fuzzing: a code-table number of -2^31 (from a template or the
 // registry) named no host table by computing its index as number - 1, an
 // overflow. Only a positive number names a host table; any other falls back

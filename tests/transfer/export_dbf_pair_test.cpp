@@ -97,7 +97,7 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
           EXPECT_EQ(now, complete);
         } else {
           EXPECT_FALSE(waits.empty()) << "a failure is reported";
-          // Renames failing from the table's replace on.
+          // A replace is a rename: renames failing from then on.
           const bool replacesFail = kind.kind == kFaultRename && mode == kFaultFailAfter;
           if (replacesFail && now == std::make_pair(kOldTable, complete.second)) {
             // C4: the way back failed too; the commit record stands with the

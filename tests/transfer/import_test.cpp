@@ -158,6 +158,25 @@ TEST_F(ImportUnit, MatchedFieldsTakeTheSourcesBytesBitsAndMemoTexts) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// A field takes a source field's value only when both its name and its type
+// letter match: a source field of its name and another type, or of its type
+// and another name, leaves it empty.
+TEST_F(ImportUnit, OnlyAFieldOfTheSameNameAndTypeIsCopied) {
+  TableSpec target;
+  target.fields = {{"NAME", 'C', 12}, {"CODE", 'N', 5}, {"TAG", 'C', 4}, {"WHO", 'C', 6}, {"QTY", 'N', 5}};
+  target.records.push_back(RecordBytes().CText("Old", 12).Text("    1", 5).CText("t", 4).CText("w", 6).Text("    2", 5));
+  TableSpec source;
+  source.fields = {{"NAME", 'C', 12}, {"CODE", 'C', 5}, {"TAG", 'N', 4}, {"WHOM", 'C', 6}, {"QTY", 'N', 5}};
+  source.records.push_back(RecordBytes().CText("New", 12).CText("12", 5).Text("  99", 4).CText("x", 6).Text("    7", 5));
+  Write("s.dbf", TableBytes(source));
+  Open(target);
+  ASSERT_EQ(Import(), kCommandChanged);
+  ASSERT_EQ(RecordCount(*b), 2u);
+  const struct { uint32_t index; const char* text; } fields[] = {
+      {0, "New"}, {1, ""}, {2, ""}, {3, ""}, {4, "7"}};  // CODE and TAG: other types; WHO: no WHO
+  for (const auto& f : fields) EXPECT_EQ(EditText(2, f.index), f.text) << FieldAt(b->table, f.index)->name;
+}
+
 TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   TableSpec target;
   target.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 1}, {"PRICE", 'N', 6}, {"PIC", 'G', 4}, {"NOTE", 'M', 4},

@@ -4,6 +4,7 @@
 // result, and no temporary file is left (invariants P1-P6 of pack.cpp).
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "engine/byte_order.h"
 #include "engine/dbf_table.h"
@@ -19,6 +20,11 @@ class PackUnit : public TransferUnit {
   CommandResult Pack() {
     Queue({KEY_ENTER});
     return PackTable(*b);
+  }
+  static bool Shown(const std::string& text) {
+    for (const std::string& w : waits)
+      if (w.find(text) != std::string::npos) return true;
+    return false;
   }
 };
 
@@ -73,6 +79,24 @@ TEST_F(PackUnit, EveryFailureLeavesTheOldTableOrTheCompleteOne) {
     EXPECT_TRUE(reachedEnd) << "kind " << sweep.kind;
     EXPECT_GT(keptOld, 0) << "kind " << sweep.kind << ": some fault must stop the pack";
   }
+}
+
+// P2, P3: the rebuilt table is synced before it replaces the table; a sync
+// that fails alone keeps the table as it was, and no replace is tried.
+TEST_F(PackUnit, AFailedSyncAloneStopsTheReplace) {
+  MemoBytes memo(2, 64);
+  Open(MemoTable(memo), memo.bytes());
+  const Bytes before = Contents("t.dbf");
+  PlatArmFault(kFaultFlush, 1, kFaultFailOnce);
+  PlatArmFault(kFaultRename, 0, kFaultFailOnce);  // counts the replaces from here
+  Pack();
+  EXPECT_GE(PlatFaultCalls(kFaultFlush), 1u);
+  EXPECT_EQ(PlatFaultCalls(kFaultRename), 0u) << "no replace after the failed sync";
+  PlatDisarmFaults();
+  EXPECT_TRUE(Shown("Cannot write the file")) << "the failure is reported";
+  EXPECT_EQ(Contents("t.dbf"), before);
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_EQ(b->table.header.recordCount, 5u);
 }
 
 TEST_F(PackUnit, RebuiltTableKeepsTheStructureAndDropsBytesPastTheFields) {
