@@ -86,3 +86,9 @@ bool PlatFileFindAnyCase(const char* path, const char* spelling, char* found, si
     return false;
   return Answer(folder + search.best, found, size);
 }
+
+bool PlatListFolder(const char* folder, void (*each)(void* eachContext, const char* name),
+                    void* eachContext) {
+  const PlatFileCalls& calls = CurrentFileCalls();
+  return folder != nullptr && calls.listFolder(calls.context, folder, each, eachContext);
+}

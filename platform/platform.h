@@ -80,6 +80,11 @@ bool PlatIsSameFile(PlatFile handle, const char* path);
 // none or it does not fit. For opening existing files only: a file to be
 // created keeps the name it is given.
 bool PlatFileFindAnyCase(const char* path, const char* spelling, char* found, size_t size);
+// Calls each(eachContext, name) with the name (no folder) of every entry of
+// folder, which ends in its separator ("" for the current folder), through
+// the installed file calls; false when the folder cannot be read.
+bool PlatListFolder(const char* folder, void (*each)(void* eachContext, const char* name),
+                    void* eachContext);
 
 // ------------------------------------------------------- system files ----
 

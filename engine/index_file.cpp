@@ -1,0 +1,198 @@
+// Pages of an index file read and written through the checked reader, the
+// decoded nodes' memory, key order, and the header words a change moves.
+#include "engine/index_file.h"
+
+#include <cstring>
+
+#include "engine/byte_order.h"
+#include "engine/checked_io.h"
+#include "engine/engine_heap.h"
+#include "engine/index_formats.h"
+#include "engine/index_keys.h"
+
+bool AllocIndexNode(const IndexTag& tag, IndexNode* node) {
+  *node = IndexNode{};
+  const uint32_t capacity = tag.nodeCapacity;
+  const size_t keys = size_t{capacity} * tag.keyLength;
+  auto* block = static_cast<uint8_t*>(EngineAlloc(keys + size_t{capacity} * 8 + 8));
+  if (block == nullptr) return false;
+  node->capacity = static_cast<uint16_t>(capacity);
+  node->recnos = reinterpret_cast<uint32_t*>(block);
+  node->children = node->recnos + capacity;
+  node->keys = block + size_t{capacity} * 8;
+  return true;
+}
+
+void FreeIndexNode(IndexNode* node) {
+  EngineFree(node->recnos);
+  *node = IndexNode{};
+}
+
+int ReadIndexNode(IndexFile& ix, const IndexTag& tag, uint32_t offset, IndexNode* node) {
+  uint8_t page[kIndexPageMax];
+  if (offset == 0 || !SpanFits(offset, ix.pageSize, ix.length)) return kIndexBadFile;
+  if (!ReadAllAt(ix.file, offset, page, ix.pageSize)) return kIndexIoError;
+  ++ix.pageReads;
+  node->page = offset;
+  bool decoded = false;
+  switch (ix.format) {
+    case kIndexCdx: case kIndexIdxCompact: case kIndexIdxStandard:
+      decoded = DecodeFoxPage(ix, tag, page, node);
+      break;
+    case kIndexNdx: case kIndexMdx:
+      decoded = DecodeDbasePage(ix, tag, page, node);
+      break;
+    case kIndexNtx:
+      decoded = DecodeNtxPage(ix, tag, page, node);
+      break;
+    default:
+      break;
+  }
+  return decoded ? kIndexOk : kIndexBadFile;
+}
+
+namespace {
+
+bool EncodeNode(const IndexFile& ix, const IndexTag& tag, const IndexNode& node, uint8_t* page) {
+  switch (ix.format) {
+    case kIndexCdx: case kIndexIdxCompact: case kIndexIdxStandard:
+      return EncodeFoxPage(ix, tag, node, page);
+    case kIndexNdx: case kIndexMdx:
+      return EncodeDbasePage(ix, tag, node, page);
+    case kIndexNtx:
+      return EncodeNtxPage(ix, tag, node, page);
+    default:
+      return false;
+  }
+}
+
+int WriteWord(IndexFile& ix, uint64_t at, uint32_t value) {
+  uint8_t bytes[4];
+  PutLe32(bytes, value);
+  return WriteAllAt(ix.file, at, bytes, 4) ? kIndexOk : kIndexIoError;
+}
+
+}  // namespace
+
+bool IndexNodeFits(const IndexFile& ix, const IndexTag& tag, const IndexNode& node) {
+  uint8_t page[kIndexPageMax];
+  return EncodeNode(ix, tag, node, page);
+}
+
+int WriteIndexNode(IndexFile& ix, const IndexTag& tag, const IndexNode& node) {
+  uint8_t page[kIndexPageMax];
+  if (!EncodeNode(ix, tag, node, page)) return kIndexBadFile;
+  if (!WriteAllAt(ix.file, node.page, page, ix.pageSize)) return kIndexIoError;
+  ++ix.pageWrites;
+  if (uint64_t{node.page} + ix.pageSize > ix.length) ix.length = uint64_t{node.page} + ix.pageSize;
+  return kIndexOk;
+}
+
+int CompareIndexKeys(const IndexTag& tag, const uint8_t* a, const uint8_t* b) {
+  int c = 0;
+  switch (tag.compare) {
+    case kCompareDouble: {
+      double x = GetLeDouble(a), y = GetLeDouble(b);
+      c = x < y ? -1 : (x > y ? 1 : 0);
+      break;
+    }
+    case kCompareBcd: {
+      double x = BcdToDouble(a), y = BcdToDouble(b);
+      c = x < y ? -1 : (x > y ? 1 : 0);
+      break;
+    }
+    default:
+      c = std::memcmp(a, b, tag.keyLength);
+      c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+      break;
+  }
+  return tag.reversed ? -c : c;
+}
+
+int CompareIndexEntries(const IndexTag& tag, const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb) {
+  int c = CompareIndexKeys(tag, a, b);
+  if (c != 0 || !tag.recnoOrder) return c;
+  return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+void CloseIndexFile(IndexFile& ix) {
+  if (ix.file != kNoFile) PlatFileClose(ix.file);
+  if (ix.tags != nullptr) {
+    for (uint32_t i = 0; i < kIndexTagMax; ++i) {
+      EngineFree(ix.tags[i].key);
+      EngineFree(ix.tags[i].filter);
+    }
+    EngineFree(ix.tags);
+  }
+  ix = IndexFile{};
+}
+
+bool AllocateIndexPage(IndexFile& ix, uint32_t* page) {
+  const uint64_t align = ix.format == kIndexNtx ? ix.pageSize : 512;
+  const uint64_t at = (ix.length + align - 1) / align * align;
+  if (at + ix.pageSize > 0xFFFFFFFFu) return false;
+  ix.length = at + ix.pageSize;
+  *page = static_cast<uint32_t>(at);
+  return true;
+}
+
+void IndexBaseName(const char* path, char* out, size_t size) {
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c)
+    if (*c == '/' || *c == '\\') name = c + 1;
+  size_t n = 0;
+  for (; name[n] != '\0' && name[n] != '.' && n + 1 < size; ++n)
+    out[n] = name[n] >= 'a' && name[n] <= 'z' ? static_cast<char>(name[n] - 32) : name[n];
+  out[n] = '\0';
+}
+
+void CopyHeaderText(char* out, uint32_t size, const uint8_t* bytes, uint32_t count) {
+  uint32_t n = 0;
+  while (n < count && n + 1 < size && bytes[n] != 0) {
+    out[n] = static_cast<char>(bytes[n]);
+    ++n;
+  }
+  out[n] = '\0';
+}
+
+void PutHeaderText(uint8_t* out, uint32_t size, const char* text) {
+  for (uint32_t n = 0; n + 1 < size && text[n] != '\0'; ++n) out[n] = static_cast<uint8_t>(text[n]);
+}
+
+bool SetIndexCapacity(const IndexFile& ix, IndexTag* tag) {
+  switch (ix.format) {
+    case kIndexCdx: case kIndexIdxCompact: case kIndexIdxStandard:
+      return SetFoxCapacity(ix, tag);
+    case kIndexNdx: case kIndexMdx:
+      return SetDbaseCapacity(ix, tag);
+    case kIndexNtx:
+      return tag->innerMax != 0 || SetNtxCapacity(ix, tag);
+    default:
+      return false;
+  }
+}
+
+int WriteIndexRoot(IndexFile& ix, const IndexTag& tag) {
+  switch (ix.format) {
+    case kIndexCdx: case kIndexIdxCompact: case kIndexIdxStandard:
+      return WriteWord(ix, tag.header, tag.root);
+    case kIndexNdx:
+      return WriteWord(ix, 0, tag.root / ix.allocUnit);
+    case kIndexMdx:
+      return WriteWord(ix, tag.header, tag.root / ix.allocUnit);
+    case kIndexNtx:
+      return WriteWord(ix, 4, tag.root);
+    default:
+      return kIndexBadFile;
+  }
+}
+
+int WriteIndexPageCount(IndexFile& ix) {
+  const uint32_t pages = static_cast<uint32_t>((ix.length + 511) / 512);
+  switch (ix.format) {
+    case kIndexNdx: return WriteWord(ix, 4, pages);
+    case kIndexMdx: return WriteWord(ix, 32, pages);
+    case kIndexIdxStandard: return WriteWord(ix, 8, static_cast<uint32_t>(ix.length));
+    default: return kIndexOk;
+  }
+}
