@@ -238,13 +238,16 @@ int IndexSeek(IndexCursor* c, const uint8_t* key) {
   return SeekEntry(c, key, 0);
 }
 
-int IndexFind(IndexCursor* c, const uint8_t* key, uint32_t recno) {
-  c->generation = c->ix->generation;
+namespace {
+
+// The entry among the equal keys from where the cursor stands; with
+// ordered stops at the first record past recno.
+int ScanEqual(IndexCursor* c, const uint8_t* key, uint32_t recno, int code, bool ordered) {
   const IndexTag& tag = TagOf(c);
-  int code = SeekEntry(c, key, recno);
-  while (code == kIndexOk && CompareIndexKeys(tag, c->key, key) == 0) {
+  for (uint64_t left = IndexEntryBound(*c->ix, tag); code == kIndexOk && CompareIndexKeys(tag, c->key, key) == 0;) {
     if (c->recno == recno) return kIndexOk;
-    if (tag.recnoOrder && c->recno > recno) break;
+    if (ordered && c->recno > recno) break;
+    if (left-- == 0) return kIndexBadFile;
     code = Forward(c);
   }
   if (code == kIndexOk) {
@@ -254,15 +257,35 @@ int IndexFind(IndexCursor* c, const uint8_t* key, uint32_t recno) {
   return code;
 }
 
+}  // namespace
+
+int IndexFind(IndexCursor* c, const uint8_t* key, uint32_t recno) {
+  c->generation = c->ix->generation;
+  const IndexTag& tag = TagOf(c);
+  int code = ScanEqual(c, key, recno, SeekEntry(c, key, recno), tag.recnoOrder != 0);
+  // A file another program wrote may hold equal keys out of record order:
+  // then every one of them is looked at.
+  if (code == kIndexEnd && tag.recnoOrder) code = ScanEqual(c, key, recno, SeekEntry(c, key, 0), false);
+  return code;
+}
+
 int IndexCountKeys(IndexFile& ix, uint16_t tag, uint32_t* count) {
   *count = 0;
   IndexCursor c;
   if (!OpenIndexCursor(&c, &ix, tag)) return kIndexNoMemory;
   int code = IndexFirst(&c);
+  const uint64_t bound = IndexEntryBound(ix, ix.tags[tag]);
   while (code == kIndexOk) {
-    ++*count;
+    if (++*count > bound) {
+      code = kIndexBadFile;
+      break;
+    }
     code = IndexNext(&c);
   }
   CloseIndexCursor(&c);
   return code == kIndexEnd ? kIndexOk : code;
+}
+
+uint64_t IndexEntryBound(const IndexFile& ix, const IndexTag& tag) {
+  return (ix.length / (ix.pageSize == 0 ? 1 : ix.pageSize) + 1) * (tag.nodeCapacity + 1u);
 }

@@ -46,3 +46,8 @@ int IndexFind(IndexCursor* c, const uint8_t* key, uint32_t recno);
 // Entries of the tag, walked from first to last (for listings); the pages
 // read are counted in the file as every read is.
 int IndexCountKeys(IndexFile& ix, uint16_t tag, uint32_t* count);
+
+// The most entries a tree in a file of this size can hold with no page
+// reached twice: a walk or a scan past it has met pages shared by several
+// parents (a hostile file) and stops with kIndexBadFile.
+uint64_t IndexEntryBound(const IndexFile& ix, const IndexTag& tag);

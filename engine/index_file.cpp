@@ -28,11 +28,44 @@ void FreeIndexNode(IndexNode* node) {
   *node = IndexNode{};
 }
 
+namespace {
+
+// The cache slot of a page, made on first use; null without one.
+uint8_t* CacheSlot(IndexFile& ix, uint32_t offset, bool* hit) {
+  *hit = false;
+  if (ix.readOnly || ix.pageSize == 0) return nullptr;
+  if (ix.cache == nullptr) {
+    ix.cache = static_cast<uint8_t*>(EngineAlloc(size_t{kIndexCacheSlots} * ix.pageSize));
+    ix.cached = static_cast<uint32_t*>(EngineAlloc(kIndexCacheSlots * sizeof(uint32_t)));
+    if (ix.cache == nullptr || ix.cached == nullptr) {
+      EngineFree(ix.cache);
+      EngineFree(ix.cached);
+      ix.cache = nullptr;
+      ix.cached = nullptr;
+      return nullptr;
+    }
+  }
+  const uint32_t slot = (offset / 512) % kIndexCacheSlots;
+  *hit = ix.cached[slot] == offset;
+  ix.cached[slot] = offset;
+  return ix.cache + size_t{slot} * ix.pageSize;
+}
+
+}  // namespace
+
 int ReadIndexNode(IndexFile& ix, const IndexTag& tag, uint32_t offset, IndexNode* node) {
-  uint8_t page[kIndexPageMax];
   if (offset == 0 || !SpanFits(offset, ix.pageSize, ix.length)) return kIndexBadFile;
-  if (!ReadAllAt(ix.file, offset, page, ix.pageSize)) return kIndexIoError;
-  ++ix.pageReads;
+  bool hit = false;
+  uint8_t* slot = CacheSlot(ix, offset, &hit);
+  uint8_t own[kIndexPageMax];
+  uint8_t* page = slot != nullptr ? slot : own;
+  if (!hit) {
+    if (!ReadAllAt(ix.file, offset, page, ix.pageSize)) {
+      if (slot != nullptr) ix.cached[(offset / 512) % kIndexCacheSlots] = 0;
+      return kIndexIoError;
+    }
+    ++ix.pageReads;
+  }
   node->page = offset;
   bool decoded = false;
   switch (ix.format) {
@@ -82,7 +115,14 @@ bool IndexNodeFits(const IndexFile& ix, const IndexTag& tag, const IndexNode& no
 int WriteIndexNode(IndexFile& ix, const IndexTag& tag, const IndexNode& node) {
   uint8_t page[kIndexPageMax];
   if (!EncodeNode(ix, tag, node, page)) return kIndexBadFile;
-  if (!WriteAllAt(ix.file, node.page, page, ix.pageSize)) return kIndexIoError;
+  bool hit = false;
+  uint8_t* slot = ix.cache != nullptr ? CacheSlot(ix, node.page, &hit) : nullptr;
+  if (!WriteAllAt(ix.file, node.page, page, ix.pageSize)) {
+    // What the file holds there is not known now.
+    if (slot != nullptr) ix.cached[(node.page / 512) % kIndexCacheSlots] = 0;
+    return kIndexIoError;
+  }
+  if (slot != nullptr) std::memcpy(slot, page, ix.pageSize);
   ++ix.pageWrites;
   if (uint64_t{node.page} + ix.pageSize > ix.length) ix.length = uint64_t{node.page} + ix.pageSize;
   return kIndexOk;
@@ -117,6 +157,8 @@ int CompareIndexEntries(const IndexTag& tag, const uint8_t* a, uint32_t ra, cons
 
 void CloseIndexFile(IndexFile& ix) {
   if (ix.file != kNoFile) PlatFileClose(ix.file);
+  EngineFree(ix.cache);
+  EngineFree(ix.cached);
   if (ix.tags != nullptr) {
     for (uint32_t i = 0; i < kIndexTagMax; ++i) {
       EngineFree(ix.tags[i].key);

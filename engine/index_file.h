@@ -108,9 +108,16 @@ struct IndexFile {
   uint16_t tagCount = 0;
   IndexTag* tags = nullptr;        // tagCount tags (engine heap)
   uint32_t generation = 0;         // advanced by every change; cursors re-seek after one
-  uint64_t pageReads = 0;          // counters for the benchmarks and tests
-  uint64_t pageWrites = 0;
+  uint64_t pageReads = 0;          // pages read from the file (not from the cache)
+  uint64_t pageWrites = 0;         // pages written
+  // The pages read or written last, by offset (kIndexCacheSlots slots,
+  // each a page's bytes): kept only while the file is open for writing, so
+  // that no other program changes it under the cache.
+  uint8_t* cache = nullptr;
+  uint32_t* cached = nullptr;      // each slot's page offset, 0 for none
 };
+
+inline constexpr uint32_t kIndexCacheSlots = 256;
 
 // One page decoded: its entries in order; child pointers are file offsets.
 struct IndexNode {

@@ -26,6 +26,16 @@ Bytes PersonRecord(const PersonValues& v);
 // The table of count records; version 0x30 (FoxPro) or as given.
 TableSpec PeopleTable(uint32_t seed, uint32_t count, uint8_t version = 0x30);
 
+// The six kinds of index file, each with a file name of its extension.
+struct IndexFormatCase {
+  const char* file;
+  uint8_t format;
+};
+inline constexpr IndexFormatCase kIndexFormats[] = {
+    {"t.cdx", kIndexCdx}, {"t.idx", kIndexIdxCompact}, {"s.idx", kIndexIdxStandard},
+    {"t.mdx", kIndexMdx}, {"t.ndx", kIndexNdx},        {"t.ntx", kIndexNtx},
+};
+
 // One entry of a tag: its key as IndexKeyText gives it, and its record.
 struct KeyEntry {
   std::string key;
