@@ -105,7 +105,7 @@ int PrepareTag(const IndexFile& ix, IndexTag& tag, const DbfTable& table, const 
     tag.compare = ix.format == kIndexMdx && tag.keyType == 'N' ? kCompareBcd
                   : tag.keyType == 'C'                          ? kCompareBytes
                                                                 : kCompareDouble;
-  tag.recnoOrder = (IsFox(ix.format) && ix.format != kIndexIdxStandard) || ix.format == kIndexNtx;
+  tag.innerRecnos = (IsFox(ix.format) && ix.format != kIndexIdxStandard) || ix.format == kIndexNtx;
   tag.trailByte = tag.keyType == 'C' ? ' ' : 0;
   return SetIndexCapacity(ix, &tag) ? kIndexOk : kIndexNotCurrent;
 }

@@ -9,14 +9,6 @@ namespace {
 const IndexTag& TagOf(const IndexCursor* c) { return c->ix->tags[c->tag]; }
 bool Balanced(const IndexCursor* c) { return c->ix->shape == kTreeBalanced; }
 
-uint32_t ChildCount(const IndexFile& ix, const IndexNode& n) {
-  return ix.shape == kTreeUpperKeys ? n.count : n.count + 1u;
-}
-
-uint32_t ChildAt(const IndexFile& ix, const IndexNode& n, uint32_t i) {
-  return ix.shape != kTreeUpperKeys && i == n.count ? n.lastChild : n.children[i];
-}
-
 int Load(IndexCursor* c, uint32_t level, uint32_t offset) {
   if (level >= kIndexDepthMax) return kIndexTooDeep;
   IndexNode& n = c->nodes[level];
@@ -147,17 +139,17 @@ int SeekEntry(IndexCursor* c, const uint8_t* key, uint32_t recno) {
     const IndexNode& n = c->nodes[level];
     c->depth = static_cast<uint8_t>(level + 1);
     uint32_t i = 0;
-    while (i < n.count && CompareIndexEntries(tag, NodeKey(n, tag, i), n.recnos[i], key, recno) < 0) ++i;
     if (n.leaf) {
+      while (i < n.count && CompareIndexEntries(tag, NodeKey(n, tag, i), n.recnos[i], key, recno) < 0) ++i;
       c->pos[level] = static_cast<uint16_t>(i);
       return SettleOrClimb(c, true);
     }
-    const uint32_t children = ChildCount(ix, n);
-    if (children == 0) {
+    if (ChildCount(ix, n) == 0) {
       c->pos[level] = 0;
       return Climb(c, true);
     }
-    if (i >= children) i = children - 1;
+    const int chosen = ChooseIndexChild(*c->ix, tag, n, key, recno, &i);
+    if (chosen != kIndexOk) return chosen;
     c->pos[level] = static_cast<uint16_t>(i);
     offset = ChildAt(ix, n, i);
   }
@@ -179,7 +171,7 @@ int Reposition(IndexCursor* c, bool* exact) {
       *exact = true;
       return kIndexOk;
     }
-    if (tag.recnoOrder && c->recno > recno) break;
+    if (c->recno > recno) break;
     code = Forward(c);
   }
   return code;
@@ -262,10 +254,10 @@ int ScanEqual(IndexCursor* c, const uint8_t* key, uint32_t recno, int code, bool
 int IndexFind(IndexCursor* c, const uint8_t* key, uint32_t recno) {
   c->generation = c->ix->generation;
   const IndexTag& tag = TagOf(c);
-  int code = ScanEqual(c, key, recno, SeekEntry(c, key, recno), tag.recnoOrder != 0);
+  int code = ScanEqual(c, key, recno, SeekEntry(c, key, recno), true);
   // A file another program wrote may hold equal keys out of record order:
   // then every one of them is looked at.
-  if (code == kIndexEnd && tag.recnoOrder) code = ScanEqual(c, key, recno, SeekEntry(c, key, 0), false);
+  if (code == kIndexEnd) code = ScanEqual(c, key, recno, SeekEntry(c, key, 0), false);
   return code;
 }
 

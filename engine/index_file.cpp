@@ -151,8 +151,62 @@ int CompareIndexKeys(const IndexTag& tag, const uint8_t* a, const uint8_t* b) {
 
 int CompareIndexEntries(const IndexTag& tag, const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb) {
   int c = CompareIndexKeys(tag, a, b);
-  if (c != 0 || !tag.recnoOrder) return c;
+  if (c != 0) return c;
   return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+namespace {
+
+// The first entry under page (its leftmost leaf's first); *empty when that
+// leaf holds none.
+int FirstEntryUnder(IndexFile& ix, const IndexTag& tag, IndexNode& n, uint32_t page, bool* empty) {
+  for (uint32_t depth = 0;; ++depth) {
+    if (depth >= kIndexDepthMax) return kIndexTooDeep;
+    const int code = ReadIndexNode(ix, tag, page, &n);
+    if (code != kIndexOk) return code;
+    if (n.leaf || ChildCount(ix, n) == 0) {
+      *empty = !n.leaf || n.count == 0;
+      return kIndexOk;
+    }
+    page = ChildAt(ix, n, 0);
+  }
+}
+
+}  // namespace
+
+int ChooseIndexChild(IndexFile& ix, const IndexTag& tag, const IndexNode& n, const uint8_t* key, uint32_t recno,
+                     uint32_t* chosen) {
+  const uint32_t children = ChildCount(ix, n);
+  uint32_t i = 0;
+  if (tag.innerRecnos) {
+    while (i < n.count && CompareIndexEntries(tag, NodeKey(n, tag, i), n.recnos[i], key, recno) < 0) ++i;
+    *chosen = i < children ? i : children - 1;
+    return kIndexOk;
+  }
+  while (i < n.count && CompareIndexKeys(tag, NodeKey(n, tag, i), key) < 0) ++i;
+  uint32_t last = i;
+  while (last < n.count && last + 1 < children && CompareIndexKeys(tag, NodeKey(n, tag, last), key) == 0) ++last;
+  if (i >= children) i = children - 1;
+  if (last >= children) last = children - 1;
+  if (last == i) {
+    *chosen = i;
+    return kIndexOk;
+  }
+  // Equal keys over children i … last, in the order of their records.
+  IndexNode probe;
+  if (!AllocIndexNode(tag, &probe)) return kIndexNoMemory;
+  int code = kIndexOk;
+  while (code == kIndexOk && i < last) {
+    const uint32_t mid = (i + last + 1) / 2;
+    bool empty = false;
+    code = FirstEntryUnder(ix, tag, probe, ChildAt(ix, n, mid), &empty);
+    if (code != kIndexOk) break;
+    if (empty || CompareIndexEntries(tag, NodeKey(probe, tag, 0), probe.recnos[0], key, recno) <= 0) i = mid;
+    else last = mid - 1;
+  }
+  FreeIndexNode(&probe);
+  *chosen = i;
+  return code;
 }
 
 void CloseIndexFile(IndexFile& ix) {

@@ -85,7 +85,8 @@ struct IndexTag {
   uint8_t descending;
   uint8_t reversed;                // pages hold the keys in descending order (.MDX)
   uint8_t compare;                 // KeyCompare
-  uint8_t recnoOrder;              // equal keys ordered by record number (FoxPro)
+  uint8_t innerRecnos;             // inner entries carry the record of their key (FoxPro's
+                                   // compact pages, Clipper's): an entry is found by both
   uint8_t stale;                   // IndexStale
   uint8_t foreign;                 // the key names a field this table does not have
   uint8_t trailByte;               // FoxPro compact leaves: the byte trailing bytes stand for
@@ -147,10 +148,28 @@ int WriteIndexNode(IndexFile& ix, const IndexTag& tag, const IndexNode& node);
 // True when node encodes into one page.
 bool IndexNodeFits(const IndexFile& ix, const IndexTag& tag, const IndexNode& node);
 
-// Order of two keys of tag (reversed where the pages hold them so); then, for
-// tags that order equal keys by record, of the records.
+// Order of two keys of tag (reversed where the pages hold them so); then of
+// two entries: equal keys in the order of their records, as this system
+// writes them in every format.
 int CompareIndexKeys(const IndexTag& tag, const uint8_t* a, const uint8_t* b);
 int CompareIndexEntries(const IndexTag& tag, const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb);
+
+// The children of an inner page and the i-th of them (the last one of
+// dBase's and Clipper's pages is the page's last child).
+inline uint32_t ChildCount(const IndexFile& ix, const IndexNode& n) {
+  return ix.shape == kTreeUpperKeys ? n.count : n.count + 1u;
+}
+inline uint32_t ChildAt(const IndexFile& ix, const IndexNode& n, uint32_t i) {
+  return ix.shape != kTreeUpperKeys && i == n.count ? n.lastChild : n.children[i];
+}
+// The child of inner page n where the entry (key, recno) is or belongs.
+// Where the inner keys carry records the entry's order decides; elsewhere
+// the first child whose key is at or past key, and, among children whose
+// keys equal it, the last one whose first entry is not past the entry
+// (read from the file, about log2 of their number descents). *chosen is
+// the child's index; the code is that of a page that cannot be read.
+int ChooseIndexChild(IndexFile& ix, const IndexTag& tag, const IndexNode& n, const uint8_t* key, uint32_t recno,
+                     uint32_t* chosen);
 
 void CloseIndexFile(IndexFile& ix);
 

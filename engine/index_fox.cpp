@@ -70,7 +70,7 @@ bool DecodeCompactTag(const uint8_t* h, IndexTag* tag) {
       break;
     }
   if (tag->collation[0] == '\0') std::memcpy(tag->collation, "MACHINE", 8);
-  tag->recnoOrder = 1;
+  tag->innerRecnos = 1;
   tag->trailByte = ' ';
   return true;
 }
@@ -249,7 +249,6 @@ int ReadFoxHeaders(IndexFile& ix, const uint8_t* first, uint32_t size) {
     tag.forText[0] = '\0';
     if ((options & 0x08) != 0) CopyHeaderText(tag.forText, sizeof tag.forText, first + 236, 220);
     std::memcpy(tag.collation, "MACHINE", 8);
-    tag.recnoOrder = 0;
     tag.trailByte = ' ';
   }
   ix.tagCount = 1;

@@ -45,9 +45,8 @@ int ReadNtxHeader(IndexFile& ix, const uint8_t* first, uint32_t size) {
   tag.nodeCapacity = static_cast<uint16_t>(max + 1);
   CopyHeaderText(tag.keyText, sizeof tag.keyText, first + 22, 256);
   tag.unique = first[278] != 0;
-  // Inner items are entries with their records: equal keys are kept in
-  // record order, found by key and record alike.
-  tag.recnoOrder = 1;
+  // Inner items are entries with their records.
+  tag.innerRecnos = 1;
   std::memcpy(tag.collation, "MACHINE", 8);
   ix.tagCount = 1;
   return kIndexOk;

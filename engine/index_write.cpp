@@ -39,10 +39,6 @@
 
 namespace {
 
-uint32_t ChildAt(const IndexFile& ix, const IndexNode& n, uint32_t i) {
-  return ix.shape != kTreeUpperKeys && i == n.count ? n.lastChild : n.children[i];
-}
-
 void SetChildAt(const IndexFile& ix, IndexNode& n, uint32_t i, uint32_t page) {
   if (ix.shape != kTreeUpperKeys && i == n.count) n.lastChild = page;
   else n.children[i] = page;
@@ -387,33 +383,21 @@ int IndexInsertEntry(IndexFile& ix, uint16_t tagIndex, const uint8_t* key, uint3
     p.depth = level + 1;
     if (n.leaf) {
       uint32_t j = 0;
-      if (t.recnoOrder) {
-        while (j < n.count && CompareIndexEntries(t, NodeKey(n, t, j), n.recnos[j], key, recno) <= 0) ++j;
-      } else {
-        while (j < n.count && CompareIndexKeys(t, NodeKey(n, t, j), key) <= 0) ++j;
-      }
+      while (j < n.count && CompareIndexEntries(t, NodeKey(n, t, j), n.recnos[j], key, recno) <= 0) ++j;
       InsertAt(t, n, j, key, recno, 0);
       return Settle(p);
     }
+    if (ChildCount(ix, n) == 0) return kIndexBadFile;
     uint32_t i = 0;
-    switch (ix.shape) {
-      case kTreeUpperKeys:
-        if (n.count == 0) return kIndexBadFile;
-        while (i < n.count && CompareIndexEntries(t, NodeKey(n, t, i), n.recnos[i], key, recno) < 0) ++i;
-        if (i == n.count) {
-          // Past every bound: the last one rises to the new entry (I5).
-          i = n.count - 1u;
-          std::memcpy(NodeKey(n, t, i), key, t.keyLength);
-          n.recnos[i] = recno;
-          p.raised[level] = 1;
-        }
-        break;
-      case kTreeExtraChild:
-        while (i < n.count && CompareIndexKeys(t, NodeKey(n, t, i), key) < 0) ++i;
-        break;
-      default:
-        while (i < n.count && CompareIndexEntries(t, NodeKey(n, t, i), n.recnos[i], key, recno) <= 0) ++i;
-        break;
+    const int chosen = ChooseIndexChild(ix, t, n, key, recno, &i);
+    if (chosen != kIndexOk) return chosen;
+    if (ix.shape == kTreeUpperKeys && i + 1 == n.count &&
+        (t.innerRecnos ? CompareIndexEntries(t, NodeKey(n, t, i), n.recnos[i], key, recno)
+                       : CompareIndexKeys(t, NodeKey(n, t, i), key)) < 0) {
+      // Past every bound: the last one rises to the new entry (I5).
+      std::memcpy(NodeKey(n, t, i), key, t.keyLength);
+      n.recnos[i] = recno;
+      p.raised[level] = 1;
     }
     p.pos[level] = static_cast<uint16_t>(i);
     offset = ChildAt(ix, n, i);

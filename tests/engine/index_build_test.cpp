@@ -118,14 +118,7 @@ TEST_F(IndexBuildTest, EveryFormatWalksInTheRecordsOrder) {
       const auto walked = WalkTag(ix, 0, false, &code);
       EXPECT_EQ(code, kIndexOk);
       ASSERT_EQ(walked.size(), expected.size());
-      // Equal keys may stand in any record order in dBase's and Clipper's
-      // pages; FoxPro's are ordered by record.
-      for (size_t i = 0; i < walked.size(); ++i) {
-        ASSERT_EQ(walked[i].key, expected[i].key) << i;
-        if (ix.tags[0].recnoOrder) {
-          ASSERT_EQ(walked[i].recno, expected[i].recno) << i;
-        }
-      }
+      for (size_t i = 0; i < walked.size(); ++i) ASSERT_TRUE(walked[i] == expected[i]) << i;
       auto backwards = WalkTag(ix, 0, true, &code);
       std::reverse(backwards.begin(), backwards.end());
       EXPECT_EQ(code, kIndexOk);

@@ -197,16 +197,14 @@ TEST_F(IndexWriteTest, ThousandsOfChangesKeepEveryFormatCurrent) {
   }
 }
 
-// Keys that seldom repeat; and NAME, whose keys repeat hundreds of times,
-// in the formats whose inner pages hold record numbers (FoxPro's compact
-// pages, Clipper's), where an entry is found by key and record alike. The
-// others find one of n equal keys by walking them (n / page entries reads).
+// Keys that seldom repeat, and NAME, whose keys repeat hundreds of times:
+// equal keys stand in record order, found by key and record through the
+// inner pages that hold records, by a binary search over the children of
+// an equal key through those that do not.
 TEST_F(IndexWriteTest, AChangeCostsAFewPagesWhateverTheTableSize) {
   const IndexTagSpec distinct = {"KEY", "UPPER(NAME)+DTOS(DAY)+STR(QTY,8,2)", nullptr, 0, 0, 0};
   for (const FormatCase& f : kFormats)
     for (const IndexTagSpec* spec : {&distinct, &kThree[0]}) {
-    if (spec != &distinct && (f.format == kIndexNdx || f.format == kIndexMdx || f.format == kIndexIdxStandard))
-      continue;
     std::vector<uint64_t> worst;
     std::vector<double> mean;
     for (uint32_t count : {2000u, 40000u}) {
@@ -230,10 +228,11 @@ TEST_F(IndexWriteTest, AChangeCostsAFewPagesWhateverTheTableSize) {
       CloseTable(table);
     }
     // Twenty times the records: the small file's pages all stay in the
-    // cache, the large one's leaves are read (the new key's, the old one's)
-    // and written; a split now and then writes a few pages more.
-    EXPECT_LE(mean[1], mean[0] + 4) << f.file << " " << spec->keyText;
-    EXPECT_LE(mean[1], 8.0) << f.file << " " << spec->keyText;
+    // cache, the large one's leaves are read (the new key's, the old one's,
+    // a few more where a search among equal keys probes them) and written;
+    // a split now and then writes a few pages more.
+    EXPECT_LE(mean[1], mean[0] + 5) << f.file << " " << spec->keyText;
+    EXPECT_LE(mean[1], 12.0) << f.file << " " << spec->keyText;
     EXPECT_LE(worst[1], 48u) << f.file << " " << spec->keyText;
   }
 }
