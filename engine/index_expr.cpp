@@ -69,6 +69,16 @@ struct Parser {
   void Blanks() {
     while (*p == ' ' || *p == '\t') ++p;
   }
+  // Past c (after blanks), or a syntax failure with the text left where it is.
+  bool Expect(char c) {
+    Blanks();
+    if (*p != c) {
+      Fail(kExprSyntax);
+      return false;
+    }
+    ++p;
+    return true;
+  }
   // True (and past it) when the text continues with word, letters in any case.
   bool Word(const char* word) {
     Blanks();
@@ -192,8 +202,7 @@ struct Parser {
     if (c == '(') {
       ++p;
       int16_t inner = Or();
-      Blanks();
-      if (*p++ != ')') Fail(kExprSyntax);
+      Expect(')');
       return inner;
     }
     if (c == '"' || c == '\'' || c == '[') return TextLiteral(c == '[' ? ']' : c);
@@ -347,8 +356,7 @@ struct Parser {
         break;
       }
     }
-    Blanks();
-    if (*p++ != ')' || count < b->least || count > b->most) {
+    if (!Expect(')') || count < b->least || count > b->most) {
       Fail(kExprSyntax);
       return -1;
     }

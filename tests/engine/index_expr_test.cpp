@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/index_expr.h"
@@ -163,6 +165,21 @@ TEST_F(IndexExprTest, WhatDoesNotCompileSaysWhy) {
   int code = -1;
   Value(many.c_str(), &code);
   EXPECT_EQ(code, kExprTooLong);
+}
+
+// Fuzz finding: a call left open at the end of the text ("PADL(GE," and
+// then the end) stepped past the terminator while looking for its ")". The
+// text sits in a block of exactly its size, so that a read past it is one
+// the sanitizer build sees.
+TEST_F(IndexExprTest, FuzzFindingACallOpenAtTheEndReadsNoFurther) {
+  const char* const texts[] = {"IIF(OK, STR(AGE,4,1), PADL(GE,)", "UPPER(NAME", "(NAME", "SUBSTR(NAME,1,"};
+  for (const char* text : texts) {
+    const size_t n = std::strlen(text);
+    std::unique_ptr<char[]> exact(new char[n + 1]);
+    std::memcpy(exact.get(), text, n + 1);
+    IndexExpr e;
+    EXPECT_NE(CompileExpr(table, "PEOPLE", exact.get(), false, &e), kExprOk) << text;
+  }
 }
 
 TEST(JulianDayTest, BothWaysOverTheCalendar) {
