@@ -480,7 +480,7 @@ void FreeTags(IndexFile& ix) {
 }  // namespace
 
 int BuildIndexFile(const char* path, uint8_t format, DbfTable& table, const char* alias,
-                   const IndexTagSpec* specs, uint16_t count, uint8_t structural) {
+                   const IndexTagSpec* specs, uint16_t count, uint8_t structural, FileRewrite* deferred) {
   const bool multi = format == kIndexCdx || format == kIndexMdx;
   if (count == 0 || count > (format == kIndexMdx ? 47u : kIndexTagMax) || (!multi && count != 1))
     return kIndexNotCurrent;
@@ -500,7 +500,8 @@ int BuildIndexFile(const char* path, uint8_t format, DbfTable& table, const char
     if (code == kIndexOk) {
       ix.file = r.file;
       code = WriteFile(ix, table);
-      if (RewriteCommit(r, code != kIndexOk) != kRewriteDone && code == kIndexOk) code = kIndexIoError;
+      if (deferred != nullptr && code == kIndexOk) *deferred = r;
+      else if (RewriteCommit(r, code != kIndexOk) != kRewriteDone && code == kIndexOk) code = kIndexIoError;
     }
   }
   ix.file = kNoFile;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/dbf_table.h"
+#include "engine/file_rewrite.h"
 #include "engine/index_file.h"
 
 // One tag of a file to write. keyLength 0 takes the expression's width (a
@@ -26,10 +27,15 @@ struct IndexTagSpec {
 // Writes path as an index of table in format (kIndexCdx …; one tag except
 // for .CDX and .MDX). Reads every record through ReadRecord. Codes:
 // kIndexOk, kIndexNotCurrent (an expression that does not compile or has no
-// key form in the format), kIndexNoMemory, kIndexIoError (the rewrite failed;
-// the old file stands).
+// key form in the format, a FOR clause where the header has no place for
+// one), kIndexNoMemory, kIndexIoError (the rewrite failed; the old file
+// stands). With deferred, the complete temporary file is handed over
+// instead of replacing path: the caller commits it (RewriteCommit) or
+// gives it up, as the pack does once its new table is complete too, so
+// that the two replaces follow each other with nothing written between.
 int BuildIndexFile(const char* path, uint8_t format, DbfTable& table, const char* alias,
-                   const IndexTagSpec* specs, uint16_t count, uint8_t structural);
+                   const IndexTagSpec* specs, uint16_t count, uint8_t structural,
+                   FileRewrite* deferred = nullptr);
 
 // Rebuilds the open file ix from table with its own tags and reopens it
 // (cursors on it must be opened again). kIndexNotCurrent, with nothing

@@ -188,6 +188,7 @@ void ConsiderBeside(void* context, const char* name) {
 
 void OpenTableIndexes(const DbfTable& table, const char* tablePath, uint8_t readOnly, TableIndexes* out) {
   for (IndexFile& ix : out->files) ix = IndexFile{};
+  for (uint8_t& kept : out->kept) kept = 0;
   out->count = 0;
   out->structuralMissing = 0;
   out->structuralCode = kIndexOk;
@@ -217,6 +218,7 @@ void OpenTableIndexes(const DbfTable& table, const char* tablePath, uint8_t read
       out->structuralCode = OpenIndexFile(ix, found, table, alias, readOnly);
       if (out->structuralCode == kIndexOk) {
         ix.structural = 1;
+        out->kept[0] = 1;  // the table's own index is always kept current
         out->count = 1;
       }
       break;

@@ -23,6 +23,7 @@ int OpenIndexFile(IndexFile& ix, const char* path, const DbfTable& table, const 
 
 struct TableIndexes {
   IndexFile files[kTableIndexMax];
+  uint8_t kept[kTableIndexMax] = {};  // kept current on every change (index_set.h)
   uint16_t count = 0;
   uint8_t structuralMissing = 0;  // byte 28 names a structural index that is not there
   int structuralCode = kIndexOk;  // why the structural index did not open
