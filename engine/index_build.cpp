@@ -212,7 +212,10 @@ int BuildLeafTree(IndexFile& ix, IndexTag& tag, const Entries& e) {
   if (AllocIndexNode(tag, &node) && AllocIndexNode(tag, &spare) && AllocLevel(tag, most, &level) &&
       AllocLevel(tag, most, &upper)) {
     code = kIndexOk;
+    // The writer holds the spare node from here on; it is freed as the
+    // writer's, never as spare.
     LevelWriter writer{ix, tag, spare};
+    spare = IndexNode{};
     // Leaves three quarters as full as their pages take, so that the
     // changes after a rebuild do not split every one.
     uint32_t i = 0;
@@ -292,7 +295,10 @@ int BuildBalancedTree(IndexFile& ix, IndexTag& tag, const Entries& e) {
   int code = kIndexNoMemory;
   if (AllocIndexNode(tag, &node) && AllocIndexNode(tag, &spare) && AllocLevel(tag, most, &children) &&
       AllocLevel(tag, most, &seps) && AllocLevel(tag, most, &nextChildren) && AllocLevel(tag, most, &nextSeps)) {
+    // The writer holds the spare node from here on; it is freed as the
+    // writer's, never as spare.
     LevelWriter writer{ix, tag, spare};
+    spare = IndexNode{};
     // Three quarters full here as well.
     const uint32_t m = full > 4 ? full * 3 / 4 : full;
     const uint32_t leaves = e.count <= m ? 1 : (e.count + 1 + m) / (m + 1);

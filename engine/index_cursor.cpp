@@ -253,7 +253,6 @@ int ScanEqual(IndexCursor* c, const uint8_t* key, uint32_t recno, int code, bool
 
 int IndexFind(IndexCursor* c, const uint8_t* key, uint32_t recno) {
   c->generation = c->ix->generation;
-  const IndexTag& tag = TagOf(c);
   int code = ScanEqual(c, key, recno, SeekEntry(c, key, recno), true);
   // A file another program wrote may hold equal keys out of record order:
   // then every one of them is looked at.

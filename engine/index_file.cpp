@@ -136,11 +136,9 @@ int CompareIndexKeys(const IndexTag& tag, const uint8_t* a, const uint8_t* b) {
       c = x < y ? -1 : (x > y ? 1 : 0);
       break;
     }
-    case kCompareBcd: {
-      double x = BcdToDouble(a), y = BcdToDouble(b);
-      c = x < y ? -1 : (x > y ? 1 : 0);
+    case kCompareBcd:
+      c = CompareBcd(a, b);
       break;
-    }
     default:
       c = std::memcmp(a, b, tag.keyLength);
       c = c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -167,6 +167,54 @@ double BcdToDouble(const uint8_t* bcd) {
   return (bcd[1] & 0x80) != 0 ? -value : value;
 }
 
+namespace {
+
+// A decimal key as sign, exponent and its significant digits.
+struct Decimal {
+  int sign;            // -1, 0, 1
+  int32_t exponent;    // the value is 0.d1d2… × 10^exponent
+  uint8_t digits[20];
+  uint32_t count;
+};
+
+Decimal DecodeBcd(const uint8_t* bcd) {
+  Decimal d{};
+  uint32_t count = (bcd[1] >> 2) & 0x1F;
+  if (count > 20) count = 20;
+  int32_t exponent = static_cast<int32_t>(bcd[0]) - 0x34;
+  uint32_t i = 0;
+  auto digit = [&](uint32_t k) {
+    const uint8_t byte = bcd[2 + k / 2];
+    const uint8_t v = k % 2 == 0 ? byte >> 4 : byte & 0x0F;
+    return static_cast<uint8_t>(v > 9 ? 9 : v);
+  };
+  while (i < count && digit(i) == 0) ++i, --exponent;  // leading zeros
+  for (; i < count; ++i) d.digits[d.count++] = digit(i);
+  while (d.count > 0 && d.digits[d.count - 1] == 0) --d.count;
+  if (d.count == 0) return d;
+  d.sign = (bcd[1] & 0x80) != 0 ? -1 : 1;
+  d.exponent = exponent;
+  return d;
+}
+
+}  // namespace
+
+int CompareBcd(const uint8_t* a, const uint8_t* b) {
+  const Decimal x = DecodeBcd(a), y = DecodeBcd(b);
+  if (x.sign != y.sign) return x.sign < y.sign ? -1 : 1;
+  if (x.sign == 0) return 0;
+  int c = 0;
+  if (x.exponent != y.exponent) {
+    c = x.exponent < y.exponent ? -1 : 1;
+  } else {
+    for (uint32_t i = 0; c == 0 && i < 20; ++i) {
+      const uint8_t p = i < x.count ? x.digits[i] : 0, q = i < y.count ? y.digits[i] : 0;
+      if (p != q) c = p < q ? -1 : 1;
+    }
+  }
+  return x.sign < 0 ? -c : c;
+}
+
 void DoubleToBcd(double value, uint8_t* bcd) {
   std::memset(bcd, 0, 12);
   bcd[0] = 0x34;

@@ -31,4 +31,7 @@ void IndexKeyText(const IndexFile& ix, const IndexTag& tag, const uint8_t* key, 
 double GetLeDouble(const uint8_t* bytes);
 void PutLeDouble(uint8_t* bytes, double value);
 double BcdToDouble(const uint8_t* bcd);
+// The order of two 12-byte decimal keys, from their digits (no rounding:
+// equal keys compare equal on every processor).
+int CompareBcd(const uint8_t* a, const uint8_t* b);
 void DoubleToBcd(double value, uint8_t* bcd);

@@ -109,10 +109,15 @@ class IndexCrashTest : public EngineTest {
     ASSERT_EQ(code, kIndexOk);
     std::multiset<Entry> found;
     for (const KeyEntry& e : walked) found.insert({e.key, e.recno});
-    for (const Entry& e : required) EXPECT_EQ(found.count(e) > 0, true) << "missing " << e.first << " " << e.second;
-    for (const Entry& e : found)
-      if (required.count(e) == 0) EXPECT_EQ(held.count(e), 1u) << "stray " << e.first << " " << e.second;
-    if (end) EXPECT_TRUE(found == required);
+    for (const Entry& e : required) EXPECT_TRUE(found.count(e) > 0) << "missing " << e.first << " " << e.second;
+    for (const Entry& e : found) {
+      if (required.count(e) == 0) {
+        EXPECT_EQ(held.count(e), 1u) << "stray " << e.first << " " << e.second;
+      }
+    }
+    if (end) {
+      EXPECT_TRUE(found == required);
+    }
   }
 };
 
