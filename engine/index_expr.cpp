@@ -623,7 +623,8 @@ struct Evaluator {
           k = Whole(c.number);
           k = k < 0 ? 0 : (k > rest ? rest : k);
         }
-        return SetText(v, a.text + start - 1, k);
+        // A start past the text gives the empty text (and no pointer past it).
+        return SetText(v, rest == 0 ? a.text : a.text + start - 1, k);
       }
       case kOpStr: {
         int32_t width = n.width;

@@ -182,6 +182,18 @@ TEST_F(IndexExprTest, FuzzFindingACallOpenAtTheEndReadsNoFurther) {
   }
 }
 
+// Fuzz finding: SUBSTR with a start far past its text (the fuzzed input
+// was "SUBSTR(NAME,763)" and a few bytes after the terminator) formed a
+// pointer past the text's buffer; the value is the empty text.
+TEST_F(IndexExprTest, FuzzFindingASubstringStartingPastTheTextIsEmpty) {
+  const uint8_t input[] = {0x05, 'S', 'U', 'B', 'S', 'T', 'R', '(', 'N', 'A', 'M', 'E', ',', '7', '6', '3',
+                           ')', 0x00, 0x00, 0xBB, 0x00, '0'};
+  const std::string text(reinterpret_cast<const char*>(input + 1));
+  EXPECT_EQ(Value(text.c_str()), "''");
+  EXPECT_EQ(Value("SUBSTR(NAME,9,2)"), "''");
+  EXPECT_EQ(Value("SUBSTR(NAME,8,5)"), "' '");
+}
+
 TEST(JulianDayTest, BothWaysOverTheCalendar) {
   EXPECT_EQ(JulianDay(2000, 1, 1), 2451545);
   EXPECT_EQ(JulianDay(1990, 1, 15), 2447907);
