@@ -415,7 +415,7 @@ int WriteHeaders(IndexFile& ix) {
   int code = kIndexOk;
   switch (ix.format) {
     case kIndexCdx:
-      EncodeCdxDirectory(ix, 1024, header, leaf);
+      if (!EncodeCdxDirectory(ix, 1024, header, leaf)) return kIndexNotCurrent;
       code = WriteAt(ix, 0, header, 1024);
       if (code == kIndexOk) code = WriteAt(ix, 1024, leaf, 512);
       for (uint32_t t = 0; code == kIndexOk && t < ix.tagCount; ++t) {

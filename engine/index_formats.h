@@ -25,8 +25,9 @@ bool EncodeFoxPage(const IndexFile& ix, const IndexTag& tag, const IndexNode& no
 // 512-byte header of a standard .IDX.
 void EncodeFoxTagHeader(const IndexFile& ix, const IndexTag& tag, uint8_t* out);
 // The tag directory of a .CDX: its 1024-byte header and one leaf page with
-// the tags' names and header offsets (tags in name order).
-void EncodeCdxDirectory(const IndexFile& ix, uint32_t leafOffset, uint8_t* header, uint8_t* leaf);
+// the tags' names and header offsets (tags in name order); false when the
+// names do not fit one leaf.
+bool EncodeCdxDirectory(const IndexFile& ix, uint32_t leafOffset, uint8_t* header, uint8_t* leaf);
 
 // ---- dBase
 int ReadNdxHeader(IndexFile& ix, const uint8_t* first, uint32_t size);

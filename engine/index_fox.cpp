@@ -337,7 +337,7 @@ void EncodeFoxTagHeader(const IndexFile& ix, const IndexTag& tag, uint8_t* out) 
   if (hasFor) std::memcpy(out + 512 + keyLength, tag.forText, forLength);
 }
 
-void EncodeCdxDirectory(const IndexFile& ix, uint32_t leafOffset, uint8_t* header, uint8_t* leaf) {
+bool EncodeCdxDirectory(const IndexFile& ix, uint32_t leafOffset, uint8_t* header, uint8_t* leaf) {
   IndexTag directory{};
   directory.keyLength = 10;
   directory.root = leafOffset;
@@ -381,7 +381,7 @@ void EncodeCdxDirectory(const IndexFile& ix, uint32_t leafOffset, uint8_t* heade
   node.keys = keys;
   node.recnos = recnos;
   node.children = children;
-  EncodeFoxPage(ix, directory, node, leaf);
+  return EncodeFoxPage(ix, directory, node, leaf);
 }
 
 bool SetFoxCapacity(const IndexFile& ix, IndexTag* tag) {

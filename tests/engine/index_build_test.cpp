@@ -237,6 +237,19 @@ TEST_F(IndexBuildTest, CompoundFilesHoldEveryTag) {
     }
     CloseIndexFile(ix);
   }
+  // A .CDX directory is one leaf: 48 names of 10 letters that share at
+  // most their first byte (about 600 bytes) do not fit it, and nothing is
+  // written.
+  std::vector<std::string> names;
+  std::vector<IndexTagSpec> many;
+  for (int i = 0; i < 48; ++i) {
+    std::string name = {static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26)};
+    for (int k = 0; k < 8; ++k) name += static_cast<char>('A' + (i * 7 + k * 11) % 26);
+    names.push_back(name);
+  }
+  for (const std::string& name : names) many.push_back({name.c_str(), "NAME", nullptr, 0, 0, 0});
+  EXPECT_EQ(BuildIndexFile(Path("many.cdx").c_str(), kIndexCdx, table, "PEOPLE", many.data(), 48, 1), kIndexNotCurrent);
+  EXPECT_FALSE(std::filesystem::exists(Path("many.cdx")));
 }
 
 }  // namespace
