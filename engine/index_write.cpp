@@ -242,6 +242,10 @@ int Settle(Path& p) {
     }
     IndexNode& parent = p.nodes[level - 1];
     const uint32_t c = p.pos[level - 1];
+    if (parent.count >= parent.capacity) {
+      code = kIndexBadFile;  // a page fuller than its format allows
+      break;
+    }
     if (ix.shape == kTreeUpperKeys) {
       // The old entry keeps its bound for the upper half; the lower half's
       // bound is its own last entry.
@@ -384,6 +388,7 @@ int IndexInsertEntry(IndexFile& ix, uint16_t tagIndex, const uint8_t* key, uint3
     if (n.leaf) {
       uint32_t j = 0;
       while (j < n.count && CompareIndexEntries(t, NodeKey(n, t, j), n.recnos[j], key, recno) <= 0) ++j;
+      if (n.count >= n.capacity) return kIndexBadFile;  // a leaf fuller than its format allows
       InsertAt(t, n, j, key, recno, 0);
       return Settle(p);
     }

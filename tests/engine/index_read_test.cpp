@@ -10,6 +10,7 @@
 
 #include "engine/index_cursor.h"
 #include "engine/index_open.h"
+#include "engine/index_write.h"
 #include "engine_test.h"
 #include "index_tables.h"
 #include "memory_volume.h"
@@ -277,6 +278,23 @@ TEST_F(IndexReadTest, HostileFieldsAnswerACode) {
     EXPECT_EQ(walk, h.walk);
     CloseIndexFile(ix);
   }
+}
+
+// A .MDX block of 4-byte keys filled to its last byte holds one entry more
+// than the writer ever puts in one: an insert into it answers a code.
+TEST_F(IndexReadTest, AnInsertIntoAnOverfullPageAnswersACode) {
+  OpenSpec(ThreePeople(), "people.dbf");
+  Image f(4096);
+  f.b = MdxImage();
+  f.Le16(2060, 4).Le16(2066, 8).Le32(3072, 127);
+  for (uint32_t i = 0; i < 127; ++i) f.Le32(3080 + 8 * i, i + 1).Text(3084 + 8 * i, "K" + std::to_string(100 + i).substr(0, 3));
+  IndexFile ix;
+  ASSERT_EQ(OpenIndexFile(ix, Put("full.mdx", f.b).c_str(), table, "PEOPLE", 0), kIndexOk);
+  int walk = -1;
+  EXPECT_EQ(WalkTag(ix, 0, false, &walk).size(), 127u);
+  EXPECT_EQ(walk, kIndexOk);
+  EXPECT_EQ(IndexInsertEntry(ix, 0, reinterpret_cast<const uint8_t*>("K555"), 200), kIndexBadFile);
+  CloseIndexFile(ix);
 }
 
 TEST_F(IndexReadTest, EveryCutOfEveryFileAnswersACode) {
