@@ -204,7 +204,7 @@ uint32_t Share(uint32_t total, uint32_t groups, uint32_t g) {
   return total / groups + (g < total % groups ? 1 : 0);
 }
 
-int BuildLeafTree(IndexFile& ix, IndexTag& tag, const Entries& e) {
+int BuildLeafTree(IndexFile& ix, IndexTag& tag, const Entries& e, uint32_t lastRecord) {
   IndexNode node, spare;
   Level level, upper;
   int code = kIndexNoMemory;
@@ -218,18 +218,26 @@ int BuildLeafTree(IndexFile& ix, IndexTag& tag, const Entries& e) {
     spare = IndexNode{};
     // Leaves three quarters as full as their pages take, so that the
     // changes after a rebuild do not split every one.
+    // A compact leaf is filled by the bytes its entries take, measured
+    // with the word size of the table's last record (no smaller than the
+    // leaf's own); the others hold leafMax entries. Each leaf is checked
+    // once.
+    const bool compact = ix.format == kIndexCdx || ix.format == kIndexIdxCompact;
+    const uint32_t wordBytes = CompactLeafWordBytes(tag, lastRecord);
     uint32_t i = 0;
     do {
       node.count = 0;
       node.leaf = 1;
       const uint32_t start = i;
+      uint32_t used = 0;
       while (i < e.count && node.count < tag.leafMax) {
         const uint32_t at = e.order[i];
-        Append(tag, node, e.keys + size_t{at} * tag.keyLength, e.recnos[at], 0);
-        if (!IndexNodeFits(ix, tag, node)) {
-          --node.count;
-          break;
+        const uint8_t* key = e.keys + size_t{at} * tag.keyLength;
+        if (compact) {
+          used += CompactLeafEntryBytes(tag, node.count > 0 ? NodeKey(node, tag, node.count - 1) : nullptr, key, wordBytes);
+          if (used > kCompactLeafRoom) break;
         }
+        Append(tag, node, key, e.recnos[at], 0);
         ++i;
       }
       if (node.count == 0 && e.count > 0) {
@@ -240,6 +248,7 @@ int BuildLeafTree(IndexFile& ix, IndexTag& tag, const Entries& e) {
         node.count = static_cast<uint16_t>(node.count * 3 / 4);
         i = start + node.count;
       }
+      while (node.count > 1 && !IndexNodeFits(ix, tag, node)) --node.count, i = start + node.count;
       if (node.count > 0)
         Note(tag, level, 0, NodeKey(node, tag, node.count - 1), node.recnos[node.count - 1]);
       else
@@ -467,7 +476,7 @@ int WriteFile(IndexFile& ix, DbfTable& table) {
       if (ix.format == kIndexCdx && !AllocateIndexPage(ix, &page)) code = kIndexIoError;
     }
     if (code != kIndexOk) break;
-    code = ix.shape == kTreeBalanced ? BuildBalancedTree(ix, tag, entries[t]) : BuildLeafTree(ix, tag, entries[t]);
+    code = ix.shape == kTreeBalanced ? BuildBalancedTree(ix, tag, entries[t]) : BuildLeafTree(ix, tag, entries[t], table.header.recordCount);
   }
   for (Entries& e : entries) FreeEntries(e);
   return code == kIndexOk ? WriteHeaders(ix) : code;

@@ -29,6 +29,13 @@ void EncodeFoxTagHeader(const IndexFile& ix, const IndexTag& tag, uint8_t* out);
 // names do not fit one leaf.
 bool EncodeCdxDirectory(const IndexFile& ix, uint32_t leafOffset, uint8_t* header, uint8_t* leaf);
 
+// What a compact leaf's entries take: the word size for records up to
+// maxRecno, and an entry's bytes after prev (null for a leaf's first);
+// kCompactLeafRoom bytes hold the words and keys of one leaf.
+inline constexpr uint32_t kCompactLeafRoom = 488;
+uint32_t CompactLeafWordBytes(const IndexTag& tag, uint32_t maxRecno);
+uint32_t CompactLeafEntryBytes(const IndexTag& tag, const uint8_t* prev, const uint8_t* key, uint32_t wordBytes);
+
 // ---- dBase
 int ReadNdxHeader(IndexFile& ix, const uint8_t* first, uint32_t size);
 int ReadMdxHeaders(IndexFile& ix, const uint8_t* first, uint32_t size);

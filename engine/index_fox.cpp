@@ -166,14 +166,24 @@ bool DecodeCompactLeaf(const IndexTag& tag, const uint8_t* page, IndexNode* node
   return true;
 }
 
+// The bytes a key shares with the one before (dup) and its trailing bytes
+// dropped (trail).
+void Compression(const IndexTag& tag, const uint8_t* prev, const uint8_t* key, uint32_t* dup, uint32_t* trail) {
+  const uint32_t length = tag.keyLength;
+  *trail = 0;
+  while (*trail < length && key[length - 1 - *trail] == tag.trailByte) ++*trail;
+  *dup = 0;
+  if (prev != nullptr)
+    while (*dup < length - *trail && prev[*dup] == key[*dup]) ++*dup;
+}
+
 bool EncodeCompactLeaf(const IndexTag& tag, const IndexNode& node, uint8_t* page) {
   const uint32_t length = tag.keyLength;
   uint32_t maxRecno = 1;
   for (uint32_t i = 0; i < node.count; ++i)
     if (node.recnos[i] > maxRecno) maxRecno = node.recnos[i];
   const uint32_t countBits = BitsFor(length);
-  uint32_t wordBytes = (BitsFor(maxRecno) + 2 * countBits + 7) / 8;
-  if (wordBytes < kLeafWordMin) wordBytes = kLeafWordMin;
+  const uint32_t wordBytes = CompactLeafWordBytes(tag, maxRecno);
   if (wordBytes > kLeafWordMax) return false;
   uint32_t recBits = wordBytes * 8 - 2 * countBits;
   if (recBits > 32) recBits = 32;
@@ -183,13 +193,8 @@ bool EncodeCompactLeaf(const IndexTag& tag, const IndexNode& node, uint8_t* page
   if (wordsEnd > kFoxPage) return false;
   for (uint32_t i = 0; i < node.count; ++i) {
     const uint8_t* key = NodeKey(node, tag, i);
-    uint32_t trail = 0;
-    while (trail < length && key[length - 1 - trail] == tag.trailByte) ++trail;
-    uint32_t dup = 0;
-    if (i > 0) {
-      const uint8_t* prev = NodeKey(node, tag, i - 1);
-      while (dup < length - trail && prev[dup] == key[dup]) ++dup;
-    }
+    uint32_t dup, trail;
+    Compression(tag, i > 0 ? NodeKey(node, tag, i - 1) : nullptr, key, &dup, &trail);
     const uint32_t stored = length - dup - trail;
     if (dataEnd < wordsEnd + stored) return false;
     dataEnd -= stored;
@@ -382,6 +387,17 @@ bool EncodeCdxDirectory(const IndexFile& ix, uint32_t leafOffset, uint8_t* heade
   node.recnos = recnos;
   node.children = children;
   return EncodeFoxPage(ix, directory, node, leaf);
+}
+
+uint32_t CompactLeafWordBytes(const IndexTag& tag, uint32_t maxRecno) {
+  const uint32_t wordBytes = (BitsFor(maxRecno) + 2 * BitsFor(tag.keyLength) + 7) / 8;
+  return wordBytes < kLeafWordMin ? kLeafWordMin : wordBytes;
+}
+
+uint32_t CompactLeafEntryBytes(const IndexTag& tag, const uint8_t* prev, const uint8_t* key, uint32_t wordBytes) {
+  uint32_t dup, trail;
+  Compression(tag, prev, key, &dup, &trail);
+  return wordBytes + tag.keyLength - dup - trail;
 }
 
 bool SetFoxCapacity(const IndexFile& ix, IndexTag* tag) {
