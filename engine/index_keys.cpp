@@ -150,23 +150,6 @@ void PutLeDouble(uint8_t* bytes, double value) {
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-double BcdToDouble(const uint8_t* bcd) {
-  const int32_t exponent = static_cast<int32_t>(bcd[0]) - 0x34;
-  uint32_t count = (bcd[1] >> 2) & 0x1F;
-  if (count > 20) count = 20;
-  double mantissa = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t byte = bcd[2 + i / 2];
-    const uint32_t digit = i % 2 == 0 ? byte >> 4 : byte & 0x0F;
-    mantissa = mantissa * 10 + (digit > 9 ? 9 : digit);
-  }
-  // A power of ten up to 10^22 is exact: divide by it rather than multiply
-  // by its inexact inverse, so that 12345 and -2 give 123.45 itself.
-  const int32_t scale = exponent - static_cast<int32_t>(count);
-  const double value = scale >= 0 ? mantissa * std::pow(10.0, scale) : mantissa / std::pow(10.0, -scale);
-  return (bcd[1] & 0x80) != 0 ? -value : value;
-}
-
 namespace {
 
 // A decimal key as sign, exponent and its significant digits.
@@ -213,6 +196,22 @@ int CompareBcd(const uint8_t* a, const uint8_t* b) {
     }
   }
   return x.sign < 0 ? -c : c;
+}
+
+double BcdToDouble(const uint8_t* bcd) {
+  // The digits as decimal text read back with correct rounding, the same
+  // double on every processor.
+  const Decimal d = DecodeBcd(bcd);
+  if (d.sign == 0) return 0;
+  char text[48];
+  char* at = text;
+  if (d.sign < 0) *at++ = '-';
+  for (uint32_t i = 0; i < d.count; ++i) *at++ = static_cast<char>('0' + d.digits[i]);
+  *at++ = 'e';
+  auto [end, error] = std::to_chars(at, text + sizeof text, d.exponent - static_cast<int32_t>(d.count));
+  double value = 0;
+  std::from_chars(text, end, value);
+  return value;
 }
 
 void DoubleToBcd(double value, uint8_t* bcd) {
