@@ -116,6 +116,13 @@ TEST_F(IndexBuildTest, EveryFormatWalksInTheRecordsOrder) {
       const auto expected = Expected(kSeed, kCount, k, [](const PersonValues&) { return true; }, false);
       int code = -1;
       const auto walked = WalkTag(ix, 0, false, &code);
+      // A step reads a page only where it crosses into another one: the
+      // whole walk reads no page twice (opened for reading: no cache).
+      IndexFile reader;
+      ASSERT_EQ(OpenIndexFile(reader, ix.path, table, "PEOPLE", 1), kIndexOk);
+      EXPECT_EQ(WalkTag(reader, 0).size(), walked.size());
+      EXPECT_LE(reader.pageReads, reader.length / reader.pageSize);
+      CloseIndexFile(reader);
       EXPECT_EQ(code, kIndexOk);
       ASSERT_EQ(walked.size(), expected.size());
       for (size_t i = 0; i < walked.size(); ++i) ASSERT_TRUE(walked[i] == expected[i]) << i;
