@@ -77,6 +77,23 @@ bool IsNullFlagsField(const FieldDesc& f) {
 
 void ResetTable(DbfTable& table) { table = DbfTable{}; }
 
+bool AddRecordObserver(DbfTable& t, const RecordObserver& observer) {
+  if (t.observerCount >= kMaxRecordObservers) return false;
+  // The record as the file held it before a write is kept only for them.
+  if (t.priorRecord == nullptr) t.priorRecord = static_cast<uint8_t*>(EngineAlloc(t.header.recordLength));
+  if (t.priorRecord == nullptr) return false;
+  t.observers[t.observerCount++] = observer;
+  return true;
+}
+
+void RemoveRecordObserver(DbfTable& t, void* context) {
+  uint8_t kept = 0;
+  for (uint8_t i = 0; i < t.observerCount; ++i)
+    if (t.observers[i].context != context) t.observers[kept++] = t.observers[i];
+  for (uint8_t i = kept; i < t.observerCount; ++i) t.observers[i] = RecordObserver{};
+  t.observerCount = kept;
+}
+
 uint32_t AssignFlagBits(FieldDesc* first) {
   uint32_t bits = 0;
   auto take = [&bits](uint8_t* mask, uint8_t* byte) {
@@ -299,6 +316,7 @@ void CloseTable(DbfTable& t) {
   FreeFields(t.firstField);
   EngineFree(t.recordBuffer);
   EngineFree(t.storedRecord);
+  EngineFree(t.priorRecord);
   ResetTable(t);
 }
 

@@ -114,6 +114,23 @@ enum ReadOnlyReason : uint8_t {
   kReadOnlyUnknown = 4,  // the open for writing failed otherwise
 };
 
+// Watches a table's record writes: the run's undo journal and the indexes
+// kept current are told of every record the engine writes or appends. before
+// runs under the write's locks with the record as the file holds it (null
+// for an append) and as it is about to be written; an answer other than
+// kRecordOk refuses the write, which then writes nothing and answers it.
+// after runs once the bytes were written. A refused or failed write has no
+// after. The table's own writes (its header, a rollback of a failed append)
+// are not records a caller changed and are not told.
+struct RecordObserver {
+  void* context = nullptr;
+  int (*before)(void* context, const struct DbfTable& table, uint32_t record, const uint8_t* was,
+                const uint8_t* now) = nullptr;
+  void (*after)(void* context, const struct DbfTable& table, uint32_t record, const uint8_t* was,
+                const uint8_t* now) = nullptr;
+};
+inline constexpr uint32_t kMaxRecordObservers = 2;
+
 struct DbfTable {
   PlatFile file = kNoFile;             // the table file, kNoFile when closed
   PlatFile memoFile = kNoFile;         // the memo file, kNoFile when none
@@ -141,6 +158,7 @@ struct DbfTable {
   char* path = nullptr;                // the path opened (engine heap): a replaced file is followed
   uint32_t openFlags = 0;              // the PlatOpenFlag word the file was opened with
   uint8_t* storedRecord = nullptr;     // the buffered record as the file held it when read or written
+  uint8_t* priorRecord = nullptr;      // a record as the file held it right before a write (for the observers)
   uint8_t* freshRecord = nullptr;      // recordLength + 1 bytes: a record read again, or one with its end byte
   LockRanges appendLocks;              // held from the first append of a run until its count is written
   uint32_t foreignRecords = 0;         // while appended records wait for their count: those before them
@@ -152,6 +170,8 @@ struct DbfTable {
   uint8_t dateStamped = 0;             // a write of this run has set the update date to today
   uint8_t createdHere = 0;             // made by CreateTable: no other program writes it meanwhile
   PlatFileStamp seenStamp{};           // the file's size and time of change at the last RefreshTable
+  RecordObserver observers[kMaxRecordObservers];  // told of each record write (AddRecordObserver)
+  uint8_t observerCount = 0;
 };
 
 // Puts a table into the closed state without touching files or memory: for
@@ -208,6 +228,12 @@ void FlushHeader(DbfTable& table);
 // Flushes the files of which (kUnsyncedTable, kUnsyncedMemo) that were
 // written since their last flush; false when a flush failed (its bit stays).
 bool SyncTable(DbfTable& table, uint8_t which = kUnsyncedTable | kUnsyncedMemo);
+// Adds an observer of the record writes (RecordObserver); false when
+// kMaxRecordObservers watch already or no memory is left. The observers go
+// with CloseTable.
+bool AddRecordObserver(DbfTable& table, const RecordObserver& observer);
+// Removes the observers whose context is context.
+void RemoveRecordObserver(DbfTable& table, void* context);
 // Buffers record n (1-based); n == bufferedRecord costs nothing.
 int ReadRecord(DbfTable& table, uint32_t n);
 // Buffers record n as the file holds it now, for an editor about to change

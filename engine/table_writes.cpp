@@ -154,6 +154,25 @@ bool FollowReplacedFile(DbfTable& t) {
   return true;
 }
 
+// ---------------------------------------------------------- observers ----
+
+// The observers' word on a record about to be written: the first refusal.
+int ObserversAllow(const DbfTable& t, uint32_t n, const uint8_t* was, const uint8_t* now) {
+  for (uint32_t i = 0; i < t.observerCount; ++i) {
+    const RecordObserver& o = t.observers[i];
+    if (o.before == nullptr) continue;
+    if (const int code = o.before(o.context, t, n, was, now); code != kRecordOk) return code;
+  }
+  return kRecordOk;
+}
+
+void ObserversWritten(const DbfTable& t, uint32_t n, const uint8_t* was, const uint8_t* now) {
+  for (uint32_t i = 0; i < t.observerCount; ++i) {
+    const RecordObserver& o = t.observers[i];
+    if (o.after != nullptr) o.after(o.context, t, n, was, now);
+  }
+}
+
 // ------------------------------------------------------ record writes ----
 
 bool BitDiffers(const uint8_t* a, const uint8_t* b, uint32_t at, uint8_t mask) {
@@ -228,6 +247,7 @@ int MergeAndWrite(DbfTable& t, uint32_t n) {
   const int there = StillThere(t, n);
   if (there != kRecordOk) return there == kRecordNone ? kRecordGone : there;
   if (!ReadAllAt(t.file, RecordAt(t, n), t.freshRecord, length)) return kRecordIoError;
+  if (t.observerCount != 0) std::memcpy(t.priorRecord, t.freshRecord, length);
   // After a failed write of this record its bytes on the file are not known:
   // the buffer goes whole (the caller's way back to the old values), unless
   // the file holds it already (the failed write wrote nothing), so that
@@ -238,10 +258,14 @@ int MergeAndWrite(DbfTable& t, uint32_t n) {
                                : Merge(t, t.recordBuffer, t.storedRecord, t.freshRecord);
   if (merged == kMergedConflict) return kRecordConflict;
   if (unsure) std::memcpy(t.freshRecord, t.recordBuffer, length);
-  if (merged == kMergedChanges) t.unsynced |= kUnsyncedTable;
-  if (merged == kMergedChanges && !WriteAllAt(t.file, RecordAt(t, n), t.freshRecord, length)) {
-    t.unsureRecord = n;
-    return kRecordIoError;
+  if (merged == kMergedChanges) {
+    if (const int allowed = ObserversAllow(t, n, t.priorRecord, t.freshRecord); allowed != kRecordOk) return allowed;
+    t.unsynced |= kUnsyncedTable;
+    if (!WriteAllAt(t.file, RecordAt(t, n), t.freshRecord, length)) {
+      t.unsureRecord = n;
+      return kRecordIoError;
+    }
+    ObserversWritten(t, n, t.priorRecord, t.freshRecord);
   }
   t.unsureRecord = 0;
   std::memcpy(t.recordBuffer, t.freshRecord, length);
@@ -362,6 +386,8 @@ int AppendOne(DbfTable& t, bool userRecord) {
       if (!IsKnownType(f->type)) std::memset(t.recordBuffer + f->offset, FieldFillByte(*f), f->length);
     if (!TakeAutoIncrements(t)) code = kRecordIoError;
   }
+  const uint32_t n = t.header.recordCount + 1;
+  if (code == kRecordOk) code = ObserversAllow(t, n, nullptr, t.recordBuffer);
   if (code == kRecordOk && !WriteNewRecord(t, firstOfRun)) code = kRecordIoError;
   if (code == kRecordOk && userRecord && !WriteAutoIncrements(t)) {
     TruncateRecords(t, t.header.recordCount);
@@ -378,6 +404,7 @@ int AppendOne(DbfTable& t, bool userRecord) {
   t.bufferedRecord = t.header.recordCount;
   t.filePosition = static_cast<int64_t>(RecordAt(t, t.bufferedRecord) + t.header.recordLength);
   if (t.storedRecord != nullptr) std::memcpy(t.storedRecord, t.recordBuffer, t.header.recordLength);
+  ObserversWritten(t, n, nullptr, t.recordBuffer);
   return kRecordOk;
 }
 
