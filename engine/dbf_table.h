@@ -201,6 +201,7 @@ enum RecordCode : int {
   kRecordGone = 4,      // the record is not where it was read: another program removed
                         // records or put another file in the table's place
   kRecordConflict = 5,  // another program changed a value this write changes since it was read
+  kRecordRefused = 6,   // an observer of the writes refused it (an index that cannot be kept current)
 };
 
 // Opens path (read-only when readOnly is nonzero, or when the read/write open
