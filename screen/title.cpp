@@ -36,6 +36,11 @@ void AppendCondition(Browser& b, int which, char* out, size_t size) {
 
 void BuildIndicator(Browser& b, char* out, size_t size) {
   out[0] = 0;
+  // A value typed to seek in a tag's order stands there while it is typed.
+  if (b.seekText[0] != 0) {
+    std::snprintf(out, size, "%s: %.*s", Msg(MSeekTitle), kSeekTextSize, b.seekText);
+    return;
+  }
   if (b.flags & ConditionSearch) {
     AppendCondition(b, 0, out, size);
     if (b.condition.combinator != 0) {
@@ -116,12 +121,15 @@ void DrawFrame(Browser& b) {
   // leave of the line: a long one is shortened from the left, so the pieces
   // right of it keep their places.
   // A standard table says so between its path and the code label, and so
-  // does a table that opened for reading only where writing was asked.
+  // does a table that opened for reading only where writing was asked; a
+  // tag's order names the tag there in brackets.
   const bool kept = b.table.readOnlyWhy != kWritable && b.table.readOnlyWhy != kReadOnlyAsked;
   const bool standard = b.table.layout == kLayoutStandard;
-  char mark[32];
-  std::snprintf(mark, sizeof mark, "%s%s%s", standard ? Msg(MTitleStandard) : "", standard && kept ? " " : "",
-                kept ? Msg(MTitleReadOnly) : "");
+  const bool ordered = b.orderLabel[0] != 0;
+  char mark[32 + kOrderLabelSize];
+  std::snprintf(mark, sizeof mark, "%s%s%s%s%s%.*s%s", standard ? Msg(MTitleStandard) : "",
+                standard && kept ? " " : "", kept ? Msg(MTitleReadOnly) : "", (standard || kept) && ordered ? " " : "",
+                ordered ? "[" : "", kOrderLabelSize, b.orderLabel, ordered ? "]" : "");
   const int markRoom = *mark ? static_cast<int>(std::strlen(mark)) + 1 : 0;
   char shortened[kPathMax + 4];
   const int room = fieldNumX - f - r - kIndicatorMin - 7 - markRoom;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 
@@ -118,6 +119,9 @@ bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int 
     case kRecordLocked: message = record != 0 ? MRecordLocked : MTableLocked; break;
     case kRecordGone: message = MRecordGone; break;
     case kRecordConflict: message = MRecordConflict; break;
+    case kRecordRefused:
+      ReportIndexRefusal(b);
+      return true;
     default:
       ReportError(b, fallback);
       return false;

@@ -20,8 +20,9 @@ int ReportExportLine(const Browser& b, const char* mainLine);
 // A write or an editor's read that the engine answered with recordCode
 // (RecordCode): the refusals of a table shared with another program in the
 // box of the table's path, naming record (kRecordLocked, kRecordGone,
-// kRecordConflict; an append's lock without a record number), any other
-// failure as ReportError(b, fallback). True for a refusal, after which the
+// kRecordConflict; an append's lock without a record number), an index's
+// refusal (kRecordRefused) naming the index, any other failure as
+// ReportError(b, fallback). True for a refusal, after which the
 // caller shows the table again: it holds what another program left.
 bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int fallback);
 

@@ -11,6 +11,7 @@
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "transfer/index_list.h"
 
 namespace {
 
@@ -63,7 +64,9 @@ int TableInfoDialog(Browser& b) {
   const DbfHeader& h = b.table.header;
   const int n = b.table.fieldCount;
   const bool addButton = h.recordCount == 0 && !b.readOnly;
-  int rows = b.bottomRow - (addButton ? 19 : 17);
+  const bool indexButton = b.indexes != nullptr;
+  const bool buttons = addButton || indexButton;
+  int rows = b.bottomRow - (buttons ? 19 : 17);
   if (rows > n) rows = n;
   if (rows < 1) rows = 1;
 
@@ -78,9 +81,9 @@ int TableInfoDialog(Browser& b) {
   b.table.currentField = savedField;
   if (n > 0) fields.Items[0].Flags = LIF_SELECTED;
 
-  FarDialogItem items[13] = {};
+  FarDialogItem items[14] = {};
   char line[128];
-  PlaceBox(items[0], 3, 1, 40, addButton ? rows + 15 : 12, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
+  PlaceBox(items[0], 3, 1, 40, buttons ? rows + 15 : 12, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   PlaceText(items[1], 6, 2, line);
   std::snprintf(line, sizeof line, "%-22s%2u/%02u/%04u", Msg(MInfoUpdate), h.updateDay, h.updateMonth,
@@ -106,16 +109,20 @@ int TableInfoDialog(Browser& b) {
     PlaceButton(items[kItemAddRecord], rows + 14, MInfoAddRecord);
     count = 12;
   }
+  // The index list's button follows, in the same row.
+  const int indexItem = indexButton ? count++ : -1;
+  if (indexButton) PlaceButton(items[indexItem], rows + 14, MInfoIndexButton);
   // The layout line comes last among the items, so the list and the button
   // keep their numbers.
   std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoStandard),
                 Msg(b.table.layout == kLayoutStandard ? MYes : MNo));
   PlaceText(items[count++], 6, 9, line);
-  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 17 : 15), "Functions",
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (buttons ? 17 : 15), "Functions",
                                      items, count);
   int answer = -1;
   if (closedOn == kItemList && n > 0) answer = ChosenEntry(items[kItemList], fields);
   else if (closedOn == kItemAddRecord && addButton) answer = -2;
   RunFree(fields.Items);
+  if (closedOn == indexItem && indexButton) IndexListMenu(b);
   return answer;
 }
