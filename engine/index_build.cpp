@@ -502,6 +502,7 @@ int BuildIndexFile(const char* path, uint8_t format, DbfTable& table, const char
   IndexFile ix;
   ix.format = format;
   ix.structural = structural;
+  ix.building = 1;
   CopyText(ix.path, sizeof ix.path, path);
   SetShape(ix);
   ix.tags = static_cast<IndexTag*>(EngineAlloc(sizeof(IndexTag) * kIndexTagMax));
