@@ -238,7 +238,7 @@ CommandResult ChooseOrder(Browser& b) {
   for (int i = 0; i < count; ++i)
     if (items[i].Checked) items[i].Selected = 1;
   const int chosen = hostInfo.Menu(hostInfo.ModuleNumber, -1, -1, b.bottomRow - 6, FMENU_WRAPMODE, Msg(MOrderTitle),
-                                   nullptr, "Order", nullptr, nullptr, items, count);
+                                   nullptr, "Indexes", nullptr, nullptr, items, count);
   const OrderEntry pick = chosen >= 0 && chosen < count ? entries[chosen] : OrderEntry{-2, 0};
   RunFree(items);
   RunFree(entries);
