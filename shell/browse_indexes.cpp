@@ -115,6 +115,19 @@ void ReopenBrowseIndexes(Browser& b, const IndexChoice& choice) {
   }
 }
 
+bool FollowIndexFiles(Browser& b) {
+  BrowseIndexes* x = b.indexes;
+  if (!x) return false;
+  bool moved = false;
+  for (uint16_t i = 0; !moved && i < x->set.count; ++i)
+    moved = x->set.files[i].file != kNoFile && !PlatIsSameFile(x->set.files[i].file, x->set.files[i].path);
+  if (!moved) return false;
+  IndexChoice choice;
+  SuspendBrowseIndexes(b, &choice);
+  ReopenBrowseIndexes(b, choice);
+  return true;
+}
+
 bool SelectIndexOrder(Browser& b, int16_t file, uint16_t tag) {
   BrowseIndexes* x = b.indexes;
   b.orderLabel[0] = 0;

@@ -47,6 +47,11 @@ void SuspendBrowseIndexes(Browser& b, IndexChoice* choice);
 // Closes what is left of the files and opens them again for the table as it
 // is now, with the choice saved before.
 void ReopenBrowseIndexes(Browser& b, const IndexChoice& choice);
+// When another program put new index files in the places of the open ones
+// (its pack, its rebuild) or removed them: the files opened again, the
+// user's choice and the order kept, so that no change goes to a file that
+// no longer stands under its name. True when they were.
+bool FollowIndexFiles(Browser& b);
 // The policy of the settings given to the keeper.
 void ApplyIndexPolicy(Browser& b);
 // The grid's order: tag of file, or record order for file -1 (the cursor

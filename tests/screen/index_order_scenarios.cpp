@@ -4,7 +4,8 @@
 // characters seek; a change an index cannot follow is refused with a box
 // naming file, tag and expression, or made when the settings accept it
 // (byte 28 cleared on request); F2's index list shows files and tags and
-// keeps a file found beside the table; Alt+Shift+F2 rebuilds. The index
+// keeps a file found beside the table; Alt+Shift+F2 rebuilds; an index
+// another program put in the place of the open one is followed. The index
 // files are read back with the engine.
 #include <filesystem>
 #include <fstream>
@@ -213,5 +214,23 @@ TEST_F(IndexScreen, TheRebuildWritesTheKeptFilesFromTheRecords) {
   EXPECT_TRUE(HasText(Shot(s, report), "Index files rebuilt: 1")) << ScreenText(Shot(s, report));
   ExpectCurrent("t.cdx", kIndexCdx, kName);
 }
+
+// Another program writes the index again and puts it in the place of the
+// open one (a rename): the next change goes to the new file.
+#if !defined(_WIN32)
+TEST_F(IndexScreen, AnIndexAnotherProgramReplacedIsFollowed) {
+  PutTable();
+  Build("t.cdx", kIndexCdx, &kName, 1);
+  Call(s, [this](Script&) {
+    Build("other.cdx", kIndexCdx, &kName, 1);
+    std::filesystem::rename(Path("other.cdx"), Path("t.cdx"));
+  });
+  Press(s, "Enter Ctrl+Y");
+  Type(s, "Aaron");
+  Press(s, "Enter");
+  Run("/E t.dbf");
+  ExpectCurrent("t.cdx", kIndexCdx, kName);
+}
+#endif
 
 }  // namespace
