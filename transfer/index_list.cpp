@@ -35,11 +35,15 @@ void Append(char* line, const char* text) {
   std::snprintf(line + used, kLineSize - used, "%s", text);
 }
 
-// "NAME.CDX  structural, kept current, left behind by a change".
+// "NAME.CDX  structural, kept current, left behind by a change" (on a table
+// open for writing).
 void FileLine(const BrowseIndexes& x, uint16_t i, char* line) {
   const IndexFile& ix = x.set.files[i];
   const IndexKeeper& k = x.keeper;
-  std::snprintf(line, kLineSize, "%-12s %s, ", IndexFileName(x, i), Msg(ix.structural ? MIndexStructural : MIndexFound));
+  std::snprintf(line, kLineSize, "%-12s %s", IndexFileName(x, i), Msg(ix.structural ? MIndexStructural : MIndexFound));
+  // A table open for reading changes nothing: no file is kept or left.
+  if (!x.watching) return;
+  Append(line, ", ");
   const int stale = IndexStaleTag(ix);
   if (x.set.kept[i] && (stale >= 0 || ix.readOnly)) {
     Append(line, Msg(MIndexCannotKeep));
