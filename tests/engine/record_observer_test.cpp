@@ -65,6 +65,9 @@ TEST_F(RecordObservers, AreToldOfEveryWriteAndAppendBeforeAndAfter) {
                                              "after 3 -|cy  "};
   EXPECT_EQ(first.calls, expected);
   EXPECT_EQ(second.calls, expected);
+  // The count goes to the file, and the append's locks with it: on Windows
+  // a write of this handle does not pass the locks it holds itself.
+  FlushHeader(table);
   RemoveRecordObserver(table, &first);
   Rename(1, "dee");
   ASSERT_EQ(WriteRecord(table), kRecordOk);
