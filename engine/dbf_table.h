@@ -103,6 +103,7 @@ struct LockRanges {
   uint64_t length[kMaxLockRanges] = {};
   uint8_t count = 0;  // ranges listed, sorted, none meeting another
   uint8_t held = 0;   // nonzero while this table holds them all
+  uint8_t within = 0; // bit i: range i lies within the table's held append locks (not taken again)
 };
 
 // Why a table is open for reading only.

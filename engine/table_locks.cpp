@@ -79,13 +79,34 @@ void TableLockRanges(const DbfTable& t, LockRanges* r) {
   else Add(r, kFoxBase, kFoxFileLength + 1);
 }
 
+namespace {
+
+// True when the table's append locks, held, cover the range: taking it again
+// would fail on Windows (a handle's locks do not stack), and releasing it
+// would free part of the append locks (a POSIX lock does not count).
+bool WithinAppendLocks(const DbfTable& t, const LockRanges* r, uint64_t offset, uint64_t length) {
+  const LockRanges& a = t.appendLocks;
+  if (!a.held || r == &a) return false;
+  for (uint8_t i = 0; i < a.count; ++i)
+    if (a.offset[i] <= offset && offset + length <= a.offset[i] + a.length[i]) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TakeLocks(const DbfTable& t, LockRanges* r) {
   if (r->held) return true;
   const uint32_t start = PlatTickCount();
+  r->within = 0;
   for (uint8_t i = 0; i < r->count; ++i) {
+    if (WithinAppendLocks(t, r, r->offset[i], r->length[i])) {
+      r->within |= static_cast<uint8_t>(1u << i);
+      continue;
+    }
     while (!PlatFileLock(t.file, r->offset[i], r->length[i])) {
       if (PlatTickCount() - start >= kLockWaitMilliseconds) {
-        while (i-- > 0) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+        while (i-- > 0)
+          if (!(r->within & (1u << i))) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
         return false;
       }
       PlatSleep(kLockRetryMilliseconds);
@@ -97,6 +118,7 @@ bool TakeLocks(const DbfTable& t, LockRanges* r) {
 
 void ReleaseLocks(const DbfTable& t, LockRanges* r) {
   if (!r->held) return;
-  for (uint8_t i = 0; i < r->count; ++i) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+  for (uint8_t i = 0; i < r->count; ++i)
+    if (!(r->within & (1u << i))) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
   r->held = 0;
 }

@@ -284,6 +284,23 @@ TEST_F(TableSharing, ALockAnotherProgramHoldsRefusesTheWrite) {
   }
 }
 
+// A record written while appended records wait for their count: the append
+// locks stay held through the record's own locks (which share the dBase
+// header byte with them), so another program still cannot append.
+TEST_F(TableSharing, ARecordWrittenWhileAppendsWaitKeepsTheAppendLocks) {
+  Open(People(3));
+  ASSERT_EQ(ReadRecord(table, 1), kRecordOk);
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
+  SetText(0, "edited");
+  EXPECT_EQ(WriteRecord(table), kRecordOk) << "its own append locks do not stand in the way";
+  const PlatFile other = PlatFileOpen(kTable, kFileRead | kFileWrite | kShareRead | kShareWrite);
+  EXPECT_FALSE(PlatFileLock(other, 0xEFFFFFFE, 1)) << "the header byte is still this table's";
+  FlushHeader(table);
+  EXPECT_TRUE(PlatFileLock(other, 0xEFFFFFFE, 1)) << "free once the count is written";
+  PlatFileClose(other);
+}
+
 // Visual FoxPro's autoincrement: I with flags 0x0C, the next value at
 // descriptor bytes 19-22 and the step at 23.
 Bytes Counted(uint32_t next, uint8_t step) {
