@@ -97,13 +97,14 @@ inline constexpr uint8_t kUnsyncedTable = 0x01;
 inline constexpr uint8_t kUnsyncedMemo = 0x02;
 
 // Byte ranges of the table file locked for one write (table_locks.h).
-inline constexpr uint32_t kMaxLockRanges = 4;
+// Four ranges of the families' locks, and the pieces they leave once the held
+// append locks are taken out of them (TakeLocks).
+inline constexpr uint32_t kMaxLockRanges = 8;
 struct LockRanges {
   uint64_t offset[kMaxLockRanges] = {};
   uint64_t length[kMaxLockRanges] = {};
   uint8_t count = 0;  // ranges listed, sorted, none meeting another
   uint8_t held = 0;   // nonzero while this table holds them all
-  uint8_t within = 0; // bit i: range i lies within the table's held append locks (not taken again)
 };
 
 // Why a table is open for reading only.

@@ -81,32 +81,44 @@ void TableLockRanges(const DbfTable& t, LockRanges* r) {
 
 namespace {
 
-// True when the table's append locks, held, cover the range: taking it again
-// would fail on Windows (a handle's locks do not stack), and releasing it
-// would free part of the append locks (a POSIX lock does not count).
-bool WithinAppendLocks(const DbfTable& t, const LockRanges* r, uint64_t offset, uint64_t length) {
+// Takes out of r what the table's held append locks cover: taking those
+// bytes again would fail on Windows (a handle's locks do not stack), and
+// releasing them would free part of the append locks (a POSIX lock does not
+// count). Both lists are sorted and their ranges apart, so the pieces left
+// come out sorted too.
+void LeaveOutAppendLocks(const DbfTable& t, LockRanges* r) {
   const LockRanges& a = t.appendLocks;
-  if (!a.held || r == &a) return false;
-  for (uint8_t i = 0; i < a.count; ++i)
-    if (a.offset[i] <= offset && offset + length <= a.offset[i] + a.length[i]) return true;
-  return false;
+  if (!a.held || r == &a) return;
+  LockRanges pieces;
+  auto keep = [&pieces](uint64_t from, uint64_t to) {
+    if (from >= to || pieces.count == kMaxLockRanges) return;
+    pieces.offset[pieces.count] = from;
+    pieces.length[pieces.count++] = to - from;
+  };
+  for (uint8_t i = 0; i < r->count; ++i) {
+    uint64_t from = r->offset[i];
+    const uint64_t to = from + r->length[i];
+    for (uint8_t j = 0; j < a.count && from < to; ++j) {
+      const uint64_t held = a.offset[j], heldEnd = held + a.length[j];
+      if (heldEnd <= from || held >= to) continue;
+      keep(from, held);
+      from = heldEnd;
+    }
+    keep(from, to);
+  }
+  *r = pieces;
 }
 
 }  // namespace
 
 bool TakeLocks(const DbfTable& t, LockRanges* r) {
   if (r->held) return true;
+  LeaveOutAppendLocks(t, r);
   const uint32_t start = PlatTickCount();
-  r->within = 0;
   for (uint8_t i = 0; i < r->count; ++i) {
-    if (WithinAppendLocks(t, r, r->offset[i], r->length[i])) {
-      r->within |= static_cast<uint8_t>(1u << i);
-      continue;
-    }
     while (!PlatFileLock(t.file, r->offset[i], r->length[i])) {
       if (PlatTickCount() - start >= kLockWaitMilliseconds) {
-        while (i-- > 0)
-          if (!(r->within & (1u << i))) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+        while (i-- > 0) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
         return false;
       }
       PlatSleep(kLockRetryMilliseconds);
@@ -118,7 +130,6 @@ bool TakeLocks(const DbfTable& t, LockRanges* r) {
 
 void ReleaseLocks(const DbfTable& t, LockRanges* r) {
   if (!r->held) return;
-  for (uint8_t i = 0; i < r->count; ++i)
-    if (!(r->within & (1u << i))) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+  for (uint8_t i = 0; i < r->count; ++i) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
   r->held = 0;
 }

@@ -288,17 +288,23 @@ TEST_F(TableSharing, ALockAnotherProgramHoldsRefusesTheWrite) {
 // locks stay held through the record's own locks (which share the dBase
 // header byte with them), so another program still cannot append.
 TEST_F(TableSharing, ARecordWrittenWhileAppendsWaitKeepsTheAppendLocks) {
-  Open(People(3));
-  ASSERT_EQ(ReadRecord(table, 1), kRecordOk);
-  ASSERT_EQ(AppendRecord(table), kRecordOk);
-  ASSERT_EQ(ReadRecord(table, 2), kRecordOk);
-  SetText(0, "edited");
-  EXPECT_EQ(WriteRecord(table), kRecordOk) << "its own append locks do not stand in the way";
-  const PlatFile other = PlatFileOpen(kTable, kFileRead | kFileWrite | kShareRead | kShareWrite);
-  EXPECT_FALSE(PlatFileLock(other, 0xEFFFFFFE, 1)) << "the header byte is still this table's";
-  FlushHeader(table);
-  EXPECT_TRUE(PlatFileLock(other, 0xEFFFFFFE, 1)) << "free once the count is written";
-  PlatFileClose(other);
+  // Record 1's dBase lock byte lies right below the header byte, record 2's
+  // apart from it.
+  for (uint32_t record : {1u, 2u}) {
+    SCOPED_TRACE(record);
+    CloseTable(table);
+    Open(People(3));
+    ASSERT_EQ(ReadRecord(table, 1), kRecordOk);
+    ASSERT_EQ(AppendRecord(table), kRecordOk);
+    ASSERT_EQ(ReadRecord(table, record), kRecordOk);
+    SetText(0, "edited");
+    EXPECT_EQ(WriteRecord(table), kRecordOk) << "its own append locks do not stand in the way";
+    const PlatFile other = PlatFileOpen(kTable, kFileRead | kFileWrite | kShareRead | kShareWrite);
+    EXPECT_FALSE(PlatFileLock(other, 0xEFFFFFFE, 1)) << "the header byte is still this table's";
+    FlushHeader(table);
+    EXPECT_TRUE(PlatFileLock(other, 0xEFFFFFFE, 1)) << "free once the count is written";
+    PlatFileClose(other);
+  }
 }
 
 // Visual FoxPro's autoincrement: I with flags 0x0C, the next value at
