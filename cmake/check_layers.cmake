@@ -31,7 +31,7 @@ set(dispatch_files
   screen/key_map.h screen/mouse.h screen/resize.h screen/dialog_proc.h
   screen/command_runs.h screen/command_table.h screen/redraw.h)
 set(screen_primitives
-  screen_buffer grid title columns rows mark_set marks code_tables
+  screen_buffer grid title columns rows mark_set marks code_tables code_page_mark typed_text
   progress_meter column_desc in_place_colours)
 set(base_files
   shell/browser.h shell/search_areas.h shell/answers.h shell/host_api.h

@@ -142,6 +142,10 @@ enum MessageNumber : int {
   MNumberRefused = 226,     // a typed number does not fit the field of a standard table
   MInfoStandard = 227,      // table information: label of the layout line (yes / no)
   MTitleStandard = 228,     // the title's mark of a standard table
+  // Text in the table's own code page (240 …).
+  MCharsLacking = 240,      // format: a code page, the typed characters it lacks
+  MUtf8TooLong = 241,       // a UTF-8 text longer than its field
+  MNotUtf8 = 242,           // format: record, field name of a text that is not UTF-8
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

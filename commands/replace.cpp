@@ -95,7 +95,7 @@ uint16_t ReplaceDialog(Browser& b) {
   }
   b.flags |= ReplaceRunning;
   DrawTitle(b, kTitleIndicator);
-  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, nullptr);
+  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, kTextMax);
   return static_cast<uint16_t>(closedOn - kItemMasks);
 }
 
@@ -131,7 +131,7 @@ ReplaceChoice ConfirmReplace(Browser& b) {
   FillSearchJob(b, kSearchAll, job);
   char text[kReplaceBufferSize];
   BuildReplacement(b.table, job, text);
-  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text);
   // The preview is centred right of the buttons, one cell wider than its
   // text so that the line's cursor never scrolls the text's start away.
   const int a = all + l87 + 5;

@@ -108,4 +108,17 @@ int ReportError(const Browser& b, int code) {
 
 int ReportTableMessage(const Browser& b, int message) { return ShowErrorBox(b, kErrOpen, Msg(message)); }
 
+int ReportTableLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrOpen, mainLine); }
+
 int ReportExportLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrExportCreate, mainLine); }
+
+void ReportRefusal(const char* refusal, const char* subject) {
+  char text[kBoxText];
+  if (subject && *subject)
+    std::snprintf(text, sizeof text, "%s\n\n%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), subject, refusal, Msg(MOk));
+  else
+    std::snprintf(text, sizeof text, "%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), refusal, Msg(MOk));
+  const char* items = text;
+  hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Edit",
+                   reinterpret_cast<const char* const*>(items), 7, 1);
+}

@@ -14,8 +14,15 @@ int ReportError(const Browser& b, int code);
 // The box of the table's path (as for codes below 4) with message number
 // `message` as its main line.
 int ReportTableMessage(const Browser& b, int message);
+// The same with a composed main line.
+int ReportTableLine(const Browser& b, const char* mainLine);
 // The box of the export name (as for codes 21 to 40) with a composed main line.
 int ReportExportLine(const Browser& b, const char* mainLine);
+
+// The refusal box of the editing commands: message 1, the subject (a column
+// title, or none) and the refusal, with the one button and the help of the
+// editing topic.
+void ReportRefusal(const char* refusal, const char* subject);
 
 // Copies text into out (size bytes, terminated), keeping its start and its end
 // around "..." when it has more than limit characters (limit < size).

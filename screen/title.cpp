@@ -45,13 +45,8 @@ void BuildIndicator(Browser& b, char* out, size_t size) {
     }
     return;
   }
-  // The prepared search key follows the search text and its options.
+  PrepareSearchKey(b);
   const std::string_view text = Bounded(b.search.searchText);
-  char* key = b.search.searchKey;
-  std::memcpy(key, text.data(), text.size());
-  key[text.size() < kTextMax ? text.size() : kTextMax - 1] = 0;
-  if (!(b.flags & SearchCaseSensitive) && hostFunctions.LStrupr) hostFunctions.LStrupr(key);
-  if (b.flags & TableCodePage) FromDisplay(b, key, nullptr);
   std::snprintf(out, size, "%c%c<%.*s>", (b.flags & SearchCaseSensitive) ? 'a' : 'A',
                 (b.flags & SearchAllColumns) ? 0x13 : '!', static_cast<int>(text.size()), text.data());
 }
@@ -115,8 +110,16 @@ void DrawFrame(Browser& b) {
   // The path gets what the code label, the counters and a bare indicator
   // leave of the line: a long one is shortened from the left, so the pieces
   // right of it keep their places.
-  // A standard table says so between its path and the code label.
-  const char* mark = b.table.layout == kLayoutStandard ? Msg(MTitleStandard) : "";
+  // A standard table says so between its path and the code label, and so
+  // does the code page the table names.
+  char mark[48] = "";
+  if (b.table.layout == kLayoutStandard) std::snprintf(mark, sizeof mark, "%s", Msg(MTitleStandard));
+  if (b.tableCodePage != 0) {
+    char page[24];
+    CodePageName(b.tableCodePage, page, sizeof page);
+    const size_t used = std::strlen(mark);
+    std::snprintf(mark + used, sizeof mark - used, "%s%s", used ? " " : "", page);
+  }
   const int markRoom = *mark ? static_cast<int>(std::strlen(mark)) + 1 : 0;
   char shortened[kPathMax + 4];
   const int room = fieldNumX - f - r - kIndicatorMin - 7 - markRoom;
@@ -167,6 +170,17 @@ void DrawPiece(Browser& b, int piece) {
 }
 
 }  // namespace
+
+void PrepareSearchKey(Browser& b) {
+  const std::string_view text = Bounded(b.search.searchText);
+  char* key = b.search.searchKey;
+  std::memcpy(key, text.data(), text.size());
+  key[text.size() < kTextMax ? text.size() : kTextMax - 1] = 0;
+  if (b.flags & TableCodePage) FromDisplay(b, key, kTextMax);
+  uint8_t fold[256];
+  BuildUpperFold(b, fold);
+  for (char* c = key; *c; ++c) *c = static_cast<char>(fold[static_cast<uint8_t>(*c)]);
+}
 
 int RecordNumberWidth(uint32_t recordCount) {
   char digits[16];

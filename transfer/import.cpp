@@ -42,7 +42,7 @@ bool RefusalsAccepted(void* context, const ImportRefusals& r) {
   for (; r.text[n] != 0 && n < 40; ++n) value[n] = static_cast<uint8_t>(r.text[n]) < 0x20 ? '.' : r.text[n];
   value[n] = 0;
   if (r.text[n] != 0) std::strcat(value, "...");
-  if ((b.flags & TableCodePage) && (r.field->type == 'C')) ToDisplay(b, value, nullptr);
+  if ((b.flags & TableCodePage) && (r.field->type == 'C')) ToDisplay(b, value);
   char name[sizeof r.field->name + 1] = {};
   std::memcpy(name, r.field->name, sizeof r.field->name);
   char count[128], first[192];

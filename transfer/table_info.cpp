@@ -24,7 +24,7 @@ constexpr int kMemoNameWidth = 20;
 void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
   char name[sizeof field.name + 1] = {};
   std::memcpy(name, field.name, sizeof field.name);
-  if (b.flags & TableCodePage) ToDisplay(b, name, nullptr);
+  if (b.flags & TableCodePage) ToDisplay(b, name);
   char type[kTypeTextSize];
   b.table.currentField = const_cast<FieldDesc*>(&field);
   FieldTypeText(b.table, type);

@@ -27,10 +27,6 @@ const uint32_t* OemTable();
 std::string OemToUtf8(std::string_view oem);
 std::string Utf8ToOem(std::string_view utf8, int* missing);
 
-// Simple case mapping of Unicode characters (Latin, Greek, Cyrillic).
-uint32_t UnicodeUpper(uint32_t c);
-uint32_t UnicodeLower(uint32_t c);
-
 // Case of OEM bytes through the OEM code page.
 unsigned char OemUpper(unsigned char c);
 unsigned char OemLower(unsigned char c);

@@ -51,12 +51,12 @@ TEST_F(ScreenTest, CommandLineD_StartsWithStoredText) {
 }
 
 // Shift+F8 menu: entry 0 is the Windows conversion, then the host's tables
-// KOI8-R, ISO-8859-5, CP1251, CP1252, CP850, ISO-8859-1.
+// KOI8-R, ISO-8859-5, CP1251, CP1252, CP850, ISO-8859-1, then UTF-8.
 TEST_F(ScreenTest, CodeTableMenuChoosesAHostTableAndBack) {
   Put("a.dbf", AccentTable());
   Press(s, "Shift+F8");
   const int menu = Look(s);
-  Press(s, "Up Enter");  // wraps to the last entry, ISO-8859-1
+  Press(s, "Up Up Enter");  // wraps to UTF-8, the last entry; ISO-8859-1 is before it
   const int latin = Look(s);
   Press(s, "Shift+F8 Enter");  // the table in use again: nothing changes
   const int same = Look(s);
@@ -82,7 +82,7 @@ TEST_F(ScreenTest, CodeTableMenuChoosesAHostTableAndBack) {
 
 TEST_F(ScreenTest, DosModeShowsTheHostTablesLabelInTheKeyBar) {
   Put("a.dbf", AccentTable());
-  Press(s, "Shift+F8 Up Enter F8");
+  Press(s, "Shift+F8 Up Up Enter F8");
   const int shot = Look(s);
   Run("a.dbf");
   EXPECT_EQ(Label(Shot(s, shot)), "Dos");

@@ -45,11 +45,14 @@ void UseOemPage(const Script& s, uint32_t page) {
   ScriptRegistryEnd();
 }
 
-// The code label of the title: after the name and, for a standard table, its mark.
+// What the title shows after the name up to the gap before the indicator:
+// for a standard table its mark, the code page the table names, the label.
 std::string LabelAfter(const ScriptScreen& screen, const std::string& name) {
   const std::string title = TitleLine(screen);
   const size_t at = title.find(name);
-  return at == std::string::npos ? "" : title.substr(at + name.size() + 1, 7);
+  if (at == std::string::npos) return "";
+  const std::string rest = title.substr(at + name.size() + 1);
+  return rest.substr(0, rest.find("  "));
 }
 
 TEST_F(ScreenTest, StandardTableShowsTheSystemTablesGridWithAMark) {
@@ -59,7 +62,7 @@ TEST_F(ScreenTest, StandardTableShowsTheSystemTablesGridWithAMark) {
   Start();
   const ScriptScreen& standard = Run("std.dbf");
   for (int row = 0; row < 4; ++row) EXPECT_EQ(GridLine(standard, row), GridLine(own, row)) << row;
-  EXPECT_EQ(LabelAfter(own, "own.dbf"), "Win    ");
+  EXPECT_EQ(LabelAfter(own, "own.dbf"), "Win");
   EXPECT_EQ(LabelAfter(standard, "std.dbf"), "std Win");
 }
 
@@ -70,10 +73,10 @@ TEST_F(ScreenTest, SwitchesAndTheSettingForceALayout) {
   EXPECT_EQ(GetSetting(s, "Layout"), DwordValue(0)) << "written on first use";
   Start();
   // Own layout forced: the first two letters of the name become a count.
-  EXPECT_EQ(LabelAfter(Run("/O std.dbf"), "std.dbf"), "Win    ");
+  EXPECT_EQ(LabelAfter(Run("/O std.dbf"), "std.dbf"), "Win");
   Start();
   PutSetting(s, "Layout", DwordValue(1));
-  EXPECT_EQ(LabelAfter(Run("std.dbf"), "std.dbf"), "Win    ");
+  EXPECT_EQ(LabelAfter(Run("std.dbf"), "std.dbf"), "Win");
   Start();
   PutSetting(s, "Layout", DwordValue(1));
   EXPECT_EQ(LabelAfter(Run("/S std.dbf"), "std.dbf"), "std Win") << "the switch wins over the setting";
@@ -83,10 +86,12 @@ TEST_F(ScreenTest, SwitchesAndTheSettingForceALayout) {
 
 TEST_F(ScreenTest, TheCodePageMarkPicksTheViewOnOpening) {
   struct { uint8_t mark; const char* label; } cases[] = {
-      {0x01, "std Dos"},  // 437, the host's OEM page: as stored
-      {0x03, "std Win"},  // 1252, the ANSI page
-      {0xC9, "std Alt"},  // 1251: the host's table CP1251
-      {0x65, "std Win"},  // 866: no page or table of the host; the settings' view
+      {0x01, "std 437 Dos"},   // the host's OEM page: as stored
+      {0x03, "std 1252 Win"},  // the ANSI page
+      {0xC9, "std 1251 Alt"},  // the host's table CP1251
+      {0x65, "std 866 Alt"},   // no table of the host: the page's own
+      {0x6A, "std 737 Alt"},   // Greek (DOS) likewise
+      {0x7B, "std Win"},       // Japanese: not converted here; the settings' view
   };
   Put("t.dbf", Marked(0, "text"));
   for (const auto& c : cases) {
@@ -103,8 +108,8 @@ TEST_F(ScreenTest, CyrillicTablesShowTheirTextOnOpening) {
 #endif
   // "Привет" in CP866 and in CP1251, on a host whose OEM page is 866.
   struct { uint8_t mark; const char* text; const char* label; } cases[] = {
-      {0x65, "\x8F\xE0\xA8\xA2\xA5\xE2", "std Dos"},
-      {0xC9, "\xCF\xF0\xE8\xE2\xE5\xF2", "std Alt"},
+      {0x65, "\x8F\xE0\xA8\xA2\xA5\xE2", "std 866 Dos"},
+      {0xC9, "\xCF\xF0\xE8\xE2\xE5\xF2", "std 1251 Alt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
