@@ -36,15 +36,6 @@ TableSpec Marked(uint8_t mark, const char* text) {
   return spec;
 }
 
-void UseOemPage(const Script& s, uint32_t page) {
-  ScriptRegistryBegin(s);
-  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
-    PlatRegSetValue(key, "OemCodePage", kRegDword, &page, sizeof page);
-    PlatRegCloseKey(key);
-  }
-  ScriptRegistryEnd();
-}
-
 // What the title shows after the name up to the gap before the indicator:
 // for a standard table its mark, the code page the table names, the label.
 std::string LabelAfter(const ScriptScreen& screen, const std::string& name) {
@@ -114,7 +105,7 @@ TEST_F(ScreenTest, CyrillicTablesShowTheirTextOnOpening) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Start();
-    UseOemPage(s, 866);
+    UseHostCodePages(s, 866, 1252);
     Put("t.dbf", Marked(c.mark, c.text));
     const ScriptScreen& shot = Run("t.dbf");
     EXPECT_EQ(LabelAfter(shot, "t.dbf"), c.label);
