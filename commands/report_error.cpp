@@ -85,8 +85,9 @@ int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
   if (name) {
     char fixedPart[kBoxText * 2];
     std::snprintf(fixedPart, sizeof fixedPart, "%s%s", head, tail);
-    char shortName[kBoxText];
-    ShortenMiddle(name, PathLimit(fixedPart), shortName, sizeof shortName);
+    char shownName[kBoxText * 2], shortName[kBoxText];
+    PlatShownName(name, shownName, sizeof shownName);
+    ShortenMiddle(shownName, PathLimit(fixedPart), shortName, sizeof shortName);
     Append(text, shortName);
     Append(text, "\n\n");
   }

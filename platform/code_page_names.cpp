@@ -5,6 +5,7 @@
 // platform converts byte by byte (and UTF-8) are named; multi-byte East
 // Asian pages and pages without conversion tables answer 0.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -215,4 +216,26 @@ void PlatBuildCharsetTables(const uint32_t charset[256], const uint32_t oem[256]
     tables->upper[b] = static_cast<uint8_t>(up >= 0 ? up : b);
     tables->lower[b] = static_cast<uint8_t>(low >= 0 ? low : b);
   }
+}
+
+void PlatShownName(const char* oem, char* shown, size_t size) {
+  if (shown == nullptr || size == 0) return;
+  size_t used = 0;
+  for (const char* p = oem ? oem : ""; *p != '\0' && used + 1 < size;) {
+    if (*p != kPlatNameEscape) {
+      shown[used++] = *p++;
+      continue;
+    }
+    // A run of escapes: their bytes read as UTF-8, one mark a character.
+    char bytes[4];
+    size_t count = 0;
+    for (const char* e = p; count < sizeof bytes && e[0] == kPlatNameEscape && e[1] != '\0' && e[2] != '\0'; e += 3) {
+      const char digits[3] = {e[1], e[2], '\0'};
+      bytes[count++] = static_cast<char>(std::strtol(digits, nullptr, 16));
+    }
+    const int length = count > 0 ? PlatUtf8Length(bytes, count) : 0;
+    p += count == 0 ? 1 : 3 * static_cast<size_t>(length > 0 ? length : 1);
+    shown[used++] = '?';
+  }
+  shown[used] = '\0';
 }

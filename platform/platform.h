@@ -246,6 +246,24 @@ inline constexpr uint32_t kPlatNoChar = 0xFFFFFFFF;
 // for a charset the system does not know.
 bool PlatCharsetToUnicode(const char* charset, uint32_t table[256]);
 
+// ----------------------------------------------------------- file names ----
+
+// Names of the file system as the OEM paths of this layer. POSIX: a name is
+// bytes (UTF-8 as a rule); a character the OEM page has is its OEM byte, and
+// each byte of a character it lacks (or of bytes that are no UTF-8), and of
+// the character U+007F, is written as kPlatNameEscape and two upper-case
+// hexadecimal digits, which the file calls read back as that byte: every
+// name opens by its real bytes. Windows: the name in UTF-8 converted to OEM,
+// which fails for a character the page lacks. False when it does not fit
+// size bytes.
+inline constexpr char kPlatNameEscape = '\x7F';
+bool PlatNameFromSystem(const char* systemName, char* oem, size_t size);
+// The file system's bytes of an OEM path; false for an escape that is not
+// one (or a path that does not fit).
+bool PlatNameToSystem(const char* oem, char* systemName, size_t size);
+// An OEM path as it is shown: each escaped character as one '?'.
+void PlatShownName(const char* oem, char* shown, size_t size);
+
 // ------------------------------------------------------ code page names ----
 
 // The number this system gives UTF-8 among the code pages.

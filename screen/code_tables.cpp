@@ -115,20 +115,26 @@ int StoreScreenChar(const Browser& b, char typed, char out[4]) {
   return static_cast<int>(length);
 }
 
-void ToDisplay(const Browser& b, char* text) {
+void ToDisplay(const Browser& b, char* text) { ToDisplay(b, text, std::strlen(text)); }
+
+size_t ToDisplay(const Browser& b, char* text, size_t length) {
   if (b.codeTableNumber == kCodeTableUtf8) {
     // Each character becomes one byte: the text is rewritten where it stands.
-    char* out = text;
-    for (const char* in = text; *in;) {
-      const ShownChar c = ShowTableChar(b, in);
+    size_t out = 0;
+    for (size_t in = 0; in < length;) {
+      const ShownChar c = text[in] ? ShowTableChar(b, text + in) : ShownChar{1, 0, true};
       in += c.length;
-      *out++ = c.shown;
+      text[out++] = c.shown;
     }
-    *out = 0;
-    return;
+    text[out] = 0;
+    return out;
   }
-  if (b.charTable) Translate(b.charTable->DecodeTable, text);
-  else PlatAnsiToOem(text, text);
+  // NUL bytes stay; the runs between them are converted.
+  for (size_t at = 0; at < length; at += std::strlen(text + at) + 1) {
+    if (b.charTable) Translate(b.charTable->DecodeTable, text + at);
+    else PlatAnsiToOem(text + at, text + at);
+  }
+  return length;
 }
 
 int FromDisplay(const Browser& b, char* text, size_t capacity) {

@@ -30,6 +30,9 @@ void CodePageName(int page, char* out, size_t size);
 // Table text to the screen's OEM code page, in place (it never grows); a
 // character the screen lacks shows as '?'.
 void ToDisplay(const Browser& b, char* text);
+// The same for text[0, length), which may hold NUL bytes; answers the new
+// length (shorter in the UTF-8 view) and keeps the text terminated there.
+size_t ToDisplay(const Browser& b, char* text, size_t length);
 // Typed screen text to the table's code page, in place in a buffer of
 // capacity bytes (UTF-8 may grow: the text is cut before the character that
 // no longer fits). Answers the number of characters the table's page lacks;

@@ -89,8 +89,8 @@ void DrawRow(Browser& b, int row, uint32_t record) {
   int x = FirstColumnWidth(b);
   for (ColumnDesc* c = b.firstVisible; c && x < b.screenWidth; c = c->next) {
     SelectField(b, *c);
-    const uint32_t length = FieldText(b.table, text, true);
-    if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text);
+    uint32_t length = FieldText(b.table, text, true);
+    if ((b.flags & TableCodePage) && IsTextField(b.table)) length = static_cast<uint32_t>(ToDisplay(b, text, length));
     const std::string_view shown =
         c->textOffset >= 0 && static_cast<uint32_t>(c->textOffset) < length
             ? std::string_view(text + c->textOffset, length - c->textOffset)

@@ -123,7 +123,10 @@ void DrawFrame(Browser& b) {
   const int markRoom = *mark ? static_cast<int>(std::strlen(mark)) + 1 : 0;
   char shortened[kPathMax + 4];
   const int room = fieldNumX - f - r - kIndicatorMin - 7 - markRoom;
-  const std::string_view name = ShownPath(Bounded(b.fileName), room, shortened, sizeof shortened);
+  // A name's characters the screen lacks show as '?' (the path keeps them).
+  char path[kPathMax];
+  PlatShownName(b.fileName, path, sizeof path);
+  const std::string_view name = ShownPath(Bounded(path), room, shortened, sizeof shortened);
   PutText(b, name, 1, 0, kNoColour, 0);
   if (*mark) PutText(b, mark, static_cast<int>(name.size()) + 2, 0, kNoColour, 0);
   b.codeLabelX = static_cast<uint16_t>(name.size() + 2 + markRoom);

@@ -92,6 +92,7 @@ enum HostRunResult : int {
   kRunLoadFailed = 1,     // the module could not be loaded
   kRunNoEntry = 2,        // the module lacks the entry point the run needs
   kRunVersionRefused = 3, // GetMinFarVersion asks for a newer host
+  kRunBadCommand = 4,     // the command text cannot be passed to the plug-in
 };
 
 // Loads the plug-in module (a path in the file system's encoding), hands it

@@ -35,9 +35,9 @@ struct Cache {
 const std::vector<CharTableSet>& Tables() {
   static Cache cache;
   const HostSettings& s = Host().settings;
-  if (cache.names != s.codeTables || cache.oemCodePage != s.oemCodePage) {
+  if (cache.names != s.codeTables || cache.oemCodePage != CodePagesOem()) {
     cache.names = s.codeTables;
-    cache.oemCodePage = s.oemCodePage;
+    cache.oemCodePage = CodePagesOem();
     cache.tables.clear();
     for (const std::string& name : s.codeTables) {
       CharTableSet set;

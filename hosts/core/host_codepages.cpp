@@ -45,6 +45,8 @@ void CodePagesSetOem(int codePage) {
   s.codePage = codePage;
 }
 
+int CodePagesOem() { return Oem().codePage; }
+
 const uint32_t* OemTable() { return Oem().table; }
 
 uint32_t HostOemToUnicode(unsigned char oem) {

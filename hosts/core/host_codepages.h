@@ -19,6 +19,8 @@ std::string CharsetOfCodePage(int codePage);
 
 // Makes codePage the OEM code page of the console and of every OEM text.
 void CodePagesSetOem(int codePage);
+// The OEM code page in use (0 before one is set).
+int CodePagesOem();
 const uint32_t* OemTable();
 
 // OEM text to UTF-8 (every byte has a character: control bytes show as the

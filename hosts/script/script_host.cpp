@@ -15,8 +15,10 @@
 #include <unistd.h>
 #endif
 
+#include "hosts/core/command_text.h"
 #include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
+#include "hosts/core/host_state.h"
 #include "hosts/core/key_names.h"
 #include "hosts/core/utf8.h"
 #include "platform/platform.h"
@@ -418,14 +420,21 @@ void QueueEdit(Script& s, std::string_view utf8Text, bool save) {
 
 int RunCommandLine(Script& s, std::string_view utf8Text) {
   const std::string text(utf8Text);
-  return Run(s, [&] { return HostRunCommandLine(s.plugin.c_str(), Utf8ToOem(text, nullptr).c_str()); });
+  return Run(s, [&] {
+    // As the terminal does: the table named picks the code pages first.
+    char oem[1024];
+    std::string why;
+    if (!HostCommandTextToOem(text.c_str(), oem, sizeof oem, &why)) return HostFail(kRunBadCommand, why);
+    return HostRunCommandLine(s.plugin.c_str(), oem);
+  });
 }
 
 int RunPanel(Script& s, std::string_view fileName) {
   const std::string name(fileName);
   return Run(s, [&] {
-    const std::string oem = Utf8ToOem(name, nullptr);
-    return HostRunPluginsMenu(s.plugin.c_str(), oem.empty() ? nullptr : oem.c_str());
+    char oem[1024] = "";
+    PlatNameFromSystem(name.c_str(), oem, sizeof oem);
+    return HostRunPluginsMenu(s.plugin.c_str(), oem[0] ? oem : nullptr);
   });
 }
 

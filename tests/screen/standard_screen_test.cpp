@@ -3,6 +3,7 @@
 // and the setting that force a layout, the view a code page mark picks when
 // the table opens, the table information's layout line and the message for
 // a dBase 7 table.
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -111,6 +112,65 @@ TEST_F(ScreenTest, CyrillicTablesShowTheirTextOnOpening) {
     EXPECT_EQ(LabelAfter(shot, "t.dbf"), c.label);
     EXPECT_NE(GridLine(shot, 0).find("Привет"), std::string::npos) << GridLine(shot, 0);
   }
+}
+
+TEST_F(ScreenTest, WithoutCodePageSettingsTheTablePicksTheHostsPages) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the OEM and ANSI pages are the system's";
+#endif
+  // Each table's letters reach the screen, by its mark or by its .cpg.
+  struct Case {
+    int page;
+    uint8_t mark;
+    const char* cpg;
+    const char* text;   // UTF-8
+    const char* label;
+    const char* language = "English";
+  } cases[] = {
+      {866, 0x65, nullptr, "Иванов", "std 866 Dos"},
+      {1251, 0xC9, nullptr, "Иванов", "std 1251 Win"},
+      {852, 0x64, nullptr, "Łódź", "std 852 Dos"},
+      {1250, 0xC8, nullptr, "Łódź", "std 1250 Win"},
+      {737, 0x6A, nullptr, "Αθήνα", "std 737 Dos"},
+      {1253, 0xCB, nullptr, "Αθήνα", "std 1253 Win"},
+      {857, 0x6B, nullptr, "Ağaç", "std 857 Dos"},
+      {1254, 0xCA, nullptr, "Ağaç", "std 1254 Win"},
+      {1252, 0x03, nullptr, "café", "std 1252 Win"},
+      {1251, 0x00, "CP1251", "Иванов", "std 1251 Win"},
+      {1251, 0x00, "ANSI 1251\r\n", "Иванов", "std 1251 Win"},
+      {kPlatUtf8CodePage, 0x00, "UTF-8", "Ёжик", "std UTF-8 UTF"},
+      {kPlatUtf8CodePage, 0x00, "UTF-8", "Αθήνα", "std UTF-8 UTF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.text);
+    Start();
+    UseHostCodePages(s, 0, 0);
+    Put("t.dbf", Marked(c.mark, InCodePage(c.page, c.text).c_str()));
+    std::filesystem::remove(Path("t.cpg"));
+    if (c.cpg) std::ofstream(Path("t.cpg")) << c.cpg;
+    const ScriptScreen& shot = Run("t.dbf");
+    EXPECT_EQ(LabelAfter(shot, "t.dbf"), c.label);
+    EXPECT_NE(GridLine(shot, 0).find(c.text), std::string::npos) << GridLine(shot, 0);
+  }
+}
+
+TEST_F(ScreenTest, TheHostsRussianTextsKeepTheirPage) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the OEM and ANSI pages are the system's";
+#endif
+  // A Polish table under the Russian language: the screen stays 866 (the
+  // texts are written in it), and the table is converted as far as it goes.
+  UseHostCodePages(s, 0, 0);
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    PlatRegSetValue(key, "Language", kRegSz, "Russian", sizeof "Russian");
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
+  Put("t.dbf", Marked(0x64, InCodePage(852, "Łódź").c_str()));
+  const ScriptScreen& shot = Run("t.dbf");
+  EXPECT_NE(KeyBarLine(shot).find("Помощь"), std::string::npos) << KeyBarLine(shot);
+  EXPECT_NE(GridLine(shot, 0).find("??d?"), std::string::npos) << GridLine(shot, 0);
 }
 
 TEST_F(ScreenTest, InformationSaysWhichLayoutIsInUse) {

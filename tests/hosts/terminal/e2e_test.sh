@@ -140,13 +140,18 @@ check wait_for "exit 6 text [héllo wörld]"
 send Enter
 check [ "$(wait_exit)" = 0 ]
 
-# A name in the code page reaches the plug-in in it; one outside is refused.
+# A name in the code page reaches the plug-in in it; the bytes of one
+# outside it come escaped (0x7F, shown as ⌂, and two hexadecimal digits), so
+# that the file still opens by its name.
 run_tabulor 80 25 "café.dbf"
 check wait_for "Echo: café.dbf"
-start_session 80 25 sh -c 'exec "$0" --plugin "$1" 日本.dbf 2>"$2"' "$TABULOR" "$PLUGIN" \
+run_tabulor 80 25 "日本.dbf"
+check wait_for "Echo: ⌂E6⌂97⌂A5⌂E6⌂9C⌂AC.dbf"
+# A double quote cannot be passed; the message says why and what to do.
+start_session 80 25 sh -c 'exec "$0" --plugin "$1" "a\"b.dbf" 2>"$2"' "$TABULOR" "$PLUGIN" \
   "$WORK/name.txt"
 check [ "$(wait_exit)" = 2 ]
-check grep -qF "code page 437 has no character for '日' in: 日本.dbf" "$WORK/name.txt"
+check grep -qF "Open it from the folder list" "$WORK/name.txt"
 
 # --- the external editor -------------------------------------------------
 E2E_VISUAL="sed -i s/alpha/gamma/" run_tabulor 80 25 t.dbf
