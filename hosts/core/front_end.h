@@ -59,10 +59,11 @@ struct HostFrontEnd {
   bool (*nextEvent)(void* context, HostEvent* event);
   // How many events nextEvent would hand over without waiting.
   int (*pendingEvents)(void* context);
-  // Let the user edit the OEM text file at oemPath (title in OEM, flags the
-  // plug-in's EF_* word; the core itself honours the delete-on-close flags).
-  // Answers a HostEditorResult.
-  int (*runEditor)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags);
+  // Let the user edit the text file at oemPath, whose text is in codePage
+  // (the code page of the table the host opened; 0 for the OEM page) (title
+  // in OEM, flags the plug-in's EF_* word; the core itself honours the
+  // delete-on-close flags). Answers a HostEditorResult.
+  int (*runEditor)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags, int codePage);
   // The plug-in copied text to the clipboard (OEM). The core keeps the text
   // as well (PasteFromClipboard answers it); a front end may also pass it on
   // (OSC 52).

@@ -20,6 +20,7 @@
 #include "hosts/core/host_files.h"
 #include "hosts/core/host_state.h"
 #include "hosts/core/key_names.h"
+#include "hosts/core/page_text.h"
 #include "hosts/core/utf8.h"
 #include "platform/platform.h"
 
@@ -145,6 +146,23 @@ bool PeekEvent(void* context, int index, HostEvent* ev) {
 
 void Present(void*, const HostConsole*) {}
 
+// The file's text and back in the code page the editor was given.
+std::string PageToUtf8(int codePage, const std::string& text) {
+  std::string utf8(text.size() * 3, '\0');
+  utf8.resize(PageToUtf8Text(codePage, reinterpret_cast<const uint8_t*>(text.data()), text.size(), utf8.data(),
+                             utf8.size()));
+  return utf8;
+}
+
+std::string Utf8ToPage(int codePage, const std::string& utf8, int* missing) {
+  std::string text(utf8.size(), '\0');
+  const Utf8ToPageResult r =
+      Utf8ToPageText(codePage, utf8.data(), utf8.size(), reinterpret_cast<uint8_t*>(text.data()), text.size());
+  text.resize(r.length);
+  *missing = static_cast<int>(r.unconvertible);
+  return text;
+}
+
 bool WriteOemFile(const char* oemPath, const std::string& bytes) {
   const PlatFile f = PlatFileOpen(oemPath, kFileWrite | kCreateAlways);
   if (f == kNoFile) return false;
@@ -155,7 +173,7 @@ bool WriteOemFile(const char* oemPath, const std::string& bytes) {
   return ok;
 }
 
-int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t flags) {
+int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t flags, int codePage) {
   Script& s = *static_cast<Script*>(context);
   ScriptEditorCall call;
   call.path = oemPath;
@@ -167,12 +185,13 @@ int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t
     s.editorCalls.push_back(call);
     return call.answer;
   }
-  call.original = OemToUtf8(before);
+  call.original = PageToUtf8(codePage, before);
+  call.codePage = codePage;
   call.answer = kEditorNotSaved;
   if (!s.edits.empty()) {
     const ScriptEdit edit = s.edits.front();
     s.edits.pop_front();
-    const std::string after = Utf8ToOem(edit.text, &call.missing);
+    const std::string after = Utf8ToPage(codePage, edit.text, &call.missing);
     if (edit.save && after != before)
       call.answer = WriteOemFile(oemPath, after) ? kEditorSaved : kEditorOpenError;
   }

@@ -121,7 +121,7 @@ TEST_F(EditFaults, AppendPastTheMarkCapacityLeavesTheMarkedOnlyView) {
 
 // The editor front end saves a longer text, then every write fails.
 std::string editedPath;
-int SaveLongerThenFail(void*, const char* oemPath, const char*, uint32_t) {
+int SaveLongerThenFail(void*, const char* oemPath, const char*, uint32_t, int) {
   editedPath = oemPath;
   std::ofstream(oemPath, std::ios::binary) << std::string(200, 'L');
   PlatArmFault(kFaultWrite, 1, kFaultFailAfter);
