@@ -25,6 +25,7 @@ enum HostEventKind : int {
   kHostEventKey = 1,     // key: a KEY_* code with its modifier bits
   kHostEventMouse = 2,   // mouse: absolute cell coordinates
   kHostEventResize = 3,  // the console now has width x height cells
+  kHostEventLostCharacter = 4,  // a typed character the OEM page lacks: key holds its Unicode number
 };
 
 // One input event. For the mouse: dwMousePosition is the absolute cell,

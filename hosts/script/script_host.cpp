@@ -79,9 +79,18 @@ size_t CharLength(std::string_view text) {
 }
 
 // The OEM character key that types the first character of text.
+// The key of the text's first character; one the OEM page lacks is typed
+// as the terminal types it: an event that tells the host so.
 HostEvent TextKey(std::string_view text) {
-  const std::string oem = Utf8ToOem(text.substr(0, CharLength(text)), nullptr);
-  return KeyEvent(static_cast<unsigned char>(oem.empty() ? '?' : oem[0]));
+  int missing = 0;
+  const std::string_view first = text.substr(0, CharLength(text));
+  const std::string oem = Utf8ToOem(first, &missing);
+  if (missing == 0 || first.empty()) return KeyEvent(static_cast<unsigned char>(oem.empty() ? '?' : oem[0]));
+  const Utf8Char c = ReadUtf8(reinterpret_cast<const uint8_t*>(first.data()), first.size());
+  HostEvent ev{};
+  ev.kind = kHostEventLostCharacter;
+  ev.key = static_cast<int>(c.codePoint);
+  return ev;
 }
 
 bool NextEvent(void* context, HostEvent* ev) {

@@ -135,6 +135,23 @@ TEST_F(CodePageEditing, ATypedCharacterThePageLacksIsNamedAndNothingStored) {
   EXPECT_EQ(Stored(), c.text);
 }
 
+TEST_F(CodePageEditing, ATypedCharacterTheScreenLacksIsToldOnce) {
+  // € has no place in OEM 437: the host says so the first time, then goes on.
+  const PageCase c = kPages[2];
+  PutTable(c, c.text);
+  Press(s, "Enter End");
+  Type(s, "€");
+  const int told = Look(s);
+  Press(s, "Enter");
+  Type(s, "€x");
+  const int after = Look(s);
+  Press(s, "Enter");
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, told), "The screen's code page 437 has no character U+20AC")) << ScreenText(Shot(s, told));
+  EXPECT_FALSE(HasText(Shot(s, after), "has no character")) << "told once";
+  EXPECT_EQ(Stored(), c.text + "x");
+}
+
 TEST_F(CodePageEditing, AUtf8TextThatNoLongerFitsIsRefused) {
   // 22 of the field's 24 bytes are used; each é typed takes two more.
   const PageCase c = kPages[3];

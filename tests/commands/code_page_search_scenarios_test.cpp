@@ -24,7 +24,7 @@ const FoldCase kCases[] = {
     {852, 1250, 1250, 0xC8, "Łódź Kraków", {"łódź", "KRAKÓW", "ŁÓDŹ"}},
     {737, 1253, 1253, 0xCB, "ΠΕΙΡΑΙΑΣ", {"πειραιας", "Πειραιας", "ΠΕΙΡΑΙΑς"}},
     {857, 1254, 1254, 0xCA, "Güzel Ağaç", {"GÜZEL", "ağaç", "AĞAÇ"}},
-    {437, 1252, 1252, 0x03, "Café Déjà", {"café", "DÉJÀ", "déjà"}},
+    {437, 1252, 1252, 0x03, "Café Déjà", {"café", "CAFÉ", "déjà"}},
 };
 
 TableSpec TwoNames(const FoldCase& c) {
