@@ -54,15 +54,19 @@ bool Take(HostEvent* ev) {
 // A typed character the OEM page lacks is told once a run, with the page
 // and the setting that chooses it; it is not typed.
 void TellLostCharacter(uint32_t c) {
+  static bool telling = false;  // characters typed while the notice is up join it
   std::vector<uint32_t>& told = Host().lostCharacters;
   if (std::find(told.begin(), told.end(), c) != told.end()) return;
   told.push_back(c);
+  if (telling) return;
+  telling = true;
   char text[320];
   std::snprintf(text, sizeof text,
                 "Tabulor\nThe screen's code page %d has no character U+%04X: it was not typed.\n"
                 "The host setting OemCodePage chooses the screen's page.\nOK",
                 PlatOemCodePage(), static_cast<unsigned>(c));
   HostShowNotice(text, true);
+  telling = false;
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 # exactly the expected values, every byte of the records and the descriptors
 # not edited unchanged. Then the pack and the import as the commands run
 # them: each kind packed (python3-dbf reads exactly the live records, the
-# memo file untouched), and records imported between standard tables and
-# from and into a table of this system's own layout.
+# memo file untouched), records imported between standard tables and from
+# and into a table of this system's own layout, and a name typed and a memo
+# written through the browse screen of a host that was given no code pages.
 #
 #   interop_test.py DUMP EDIT SCRATCH
 #
@@ -416,6 +417,31 @@ def import_between(written):
             check(back, rows)
 
 
+# Typed in the browse screen and written in the host's editor, by a user who
+# set no code pages: (table, typed after the first record's name, its
+# expected name, the memo field, record, new memo text).
+SCREEN_EDITS = [("d3", " Ёж", "Иван Ёж", "note", 1, "Привет, мир: ёж №5"),
+                ("fp", " ë", "Café ë", "m", 2, "naïve € ‰ «x»"),
+                ("vfp", " Щ", "Пётр Щ", "m", 1, "«Привет» №5 €")]
+
+
+def screen_edits(written):
+    """Enter on a name, End, typed letters of the table's own page, Enter; F4
+    on a memo and a new text saved in the editor. python3-dbf reads exactly
+    the typed text, in the table's code page, and nothing else changed."""
+    for name, typed, expected_name, memo, record, text in SCREEN_EDITS:
+        target = copy_table(name, written, os.path.join(SCRATCH, "screen"))
+        _, _, rows = read_back(target)
+        steps = ["type:1:NAME:" + typed.encode("utf-8").hex(),
+                 "memo-edit:%d:%s:%s" % (record, memo.upper(), text.encode("utf-8").hex())]
+        if not edit(target, steps):
+            continue
+        expect = [(d, dict(v)) for d, v in rows]
+        expect[0][1]["name"] = expected_name
+        expect[record - 1][1][memo] = text
+        compare(target, TABLES[name]["codepage"], expect)
+
+
 def main():
     shutil.rmtree(SCRATCH, ignore_errors=True)
     written = os.path.join(SCRATCH, "written")
@@ -450,6 +476,7 @@ def main():
 
     pack_each(written)
     import_between(written)
+    screen_edits(written)
 
     for text in failures:
         print(text)
