@@ -66,7 +66,8 @@ CommandResult ImportRecords(Browser& b) {
     return kCommandNothing;
 
   const uint32_t start = RecordCount(b);
-  const ImportJob job{path, LoadedMemoList(), b.fileName, RefusalsAccepted, &b};
+  ImportJob job{path, LoadedMemoList(), b.fileName, RefusalsAccepted, &b};
+  job.tableCodePage = b.tableCodePage;
   ImportNote note;
   const JobOutcome outcome = RunImport(b.table, job, nullptr, &note);
   if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage);
