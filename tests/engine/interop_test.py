@@ -442,6 +442,38 @@ def screen_edits(written):
         compare(target, TABLES[name]["codepage"], expect)
 
 
+# Shift+F9 between tables of different code pages: (source page, target
+# page, the source's rows). python3-dbf reads the imported rows in the
+# target's page with the same letters.
+CODE_PAGE_IMPORTS = [("cp866", "cp1251", [("Ёжик в тумане", "Привет из 866")]),
+                     ("cp437", "cp1252", [("café", "déjà vu")]),
+                     ("cp1251", "cp866", [("Пётр", "Ёлка №1")]),
+                     ("cp1252", "cp1251", [("Bob", "plain")])]
+
+
+def import_code_pages():
+    folder = os.path.join(SCRATCH, "import_cp")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for n, (source_cp, target_cp, rows) in enumerate(CODE_PAGE_IMPORTS):
+        paths = []
+        for side, cp, content in (("s", source_cp, rows), ("t", target_cp, [("Old", "old")])):
+            path = os.path.join(folder, "%s%d.dbf" % (side, n))
+            t = dbf.Table(path, "name C(20); note M", dbf_type="db3", codepage=cp)
+            t.open(dbf.READ_WRITE)
+            for row in content:
+                t.append(row)
+            t.close()
+            paths.append(path)
+        source, target = paths
+        if not edit(target, ["import:" + source]):
+            continue
+        _, _, got = read_back(target)
+        want = [(False, dict(name=name, note=note)) for name, note in [("Old", "old")] + rows]
+        if got != want:
+            fail("%s into %s: python3-dbf reads %r, expected %r" % (source_cp, target_cp, got, want))
+
+
 def main():
     shutil.rmtree(SCRATCH, ignore_errors=True)
     written = os.path.join(SCRATCH, "written")
@@ -477,6 +509,7 @@ def main():
     pack_each(written)
     import_between(written)
     screen_edits(written)
+    import_code_pages()
 
     for text in failures:
         print(text)
