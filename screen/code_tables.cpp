@@ -233,11 +233,12 @@ int CodeTableMenu(Browser& b) {
   int chosen = hostInfo.Menu(hostInfo.ModuleNumber, -1, -1, 0, FMENU_WRAPMODE, Msg(MCodeTableTitle), nullptr,
                              "Functions", nullptr, nullptr, items, count + 2);
   RunFree(items);
+  if (chosen < 0) return 1;
   if (chosen == utf8Entry) {
     if (!TableTextIsUtf8(b)) return 1;
     chosen = kCodeTableUtf8;
   }
-  if (chosen < 0 || SelectCodeTable(b, chosen) != 0) return 1;
+  if (SelectCodeTable(b, chosen) != 0) return 1;
   b.flags &= ~TableCodePage;
   ToggleCodePage(b);
   return 0;
