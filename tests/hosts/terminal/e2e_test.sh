@@ -212,6 +212,16 @@ check wait_for "people.dbf"
 send End Enter
 check wait_for "Echo: panel people.dbf"
 
+# A table marked 866 (header byte 29) opened from the folder list: the host
+# takes 866 for the run, and the terminal shows its Cyrillic name with it.
+printf '\003\000\000\000\000\000\000\000\101\000\001\000%017s\145\000\000' '' | tr ' ' '\0' \
+  >"$WORK/panel/рус.dbf"
+start_session 80 25 env -C "$WORK/panel" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/registry.reg" \
+  "$TABULOR" --plugin "$PLUGIN"
+check wait_for "???.dbf"
+send End Enter
+check wait_for "Echo: panel рус.dbf"
+
 # --- the real plug-in ----------------------------------------------------
 if [ -f "$REAL_MODULE" ] && [ -f "$SAMPLE" ]; then
   cp "$SAMPLE" "$WORK/"
