@@ -16,6 +16,7 @@
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 
@@ -76,6 +77,8 @@ uint16_t ReplaceDialog(Browser& b) {
   s.matchStart = s.continueOffset = 0;
   if (closedOn <= kItemMasks) return 0;
 
+  if (!TypedTextFits(b, items[kItemSearch].Data, nullptr) || !TypedTextFits(b, items[kItemReplace].Data, nullptr))
+    return 0;
   const uint32_t options = SearchAllColumns | SearchCaseSensitive | SearchWholeField | ReplaceConfirm;
   b.flags &= ~(options | ConditionSearch);
   if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;

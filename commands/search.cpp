@@ -14,6 +14,7 @@
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/marks.h"
+#include "screen/typed_text.h"
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
@@ -94,6 +95,8 @@ SearchAnswer SearchDialog(Browser& b) {
   if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;
   if (items[kItemCase].Selected) b.flags |= SearchCaseSensitive;
   if (items[kItemWhole].Selected) b.flags |= SearchWholeField;
+  // A character the table's page lacks would match nothing, or any one.
+  if (!TypedTextFits(b, items[kItemText].Data, nullptr)) return kSearchCancelled;
   std::snprintf(b.search.searchText, kTextMax, "%.*s", kTextMax - 1, items[kItemText].Data);
   b.search.searchLength = static_cast<int16_t>(std::strlen(b.search.searchText));
   if (b.search.searchLength == 0 && !(b.flags & SearchWholeField)) return kSearchCancelled;

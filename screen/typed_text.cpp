@@ -133,3 +133,16 @@ void LackingNotice(const Browser& b, const char* subject, const char* characters
   std::snprintf(refusal, sizeof refusal, Msg(MCharsLacking), page, characters);
   ReportRefusal(refusal, subject);
 }
+
+bool TypedTextFits(const Browser& b, const char* typed, const char* subject) {
+  char lacking[16] = {};
+  size_t count = 0;
+  for (const char* c = typed; *c; ++c) {
+    char bytes[4];
+    if (StoreScreenChar(b, *c, bytes) == 0 && count + 1 < sizeof lacking && !std::memchr(lacking, *c, count))
+      lacking[count++] = *c;
+  }
+  if (count == 0) return true;
+  LackingNotice(b, subject, lacking);
+  return false;
+}

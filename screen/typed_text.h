@@ -33,3 +33,8 @@ TypedText TakeTypedText(const Browser& b, const char* stored, const char* typed,
 // The refusal of typed characters the code page the table text is read in
 // lacks: the box names the page and the characters.
 void LackingNotice(const Browser& b, const char* subject, const char* characters);
+// True when every character of typed (screen text: a search text, a
+// replacement, a condition's value) has a place in the code page the table
+// text is read in; otherwise LackingNotice names those it lacks (subject may
+// be null) and the answer is false.
+bool TypedTextFits(const Browser& b, const char* typed, const char* subject);

@@ -58,4 +58,37 @@ TEST_F(ScreenTest, ASearchThatIgnoresCaseFoldsInTheTablesCodePage) {
     }
 }
 
+// A search text, a replacement or a condition's value with a character the
+// table's page lacks would match nothing (or, as '?', any character): the
+// box names it and nothing is searched. OEM 437 has the box line; CP1252
+// has not.
+TEST_F(ScreenTest, ATypedTextWithACharacterThePageLacksIsRefused) {
+  const FoldCase c = kCases[5];
+  struct Case {
+    const char* what;
+    const char* keys;  // before the text
+    const char* then;  // after it
+  } cases[] = {
+      {"search", "F7", "Enter"},
+      {"replace", "Ctrl+F7", "Enter"},
+      {"condition", "Alt+F7 Tab Tab", "Enter"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Start();
+    Put("t.dbf", TwoNames(c));
+    Press(s, "Down");
+    Press(s, k.keys);
+    Type(s, "│");
+    Press(s, k.then);
+    const int refusal = Look(s);
+    Press(s, "Enter");
+    const int after = Look(s);
+    Run("/E t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, refusal), "The table's code page 1252 has no character for: │"))
+        << ScreenText(Shot(s, refusal));
+    EXPECT_EQ(CursorRecordOf(Shot(s, after)), 2) << "nothing searched";
+  }
+}
+
 }  // namespace
