@@ -197,7 +197,8 @@ int SelectCodeTable(Browser& b, int n) {
     if (!b.charTable) b.charTable = static_cast<CharTableSet*>(RunAlloc(sizeof(CharTableSet)));
     b.codeTableNumber = n;
     codeLabel = " Alt";
-    const bool built = n > 0 ? ReadHostTable(n - 1, b.charTable) : BuildPageTable(-n, b.charTable);
+    // Code pages are numbers below 65536; anything lower names none.
+    const bool built = n > 0 ? ReadHostTable(n - 1, b.charTable) : n > -65536 && BuildPageTable(-n, b.charTable);
     if (b.charTable && built) return 0;
   }
   UseWindowsTable(b);

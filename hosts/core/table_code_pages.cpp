@@ -147,6 +147,9 @@ void HostChooseCodePages(const char* oemPath) {
     if (pair.oem != 0 && (language == 0 || language == pair.oem)) {
       if (!s.oemNamed) pages.oem = pair.oem;
       if (!s.ansiNamed) pages.ansi = pair.ansi;
+      // Where the system's pages stand (Windows), the screen keeps the
+      // settings' pages: it must show what the plug-in converts to.
+      if (!PlatSetCodePages(pages.oem, pages.ansi)) pages = SettingsPages(s);
     }
   }
   UsePages(pages.oem, pages.ansi);
