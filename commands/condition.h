@@ -16,7 +16,7 @@
 inline constexpr size_t kConditionLineSize = 300;
 const char* ConditionLine(const Browser& b, int which, char* out);
 
-// With no listable column (every shown column G, P or the system type) it
+// With no listable column (every shown column without a text value) it
 // reports error 6 and answers cancelled.
 SearchAnswer ConditionDialog(Browser& b);
 

@@ -1,8 +1,10 @@
 // Condition values and the test of a record. A value is converted once, when
-// the dialog is confirmed, into the form its field's type is compared in: a
-// double (B), a signed 64-bit number in the field's scale (F, N, I, Y), the
-// Julian day and milliseconds (T of length 8), the stored text of a date or
-// date-time (D, other T), or the text itself. Numbers are read from a
+// the dialog is confirmed, into the form its field's stored form is compared
+// in: a double (B holding one), a signed 64-bit number in the field's scale
+// (F, N, I, Y), the Julian day and milliseconds (T of length 8), the stored
+// text of a date or date-time (D, other T), or the text itself; a field with
+// no text value (G, P, B outside Visual FoxPro, the system type 0) meets no
+// condition. Numbers are read from a
 // terminated copy of the field's own bytes and saturate instead of wrapping;
 // binary values are read only from the field's own bytes. An N or F field
 // whose bytes are no number (an overflow written as '*', a comma) is never
@@ -27,11 +29,11 @@ namespace {
 enum class Form { kNever, kDouble, kNumber, kJulian, kText };
 
 Form FormOf(const FieldDesc& f) {
-  switch (f.type) {
-    case 'G': case 'P': case '0': return Form::kNever;
-    case 'B': return Form::kDouble;
-    case 'F': case 'I': case 'N': case 'Y': return Form::kNumber;
-    case 'T': return f.length == 8 ? Form::kJulian : Form::kText;
+  if (!HasTextValue(f.form)) return Form::kNever;
+  switch (f.form) {
+    case kFormDouble: case kFormDoubleTime: return Form::kDouble;
+    case kFormNumberText: case kFormInt32: case kFormInt64: case kFormCurrency: return Form::kNumber;
+    case kFormJulianTime: return Form::kJulian;
     default: return Form::kText;
   }
 }
@@ -86,9 +88,9 @@ void ParseDate(const char* text, const uint8_t* mask, DateTimeParts* st) {
 // The field's comparable number (F, I, N, Y).
 int64_t FieldNumber(const DbfTable& t) {
   const FieldDesc& f = *t.currentField;
-  switch (f.type) {
-    case 'I': return static_cast<int32_t>(static_cast<uint32_t>(FieldLittleEndian(t, 4)));
-    case 'Y': return static_cast<int64_t>(FieldLittleEndian(t, 8));
+  switch (f.form) {
+    case kFormInt32: return static_cast<int32_t>(static_cast<uint32_t>(FieldLittleEndian(t, 4)));
+    case kFormCurrency: return static_cast<int64_t>(FieldLittleEndian(t, 8));
     default: {
       char text[kFieldTextSize];
       FieldText(t, text, false);
@@ -100,8 +102,8 @@ int64_t FieldNumber(const DbfTable& t) {
 // The field's text as the comparison sees it.
 uint32_t FieldCompareText(const DbfTable& t, char* out) {
   const FieldDesc& f = *t.currentField;
-  if (f.type == 'C') return FieldText(t, out, false);
-  if (f.type == 'M') return FieldText(t, out, true);
+  if (f.form == kFormCountedText || f.form == kFormPaddedText) return FieldText(t, out, false);
+  if (IsMemoForm(f.form)) return FieldText(t, out, true);
   const uint32_t n = TrimmedLength(t.recordBuffer + f.offset, f.length < kFieldTextSize - 1 ? f.length : kFieldTextSize - 1);
   std::memcpy(out, t.recordBuffer + f.offset, n);
   out[n] = 0;
@@ -213,21 +215,23 @@ void ConvertConditionValue(Browser& b, int which) {
   std::snprintf(text, sizeof text, "%.*s", kTextMax - 1, c.conditionText[which]);
   DateTimeParts st;
   char stored[kMaskTextSize];
-  switch (f->type) {
-    case 'B': {
+  switch (f->form) {
+    case kFormDouble:
+    case kFormDoubleTime: {
       double seconds = 0;
       if (!LocalTimeSeconds(text, &seconds))
         seconds = static_cast<double>(ParseScaledNumber(text, f->decimals, 0)) / static_cast<double>(Power10(f->decimals));
       std::memcpy(value, &seconds, sizeof seconds);
       return;
     }
-    case 'D':
+    case kFormDate:
       ParseDate(text, compiledMasks[kMaskDate], &st);
       FormatDateTime(stored, st, kStoredDateMask);
       break;
-    case 'T':
+    case kFormJulianTime:
+    case kFormDigitsTime:
       ParseDate(text, compiledMasks[kMaskDateTime], &st);
-      if (f->length == 8) {
+      if (f->form == kFormJulianTime) {
         const uint32_t day = DayNumber(st);
         const uint32_t parts[2] = {day ? day + kJulianDayOffset : 0, DayMilliseconds(st)};
         std::memcpy(value, parts, sizeof parts);
@@ -235,8 +239,8 @@ void ConvertConditionValue(Browser& b, int which) {
       }
       FormatDateTime(stored, st, kStoredDateTimeMask);
       break;
-    case 'F': case 'N': case 'I': case 'Y': {
-      const uint8_t decimals = f->type == 'I' ? 0 : f->type == 'Y' ? 4 : f->decimals;
+    case kFormNumberText: case kFormInt32: case kFormInt64: case kFormCurrency: {
+      const uint8_t decimals = f->form == kFormInt32 ? 0 : f->form == kFormCurrency ? 4 : f->decimals;
       const int64_t number = ParseScaledNumber(text, decimals, 0);
       std::memcpy(value, &number, sizeof number);
       return;
@@ -245,7 +249,7 @@ void ConvertConditionValue(Browser& b, int which) {
       if ((b.flags & TableCodePage) && IsTextField(b.table)) FromDisplay(b, text, sizeof text);
       // Cut to what the field can show; an M value is compared with the memo
       // reference text, which is not bounded by the field's bytes.
-      const size_t limit = f->type == 'M' ? kTextMax - 1 : FieldDisplayWidth(b.table);
+      const size_t limit = IsMemoForm(f->form) ? kTextMax - 1 : FieldDisplayWidth(b.table);
       const size_t n = strnlen(text, limit < kTextMax - 1 ? limit : kTextMax - 1);
       std::memcpy(value, text, n);
       return;

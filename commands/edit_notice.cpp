@@ -1,8 +1,8 @@
 // The refusal box of the editing commands.
 #include "commands/edit_notice.h"
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 void EditNotice(int message, const char* subject) { ReportRefusal(Msg(message), subject); }

@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/autoincrement.h"
 #include "engine/date_fields.h"
 #include "screen/code_tables.h"
 #include "screen/typed_text.h"
 
 namespace {
-
-bool HasTextForm(uint8_t type) { return type != 'G' && type != 'P' && type != '0'; }
 
 bool Converted(const Browser& b, const DbfTable& t) { return (b.flags & TableCodePage) && IsTextField(t); }
 
@@ -25,8 +24,8 @@ bool HoldsWhole(const DbfTable& t, const char* text) {
 }
 
 // The compiled mask and the edit template of a D or T field.
-const uint8_t* CompiledMaskOf(uint8_t type) { return compiledMasks[type == 'D' ? kMaskDate : kMaskDateTime]; }
-const char* TemplateOf(uint8_t type) { return type == 'D' ? dateEditTemplate : dateTimeEditTemplate; }
+const uint8_t* CompiledMaskOf(FieldForm form) { return compiledMasks[form == kFormDate ? kMaskDate : kMaskDateTime]; }
+const char* TemplateOf(FieldForm form) { return form == kFormDate ? dateEditTemplate : dateTimeEditTemplate; }
 
 }  // namespace
 
@@ -37,14 +36,14 @@ void TakeFieldLine(const Browser& b, FieldLine* line) {
   line->width = 0;
   const DbfTable& t = b.table;
   if (!t.currentField) return;
-  const uint8_t type = t.currentField->type;
+  const FieldForm form = t.currentField->form;
   // An edit line keeps its cursor after the text: one cell more shows it whole.
   line->width = static_cast<uint16_t>(FieldDisplayWidth(t) + 1);
   if (IsDateField(t)) {
     char shown[kMaskTextSize];
-    DateFieldLine(t, CompiledMaskOf(type), shown);
+    DateFieldLine(t, CompiledMaskOf(form), shown);
     std::snprintf(line->text, sizeof line->text, "%s", shown);
-    line->mask = TemplateOf(type);
+    line->mask = TemplateOf(form);
     line->width = static_cast<uint16_t>(std::strlen(line->mask) + 1);
     line->editable = true;
     return;
@@ -54,7 +53,8 @@ void TakeFieldLine(const Browser& b, FieldLine* line) {
   FieldEditText(t, line->stored);
   std::memcpy(line->text, line->stored, sizeof line->text);
   if (Converted(b, t)) ToDisplay(b, line->text);
-  line->editable = HasTextForm(type) && !tooLong;
+  // Fields of unknown types and autoincrement counters are the table's own.
+  line->editable = HasTextValue(form) && !tooLong && IsFieldWritable(t, *t.currentField);
 }
 
 int PutFieldLine(Browser& b, FieldLine& shown, const char* typed) {
@@ -62,7 +62,7 @@ int PutFieldLine(Browser& b, FieldLine& shown, const char* typed) {
   if (!shown.editable || std::strcmp(shown.text, typed) == 0) return kLineUnchanged;
   DbfTable& t = b.table;
   if (IsDateField(t))
-    return StoreDateFieldLine(t, typed, CompiledMaskOf(t.currentField->type)) == kDateLineInvalid ? kLineRefused
+    return StoreDateFieldLine(t, typed, CompiledMaskOf(t.currentField->form)) == kDateLineInvalid ? kLineRefused
                                                                                                   : kLineStored;
   char text[kEditTextSize];
   if (!Converted(b, t)) {
@@ -85,7 +85,4 @@ int PutFieldLine(Browser& b, FieldLine& shown, const char* typed) {
   return kLineStored;
 }
 
-int ReadStoredRecord(Browser& b, uint32_t n) {
-  b.table.bufferedRecord = 0;
-  return ReadRecord(b.table, n);
-}
+int ReadStoredRecord(Browser& b, uint32_t n) { return ReadRecordFresh(b.table, n); }

@@ -1,10 +1,11 @@
 // One field as an edit line of the editors: the text shown (the edit text in
 // the screen's code page, or a D or T value through the "D_fmt" or "T_fmt"
 // mask) beside the table text it came from, the input mask of the line,
-// whether it may be edited at all, and a returned line stored back. A line whose text equals the text shown is never
-// stored, so no value changes unless its user changed it; lines of fields
-// without a text form (G, P, the system type 0) and of values too long to
-// edit are not editable.
+// whether it may be edited at all, and a returned line stored back. A line
+// whose text equals the text shown is never stored, so no value changes
+// unless its user changed it; lines of fields without a text value (G, P,
+// B outside Visual FoxPro, the system type 0), of unknown types, of
+// autoincrement counters and of values too long to edit are not editable.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,9 @@ enum LineStore : int {
 // screen could not show (typed_text.h).
 int PutFieldLine(Browser& b, FieldLine& shown, const char* typed);
 
-// Reads record n from the file even when it is the buffered one, so that an
-// editor starts from the stored bytes (the grid drawing may have shown the
-// buffer's flag byte as a blank). Answers a RecordCode.
+// Reads record n as the file holds it now, even when it is the buffered one,
+// so that an editor starts from the stored bytes (the grid drawing may have
+// shown the buffer's flag byte as a blank, another program may have changed
+// it). Answers a RecordCode: kRecordGone when another program removed
+// records since the table was shown (ReadRecordFresh).
 int ReadStoredRecord(Browser& b, uint32_t n);

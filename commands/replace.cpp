@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
-#include "commands/report_text.h"
 #include "commands/search.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
@@ -19,6 +16,9 @@
 #include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 
@@ -31,11 +31,10 @@ enum ConfirmItem : int { kConfirmText, kConfirmYes, kConfirmNo, kConfirmAll, kCo
 int Length(const char* text) { return static_cast<int>(strnlen(text, kTextMax - 1)); }
 
 bool DateColumnInReach(Browser& b) {
-  if (!(b.flags & SearchAllColumns)) return b.currentColumn && (CurrentFieldType(b) == 'D' || CurrentFieldType(b) == 'T');
+  if (!(b.flags & SearchAllColumns)) return b.currentColumn && IsDateForm(CurrentFieldForm(b));
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next) {
     SelectField(b, *c);
-    const uint8_t type = b.table.currentField ? b.table.currentField->type : 0;
-    if (type == 'D' || type == 'T') return true;
+    if (b.table.currentField && IsDateForm(b.table.currentField->form)) return true;
   }
   return false;
 }

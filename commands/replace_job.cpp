@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "commands/walk_steps.h"
 #include "engine/field_values.h"
+#include "shell/messages.h"
 
 int BuildReplacement(const DbfTable& table, const SearchJob& job, char* buffer) {
   const MatchPoint& match = job.match;

@@ -8,16 +8,16 @@
 #include <cstring>
 
 #include "commands/condition.h"
-#include "commands/messages.h"
-#include "commands/report_error.h"
-#include "commands/report_text.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/marks.h"
-#include "screen/typed_text.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 

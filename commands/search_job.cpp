@@ -11,9 +11,9 @@
 
 #include "commands/condition.h"
 #include "commands/match_text.h"
-#include "commands/messages.h"
 #include "commands/walk_steps.h"
 #include "engine/field_values.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -65,11 +65,10 @@ bool KeyFitsShape(const TextSearch& t, const char* shape) {
 // those of the system's forms: a standard table's fields may hold any text.
 bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& field) {
   if (table.layout == kLayoutStandard) return true;
-  switch (field.type) {
-    case 'I': return t.fitsNumber;
-    case 'N': return field.length != 8 || t.fitsNumber;
-    case 'M': return t.fitsMemo;
-    case 'B': return t.fitsTime;
+  switch (field.form) {
+    case kFormInt32: case kFormInt64: return t.fitsNumber;
+    case kFormMemoBinary: return t.fitsMemo;
+    case kFormDoubleTime: return t.fitsTime;
     default: return true;
   }
 }
@@ -77,7 +76,7 @@ bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& f
 // True when the field's text is a span of the record's bytes, so that the
 // record screen speaks for it (never taken for a standard table's forms).
 bool ScreenCovers(const DbfTable& table, const FieldDesc& field) {
-  return table.layout == kLayoutSystem && FormattedAlphabet(field) == nullptr && field.length < kEditTextSize;
+  return table.layout == kLayoutSystem && FormattedAlphabet(field.form) == nullptr && field.length < kEditTextSize;
 }
 
 bool OnlyBlanksFrom(const char* text, int n, int from) {
@@ -86,14 +85,11 @@ bool OnlyBlanksFrom(const char* text, int n, int from) {
   return true;
 }
 
+// A memo or object reference's text is a block number: replacing in it would
+// point the record at another record's memo. Objects and the null flags have
+// no text; Y and T of length 8 are binary values shown as text.
 bool Replaceable(const FieldDesc& f) {
-  switch (f.type) {
-    // A memo reference's "#block" text is a block number: replacing in it
-    // would point the record at another record's memo.
-    case 'M': case 'G': case 'P': case '0': case 'Y': return false;
-    case 'T': return f.length != 8;
-    default: return true;
-  }
+  return HasTextValue(f.form) && !IsReferenceForm(f.form) && f.form != kFormCurrency && f.form != kFormJulianTime;
 }
 
 // The buffered record matches for a mark-all: the conditions, or the
@@ -150,10 +146,8 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
   std::memcpy(t->fold, job.fold, sizeof t->fold);
   std::memcpy(t->foldZeroBlank, t->fold, sizeof t->fold);
   t->foldZeroBlank[0] = t->fold[static_cast<uint8_t>(' ')];
-  FieldDesc number{}, memo{};
-  number.type = 'I', memo.type = 'M';
-  t->fitsNumber = KeyFits(*t, FormattedAlphabet(number));
-  t->fitsMemo = KeyFits(*t, FormattedAlphabet(memo));
+  t->fitsNumber = KeyFits(*t, FormattedAlphabet(kFormInt32));
+  t->fitsMemo = KeyFits(*t, FormattedAlphabet(kFormMemoBinary));
   t->fitsTime = KeyFitsShape(*t, kTimeShape) || KeyFitsShape(*t, kInvalidTimeText);
   t->whole = job.wholeField;
   t->replaceRunning = job.replacing;

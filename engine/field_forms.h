@@ -2,9 +2,10 @@
 // from the table's layout, its version byte and the descriptor's type letter
 // and length, and it is decided once for every field of a list the engine
 // builds or reads again (OpenTable, RelayTable, CreateTable and the fields
-// given to it, FlushHeader after the version byte changed) and kept in
-// FieldDesc::form. The value, date and memo operations switch on it; no code
-// asks the letter, the length and the layout again for the same answer.
+// given to it, and the header editor after it changed the version byte) and
+// kept in FieldDesc::form. The value, date and memo operations switch on it;
+// no code asks the letter, the length and the layout again for the same
+// answer.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,21 @@ inline bool IsMemoForm(FieldForm form) {
 inline bool IsReferenceForm(FieldForm form) {
   return IsMemoForm(form) || form == kFormObjectDigits || form == kFormObjectU32;
 }
+// A number: shown right-aligned, summed by the totals, written as a number
+// (N, F, I, Y, and B holding a double: a number, or the system's date-time
+// in seconds).
+inline bool IsNumberForm(FieldForm form) {
+  return form == kFormNumberText || form == kFormInt32 || form == kFormInt64 || form == kFormCurrency ||
+         form == kFormDouble || form == kFormDoubleTime;
+}
+// A binary object: G and P in either layout, and B outside Visual FoxPro (a
+// block of the memo file, or opaque bytes in the record).
+inline bool IsObjectForm(FieldForm form) {
+  return form == kFormObjectDigits || form == kFormObjectU32 || form == kFormBlob || form == kFormBlankBlob;
+}
+// A value that has a text to edit and compare: every form but the binary
+// objects and the null flags.
+inline bool HasTextValue(FieldForm form) { return !IsObjectForm(form) && form != kFormNullFlags; }
 // A date or a date-time (D, T).
 inline bool IsDateForm(FieldForm form) {
   return form == kFormDate || form == kFormJulianTime || form == kFormDigitsTime;

@@ -160,6 +160,32 @@ char* PutTwoDigits(char* p, int v) {
   return p + 2;
 }
 
+// The text of a G or P field: the type's name when the field refers to an
+// object (a block number or pointer that is not empty), else nothing.
+uint32_t ObjectText(const DbfTable& t, char* out) {
+  const uint8_t* bytes = Bytes(t);
+  for (uint32_t i = 0; i < t.currentField->length; ++i) {
+    if (bytes[i] != 0 && bytes[i] != ' ' && bytes[i] != '0') {
+      const char* name = TypeName(t.currentField->type);
+      std::strcpy(out, name);
+      return static_cast<uint32_t>(std::strlen(name));
+    }
+  }
+  out[0] = '\0';
+  return 0;
+}
+
+// A date stored as zeros, in either form writers use for an empty date:
+// "00000000" or blanks ended by a 0, with nothing but blanks, zeros and NULs.
+bool IsZeroDate(const uint8_t* bytes, uint32_t length) {
+  bool zero = false;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (bytes[i] == '0') zero = true;
+    else if (bytes[i] != ' ' && bytes[i] != 0) return false;
+  }
+  return zero;
+}
+
 // "%Y-%m-%d %H:%M:%S" of the local time of a B value, or the invalid text.
 uint32_t TimeText(double seconds, char* out) {
   PlatLocalTime lt;
@@ -222,6 +248,8 @@ const char* TypeName(uint8_t letter) {
   }
 }
 
+bool IsKnownType(uint8_t letter) { return std::strcmp(TypeName(letter), "Unknown") != 0; }
+
 char* FieldTypeText(const DbfTable& table, char* out) {
   out[0] = '\0';
   const FieldDesc* f = table.currentField;
@@ -263,8 +291,14 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
     return 4;
   }
   const FieldDesc& f = *table.currentField;
+  if (f.type == 'G' || f.type == 'P') return ObjectText(table, out);
   const uint8_t* bytes = Bytes(table);
   uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
+  if (f.form == kFormDate && IsZeroDate(bytes, w)) {
+    std::memset(out, ' ', w);
+    out[w] = '\0';
+    return w;
+  }
   switch (f.form) {
     case kFormInt32: return FormatInt64(out, LoadI32(table), 11);
     case kFormInt64: return FormatInt64(out, LoadI64(table), 19);
@@ -362,6 +396,15 @@ void StoreCountedText(DbfTable& table, const char* text, uint32_t width) {
 int SetFieldText(DbfTable& table, const char* text) {
   if (!HasField(table)) return kStoreDone;
   FieldDesc& f = *table.currentField;
+  // A G or P field's text is only its type's name: typed text cannot name an
+  // object, and only an empty text (a new record's) clears the reference.
+  if (f.type == 'G' || f.type == 'P') {
+    while (*text == ' ') ++text;
+    if (*text != '\0') return kStoreDone;
+    SetFlagBit(table, f.nullByte, f.nullMask, false);
+    ClearField(table);
+    return kStoreDone;
+  }
   SetFlagBit(table, f.nullByte, f.nullMask, false);
 
   uint32_t width = FieldDisplayWidth(table);
@@ -415,11 +458,10 @@ int SetFieldText(DbfTable& table, const char* text) {
 
 uint8_t FieldFillByte(const FieldDesc& field) {
   switch (field.form) {
-    case kFormInt32: case kFormCurrency: case kFormDouble: case kFormDoubleTime: case kFormJulianTime:
-    case kFormMemoBinary: case kFormMemoU32: case kFormObjectU32: case kFormBlob: case kFormNullFlags:
+    case kFormInt32: case kFormInt64: case kFormCurrency: case kFormDouble: case kFormDoubleTime:
+    case kFormJulianTime: case kFormMemoBinary: case kFormMemoU32: case kFormObjectU32: case kFormBlob:
+    case kFormNullFlags:
       return 0x00;
-    // Blanks for the rest, kFormInt64 too: the system has always cleared
-    // an N field with blanks, whatever its length.
     default: return ' ';
   }
 }
@@ -434,6 +476,23 @@ void ClearField(DbfTable& table) {
     bytes[f.length - 1] = 0;
     SetFlagBit(table, f.varByte, f.varMask, true);
   }
+}
+
+void BlankRecord(DbfTable& table) {
+  if (table.recordBuffer == nullptr) return;
+  std::memset(table.recordBuffer, ' ', table.header.recordLength);
+  // The null-flags field first: clearing the other fields sets length bits in it.
+  for (FieldDesc* f = table.firstField; f != nullptr; f = f->next) {
+    if (!IsNullFlagsField(*f)) continue;
+    table.currentField = f;
+    ClearField(table);
+  }
+  for (FieldDesc* f = table.firstField; f != nullptr; f = f->next) {
+    if (IsNullFlagsField(*f)) continue;
+    table.currentField = f;
+    ClearField(table);
+  }
+  table.currentField = nullptr;
 }
 
 bool IsFieldBlank(const DbfTable& table) {

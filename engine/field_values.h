@@ -21,6 +21,8 @@ inline constexpr uint32_t kTypeTextSize = 33;
 char* FieldTypeText(const DbfTable& table, char* out);
 // The name of a type letter ("Character", …, "Unknown").
 const char* TypeName(uint8_t letter);
+// True for the letters TypeName names (not "Unknown").
+bool IsKnownType(uint8_t letter);
 // True for the text forms (C, V and Q: text that code-page conversion applies to).
 bool IsTextField(const DbfTable& table);
 // Width on screen: the system's C length-2, I 11, M 10 (either layout), B and
@@ -31,7 +33,9 @@ uint16_t FieldDisplayWidth(const DbfTable& table);
 bool IsFieldNull(const DbfTable& table);
 
 // The field's text (kFieldTextSize buffer); "Null" when checkNull is set and
-// the field is null. Answers the length written.
+// the field is null. Answers the length written. A blank date stored as
+// zeros ("00000000", "       0") is blank; a G or P field that refers to
+// its object shows the type's name ("General", "Picture"), else nothing.
 uint32_t FieldText(const DbfTable& table, char* out, bool checkNull);
 // The text for editing (kEditTextSize buffer): trimmed as the type wants, or
 // "TOO LONG TO EDIT!" for a text of 512 characters or more.
@@ -42,13 +46,18 @@ enum StoreCode : int {
   kStoreRefused = 1,  // standard layout: no number that fits the field; unchanged
 };
 // Stores typed text into the field (clears its null bit first), in the
-// forms of the table's layout.
+// forms of the table's layout. A G or P field is only cleared, by a blank
+// text; other text leaves it as it is.
 int SetFieldText(DbfTable& table, const char* text);
 // Reads "%d-%d-%d %d:%d:%d" as scanf would (the typed form of a B value);
 // false unless all six numbers are read.
 bool ScanDateTime(const char* text, int32_t v[6]);
 // Fills the field with its fill byte (C: count 0; V/Q: length byte 0, bit set).
 void ClearField(DbfTable& table);
+// Makes the record buffer a new, blank record: the live flag, every field in
+// its blank form (ClearField, the layout's forms), no null bit set, blanks
+// past the last field. currentField is left null.
+void BlankRecord(DbfTable& table);
 // True when every byte equals the fill byte (also without a field or length 0).
 bool IsFieldBlank(const DbfTable& table);
 // Copies text into the field's first bytes (no padding); sets or clears the

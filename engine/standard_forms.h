@@ -17,15 +17,6 @@
 // FieldDisplayWidth of a B double: the longest shortest round-trip text.
 inline constexpr uint16_t kDoubleTextWidth = 24;
 
-// True for the type letters whose values the two layouts store differently
-// or store under other rules (C, N, F, M, G, P, B).
-inline bool HasStandardForm(const FieldDesc& field) {
-  switch (field.type) {
-    case 'C': case 'N': case 'F': case 'M': case 'G': case 'P': case 'B': return true;
-    default: return false;
-  }
-}
-
 // FieldText of a kFormPaddedText field (kFieldTextSize buffer): NUL shown as
 // a blank, trailing blanks dropped.
 uint32_t PaddedFieldText(const DbfTable& table, char* out);

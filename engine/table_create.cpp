@@ -107,6 +107,8 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
   t.recordBuffer = static_cast<uint8_t*>(EngineAlloc(size));
   if (t.recordBuffer == nullptr) return kCreateNoMemory;
   t.headerTail = t.recordBuffer + tailOffset;
+  if (!AllocateWriteImages(t)) return kCreateNoMemory;
+  t.createdHere = 1;
   // A Visual FoxPro reader opens the memo file only when byte 28 says so.
   if (standard && IsVisualFoxPro(version) && memoFields) h.tableFlags = kTableHasMemo;
   if (model != nullptr) {
@@ -127,7 +129,10 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
     EncodeFieldImage(t, *f, image);
     ok = WriteAllAt(t.file, at, image, kDescriptorSize);
   }
-  if (!ok || !WriteAllAt(t.file, at, t.headerTail, t.tailLength)) {
+  // An empty table ends with its end byte, as the appends keep it.
+  static constexpr uint8_t kEndByte = 0x1A;
+  if (!ok || !WriteAllAt(t.file, at, t.headerTail, t.tailLength) ||
+      !WriteAllAt(t.file, at + t.tailLength, &kEndByte, 1)) {
     PlatFileClose(t.file);
     t.file = kNoFile;
     return kCreateWriteError;

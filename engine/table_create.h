@@ -25,7 +25,8 @@ bool AddFieldCopy(DbfTable& table, const FieldDesc& source, const char* newName)
 // Assigns the flag bits and appends a _NullFlags field when any bit was
 // needed; answers its length (0: none added or no memory).
 uint16_t AddNullFlagsField(DbfTable& table);
-// Writes a new table at path (replacing any file) with the version byte; with
+// Writes a new table at path (replacing any file) with the version byte and
+// the end byte 0x1A after its header; with
 // a model, its header bytes 12-27 and header tail are copied. The descriptors
 // are written in table.layout, which a standard model sets to the standard
 // layout (then the model's code page mark is copied too, and a Visual FoxPro

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "screen/code_page_mark.h"
 #include "screen/grid.h"
 #include "screen/title.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

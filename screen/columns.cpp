@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/grid.h"
@@ -13,16 +12,13 @@
 #include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 
 int DisplayWidth(Browser& b, const ColumnDesc& column) {
   SelectField(b, column);
   return FieldDisplayWidth(b.table);
-}
-
-bool IsRightAlignedNumber(uint8_t type) {
-  return type == 'N' || type == 'F' || type == 'I' || type == 'B' || type == 'Y';
 }
 
 void Unlink(ColumnDesc& c) {
@@ -302,7 +298,7 @@ CommandResult NarrowColumn(Browser& b) {
   --c->width;
   const int display = DisplayWidth(b, *c);
   // A right-aligned number keeps its last digits in view.
-  if (c->width <= display && b.table.currentField && IsRightAlignedNumber(b.table.currentField->type))
+  if (c->width <= display && b.table.currentField && IsNumberForm(b.table.currentField->form))
     ++c->textOffset;
   return kCommandChanged;
 }
@@ -434,8 +430,8 @@ CommandResult EditColumnTitle(Browser& b) {
   return kCommandChanged;
 }
 
-uint8_t CurrentFieldType(Browser& b) {
-  if (!b.currentColumn) return 0;
+FieldForm CurrentFieldForm(Browser& b) {
+  if (!b.currentColumn) return kFormUnknown;
   SelectField(b, *b.currentColumn);
-  return b.table.currentField ? b.table.currentField->type : 0;
+  return b.table.currentField ? b.table.currentField->form : kFormUnknown;
 }

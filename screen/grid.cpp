@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
@@ -13,6 +12,7 @@
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

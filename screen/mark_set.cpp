@@ -4,8 +4,8 @@
 
 #include <bit>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 

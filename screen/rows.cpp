@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/number_text.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/marks.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "commands/messages.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -32,6 +32,13 @@ void AppendCondition(Browser& b, int which, char* out, size_t size) {
   std::snprintf(out + used, size - used, "(%s%s %.*s)", title,
                 OperatorText(b.condition.conditionOperator[which]),
                 static_cast<int>(value.size()), value.data());
+}
+
+// Appends one piece of the marks after the path, a blank before all but the
+// first.
+void AppendMark(char* mark, size_t size, const char* piece) {
+  const size_t used = std::strlen(mark);
+  std::snprintf(mark + used, size - used, "%s%s", used ? " " : "", piece);
 }
 
 void BuildIndicator(Browser& b, char* out, size_t size) {
@@ -111,14 +118,16 @@ void DrawFrame(Browser& b) {
   // leave of the line: a long one is shortened from the left, so the pieces
   // right of it keep their places.
   // A standard table says so between its path and the code label, and so
-  // does the code page the table names.
-  char mark[48] = "";
-  if (b.table.layout == kLayoutStandard) std::snprintf(mark, sizeof mark, "%s", Msg(MTitleStandard));
+  // does a table that opened for reading only where writing was asked, and
+  // so does the code page the table names.
+  const bool kept = b.table.readOnlyWhy != kWritable && b.table.readOnlyWhy != kReadOnlyAsked;
+  char mark[64] = "";
+  if (b.table.layout == kLayoutStandard) AppendMark(mark, sizeof mark, Msg(MTitleStandard));
+  if (kept) AppendMark(mark, sizeof mark, Msg(MTitleReadOnly));
   if (b.tableCodePage != 0) {
     char page[24];
     CodePageName(b.tableCodePage, page, sizeof page);
-    const size_t used = std::strlen(mark);
-    std::snprintf(mark + used, sizeof mark - used, "%s%s", used ? " " : "", page);
+    AppendMark(mark, sizeof mark, page);
   }
   const int markRoom = *mark ? static_cast<int>(std::strlen(mark)) + 1 : 0;
   char shortened[kPathMax + 4];

@@ -14,8 +14,6 @@
 #include "engine/dbf_table.h"
 #include "engine/engine_heap.h"
 #include "platform/platform.h"
-#include "screen/column_desc.h"
-#include "screen/progress_meter.h"
 #include "shell/host_api.h"
 #include "shell/search_areas.h"
 
@@ -42,6 +40,19 @@ enum BrowserFlag : uint32_t {
 };
 
 inline constexpr int kPathMax = 260;
+
+// One displayed column (screen/column_desc.h); the Browser holds its lists.
+struct ColumnDesc;
+
+// The state of the progress meter of a long operation (screen/progress_meter.h
+// draws it on the key-bar row).
+struct ProgressMeter {
+  uint32_t total;     // units of the whole operation
+  uint32_t done;      // units reported so far
+  uint16_t barWidth;  // cells of the bar
+  uint16_t filled;    // cells already drawn full
+  uint16_t barX;      // screen x of the first bar cell
+};
 
 struct Browser {
   ColumnDesc* columns;         // one ColumnDesc per field
@@ -101,6 +112,8 @@ struct Browser {
 enum MaskSlot : int { kMaskDate, kMaskDateExport, kMaskDateView,
                       kMaskDateTime, kMaskDateTimeExport, kMaskDateTimeView, kMaskSlotCount };
 inline constexpr int kMaskSize = 32;
+// The "MemExt" list of memo extensions: at most 255 characters.
+inline constexpr int kMemoListSize = 256;
 
 // ----------------------------------------------------------- module-wide ---
 // Module-wide variables are plain lowerCamel names, like the startup copy's
@@ -111,6 +124,10 @@ extern const char* codeLabel;  // " Win", " Alt" or " UTF"
 extern uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 extern char dateEditTemplate[kMaskSize];
 extern char dateTimeEditTemplate[kMaskSize];
+// The upper-cased "MemExt" list the settings last opened the memo file with
+// (the default list before the first load), for tables opened again during
+// the run (after a pack) and for the source of an import.
+extern char loadedMemoList[kMemoListSize];
 
 // Zero-filled run memory, sizes rounded up to a multiple of 8; null when the
 // heap refuses. The run makes its heap the engine's current one, so the

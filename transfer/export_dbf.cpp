@@ -36,15 +36,20 @@
 //      closed; a failure up to then leaves the old pair as it was, with no
 //      temporary file.
 //  D8. The memo file replaces its target first and the table last (the
-//      table's replace is the moment the export takes effect). A copy of an
-//      old memo file is kept first; if the table's replace fails, the copy
-//      goes back, and the old pair stands byte for byte. Only if that replace
-//      fails too (replaces failing from the table's on: a rename or a flush)
-//      does the old table stand beside the new memo file; the copy of the
-//      old memo file then stays, and the note names it (export_pair.h).
+//      table's replace is the moment the export takes effect), under the
+//      engine's commit record (engine/pair_commit.h). A copy of an old memo
+//      file is kept first; if the table's replace fails, the copy goes back,
+//      and the old pair stands byte for byte. Only if that fails too (renames
+//      failing from the table's on) does the old table stand beside the new
+//      memo file, with the record, the new table and the copy of the old
+//      memo file, which the note names, until the next open or export
+//      completes the pair.
 //  D9. A crash at any moment leaves under the target names the old pair, the
-//      old table beside the complete new memo file (between the replaces),
-//      or the complete new pair; never a partial file under a target name.
+//      old table beside the complete new memo file under the commit record
+//      (between the replaces; the next open of the table, or the next export
+//      to it, completes it), or the complete new pair; never a partial file
+//      under a target name. An export first recovers a record of an earlier
+//      one to its name.
 //  D10. An export without memo fields writes no memo file and leaves a file
 //      of the memo name alone.
 //  D11. The new table's mark names the code page of the text written (the
@@ -55,15 +60,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/buffered_writer.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
+#include "engine/pair_commit.h"
 #include "engine/table_code_page.h"
 #include "engine/table_create.h"
 #include "engine/text_recode.h"
+#include "shell/messages.h"
 #include "transfer/export_dbf_fields.h"
 #include "transfer/export_output.h"
 #include "transfer/export_pair.h"
@@ -216,7 +222,7 @@ void WriteDbfExport(ExportRun& run) {
     FailExportLine(run, x.plan.refusal, 0, x.plan.refusedField, kJobRefused);
     return Abandon(run, x);
   }
-  x.memoKind = MemoKindOfVersion(x.plan.version);
+  x.memoKind = MemoKindFor(x.plan.version, run.table);
   x.files.withMemo = x.plan.memoFields;
   if (x.plan.memoFields && x.memoKind < 0) {
     FailExportLine(run, MExportNoMemoVersion, 0, nullptr, kJobRefused);
@@ -228,9 +234,13 @@ void WriteDbfExport(ExportRun& run) {
     MemoTargetPath(target, x.memoKind, memoTarget);
     if (IsOpenTableFile(run.table, memoTarget)) return Abandon(run, x, kErrExportIsTable, kJobRefused);
   }
-  if (RewriteBegin(x.files.table, target, false) != kRewriteDone ||
-      (x.files.withMemo && RewriteBegin(x.files.memo, memoTarget, false) != kRewriteDone))
-    return Abandon(run, x, kErrOpen);
+  // An earlier export to this name that was cut off between its replaces
+  // is completed (or rolled back) first; the note says which.
+  const int recovery = RecoverPair(target);
+  if (run.note) run.note->recovery = recovery;
+  int begun = RewriteBegin(x.files.table, target, false);
+  if (begun == kRewriteDone && x.files.withMemo) begun = RewriteBegin(x.files.memo, memoTarget, false);
+  if (begun != kRewriteDone) return Abandon(run, x, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen);
   if (const int error = CreateFiles(run.table, run.job, x)) return Abandon(run, x, error);
   if (!PlanCopySpans(x.plan)) return Abandon(run, x, kErrMemory);
 

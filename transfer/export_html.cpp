@@ -17,9 +17,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 #include "transfer/export_output.h"
 
 namespace {

@@ -88,6 +88,7 @@ struct ExportNote {
   char field[11] = {};
   unsigned version = 0;
   char name[kRewritePathMax] = {};
+  int recovery = 0;  // PairRecovery of an earlier export to the target, put right first
 };
 
 // Writes the export. The outcome: kJobDone or kJobCancelled (the records

@@ -1,14 +1,14 @@
 // The writers' shared pieces.
 #include "transfer/export_output.h"
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
+#include "shell/messages.h"
 
 uint32_t ExportValueText(ExportRun& run, FieldDesc* field, char* out) {
   DbfTable& t = run.table;
   t.currentField = field;
   uint32_t length = FieldText(t, out, true);
-  if (field == nullptr || !(field->type == 'C' || field->type == 'V' || field->type == 'Q')) return length;
+  if (field == nullptr || !IsTextForm(field->form)) return length;
   // A set length bit: the last byte counts the bytes in use.
   if (field->varMask != 0 && t.nullFlags != nullptr && (t.nullFlags[field->varByte] & field->varMask) &&
       !IsFieldNull(t) && field->length > 0) {
@@ -29,8 +29,8 @@ void ExportTitleText(const ExportRun& run, const ExportColumn& column, char* out
 }
 
 bool BeginExportStream(ExportRun& run, ExportStream& s) {
-  if (RewriteBegin(s.rewrite, run.job.target) != kRewriteDone) {
-    FailExport(run, kErrExportCreate);
+  if (const int begun = RewriteBegin(s.rewrite, run.job.target); begun != kRewriteDone) {
+    FailExport(run, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrExportCreate);
     return false;
   }
   WriterBegin(s.writer, s.rewrite.file);

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/number_text.h"
 #include "screen/code_page_mark.h"
 #include "screen/code_tables.h"
@@ -16,6 +14,9 @@
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
+#include "shell/run_recovery.h"
 #include "transfer/export.h"
 
 namespace {
@@ -213,6 +214,7 @@ void ExportFromChoices(Browser& b) {
   ExportNote note;
   const JobOutcome outcome = RunExport(b.table, job, &progress, &note);
   RunFree(columns);
+  ReportExportRecovery(b, note.recovery);
   if (outcome.code == kJobDone || outcome.code == kJobCancelled)
     ExportCompletion(job.target, static_cast<uint32_t>(outcome.count), PlatTickCount() - start);
   else

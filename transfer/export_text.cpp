@@ -24,10 +24,6 @@ namespace {
 
 constexpr int kPieceMax = 1031;
 
-bool IsRightAligned(uint8_t type) {
-  return type == 'N' || type == 'F' || type == 'I' || type == 'B' || type == 'Y';
-}
-
 int ColumnWidth(const ExportColumn& c) {
   const int w = c.width - 1;
   return w < 0 ? 0 : w > kPieceMax ? kPieceMax : w;
@@ -86,8 +82,8 @@ void WriteTextExport(ExportRun& run) {
       char title[kExportTitleMax + 1];
       ExportTitleText(run, *columns[i].column, title);
       int width = ColumnWidth(*columns[i].column);
-      const uint8_t type = columns[i].field ? columns[i].field->type : 0;
-      const uint32_t least = type == 'D' ? dateWidth : type == 'T' ? timeWidth : 0;
+      const FieldForm form = columns[i].field ? columns[i].field->form : kFormUnknown;
+      const uint32_t least = form == kFormDate ? dateWidth : IsDateForm(form) ? timeWidth : 0;
       if (static_cast<uint32_t>(width) < least) width = static_cast<int>(least);
       PutPiece(w, title, static_cast<uint32_t>(std::strlen(title)), fixed, width, false);
       if (separator != 0 && i + 1 < count) Put(w, &separator, 1);
@@ -100,10 +96,10 @@ void WriteTextExport(ExportRun& run) {
     while (w.error == kWriterOk && run.next(run) == 1) {
       for (uint32_t i = 0; i < count; ++i) {
         const uint32_t length = ExportValueText(run, columns[i].field, text);
-        const uint8_t type = columns[i].field ? columns[i].field->type : 0;
+        const FieldForm form = columns[i].field ? columns[i].field->form : kFormUnknown;
         int width = ColumnWidth(*columns[i].column);
-        if ((type == 'D' || type == 'T') && length > static_cast<uint32_t>(width)) width = static_cast<int>(length);
-        PutPiece(w, text, length, fixed, width, IsRightAligned(type));
+        if (IsDateForm(form) && length > static_cast<uint32_t>(width)) width = static_cast<int>(length);
+        PutPiece(w, text, length, fixed, width, IsNumberForm(form));
         if (separator != 0 && i + 1 < count) Put(w, &separator, 1);
       }
       Put(w, "\r\n", 2);

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/engine_heap.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 #include "transfer/sort_keys.h"
 
 namespace {

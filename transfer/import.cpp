@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "screen/code_tables.h"
 #include "shell/host_calls.h"
-#include "shell/settings.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/import_job.h"
 #include "transfer/table_refresh.h"
 
@@ -42,7 +41,8 @@ bool RefusalsAccepted(void* context, const ImportRefusals& r) {
   for (; r.text[n] != 0 && n < 40; ++n) value[n] = static_cast<uint8_t>(r.text[n]) < 0x20 ? '.' : r.text[n];
   value[n] = 0;
   if (r.text[n] != 0) std::strcat(value, "...");
-  if ((b.flags & TableCodePage) && (r.field->type == 'C')) ToDisplay(b, value);
+  if ((b.flags & TableCodePage) && (r.field->form == kFormCountedText || r.field->form == kFormPaddedText))
+    ToDisplay(b, value);
   char name[sizeof r.field->name + 1] = {};
   std::memcpy(name, r.field->name, sizeof r.field->name);
   char count[128], first[192];
@@ -66,7 +66,7 @@ CommandResult ImportRecords(Browser& b) {
     return kCommandNothing;
 
   const uint32_t start = RecordCount(b);
-  ImportJob job{path, LoadedMemoList(), b.fileName, RefusalsAccepted, &b};
+  ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
   job.tableCodePage = b.tableCodePage;
   ImportNote note;
   const JobOutcome outcome = RunImport(b.table, job, nullptr, &note);

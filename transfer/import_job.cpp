@@ -43,13 +43,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
 #include "engine/table_code_page.h"
 #include "engine/table_layout.h"
+#include "shell/messages.h"
 #include "transfer/import_values.h"
 
 namespace {
@@ -91,7 +91,7 @@ int MatchFields(Import& im) {
   for (const FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
     im.match[i] = 0;
     im.copy[i] = kCopyNone;
-    if (f->type == 'M' && !bothMemos) continue;
+    if (IsMemoForm(f->form) && !bothMemos) continue;
     for (int k = 0; k < im.source.fieldCount; ++k) {
       const FieldDesc& g = *im.sourceField[k];
       if (!SameName(*f, g) || f->type != g.type) continue;
@@ -104,7 +104,7 @@ int MatchFields(Import& im) {
     }
     // Text of another code page is recoded, never copied as bytes (I7).
     const FieldDesc& g = *im.sourceField[im.match[i] - 1];
-    if (im.recode.active && im.copy[i] == kCopyBytes && (g.type == 'C' || g.type == 'V' || g.type == 'Q'))
+    if (im.recode.active && im.copy[i] == kCopyBytes && IsTextForm(g.form))
       im.copy[i] = kCopyText;
     ++matched;
     if (im.copy[i] == kCopyMemo) im.memos = true;
@@ -181,7 +181,6 @@ void BuildRecord(Import& im, uint32_t record) {
       std::memcpy(t.recordBuffer + f->offset, im.source.recordBuffer + g.offset, f->length);
     } else if (im.copy[i] == kCopyText && !null) {
       im.source.currentField = &g;
-      ImportRefusals& r = im.refusals;
       char text[kFieldTextSize];
       if (!CopyValueAsText(t, im.source, im.recode, text)) Refused(im, record, f, text);
     } else if (im.copy[i] == kCopyMemo && im.recode.active) {
@@ -216,7 +215,7 @@ void RestoreMemoState(const DbfTable& t, const MemoState& state) {
 Failure CopyMemos(Import& im) {
   int i = 0;
   for (FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
-    if (f->type != 'M' || im.match[i] == 0) continue;
+    if (!IsMemoForm(f->form) || im.match[i] == 0) continue;
     im.source.currentField = im.sourceField[im.match[i] - 1];
     if (im.recode.active) {
       // Recoded in memory (I7); one the page cannot hold was accepted as a
@@ -310,7 +309,7 @@ JobOutcome Append(Import& im, ImportNote& note) {
   }
   MemoState initial{};
   if (im.memos &&
-      (RewriteBegin(im.scratch, im.job.scratchBeside, false) != kRewriteDone || !SaveMemoState(im.table, initial))) {
+      (ScratchBegin(im.scratch, im.job.scratchBeside) != kRewriteDone || !SaveMemoState(im.table, initial))) {
     RewriteAbandon(im.scratch);
     return {kJobFailed, kErrRecord, 0};
   }

@@ -6,32 +6,27 @@
 
 #include "engine/field_values.h"
 #include "engine/number_text.h"
-#include "engine/standard_forms.h"
-#include "engine/table_layout.h"
 
 namespace {
 
-// What a B field stores: a time in this system's layout, a double in a
-// Visual FoxPro table, a block reference in other standard tables.
-int TimeForm(const DbfTable& t) {
-  if (t.layout == kLayoutSystem) return 0;
-  return IsVisualFoxPro(t.header.version) ? 1 : 2;
-}
-
+// The same stored form, length and decimals. An ASCII number goes between
+// the two layouts as text all the same: the standard layout right-aligns it
+// and refuses what does not fit.
 bool SameForm(const DbfTable& table, const FieldDesc& f, const DbfTable& source, const FieldDesc& g) {
-  if (f.length != g.length || f.decimals != g.decimals) return false;
-  if (f.type == 'B') return TimeForm(table) == TimeForm(source);
-  return table.layout == source.layout || !HasStandardForm(f);
+  if (f.length != g.length || f.decimals != g.decimals || f.form != g.form) return false;
+  return table.layout == source.layout || f.form != kFormNumberText;
 }
 
-bool IsNumberType(uint8_t type) { return type == 'N' || type == 'F'; }
+// N and F, the system's binary N of length 8 too: a decimal number stored
+// with the field's decimals.
+bool IsDecimalNumber(FieldForm form) { return form == kFormNumberText || form == kFormInt64; }
 
-// text without blanks at its end, and for the numeric types at its start.
-void Trim(uint8_t type, char* text) {
+// text without blanks at its end, and for the numbers at its start.
+void Trim(FieldForm form, char* text) {
   size_t n = std::strlen(text);
   while (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';
-  if (!IsNumberType(type) && type != 'I' && type != 'B' && type != 'Y') return;
+  if (!IsNumberForm(form)) return;
   size_t skip = 0;
   while (text[skip] == ' ') ++skip;
   std::memmove(text, text + skip, n - skip + 1);
@@ -64,20 +59,19 @@ bool Refuse(DbfTable& table) {
 }  // namespace
 
 ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& source, const FieldDesc& g) {
+  // Objects point into another file or hold bytes of no text; the null flags
+  // are per table.
   if (IsNullFlagsField(f) || IsNullFlagsField(g)) return kCopyNone;
-  switch (f.type) {
-    case 'G': case 'P': case '0': return kCopyNone;
-    case 'M': return kCopyMemo;
-    default: break;
-  }
+  if (!HasTextValue(f.form) || !HasTextValue(g.form)) return kCopyNone;
+  if (IsMemoForm(f.form)) return kCopyMemo;
   return SameForm(table, f, source, g) ? kCopyBytes : kCopyText;
 }
 
 bool CopyValueAsText(DbfTable& table, const DbfTable& source, const TextRecode& recode, char* text) {
-  const uint8_t type = table.currentField->type;
+  const FieldForm form = table.currentField->form;
   // A text that fills the whole buffer may have been cut: not carried.
   if (FieldText(source, text, false) >= kFieldTextSize - 1) return Refuse(table);
-  Trim(type, text);
+  Trim(form, text);
   if (text[0] == '\0') {
     ClearField(table);
     return true;
@@ -91,7 +85,7 @@ bool CopyValueAsText(DbfTable& table, const DbfTable& source, const TextRecode& 
     if (RecodeText(recode, text, std::strlen(text), recoded, sizeof recoded, nullptr) < 0) return Refuse(table);
     stored = recoded;
   }
-  if (IsNumberType(type)) {
+  if (IsDecimalNumber(form)) {
     // Stored with as many decimals as the field has (3.5 as 3.50 with two).
     const uint32_t want = table.currentField->decimals;
     uint32_t decimals = 0;
@@ -106,8 +100,8 @@ bool CopyValueAsText(DbfTable& table, const DbfTable& source, const TextRecode& 
   if (SetFieldText(table, stored) != kStoreDone) return Refuse(table);
   char back[kFieldTextSize];
   FieldText(table, back, false);
-  Trim(type, back);
-  if (IsNumberType(type)) {
+  Trim(form, back);
+  if (IsDecimalNumber(form)) {
     char canonical[kFieldTextSize];
     uint32_t decimals = 0;
     if (!CanonicalNumber(back, canonical, &decimals) || std::strcmp(canonical, number) != 0) return Refuse(table);

@@ -42,22 +42,11 @@ bool Fail(SortRuns& s, int code) {
 }
 
 bool OpenSpillFiles(SortRuns& s) {
-  int n = 0;
   for (int f = 0; f < 2; ++f) {
-    for (;; ++n) {
-      if (n == 100) return Fail(s, kSortIoError);
-      const int length = std::snprintf(s.spillName[f], kRewritePathMax, "%s.~s%d", s.besidePath, n);
-      if (length < 0 || length >= kRewritePathMax) return Fail(s, kSortIoError);
-      if (!PlatFileExists(s.spillName[f])) break;
-    }
-    ++n;
     // Random access: the merge reads its inputs a few kilobytes at a time from
     // many places, and a read-ahead window would fetch far more than that.
-    s.spill[f] = PlatFileOpen(s.spillName[f], kFileRead | kFileWrite | kCreateAlways | kRandomAccess);
-    if (s.spill[f] == kNoFile) {
-      s.spillName[f][0] = 0;
-      return Fail(s, kSortIoError);
-    }
+    s.spill[f] = CreateTemporary(s.besidePath, "s", kFileRead | kFileWrite | kRandomAccess, s.spillName[f]);
+    if (s.spill[f] == kNoFile) return Fail(s, kSortIoError);
   }
   return true;
 }

@@ -12,7 +12,7 @@
 #include "engine/mark_bits.h"
 
 struct TotalsJob {
-  const int16_t* fields = nullptr;  // 0-based numbers of the fields to sum (N, F, I, B, Y)
+  const int16_t* fields = nullptr;  // 0-based numbers of the fields to sum (IsNumberForm)
   uint32_t count = 0;
   RecordSelection selection;        // the records summed, deleted ones included
 };

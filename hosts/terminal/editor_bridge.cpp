@@ -6,6 +6,7 @@
 //     discarded by the user, or never changed.
 #include "hosts/terminal/editor_bridge.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "hosts/core/page_text.h"
 
@@ -50,15 +53,21 @@ bool ReadOemFile(PlatHeap heap, const char* oemPath, Bytes* out) {
   return ok;
 }
 
-// Writes the OEM text beside the file, then puts it in the file's place.
+// Writes the OEM text beside the file (a new temporary file, never through a
+// link, with the file's owner and mode), then puts it in the file's place.
 bool WriteOemFile(const char* oemPath, const uint8_t* data, size_t size) {
-  char temporary[kHostPathMax + 16];
-  std::snprintf(temporary, sizeof temporary, "%s.~edit", oemPath);
-  const PlatFile file = PlatFileOpen(temporary, kFileWrite | kCreateAlways);
+  char temporary[kHostPathMax + 32];
+  PlatFile file = kNoFile;
+  bool taken = true;
+  for (int n = 0; file == kNoFile && taken && n < 100; ++n) {
+    if (!PlatTemporaryName(oemPath, "e", n, temporary, sizeof temporary)) return false;
+    file = PlatFileCreateNew(temporary, kFileWrite, &taken);
+  }
   if (file == kNoFile) return false;
+  const int access = PlatFileKeepAccess(file, oemPath);
   uint32_t done = 0;
-  bool ok = size == 0 || (PlatFileWrite(file, data, static_cast<uint32_t>(size), &done) &&
-                          done == size);
+  bool ok = (access == kAccessKept || access == kAccessNoModel) &&
+            (size == 0 || (PlatFileWrite(file, data, static_cast<uint32_t>(size), &done) && done == size));
   ok = PlatFileFlush(file) && ok;
   PlatFileClose(file);
   if (ok) ok = PlatFileReplace(temporary, oemPath);
@@ -189,6 +198,33 @@ LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
   }
 }
 
+constexpr char kEditFolder[] = "tabulor-edit-";
+constexpr char kKeptFolder[] = "tabulor-kept-";
+
+const char* TemporaryRoot() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp ? tmp : "/tmp";
+}
+
+// A copy that is kept for the user goes to a folder of a name the removal
+// of leftovers never takes; answers its path there (the old one when the
+// folder cannot be renamed).
+std::string KeepCopyFolder(const char* copyPath) {
+  const std::string copy = copyPath;
+  const size_t slash = copy.rfind('/');
+  const size_t name = copy.rfind(kEditFolder, slash);
+  if (slash == std::string::npos || name == std::string::npos) return copy;
+  std::string kept = copy.substr(0, name) + kKeptFolder + "XXXXXX";
+  if (mkdtemp(kept.data()) == nullptr) return copy;
+  const std::string keptCopy = kept + copy.substr(slash);
+  if (rename(copyPath, keptCopy.c_str()) != 0) {
+    rmdir(kept.c_str());
+    return copy;
+  }
+  rmdir(copy.substr(0, slash).c_str());
+  return keptCopy;
+}
+
 enum Outcome { kUnchanged, kStored, kEditAgain, kKept };
 
 // Takes the copy back after the editor ended well: stores it in the OEM file
@@ -221,8 +257,9 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
   }
   Release(bridge->heap, &edited);
   if (outcome == kKept) {
+    const std::string kept = KeepCopyFolder(copyPath);
     std::fprintf(bridge->promptOut,
-                 "\ntabulor: the edited text could not be stored; it is kept in %s\n", copyPath);
+                 "\ntabulor: the edited text could not be stored; it is kept in %s\n", kept.c_str());
     Pause(bridge);
   }
   return outcome;
@@ -290,8 +327,9 @@ int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oem
   if (!ReadOemFile(bridge->heap, oemPath, &oem)) return kEditorOpenError;
   Bytes utf8{static_cast<uint8_t*>(PlatHeapAlloc(bridge->heap, oem.size * 3 + 1)), 0};
   char folder[512];
-  const char* tmp = std::getenv("TMPDIR");
-  std::snprintf(folder, sizeof folder, "%s/tabulor-edit-XXXXXX", tmp != nullptr && *tmp ? tmp : "/tmp");
+  RemoveEditorLeftovers();
+  std::snprintf(folder, sizeof folder, "%s/%s%u-XXXXXX", TemporaryRoot(), kEditFolder,
+                static_cast<unsigned>(PlatProcessId()));
   int result = kEditorOpenError;
   if (utf8.data != nullptr && mkdtemp(folder) != nullptr) {
     utf8.size = PageToUtf8Text(codePage, oem.data, oem.size, reinterpret_cast<char*>(utf8.data), oem.size * 3);
@@ -311,4 +349,34 @@ int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oem
   Release(bridge->heap, &utf8);
   Release(bridge->heap, &oem);
   return result;
+}
+
+void RemoveEditorLeftovers() {
+  const std::string root = TemporaryRoot();
+  DIR* dir = opendir(root.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> gone;
+  const size_t markLength = sizeof kEditFolder - 1;
+  while (const dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    if (std::strncmp(entry->d_name, kEditFolder, markLength) != 0) continue;
+    const unsigned long process = std::strtoul(entry->d_name + markLength, &end, 10);
+    if (end == entry->d_name + markLength || *end != '-' || process > UINT32_MAX) continue;
+    if (process != PlatProcessId() && PlatProcessGone(static_cast<uint32_t>(process)))
+      gone.push_back(root + "/" + entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& folder : gone) {
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) continue;
+    if (DIR* inside = opendir(folder.c_str())) {
+      std::vector<std::string> files;
+      while (const dirent* entry = readdir(inside))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+          files.push_back(folder + "/" + entry->d_name);
+      closedir(inside);
+      for (const std::string& file : files) unlink(file.c_str());
+    }
+    rmdir(folder.c_str());
+  }
 }

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
   static TerminalProgram program;
   program.heap = PlatHeapCreate(0x10000);
   program.editor = EditorBridge{&program.screen, program.heap, stdin, stderr};
+  RemoveEditorLeftovers();
   const HostFrontEnd frontEnd = TerminalFrontEnd(&program);
   HostInstallFrontEnd(&frontEnd, width, height);  // also sets the code pages
 

@@ -112,7 +112,7 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
     while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
     FieldDesc* f = FieldAt(b->table, index);
     b->table.currentField = f;
-    const char* alphabet = FormattedAlphabet(*f);
+    const char* alphabet = FormattedAlphabet(f->form);
     ASSERT_NE(alphabet, nullptr) << name;
     for (int k = 0; k < 15; ++k) {
       uint8_t* bytes = b->table.recordBuffer + f->offset;
@@ -137,7 +137,7 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
   for (const char* name : {"C", "N", "D"}) {
     uint32_t index = 0;
     while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
-    EXPECT_EQ(FormattedAlphabet(*FieldAt(b->table, index)), nullptr) << name << " is shown as stored";
+    EXPECT_EQ(FormattedAlphabet(FieldAt(b->table, index)->form), nullptr) << name << " is shown as stored";
   }
 }
 

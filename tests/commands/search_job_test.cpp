@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/messages.h"
 #include "commands/replace_job.h"
 #include "commands/search_job.h"
 #include "commands/walk_steps.h"
 #include "engine/field_values.h"
 #include "engine_test.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -275,7 +275,8 @@ TEST_F(SearchJobs, FailedReadsAndWritesEndTheJobWithError2) {
   SearchJob replace = Job("ANN", 0, true);
   replace.replacing = true;
   std::strcpy(replace.replacement, "X");
-  PlatArmFault(kFaultWrite, 2, kFaultFailOnce);  // record 2's write
+  // Record 1, the header with the run's first date, then record 2's write.
+  PlatArmFault(kFaultWrite, 3, kFaultFailOnce);
   const JobOutcome outcome = ReplaceMatches(table, none.set, replace, false, nullptr);
   EXPECT_EQ(outcome.code, kJobFailed);
   EXPECT_EQ(outcome.error, kErrRecord);

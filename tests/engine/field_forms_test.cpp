@@ -119,7 +119,7 @@ TEST_F(FieldForms, ReadingTheTableInTheOtherLayoutChangesItsForms) {
   CloseTable(u);
 }
 
-TEST_F(FieldForms, AChangedVersionByteMovesTheFormsWithTheHeaderWrite) {
+TEST_F(FieldForms, AChangedVersionByteMovesTheFormsDecidedAgain) {
   TableSpec spec;
   spec.version = 0x03;
   spec.standard = true;
@@ -136,8 +136,7 @@ TEST_F(FieldForms, AChangedVersionByteMovesTheFormsWithTheHeaderWrite) {
   EXPECT_EQ(t.currentField->form, kFormObjectDigits);
   // A Visual FoxPro version byte, as the header editor stores it.
   t.header.version = 0x30;
-  t.headerChanged |= kHeaderCountChanged;
-  FlushHeader(t);
+  ClassifyFields(t);
   EXPECT_EQ(t.currentField->form, kFormDouble);
   char text[kFieldTextSize];
   FieldText(t, text, false);

@@ -151,11 +151,11 @@ TEST_F(HostileTables, EachIsAnsweredWithItsCode) {
          s.records = {};
          s.recordCount = 1;
        }),
-       bad, 0, none, kNoMemoField},
+       ok, 0, none, kNoMemoField},
       {"record length smaller than its fields", false, Table([](TableSpec& s) { s.recordLength = 12; }), unexplained,
        0, none, kNoMemoField},
       {"record count far beyond the file", false, Table([](TableSpec& s) { s.recordCount = 3000000000u; }),
-       ok, 3, io, kNoMemoField},
+       ok, 3, got, kNoMemoField},
       {"descriptors running past the header length", false,
        Table([](TableSpec& s) { s.headerLength = 66; }), bad, 0, none, kNoMemoField},
       {"no terminator", false,

@@ -11,6 +11,13 @@
 //     delete:REC / undelete:REC   the deletion flag, WriteRecord
 //     memo:REC:FIELD:HEX    StoreMemo of the text as the field's memo
 //     refuse:REC:FIELD:HEX  SetFieldText must refuse the text; nothing is written
+//     read:REC              an editor's start: the record as the file holds it now
+//     write:0:FIELD:HEX     SetFieldText of the record read, WriteRecord; must succeed
+//     refused:0:FIELD:HEX   the same; the write must be refused (another program's
+//                           work: a lock, records removed, the same value changed)
+//     add:0:FIELD:HEX       a record the user adds: blank, the field set, the count
+//                           written at once (AppendRecordAndCount)
+//     shell:HEX             runs a command (another program) while the table is open
 //     pack                  Ctrl+F2 in the browse screen, confirmed; the report must
 //                           say the deleted records were removed
 //     import:PATH           Shift+F9 with PATH typed; no box may follow
@@ -35,7 +42,7 @@
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "hosts/script/script_host.h"
-#include "shell/settings.h"
+#include "run/settings.h"
 
 namespace {
 
@@ -146,7 +153,21 @@ const char* RunCommand(const std::string& path, const std::string& kind, const s
   return failure.c_str();
 }
 
+// The steps of an editor working beside another program.
+const char* RunEditorStep(DbfTable& t, const Step& s) {
+  if (s.kind == "read") return ReadRecordFresh(t, s.record) == kRecordOk ? nullptr : "the record cannot be read";
+  if (s.kind == "add") BlankRecord(t);
+  if (!SelectNamed(t, s.field)) return "no such field";
+  if (SetFieldText(t, s.text.c_str()) != kStoreDone) return "the text was refused";
+  if (s.kind == "add") return AppendRecordAndCount(t) == kRecordOk ? nullptr : "the record was not added";
+  const int written = WriteRecord(t);
+  if (s.kind == "write") return written == kRecordOk ? nullptr : "the write was refused";
+  const bool refused = written == kRecordLocked || written == kRecordGone || written == kRecordConflict;
+  return refused ? nullptr : "the write was not refused";
+}
+
 const char* Run(DbfTable& t, const Step& s) {
+  if (s.kind == "read" || s.kind == "write" || s.kind == "refused" || s.kind == "add") return RunEditorStep(t, s);
   if (s.kind == "append") {
     for (t.currentField = t.firstField; t.currentField != nullptr; t.currentField = t.currentField->next)
       ClearField(t);
@@ -191,7 +212,10 @@ int main(int argc, char** argv) {
       const std::string arg = argv[i];
       const std::string kind = arg.substr(0, arg.find(':'));
       const char* failure = nullptr;
-      if (kind == "pack" || kind == "import" || kind == "import-refused" || kind == "type" || kind == "memo-edit") {
+      if (kind == "shell") {
+        if (std::system(FromHex(arg.substr(arg.find(':') + 1)).c_str()) != 0) failure = "the other program failed";
+      } else if (kind == "pack" || kind == "import" || kind == "import-refused" || kind == "type" ||
+                 kind == "memo-edit") {
         // The command works on the file: the engine's copy is closed for it
         // and opened again afterwards.
         const Step step = Parse(arg);

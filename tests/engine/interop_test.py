@@ -11,6 +11,10 @@
 # memo file untouched), records imported between standard tables and from
 # and into a table of this system's own layout, and a name typed and a memo
 # written through the browse screen of a host that was given no code pages.
+# Last, python3-dbf as the table's own program while the engine has the
+# table open: it changes a record between the engine's read and write,
+# appends while the engine appends, and packs the table under a record the
+# engine is about to write.
 #
 #   interop_test.py DUMP EDIT SCRATCH
 #
@@ -472,6 +476,73 @@ def import_code_pages():
         want = [(False, dict(name=name, note=note)) for name, note in [("Old", "old")] + rows]
         if got != want:
             fail("%s into %s: python3-dbf reads %r, expected %r" % (source_cp, target_cp, got, want))
+OTHER = '''
+import sys, warnings
+warnings.simplefilter("ignore")
+import dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_WRITE)
+what = sys.argv[2]
+if what == "qty":
+    with t[int(sys.argv[3]) - 1] as r:
+        r.qty = float(sys.argv[4])
+elif what == "append":
+    for name in sys.argv[3:]:
+        t.append((name, 1))
+elif what == "pack":
+    for n in sys.argv[3:]:
+        dbf.delete(t[int(n) - 1])
+    t.pack()
+t.close()
+'''
+
+
+def other(path, *args):
+    """The interop-edit step that runs python3-dbf as the other program."""
+    command = " ".join([sys.executable, "-c", "'%s'" % OTHER.replace("'", "\\'"), path] + [str(a) for a in args])
+    return "shell:" + command.encode().hex()
+
+
+def beside_another():
+    """python3-dbf works on the table while the engine has it open: every
+    record and the count are what both meant."""
+    folder = os.path.join(SCRATCH, "beside")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    path = os.path.join(folder, "shop.dbf")
+    t = dbf.Table(path, "name C(10); qty N(6,2)", dbf_type="db3")
+    t.open(dbf.READ_WRITE)
+    for row in [("ann", 1), ("bob", 2), ("cid", 3), ("dan", 4)]:
+        t.append(row)
+    t.close()
+    cp = "ascii"
+    steps = [
+        # A change between the engine's read and its write: both values stand.
+        "read:4", other(path, "qty", 4, 66.66), "write:0:NAME:" + hexof("Zed", cp),
+        # Appends on both sides: none written over another.
+        other(path, "append", "p5", "p6", "p7"), "add:0:NAME:" + hexof("mine1", cp),
+        other(path, "append", "p9"), "add:0:NAME:" + hexof("mine2", cp),
+        # A pack in place under the record the engine is about to write.
+        "read:8", other(path, "pack", 2, 3), "refused:0:NAME:" + hexof("late", cp),
+        "add:0:NAME:" + hexof("after", cp),
+    ]
+    if not edit(path, steps):
+        return
+    _, _, rows = read_back(path)
+    got = [(values["name"], values["qty"]) for _, values in rows]
+    want = [("ann", 1), ("Zed", 66.66), ("p5", 1), ("p6", 1), ("p7", 1), ("mine1", None), ("p9", 1),
+            ("mine2", None), ("after", None)]
+    if len(got) != len(want) or any(g[0] != w[0] or (w[1] is not None and float(g[1]) != w[1])
+                                    for g, w in zip(got, want)):
+        fail("beside another program: python3-dbf reads %r, expected %r" % (got, want))
+    with open(path, "rb") as f:
+        data = f.read()
+    count = int.from_bytes(data[4:8], "little")
+    header_length = int.from_bytes(data[8:10], "little")
+    record_length = int.from_bytes(data[10:12], "little")
+    if count != len(want) or len(data) != header_length + count * record_length + 1 or data[-1] != 0x1A:
+        fail("beside another program: count %d, %d bytes, last byte %r" % (count, len(data), data[-1:]))
+    compare(path, cp)
 
 
 def main():
@@ -510,6 +581,7 @@ def main():
     import_between(written)
     screen_edits(written)
     import_code_pages()
+    beside_another()
 
     for text in failures:
         print(text)

@@ -10,11 +10,11 @@
 
 #include "browse_unit.h"
 #include "engine/dbf_table.h"
+#include "run/redraw.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/mark_set.h"
 #include "screen/marks.h"
-#include "screen/redraw.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
@@ -285,6 +285,7 @@ TEST_F(GridUnit, RowsFollowTheBufferedRecordAfterAnyWriteToTheTable) {
          FlushHeader(t);
        }},
       {"short record write", [](DbfTable& t) {
+         t.recordBuffer[0] = '*';
          PlatArmFault(kFaultWrite, 1, kFaultShortAfter);
          EXPECT_EQ(WriteRecord(t), kRecordIoError);
          PlatDisarmFaults();

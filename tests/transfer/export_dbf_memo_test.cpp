@@ -10,16 +10,16 @@
 #include <map>
 #include <set>
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "export_unit.h"
 #include "memory_volume.h"
 #include "platform/platform.h"
+#include "run/settings.h"
 #include "screen/code_page_mark.h"
 #include "screen/columns.h"
 #include "shell/host_calls.h"
-#include "shell/settings.h"
+#include "shell/messages.h"
 #include "transfer/export.h"
 
 namespace {

@@ -5,10 +5,11 @@
 #include <iterator>
 
 #include "engine/field_values.h"
+#include "run/settings.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
-#include "shell/settings.h"
+#include "shell/run_recovery.h"
 #include "transfer/export.h"
 
 ChoicesWalk::ChoicesWalk(Browser& b) : run{b.table, job, nullptr} {
@@ -61,6 +62,7 @@ int ExportUnit::RunExport() {
   ExportNote note;
   const JobOutcome outcome = ::RunExport(b->table, job, &progress, &note);
   RunFree(columns);
+  ReportExportRecovery(*b, note.recovery);
   ReportExportFailure(*b, outcome, note);
   exported = outcome.count;
   return outcome.code == kJobDone || outcome.code == kJobCancelled ? 0 : 1;

@@ -112,6 +112,24 @@ TEST_F(WritersTest, FixedWidthPiecesKeepTheirWidthsExceptWideDates) {
   EXPECT_EQ(ReadFile(TargetPath()), "678920240101ab\r\n");
 }
 
+// T4 on the title line: each title is padded (or cut) to its column's width
+// in the grid less one, as its values are; a D column's title at least to
+// the width of the export date mask's text ("dd/mm/yyyy": 10), whatever
+// its values take.
+TEST_F(WritersTest, FixedWidthTitlesTakeTheirColumnsWidths) {
+  TableSpec spec;
+  spec.fields = {{"NUMBER", 'N', 9}, {"D", 'D', 8}, {"C", 'C', 6}, {"LAST", 'C', 4}};
+  spec.records = {RecordBytes().Text("123456789", 9).Text("20240101", 8).CText("abcd", 6).CText("zz", 4)};
+  Open(spec);
+  b->flags &= ~ExportSeparator;
+  b->flags |= ExportHeader;
+  b->columns[0].width = 5;  // the title cut to 4 cells, as the number is
+  b->columns[1].width = 4;  // the date widens its piece to 8, the title to 10
+  b->columns[2].width = 5;  // text of 4 cells, the title padded
+  ASSERT_EQ(RunExport(), 0);  // LAST's column is its title's length + 2 wide: 5 cells
+  EXPECT_EQ(ReadFile(TargetPath()), "NUMBD         C   LAST \r\n678920240101abcdzz   \r\n");
+}
+
 // The separator byte and the code conversion of text values (the tests' code
 // pages: OEM 437, ANSI 1252; 0x82 is e acute in 437, 0xE9 in 1252).
 TEST_F(WritersTest, SeparatorAndConversionOfTextLines) {
@@ -307,7 +325,8 @@ TEST_F(WritersTest, EscInTheMiddleKeepsTheRecordsWrittenSoFar) {
       DbfTable t;
       ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
       EXPECT_EQ(t.header.recordCount, written);
-      EXPECT_EQ(file.size(), t.header.headerLength + written * t.header.recordLength);
+      EXPECT_EQ(file.size(), t.header.headerLength + written * t.header.recordLength + 1) << "and the end byte";
+      EXPECT_EQ(file.back(), '\x1A');
       CloseTable(t);
     }
     EXPECT_TRUE(StrayFiles().empty());

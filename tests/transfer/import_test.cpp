@@ -160,6 +160,25 @@ TEST_F(ImportUnit, MatchedFieldsTakeTheSourcesBytesBitsAndMemoTexts) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// A field takes a source field's value only when both its name and its type
+// letter match: a source field of its name and another type, or of its type
+// and another name, leaves it empty.
+TEST_F(ImportUnit, OnlyAFieldOfTheSameNameAndTypeIsCopied) {
+  TableSpec target;
+  target.fields = {{"NAME", 'C', 12}, {"CODE", 'N', 5}, {"TAG", 'C', 4}, {"WHO", 'C', 6}, {"QTY", 'N', 5}};
+  target.records.push_back(RecordBytes().CText("Old", 12).Text("    1", 5).CText("t", 4).CText("w", 6).Text("    2", 5));
+  TableSpec source;
+  source.fields = {{"NAME", 'C', 12}, {"CODE", 'C', 5}, {"TAG", 'N', 4}, {"WHOM", 'C', 6}, {"QTY", 'N', 5}};
+  source.records.push_back(RecordBytes().CText("New", 12).CText("12", 5).Text("  99", 4).CText("x", 6).Text("    7", 5));
+  Write("s.dbf", TableBytes(source));
+  Open(target);
+  ASSERT_EQ(Import(), kCommandChanged);
+  ASSERT_EQ(RecordCount(*b), 2u);
+  const struct { uint32_t index; const char* text; } fields[] = {
+      {0, "New"}, {1, ""}, {2, ""}, {3, ""}, {4, "7"}};  // CODE and TAG: other types; WHO: no WHO
+  for (const auto& f : fields) EXPECT_EQ(EditText(2, f.index), f.text) << FieldAt(b->table, f.index)->name;
+}
+
 TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   TableSpec target;
   target.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 1}, {"PRICE", 'N', 6}, {"PIC", 'G', 4}, {"NOTE", 'M', 4},
@@ -389,6 +408,18 @@ Bytes TablePrefix(const Bytes& complete, uint32_t count) {
   return prefix;
 }
 
+// The table as an import that kept its first `count` records left it: their
+// bytes, the end byte after them where a record was written (or taken back),
+// and today's date of the last update where records were kept; where none
+// were, the old date, or today's that a header write cut short left.
+Bytes AfterImport(const Bytes& after, const Bytes& complete, const Bytes& table0, uint32_t count, uint32_t old) {
+  Bytes expected = TablePrefix(complete, count);
+  const bool dated = std::equal(after.begin() + 1, after.begin() + 4, complete.begin() + 1);
+  if (count == old && !dated) std::copy(table0.begin() + 1, table0.begin() + 4, expected.begin() + 1);
+  if (after.size() == expected.size() + 1 && after.back() == 0x1A) expected.push_back(0x1A);
+  return expected;
+}
+
 // The memo file as it was after the first `imported` records of the
 // complete import: cut where the next imported memo starts, the counter
 // there. Every memo is one block; note is the memo field's record offset.
@@ -468,7 +499,7 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
         // The source's memo file did not open: a source without one (I5).
         continue;
       }
-      EXPECT_EQ(after, TablePrefix(complete, count)) << where << ": I1, I2, I3, I6";
+      EXPECT_EQ(after, AfterImport(after, complete, table0, count, old)) << where << ": I1, I2, I3, I6";
       if (!sweep.exactCounter && !reachedEnd) EXPECT_EQ(count, old) << where << ": I3, the header cannot be written";
       const Bytes expected = MemoPrefix(complete, completeMemo, note, old, count - old);
       if (!sweep.exactCounter && memo.size() >= 4) {

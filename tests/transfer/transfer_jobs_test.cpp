@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/messages.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
 #include "job_unit.h"
 #include "platform/platform.h"
+#include "shell/messages.h"
 #include "transfer/export_job.h"
 #include "transfer/import_job.h"
 #include "transfer/pack_job.h"

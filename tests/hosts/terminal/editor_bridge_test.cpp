@@ -151,10 +151,27 @@ TEST_F(EditorBridgeTest, ATextThatCannotBeStoredIsKeptInTheCopy) {
   const size_t at = prompts.find("it is kept in ");
   ASSERT_NE(at, std::string::npos) << prompts;
   const std::string copy = prompts.substr(at + 14, prompts.find('\n', at) - at - 14);
+  EXPECT_NE(copy.find("/tabulor-kept-"), std::string::npos) << "a name no removal of leftovers takes";
+  RemoveEditorLeftovers();
   std::ifstream kept(copy, std::ios::binary);
   std::string first;
   std::getline(kept, first);
   EXPECT_EQ(first, "gamma\r");
+}
+
+// The copies a killed run left: the folder of a process that is gone goes
+// with its file, the folder of a running process stays.
+TEST_F(EditorBridgeTest, TheCopyOfAProcessThatIsGoneIsRemoved) {
+  const std::string gone = folder + "/tabulor-edit-2000000001-abcdef";
+  const std::string running = folder + "/tabulor-edit-" + std::to_string(PlatProcessId()) + "-abcdef";
+  for (const std::string& copy : {gone, running}) {
+    mkdir(copy.c_str(), 0700);
+    std::ofstream(copy + "/NOTES.txt") << "text";
+  }
+  EXPECT_EQ(Edit("true"), kEditorNotSaved);  // an edit removes them first
+  struct stat info {};
+  EXPECT_NE(stat(gone.c_str(), &info), 0);
+  EXPECT_EQ(stat((running + "/NOTES.txt").c_str(), &info), 0);
 }
 
 TEST_F(EditorBridgeTest, AMissingEditorOrFileIsAnOpenError) {
