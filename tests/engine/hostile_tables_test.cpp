@@ -3,16 +3,20 @@
 // crash, within 100 ms, and with the engine asking its heap for less than
 // twice the files' size plus a constant. Files live on the in-memory volume
 // unless the row needs the disk (a sparse file, a file changed while open,
-// the file system's folders, FIFOs and devices).
+// the file system's folders, FIFOs and devices). Windows stores the sparse
+// file whole: where the disk has no room for it, that row is said and left
+// out.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
@@ -251,7 +255,14 @@ TEST_F(HostileTables, EachIsAnsweredWithItsCode) {
          spec.recordCount = UINT32_MAX;
          const std::string path = site.Put("t.dbf", TableBytes(spec));
          const uint64_t size = 97 + uint64_t{UINT32_MAX} * 13;
-         std::filesystem::resize_file(path, size);
+         std::error_code refused;
+         std::filesystem::resize_file(path, size, refused);
+#if defined(_WIN32)
+         // Windows gives a file that is not sparse its whole size on the disk:
+         // without the room for it there is no such table to open.
+         if (refused) return std::string();
+#endif
+         EXPECT_FALSE(refused) << refused.message();
          site.Count(size);
          return path;
        },
@@ -278,6 +289,10 @@ TEST_F(HostileTables, EachIsAnsweredWithItsCode) {
     SCOPED_TRACE(c.what);
     Site site(*this, c.onDisk);
     const std::string path = c.make(site);
+    if (path.empty()) {
+      std::printf("[ not made ] %s: the disk has no room for it\n", c.what);
+      continue;
+    }
     SetEngineHeap(heap);  // counts from here
     const auto start = std::chrono::steady_clock::now();
 
