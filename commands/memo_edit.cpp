@@ -120,7 +120,7 @@ void EditMemo(Browser& b) {
 
   char title[kColumnTitleMax + 1];
   std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
-  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+  if (b.flags & TableCodePage) ToDisplay(b, title);
   char caption[96];
   std::snprintf(caption, sizeof caption, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
                 static_cast<unsigned long>(block));

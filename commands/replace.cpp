@@ -13,6 +13,7 @@
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -75,6 +76,8 @@ uint16_t ReplaceDialog(Browser& b) {
   s.matchStart = s.continueOffset = 0;
   if (closedOn <= kItemMasks) return 0;
 
+  if (!TypedTextFits(b, items[kItemSearch].Data, nullptr) || !TypedTextFits(b, items[kItemReplace].Data, nullptr))
+    return 0;
   const uint32_t options = SearchAllColumns | SearchCaseSensitive | SearchWholeField | ReplaceConfirm;
   b.flags &= ~(options | ConditionSearch);
   if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;
@@ -94,7 +97,7 @@ uint16_t ReplaceDialog(Browser& b) {
   }
   b.flags |= ReplaceRunning;
   DrawTitle(b, kTitleIndicator);
-  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, nullptr);
+  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, kTextMax);
   return static_cast<uint16_t>(closedOn - kItemMasks);
 }
 
@@ -130,7 +133,7 @@ ReplaceChoice ConfirmReplace(Browser& b) {
   FillSearchJob(b, kSearchAll, job);
   char text[kReplaceBufferSize];
   BuildReplacement(b.table, job, text);
-  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text);
   // The preview is centred right of the buttons, one cell wider than its
   // text so that the line's cursor never scrolls the text's start away.
   const int a = all + l87 + 5;

@@ -102,3 +102,5 @@ int CreateMemoFile(DbfTable& table, const char* path, uint16_t kind, uint16_t bl
 // its memo file, or whose memo cannot be read, answers kMemoSourceBad; a
 // failed write kMemoBad. The memo writer's W1-W3 hold.
 int CopyMemoFrom(DbfTable& table, const DbfTable& source, uint32_t block, uint32_t* newBlock);
+// The same for a text in memory (an export that converts the memo's text).
+int AppendMemoText(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t* newBlock);

@@ -225,6 +225,11 @@ int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length) {
   return StoreFrom(table, source, 1, nullptr);
 }
 
+int AppendMemoText(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t* newBlock) {
+  MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
+  return StoreFrom(table, source, 1, newBlock);
+}
+
 int ImportMemo(DbfTable& table, const char* inPath) {
   if (!IsMemoField(table)) return kMemoNotMemoField;
   PlatFile in = PlatFileOpen(inPath, kFileRead | kShareRead | kSequentialScan);

@@ -158,6 +158,10 @@ enum MessageNumber : int {
   MPairCompleted = 241,     // an export cut off between its two files, found and completed
   MPairRolledBack = 242,    // the same, taken back: the earlier files stand
   MPairLeft = 243,          // the same, which cannot be put right now
+  // Text in the table's own code page (250 …).
+  MCharsLacking = 250,      // format: a code page, the typed characters it lacks
+  MUtf8TooLong = 251,       // a UTF-8 text longer than its field
+  MNotUtf8 = 252,           // format: record, field name of a text that is not UTF-8
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -25,6 +25,11 @@ int ReportExportLine(const Browser& b, const char* mainLine);
 // caller shows the table again: it holds what another program left.
 bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int fallback);
 
+// The refusal box of the editing commands: message 1, the subject (a column
+// title, or none) and the refusal, with the one button and the help of the
+// editing topic.
+void ReportRefusal(const char* refusal, const char* subject);
+
 // Copies text into out (size bytes, terminated), keeping its start and its end
 // around "..." when it has more than limit characters (limit < size).
 void ShortenMiddle(const char* text, size_t limit, char* out, size_t size);

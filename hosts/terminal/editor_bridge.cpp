@@ -1,5 +1,5 @@
-// The external editor on a UTF-8 copy of an OEM text file (see
-// editor_bridge.h). Invariants:
+// The external editor on a UTF-8 copy of a text file (see editor_bridge.h).
+// Invariants:
 //  1. The OEM file is only ever replaced whole (written beside it, then put
 //     in its place), and only with a text the user saved changed.
 //  2. The UTF-8 copy is removed only when its text is in the OEM file, was
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/terminal/text_codec.h"
+#include "hosts/core/page_text.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ bool ReadNativeFile(PlatHeap heap, const char* path, Bytes* out) {
 void NameFromTitle(const char* oemTitle, char* out, size_t capacity) {
   char utf8[256];
   const size_t titleLength = oemTitle != nullptr ? std::strlen(oemTitle) : 0;
-  size_t length = OemToUtf8Text(reinterpret_cast<const uint8_t*>(oemTitle != nullptr ? oemTitle : ""),
+  size_t length = PageToUtf8Text(0, reinterpret_cast<const uint8_t*>(oemTitle != nullptr ? oemTitle : ""),
                                 titleLength < 64 ? titleLength : 64, utf8, sizeof utf8 - 1);
   if (length > sizeof utf8 - 1) length = 0;
   utf8[length] = 0;
@@ -177,7 +177,7 @@ void Pause(EditorBridge* bridge) {
 enum LostChoice { kChooseEditAgain, kChooseStore, kChooseDiscard };
 
 LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
-                                  const Utf8ToOemResult& converted) {
+                                  const Utf8ToPageResult& converted, int codePage) {
   int line = 1;
   for (size_t i = 0; i < converted.firstBad; ++i) line += utf8.data[i] == '\n';
   for (;;) {
@@ -185,7 +185,7 @@ LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
                  "\ntabulor: %zu character(s) of the edited text are not in code page %d\n"
                  "(the first on line %d).\n"
                  "[E]dit again, [S]tore them as '?', or [D]iscard the changes? ",
-                 converted.unconvertible, PlatOemCodePage(), line);
+                 converted.unconvertible, codePage != 0 ? codePage : PlatOemCodePage(), line);
     std::fflush(bridge->promptOut);
     char answer[64];
     if (std::fgets(answer, sizeof answer, bridge->promptIn) == nullptr) return kChooseDiscard;
@@ -231,7 +231,7 @@ enum Outcome { kUnchanged, kStored, kEditAgain, kKept };
 // when its text differs from the original OEM text (asking first about
 // characters the code page lacks). A byte-order mark is not text.
 Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath,
-                 const Bytes& originalOem) {
+                 const Bytes& originalOem, int codePage) {
   Bytes edited;
   if (!ReadNativeFile(bridge->heap, copyPath, &edited)) return kUnchanged;  // removed by the user
   Outcome outcome = kKept;  // when there is no memory to convert it in
@@ -239,13 +239,13 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
   if (oem != nullptr) {
     const size_t bom =
         edited.size >= 3 && std::memcmp(edited.data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    const Utf8ToOemResult converted = Utf8ToOemText(
-        reinterpret_cast<const char*>(edited.data) + bom, edited.size - bom, oem, edited.size);
+    const Utf8ToPageResult converted = Utf8ToPageText(
+        codePage, reinterpret_cast<const char*>(edited.data) + bom, edited.size - bom, oem, edited.size);
     const bool same = converted.unconvertible == 0 && converted.length == originalOem.size &&
                       std::memcmp(oem, originalOem.data, originalOem.size) == 0;
     const LostChoice choice = converted.unconvertible == 0
                                   ? kChooseStore
-                                  : AskAboutLostCharacters(bridge, edited, converted);
+                                  : AskAboutLostCharacters(bridge, edited, converted, codePage);
     if (same || choice == kChooseDiscard) {
       outcome = kUnchanged;
     } else if (choice == kChooseEditAgain) {
@@ -268,7 +268,7 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
 // Runs the editor on the prepared copy until the user settles; answers a
 // HostEditorResult and whether the copy must be kept.
 int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
-             const char* copyPath, const Bytes& originalOem, bool* keepCopy) {
+             const char* copyPath, const Bytes& originalOem, int codePage, bool* keepCopy) {
   SuspendScreen(bridge->screen);
   int result = kEditorNotSaved;
   for (;;) {
@@ -283,7 +283,8 @@ int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
     }
     // Any other failing exit status: the editor was left without saving (as
     // vi's :cq does).
-    const Outcome outcome = status == 0 ? TakeBack(bridge, oemPath, copyPath, originalOem) : kUnchanged;
+    const Outcome outcome =
+        status == 0 ? TakeBack(bridge, oemPath, copyPath, originalOem, codePage) : kUnchanged;
     if (outcome == kEditAgain) continue;
     if (outcome == kStored) result = kEditorSaved;
     *keepCopy = outcome == kKept;
@@ -312,7 +313,7 @@ bool ChooseEditor(char* out, size_t capacity) {
   return false;
 }
 
-int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle) {
+int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle, int codePage) {
   char command[1024];
   if (!ChooseEditor(command, sizeof command)) {
     SuspendScreen(bridge->screen);
@@ -331,14 +332,14 @@ int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oem
                 static_cast<unsigned>(PlatProcessId()));
   int result = kEditorOpenError;
   if (utf8.data != nullptr && mkdtemp(folder) != nullptr) {
-    utf8.size = OemToUtf8Text(oem.data, oem.size, reinterpret_cast<char*>(utf8.data), oem.size * 3);
+    utf8.size = PageToUtf8Text(codePage, oem.data, oem.size, reinterpret_cast<char*>(utf8.data), oem.size * 3);
     char name[300];
     NameFromTitle(oemTitle, name, sizeof name);
     char copyPath[900];
     std::snprintf(copyPath, sizeof copyPath, "%s/%s", folder, name);
     bool keepCopy = false;
     if (WriteNativeFile(copyPath, reinterpret_cast<const char*>(utf8.data), utf8.size)) {
-      result = EditCopy(bridge, command, oemPath, copyPath, oem, &keepCopy);
+      result = EditCopy(bridge, command, oemPath, copyPath, oem, codePage, &keepCopy);
     }
     if (!keepCopy) {
       unlink(copyPath);

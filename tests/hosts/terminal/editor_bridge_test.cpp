@@ -49,7 +49,7 @@ class EditorBridgeTest : public ::testing::Test {
     FILE* out = open_memstream(&said, &saidSize);
     TerminalScreen screen{};  // not open: nothing to hand over
     EditorBridge bridge{&screen, heap, in, out};
-    const int result = RunExternalEditor(&bridge, path.c_str(), "NOTES\xC4" "7\xC4" "42");
+    const int result = RunExternalEditor(&bridge, path.c_str(), "NOTES\xC4" "7\xC4" "42", codePage);
     std::fclose(in);
     std::fclose(out);
     prompts = said;
@@ -68,6 +68,7 @@ class EditorBridgeTest : public ::testing::Test {
                : 1;
   }
   std::string folder, path, prompts;
+  int codePage = 0;  // the file's code page for the bridge
   PlatHeap heap;
 };
 
@@ -123,6 +124,23 @@ TEST_F(EditorBridgeTest, CharactersTheCodePageLacksAreAskedAbout) {
   EXPECT_EQ(FileText(), "??\r\nbeta \xC4 caf\x82\r\n");
   EXPECT_EQ(Edit("sed -i s/beta/日/", ""), kEditorNotSaved);  // no answer at all: discarded
   EXPECT_EQ(CopiesLeft(), 0);
+}
+
+// A file in a table's code page other than the OEM one: the editor sees its
+// letters in UTF-8, the text goes back into that page, and a character the
+// page lacks is asked about in its name.
+TEST_F(EditorBridgeTest, AFileInATablesCodePageIsEditedInItsLetters) {
+  codePage = 1251;
+  std::ofstream(path, std::ios::binary) << "\xCF\xF0\xE8\xE2\xE5\xF2 \xAB" "1251\xBB\n";  // Привет «1251»
+  EXPECT_EQ(Edit("sh -c 'grep -q \"Привет «1251»\" \"$0\" && sed -i s/Привет/Пока/ \"$0\"'"), kEditorSaved);
+  EXPECT_EQ(FileText(), "\xCF\xEE\xEA\xE0 \xAB" "1251\xBB\n");
+  EXPECT_EQ(Edit("sed -i s/1251/日/", "d\n"), kEditorNotSaved);
+  EXPECT_NE(prompts.find("1 character(s) of the edited text are not in code page 1251"), std::string::npos)
+      << prompts;
+  codePage = kPlatUtf8CodePage;
+  std::ofstream(path, std::ios::binary) << "日本\n";
+  EXPECT_EQ(Edit("sed -i s/日/月/"), kEditorSaved);
+  EXPECT_EQ(FileText(), "月本\n") << "UTF-8 stays UTF-8";
 }
 
 TEST_F(EditorBridgeTest, ATextThatCannotBeStoredIsKeptInTheCopy) {
