@@ -109,7 +109,7 @@ struct LockRanges {
 enum ReadOnlyReason : uint8_t {
   kWritable = 0,
   kReadOnlyAsked = 1,    // the caller asked for it
-  kReadOnlyInUse = 2,    // another program (or another run) holds the file open for writing
+  kReadOnlyInUse = 2,    // another program holds the file and shares no writing (its use alone)
   kReadOnlyDenied = 3,   // the file or its medium may not be written
   kReadOnlyUnknown = 4,  // the open for writing failed otherwise
 };

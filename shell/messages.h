@@ -113,7 +113,7 @@ enum MessageNumber : int {
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
   // Notices at open, and the title's mark of a read-only table.
-  MOpenInUse = 212,         // opened read-only: another program holds it open for writing
+  MOpenInUse = 212,         // opened read-only: another program holds it and shares no writing
   MOpenDenied = 213,        // opened read-only: the file or its medium may not be written
   MOpenReadOnly = 214,      // opened read-only: the open for writing failed otherwise
   MCountBeyondFile = 215,   // the header counts %u records, the file holds %u

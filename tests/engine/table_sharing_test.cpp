@@ -405,6 +405,53 @@ TEST_F(RealFileLocks, AnotherHandlesLockRefusesTheWrite) {
   EXPECT_EQ(std::string(after.begin() + RecordAt(2) + 1, after.begin() + RecordAt(2) + 5), "free");
 }
 
+// Two runs of this system on one real file, both open for writing (natively
+// and under wine): each changes its own field of the same record, each adds
+// a record, and the file ends with both changes and both records; while one
+// run's added record waits for its count, the other's append is refused
+// and writes nothing.
+TEST_F(RealFileLocks, TwoRunsWriteBesideEachOther) {
+  const std::string path = Put("t.dbf", TableBytes(People(3)));
+  DbfTable other;
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  ASSERT_EQ(OpenTable(other, path.c_str(), 0), kOpenReadWrite);
+  // A run's edit of one field of record n, as its editors make it.
+  auto edit = [](DbfTable& run, uint32_t n, uint32_t field, const char* text) {
+    if (ReadRecordFresh(run, n) != kRecordOk) return false;
+    SelectField(run, field);
+    SetFieldText(run, text);
+    return true;
+  };
+  ASSERT_TRUE(edit(table, 2, 0, "first"));
+  ASSERT_TRUE(edit(other, 2, 1, "42"));
+  EXPECT_EQ(WriteRecord(table), kRecordOk);
+  EXPECT_EQ(WriteRecord(other), kRecordOk);
+
+  ASSERT_TRUE(edit(table, 1, 0, "added 1"));
+  ASSERT_EQ(AppendRecord(table), kRecordOk);  // its count still to be written
+  const Bytes waiting = Contents(path);
+  ASSERT_TRUE(edit(other, 1, 0, "added 2"));
+  EXPECT_EQ(AppendRecordAndCount(other), kRecordLocked);
+  EXPECT_EQ(Contents(path), waiting) << "the refused append wrote nothing";
+  FlushHeader(table);
+  ASSERT_TRUE(edit(other, 1, 0, "added 2"));
+  EXPECT_EQ(AppendRecordAndCount(other), kRecordOk);
+  CloseTable(other);
+  CloseTable(table);
+
+  const Bytes after = Contents(path);
+  ASSERT_EQ(after.size(), RecordAt(6) + 1);
+  EXPECT_EQ(after[4], 5) << "the count holds both added records";
+  auto record = [&](uint32_t n) {
+    return Bytes(after.begin() + static_cast<std::ptrdiff_t>(RecordAt(n)),
+                 after.begin() + static_cast<std::ptrdiff_t>(RecordAt(n) + kRecordLength));
+  };
+  EXPECT_EQ(record(2), Person("first", 42));
+  EXPECT_EQ(record(4), Person("added 1", 1));
+  EXPECT_EQ(record(5), Person("added 2", 1));
+  EXPECT_EQ(after.back(), 0x1A);
+}
+
 }  // namespace
 
 #if !defined(_WIN32)

@@ -201,7 +201,7 @@ TEST_F(ScreenTest, TableHeldForWritingElsewhereOpensReadOnlyEvenWithE) {
   Run("/E t.dbf");
   PlatFileClose(holder);
   // The user is told at once why, and the title keeps saying it.
-  EXPECT_TRUE(HasText(Shot(s, notice), "Another program holds the table open for writing"))
+  EXPECT_TRUE(HasText(Shot(s, notice), "Another program holds the table and lets no other program write it"))
       << ScreenText(Shot(s, notice));
   EXPECT_TRUE(HasText(Shot(s, box), kReadOnlyText)) << ScreenText(Shot(s, box));
   EXPECT_TRUE(HasText(Shot(s, box), "Name 2")) << "the table is browsable";
