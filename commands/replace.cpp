@@ -159,7 +159,9 @@ void ReplaceAll(Browser& b, uint16_t mode, uint32_t count) {
   const JobOutcome outcome = ReplaceMatches(b.table, MarksOf(b), job, count != 0, nullptr);
   KeepMatch(b, job);
   if (outcome.error != 0) ReportError(b, outcome.error);
-  ReplaceReport(b, count + static_cast<uint32_t>(outcome.count));
+  // A run refused before it began has nothing to count but the confirmed
+  // replacements before it.
+  if (outcome.code != kJobRefused || count != 0) ReplaceReport(b, count + static_cast<uint32_t>(outcome.count));
 }
 
 void ReplaceReport(Browser& b, uint32_t count) {

@@ -102,8 +102,10 @@ struct LockRanges {
   uint64_t offset[kMaxLockRanges] = {};
   uint64_t length[kMaxLockRanges] = {};
   uint8_t count = 0;  // ranges listed, sorted, none meeting another
-  uint8_t held = 0;   // nonzero while this table holds them all
+  uint8_t held = 0;   // kLocksHeld while this table holds them all, kLocksCovered inside its table locks
 };
+inline constexpr uint8_t kLocksHeld = 1;
+inline constexpr uint8_t kLocksCovered = 2;  // taken by nothing: the table's file locks hold them
 
 // Why a table is open for reading only.
 enum ReadOnlyReason : uint8_t {
@@ -161,6 +163,7 @@ struct DbfTable {
   uint8_t* priorRecord = nullptr;      // a record as the file held it right before a write (for the observers)
   uint8_t* freshRecord = nullptr;      // recordLength + 1 bytes: a record read again, or one with its end byte
   LockRanges appendLocks;              // held from the first append of a run until its count is written
+  LockRanges tableLocks;               // every family's file lock, held by a whole-table run (TakeTableLocks)
   uint32_t foreignRecords = 0;         // while appended records wait for their count: those before them
   uint32_t claimedCount = 0;           // the header's count at open when the file held fewer records, else 0
   uint32_t unsureRecord = 0;           // a record a failed write left unknown on the file: written whole next

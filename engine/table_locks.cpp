@@ -79,8 +79,28 @@ void TableLockRanges(const DbfTable& t, LockRanges* r) {
   else Add(r, kFoxBase, kFoxFileLength + 1);
 }
 
+namespace {
+
+// True when every range of inner lies inside one range of outer.
+bool Covers(const LockRanges& outer, const LockRanges& inner) {
+  for (uint8_t i = 0; i < inner.count; ++i) {
+    bool inside = false;
+    for (uint8_t o = 0; o < outer.count && !inside; ++o)
+      inside = outer.offset[o] <= inner.offset[i] &&
+               inner.offset[i] + inner.length[i] <= outer.offset[o] + outer.length[o];
+    if (!inside) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TakeLocks(const DbfTable& t, LockRanges* r) {
   if (r->held) return true;
+  if (t.tableLocks.held && Covers(t.tableLocks, *r)) {
+    r->held = kLocksCovered;
+    return true;
+  }
   const uint32_t start = PlatTickCount();
   for (uint8_t i = 0; i < r->count; ++i) {
     while (!PlatFileLock(t.file, r->offset[i], r->length[i])) {
@@ -91,12 +111,27 @@ bool TakeLocks(const DbfTable& t, LockRanges* r) {
       PlatSleep(kLockRetryMilliseconds);
     }
   }
-  r->held = 1;
+  r->held = kLocksHeld;
   return true;
 }
 
 void ReleaseLocks(const DbfTable& t, LockRanges* r) {
-  if (!r->held) return;
-  for (uint8_t i = 0; i < r->count; ++i) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+  if (r->held == kLocksHeld)
+    for (uint8_t i = 0; i < r->count; ++i) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
   r->held = 0;
+}
+
+bool TakeTableLocks(DbfTable& t) {
+  if (t.tableLocks.held) return true;
+  if (t.appendLocks.held) FlushHeader(t);
+  if (t.appendLocks.held) return false;
+  TableLockRanges(t, &t.tableLocks);
+  return TakeLocks(t, &t.tableLocks);
+}
+
+void ReleaseTableLocks(DbfTable& t) {
+  // Appends made under the file locks have their count written while the
+  // locks still keep others out.
+  if (t.appendLocks.held == kLocksCovered) FlushHeader(t);
+  ReleaseLocks(t, &t.tableLocks);
 }

@@ -158,6 +158,8 @@ enum MessageNumber : int {
   MPairCompleted = 241,     // an export cut off between its two files, found and completed
   MPairRolledBack = 242,    // the same, taken back: the earlier files stand
   MPairLeft = 243,          // the same, which cannot be put right now
+  // Beside the table's own program (280 … 289).
+  MTableLockRefused = 280,  // a whole-table run (pack, replace) refused: another program holds a lock in it
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
@@ -179,6 +181,7 @@ enum ErrorCode : int {
   kErrTableKind = 225,      // names the table's path
   kErrNumberRefused = 226,
   kErrOwnerRefused = 240,
+  kErrTableLocked = 280,    // names the table's path
   kErrExportCreate = 21,
   kErrExportWrite = 23,
   kErrMemoTemp = 43,

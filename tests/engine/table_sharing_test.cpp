@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/autoincrement.h"
 #include "engine/byte_order.h"
@@ -16,6 +18,7 @@
 #include "engine/table_locks.h"
 #include "engine_test.h"
 #include "memory_volume.h"
+#include "other_program.h"
 
 namespace {
 
@@ -450,6 +453,47 @@ TEST_F(RealFileLocks, TwoRunsWriteBesideEachOther) {
   EXPECT_EQ(record(4), Person("added 1", 1));
   EXPECT_EQ(record(5), Person("added 2", 1));
   EXPECT_EQ(after.back(), 0x1A);
+}
+
+// A whole-table run's file locks on a real file (natively and under wine): a
+// lock of any family another program holds refuses them, nothing held; held,
+// they keep every family's record and append locks out, while this run's own
+// record writes and appends go through inside them and leave them whole; let
+// go, the other program locks again.
+TEST_F(RealFileLocks, TheTableLocksKeepEveryFamilyOutButLetThisRunWrite) {
+  const std::string path = Put("t.dbf", TableBytes(People(3)));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  OtherProgram other(path);
+  ASSERT_NE(other.file, kNoFile);
+  const uint64_t kAppendBytes[] = {0xEFFFFFFF, 1000000000, 0x40000000};  // dBase, Clipper, FoxPro
+  std::vector<uint64_t> held;
+  for (int family = 0; family < OtherProgram::kFamilies; ++family)
+    held.push_back(OtherProgram::RecordLockAt(family, 2, kHeaderLength, kRecordLength));
+  held.insert(held.end(), std::begin(kAppendBytes), std::end(kAppendBytes));
+  for (uint64_t at : held) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(PlatFileLock(other.file, at, 1));
+    EXPECT_FALSE(TakeTableLocks(table));
+    EXPECT_EQ(table.tableLocks.held, 0);
+    ASSERT_TRUE(PlatFileUnlock(other.file, at, 1));
+  }
+
+  ASSERT_TRUE(TakeTableLocks(table));
+  EXPECT_EQ(other.RecordLocksTaken(2, kHeaderLength, kRecordLength), 0);
+  for (uint64_t at : kAppendBytes) EXPECT_FALSE(PlatFileLock(other.file, at, 1)) << at;
+  ASSERT_EQ(ReadRecordFresh(table, 2), kRecordOk);
+  SelectField(table, 0);
+  SetFieldText(table, "mine");
+  EXPECT_EQ(WriteRecord(table), kRecordOk) << "its own record locks lie inside the file locks";
+  EXPECT_EQ(AppendRecordAndCount(table), kRecordOk);
+  EXPECT_EQ(other.RecordLocksTaken(2, kHeaderLength, kRecordLength), 0) << "the writes left the file locks whole";
+  EXPECT_EQ(other.RecordLocksTaken(4, kHeaderLength, kRecordLength), 0);
+  ReleaseTableLocks(table);
+  EXPECT_EQ(other.RecordLocksTaken(2, kHeaderLength, kRecordLength), OtherProgram::kFamilies);
+  CloseTable(table);
+  const Bytes after = Contents(path);
+  EXPECT_EQ(after[4], 4);
+  EXPECT_EQ(std::string(after.begin() + RecordAt(2) + 1, after.begin() + RecordAt(2) + 5), "mine");
 }
 
 }  // namespace
