@@ -7,7 +7,11 @@
 // the memo can be read and a saved change is refused with error 8. A dBase
 // III text holding 0x1A (which would end it early) is refused with its own
 // message; a failed write-back is error 10 and leaves memo and field as they
-// were. The temporary file is removed on every way out.
+// were. Beside another program: the editor starts from the record as the
+// file holds it; a save after that program changed the memo's reference
+// meanwhile, removed records, or while it holds the record's lock is said by
+// its own message naming the record, nothing stored, and the table is shown
+// again. The temporary file is removed on every way out.
 #include "commands/memo_edit.h"
 
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
 #include "engine/memo_file.h"
+#include "engine/field_values.h"
 #include "engine/memo_layout.h"
 #include "engine/temporary_files.h"
 #include "screen/code_tables.h"
@@ -72,8 +77,15 @@ bool Exported(const Browser& b, int code) {
   }
 }
 
-// Writes the saved text of the file back as the memo of record `record`.
-void WriteBack(Browser& b, const char* path, uint32_t record, const char* title) {
+// A record write or read another program's work refused: said, and the
+// table shown as the file holds it now; any other failure as fallback.
+void Refused(Browser& b, int recordCode, uint32_t record, int fallback) {
+  if (ReportRecordFailure(b, recordCode, record, fallback)) DrawGrid(b);
+}
+
+// Writes the saved text of the file back as the memo of record `record`,
+// whose field named block when the editor opened.
+void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, const char* title) {
   if (b.readOnly || b.table.memoReadOnly) {
     ReportError(b, kErrReadOnly);
     return;
@@ -84,14 +96,20 @@ void WriteBack(Browser& b, const char* path, uint32_t record, const char* title)
   }
   // The buffer may hold another record now (a repaint while the editor ran):
   // the record is read by number before its block number can be written.
-  if (ReadStoredRecord(b, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
+  if (const int read = ReadStoredRecord(b, record); read != kRecordOk) {
+    Refused(b, read, record, kErrRecord);
     return;
   }
   SelectField(b, *b.currentColumn);
-  if (ImportMemo(b.table, path) != kMemoDone) {
+  // Another program gave the record another memo while the text was edited:
+  // its memo is not replaced by a text edited from the old one.
+  if (static_cast<uint32_t>(MemoBlockNumber(b.table)) != block) {
+    Refused(b, kRecordConflict, record, kErrMemoCopy);
+    return;
+  }
+  if (const int stored = ImportMemo(b.table, path); stored != kMemoDone) {
     b.table.bufferedRecord = 0;  // the next command reads the record from the file
-    ReportError(b, kErrMemoCopy);
+    Refused(b, RecordCodeOfMemo(stored), record, kErrMemoCopy);
     return;
   }
   DrawGrid(b);
@@ -102,8 +120,8 @@ void WriteBack(Browser& b, const char* path, uint32_t record, const char* title)
 void EditMemo(Browser& b) {
   if (!b.currentColumn) return;
   const uint32_t record = CursorRecord(b);
-  if (ReadRecord(b.table, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
+  if (const int read = ReadStoredRecord(b, record); read != kRecordOk) {
+    Refused(b, read, record, kErrRecord);
     return;
   }
   SelectField(b, *b.currentColumn);
@@ -129,6 +147,6 @@ void EditMemo(Browser& b) {
   // The file is removed here once its text has been read back: a host that
   // deleted it when the editor closes would leave nothing to read.
   const int answer = hostInfo.Editor(path, caption, 0, top, -1, bottom, EF_DISABLEHISTORY, 0, 1);
-  if (answer == EEC_MODIFIED) WriteBack(b, path, record, title);
+  if (answer == EEC_MODIFIED) WriteBack(b, path, record, block, title);
   PlatFileDelete(path);
 }

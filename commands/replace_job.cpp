@@ -97,7 +97,14 @@ JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& j
         ++replaced;
       }
     }
-    if (replaced != 0 && WriteRecord(table) != kRecordOk) return {kJobFailed, kErrRecord, outcome.count};
+    if (replaced != 0) {
+      const int written = WriteRecord(table);
+      if (written != kRecordOk) {
+        job.failedRecord = r;
+        job.failedWrite = written;
+        return {kJobFailed, kErrRecord, outcome.count};
+      }
+    }
     outcome.count += replaced;
     first = job.allColumns ? 0 : job.current;
   }
@@ -108,6 +115,8 @@ JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& j
 
 JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                           const JobProgress* progress) {
+  job.failedRecord = 0;
+  job.failedWrite = kRecordOk;
   if (!HasCurrentField(job)) return JobOutcome{};
   // E4: the run holds the table's file locks from its first read to its end.
   if (!TakeTableLocks(table)) return {kJobRefused, kErrTableLocked, 0};

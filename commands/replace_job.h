@@ -39,6 +39,6 @@ void PutReplacement(DbfTable& table, SearchJob& job);
 // from record 1, or with resume from the cursor record's current field on,
 // where the confirmed replacements stopped. Count: the replacements written.
 // A record that cannot be read or written ends the run with kJobFailed and
-// error 2 (E3); a lock another program holds refuses it with kJobRefused (E4).
+// error 2 (E3), a failed write with its record and code in the job; a lock another program holds refuses it with kJobRefused (E4).
 JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                           const JobProgress* progress);

@@ -66,7 +66,24 @@ enum MemoCode : int {
   kMemoBad = 14,           // read error, bad block, text past the file, write error
   kMemoHoldsEndByte = 15,  // CopyMemoFrom: a dBase III memo cannot hold the text's 0x1A
   kMemoSourceBad = 16,     // CopyMemoFrom: the source memo is not there or cannot be read
+  // ImportMemo, StoreMemo: the record's write was refused by another
+  // program's work (RecordCode kRecordLocked, kRecordGone, kRecordConflict);
+  // nothing of the store stays.
+  kMemoRecordLocked = 17,
+  kMemoRecordGone = 18,
+  kMemoRecordConflict = 19,
 };
+// The RecordCode of a refused record write behind a memo code (kRecordOk for
+// kMemoDone, kRecordIoError for any other failure).
+inline int RecordCodeOfMemo(int memoCode) {
+  switch (memoCode) {
+    case kMemoDone: return kRecordOk;
+    case kMemoRecordLocked: return kRecordLocked;
+    case kMemoRecordGone: return kRecordGone;
+    case kMemoRecordConflict: return kRecordConflict;
+    default: return kRecordIoError;
+  }
+}
 
 // Where the text of the memo at block lies in the memo file, checked as
 // ExportMemo checks it (buffer: memoBlockSize bytes). blockType is the

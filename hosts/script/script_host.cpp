@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -170,6 +171,7 @@ int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t
   if (!s.edits.empty()) {
     const ScriptEdit edit = s.edits.front();
     s.edits.pop_front();
+    if (edit.meanwhile) edit.meanwhile();
     const std::string after = Utf8ToOem(edit.text, &call.missing);
     if (edit.save && after != before)
       call.answer = WriteOemFile(oemPath, after) ? kEditorSaved : kEditorOpenError;
@@ -412,8 +414,8 @@ void Call(Script& s, std::function<void(Script&)> action) {
   s.steps.push_back(std::move(step));
 }
 
-void QueueEdit(Script& s, std::string_view utf8Text, bool save) {
-  s.edits.push_back(ScriptEdit{std::string(utf8Text), save});
+void QueueEdit(Script& s, std::string_view utf8Text, bool save, std::function<void()> meanwhile) {
+  s.edits.push_back(ScriptEdit{std::string(utf8Text), save, std::move(meanwhile)});
 }
 
 int RunCommandLine(Script& s, std::string_view utf8Text) {

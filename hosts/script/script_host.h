@@ -63,10 +63,13 @@ struct ScriptStep {
 };
 
 // What the plug-in's editor call should do: replace the file's text (UTF-8,
-// written in OEM) and save, or close without saving.
+// written in OEM) and save, or close without saving; meanwhile (may be
+// empty) runs while the editor is open, as another program working on the
+// files while the user edits.
 struct ScriptEdit {
   std::string text;
   bool save = false;
+  std::function<void()> meanwhile;
 };
 
 // One call of the host's editor, as the test reads it afterwards.
@@ -145,7 +148,8 @@ const ScriptScreen& Shot(const Script& s, int index);
 void Call(Script& s, std::function<void(Script&)> action);
 // The next editor call replaces the text and saves it, or (save false)
 // leaves it unchanged; with no queued edit an editor closes unsaved.
-void QueueEdit(Script& s, std::string_view utf8Text, bool save = true);
+// meanwhile runs while that editor is open.
+void QueueEdit(Script& s, std::string_view utf8Text, bool save = true, std::function<void()> meanwhile = {});
 
 // Runs the plug-in; each answers the run entry's HostRunResult (kRunBadScript
 // without running when a key name was unknown). The first answer that is not

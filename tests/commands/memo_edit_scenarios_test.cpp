@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/checked_io.h"
+#include "other_program.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
@@ -117,6 +119,56 @@ TEST_F(MemoEditing, DbaseThreeRefusesItsEndByte) {
   Run("/E m.tbl");
   EXPECT_TRUE(HasText(Shot(s, box), "cannot hold the byte 1A")) << ScreenText(Shot(s, box));
   EXPECT_EQ(MemoFile(), before);
+}
+
+// While the text is in the editor another program holds record 2's lock,
+// gives the record another memo, or removes records: the save is refused
+// with the message of what it did, naming the record, the memo file stays
+// byte for byte, and the table is shown as the file holds it.
+TEST_F(MemoEditing, ASaveThatAnotherProgramsWorkRefusesStoresNothing) {
+  struct Case {
+    const char* what;
+    const char* message;
+    int rows;  // records shown afterwards
+  } cases[] = {
+      {"lock", "Record 2 is locked by another program", 4},
+      {"memo", "Another program changed this value of record 2 meanwhile", 4},
+      {"cut", "Another program removed records", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(2);
+    const std::string memo = MemoFile();
+    const std::string table = ReadFolderFile(s, "m.tbl");
+    auto u16 = [&](size_t at) { return static_cast<uint8_t>(table[at]) | static_cast<uint8_t>(table[at + 1]) << 8; };
+    const uint64_t headerLength = u16(8), recordLength = u16(10);
+    OtherProgram other(Path("m.tbl"));
+    ASSERT_NE(other.file, kNoFile);
+    const std::string what = c.what;
+    Start();
+    QueueEdit(s, "edited", true, [&] {
+      if (what == "lock") {
+        ASSERT_TRUE(PlatFileLock(other.file, OtherProgram::RecordLockAt(1, 2, 0, 0), 1));
+      } else if (what == "memo") {
+        const uint8_t third = static_cast<uint8_t>(table[headerLength + 2 * recordLength + 9]);
+        const uint8_t block[4] = {third, 0, 0, 0};  // record 3's memo
+        ASSERT_TRUE(WriteAllAt(other.file, headerLength + recordLength + 9, block, 4));
+      } else {
+        const uint8_t one[4] = {1, 0, 0, 0};
+        ASSERT_TRUE(WriteAllAt(other.file, 4, one, 4));
+        ASSERT_TRUE(PlatFileSetSize(other.file, static_cast<int64_t>(headerLength + recordLength)));
+      }
+    });
+    Press(s, "Right Down F4");
+    const int box = Look(s);
+    Press(s, "Enter");
+    const int after = Look(s);
+    Run("/E m.tbl");
+    ASSERT_EQ(s.editorCalls.size(), 1u);
+    EXPECT_TRUE(HasText(Shot(s, box), c.message)) << ScreenText(Shot(s, box));
+    EXPECT_EQ(MemoFile(), memo) << "no block of the refused store stays";
+    EXPECT_EQ(FilledRows(Shot(s, after)), c.rows) << ScreenText(Shot(s, after));
+  }
 }
 
 TEST_F(MemoEditing, NothingOpensWithoutAMemoOrAMemoFile) {
