@@ -52,6 +52,18 @@ void EditorRows(const Browser& b, int* top, int* bottom) {
   }
 }
 
+// A record write or read another program's work refused: said, and the
+// table shown as the file holds it now; any other failure as fallback.
+void Refused(Browser& b, int recordCode, uint32_t record, int fallback) {
+  if (ReportRecordFailure(b, recordCode, record, fallback)) DrawGrid(b);
+}
+
+// The current column's title in the screen's code page.
+void ColumnTitle(const Browser& b, char (&title)[kColumnTitleMax + 1]) {
+  std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
+  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+}
+
 bool FileHoldsByte(const char* path, uint8_t byte) {
   const PlatFile f = PlatFileOpen(path, kFileRead | kShareRead | kSequentialScan);
   if (f == kNoFile) return false;
@@ -64,8 +76,9 @@ bool FileHoldsByte(const char* path, uint8_t byte) {
   return found;
 }
 
-// Reports an ExportMemo code; true when the memo is in the file.
-bool Exported(const Browser& b, int code) {
+}  // namespace
+
+bool BlockCopied(const Browser& b, int code) {
   switch (code) {
     case kMemoDone: return true;
     case kMemoNotMemoField:
@@ -77,11 +90,20 @@ bool Exported(const Browser& b, int code) {
   }
 }
 
-// A record write or read another program's work refused: said, and the
-// table shown as the file holds it now; any other failure as fallback.
-void Refused(Browser& b, int recordCode, uint32_t record, int fallback) {
-  if (ReportRecordFailure(b, recordCode, record, fallback)) DrawGrid(b);
+bool BeginBlockCopy(Browser& b, uint32_t* record, char* path) {
+  if (!b.currentColumn) return false;
+  *record = CursorRecord(b);
+  if (const int read = ReadStoredRecord(b, *record); read != kRecordOk) {
+    Refused(b, read, *record, kErrRecord);
+    return false;
+  }
+  SelectField(b, *b.currentColumn);
+  if (MakeEditorTemporary(path)) return true;
+  ReportError(b, kErrMemoTemp);
+  return false;
 }
+
+namespace {
 
 // Writes the saved text of the file back as the memo of record `record`,
 // whose field named block when the editor opened.
@@ -118,30 +140,19 @@ void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, co
 }  // namespace
 
 void EditMemo(Browser& b) {
-  if (!b.currentColumn) return;
-  const uint32_t record = CursorRecord(b);
-  if (const int read = ReadStoredRecord(b, record); read != kRecordOk) {
-    Refused(b, read, record, kErrRecord);
-    return;
-  }
-  SelectField(b, *b.currentColumn);
+  uint32_t record = 0;
   char path[kTemporaryPathMax] = "";
-  if (!MakeEditorTemporary(path)) {
-    ReportError(b, kErrMemoTemp);
-    return;
-  }
+  if (!BeginBlockCopy(b, &record, path)) return;
   uint32_t block = 0;
-  if (!Exported(b, ExportMemo(b.table, path, &block))) {
+  if (!BlockCopied(b, ExportMemo(b.table, path, &block))) {
     PlatFileDelete(path);
     return;
   }
 
   char title[kColumnTitleMax + 1];
-  std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
-  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+  ColumnTitle(b, title);
   char caption[96];
-  std::snprintf(caption, sizeof caption, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
-                static_cast<unsigned long>(block));
+  BlockCaption(b, record, block, caption, sizeof caption);
   int top = 0, bottom = -1;
   EditorRows(b, &top, &bottom);
   // The file is removed here once its text has been read back: a host that
@@ -149,4 +160,11 @@ void EditMemo(Browser& b) {
   const int answer = hostInfo.Editor(path, caption, 0, top, -1, bottom, EF_DISABLEHISTORY, 0, 1);
   if (answer == EEC_MODIFIED) WriteBack(b, path, record, block, title);
   PlatFileDelete(path);
+}
+
+void BlockCaption(const Browser& b, uint32_t record, uint32_t block, char* caption, size_t size) {
+  char title[kColumnTitleMax + 1];
+  ColumnTitle(b, title);
+  std::snprintf(caption, size, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
+                static_cast<unsigned long>(block));
 }

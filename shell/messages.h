@@ -158,8 +158,10 @@ enum MessageNumber : int {
   MPairCompleted = 241,     // an export cut off between its two files, found and completed
   MPairRolledBack = 242,    // the same, taken back: the earlier files stand
   MPairLeft = 243,          // the same, which cannot be put right now
-  // Beside the table's own program (280 … 289).
+  // Beside the table's own program (280 … 289): whole-table locks, binary objects.
   MTableLockRefused = 280,  // a whole-table run (pack, replace) refused: another program holds a lock in it
+  MObjectNoViewer = 281,    // F3/F4 on a G or P column: the host has no viewer for the object
+  MObjectNone = 282,        // F3/F4 on a G or P column: the record holds no object there
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -180,6 +180,17 @@ int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t
   return call.answer;
 }
 
+bool RunViewer(void* context, const char* oemPath, const char* oemTitle, uint32_t flags) {
+  Script& s = *static_cast<Script*>(context);
+  ScriptViewerCall call;
+  call.path = oemPath;
+  call.title = OemToUtf8(oemTitle);
+  call.flags = flags;
+  const bool read = ReadWholeFile(oemPath, &call.bytes);
+  s.viewerCalls.push_back(call);
+  return read;
+}
+
 void SetClipboard(void* context, const char* oemText) {
   static_cast<Script*>(context)->clipboard = OemToUtf8(oemText);
 }
@@ -230,6 +241,7 @@ int RunInFolder(Script& s, Entry entry) {
   fe.pendingEvents = PendingEvents;
   fe.peekEvent = PeekEvent;
   fe.runEditor = RunEditor;
+  if (!s.noViewer) fe.runViewer = RunViewer;
   fe.setClipboard = SetClipboard;
   HostInstallFrontEnd(&fe, s.width, s.height);
   s.result = entry();

@@ -82,6 +82,14 @@ struct ScriptEditorCall {
   int missing = 0;       // characters of the edit the OEM code page lacks
 };
 
+// One call of the host's viewer: the file as it was shown, byte for byte.
+struct ScriptViewerCall {
+  std::string path;   // OEM, as the plug-in gave it
+  std::string title;  // UTF-8
+  std::string bytes;  // the file's bytes when the viewer opened
+  uint32_t flags = 0;
+};
+
 struct Script {
   std::string plugin;    // module path
   std::string folder;    // working folder of the run ("" keeps the current one)
@@ -97,6 +105,8 @@ struct Script {
   std::vector<ScriptScreen> waits;  // every wait for input, when recordWaits
   ScriptScreen last;                // the screen when the queue ran out
   std::vector<ScriptEditorCall> editorCalls;
+  std::vector<ScriptViewerCall> viewerCalls;
+  bool noViewer = false;            // the host has no viewer (Viewer answers FALSE)
   std::string clipboard;            // UTF-8
   int eventsTaken = 0;
   int result = 0;                   // the run entry's HostRunResult, or kRunBadScript
