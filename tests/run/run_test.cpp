@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "engine/checked_io.h"
+#include "other_program.h"
 #include "platform/platform.h"
 #include "run/settings.h"
 #include "screen_read.h"
@@ -110,6 +112,26 @@ TEST_F(ScreenTest, TheFirstRecordOfAnEmptyTableIsBlank) {
   ASSERT_EQ(bytes.size(), header + 15 + 1);
   EXPECT_EQ(bytes.substr(header), std::string(" Zed       ") + std::string(4, ' ') + "\x1A");
   EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 1);
+}
+
+// Another program changes a value while the table is shown, the count as it
+// was: the next key, a move inside the window too, shows it.
+TEST_F(ScreenTest, AnotherProgramsValueShowsAtTheNextMoveInsideTheWindow) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 10}};
+  for (const char* name : {"first", "second", "third"}) spec.records.push_back(RecordBytes().Text(name, 10));
+  Put("t.dbf", spec);
+  Call(s, [this](Script&) {
+    OtherProgram other(Path("t.dbf"));
+    ASSERT_TRUE(WriteAllAt(other.file, 32 + 32 + 1 + 11 + 1, "CHANGED   ", 10));  // record 2's NAME
+  });
+  Press(s, "Down");
+  const int moved = Look(s);
+  Run("t.dbf");
+  EXPECT_NE(GridLine(Shot(s, moved), 1).find("CHANGED"), std::string::npos) << ScreenText(Shot(s, moved));
+  EXPECT_EQ(CursorRecordOf(Shot(s, moved)), 2);
 }
 
 TEST_F(ScreenTest, EmptyTableOpenedReadOnlyOffersNoRecordAndEnds) {
