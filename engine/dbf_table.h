@@ -101,11 +101,10 @@ inline constexpr uint32_t kMaxLockRanges = 4;
 struct LockRanges {
   uint64_t offset[kMaxLockRanges] = {};
   uint64_t length[kMaxLockRanges] = {};
-  uint8_t count = 0;  // ranges listed, sorted, none meeting another
-  uint8_t held = 0;   // kLocksHeld while this table holds them all, kLocksCovered inside its table locks
+  uint8_t count = 0;  // ranges listed, sorted, none overlapping another
+  uint8_t held = 0;   // nonzero while this table holds them all
+  uint8_t taken = 0;  // bit i: range i locked for this set (the others lie inside locks the table held already)
 };
-inline constexpr uint8_t kLocksHeld = 1;
-inline constexpr uint8_t kLocksCovered = 2;  // taken by nothing: the table's file locks hold them
 
 // Why a table is open for reading only.
 enum ReadOnlyReason : uint8_t {

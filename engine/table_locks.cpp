@@ -1,8 +1,12 @@
 // The lock ranges of each family and taking them. A set is kept sorted with
 // overlapping ranges joined: a handle may not lock a range it already holds
-// on Windows, and two families' ranges can meet (Clipper's file lock and
+// on Windows (and a POSIX unlock would free what another set of the table
+// still holds), so a range the table holds already through another set is
+// not taken again; and two families' ranges can meet (Clipper's file lock and
 // FoxPro's lie side by side).
 #include "engine/table_locks.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -21,13 +25,16 @@ constexpr uint8_t kStructuralIndex = 0x01;  // header byte 28
 
 bool Indexed(const DbfTable& t) { return (t.header.tableFlags & kStructuralIndex) != 0; }
 
-// Adds [offset, offset + length) to the set, joined with the ranges it meets.
+// Adds [offset, offset + length) to the set, joined with the ranges it
+// overlaps. Ranges that only touch stay apart, so that a byte another set of
+// the table holds (dBase's header byte beside record 1's) is a range of its
+// own, passed over whole.
 void Add(LockRanges* r, uint64_t offset, uint64_t length) {
   uint64_t end = offset + length;
   uint8_t kept = 0;
   for (uint8_t i = 0; i < r->count; ++i) {
     const uint64_t otherEnd = r->offset[i] + r->length[i];
-    if (r->offset[i] <= end && offset <= otherEnd) {
+    if (r->offset[i] < end && offset < otherEnd) {
       if (r->offset[i] < offset) offset = r->offset[i];
       if (otherEnd > end) end = otherEnd;
       continue;
@@ -81,43 +88,51 @@ void TableLockRanges(const DbfTable& t, LockRanges* r) {
 
 namespace {
 
-// True when every range of inner lies inside one range of outer.
-bool Covers(const LockRanges& outer, const LockRanges& inner) {
-  for (uint8_t i = 0; i < inner.count; ++i) {
-    bool inside = false;
-    for (uint8_t o = 0; o < outer.count && !inside; ++o)
-      inside = outer.offset[o] <= inner.offset[i] &&
-               inner.offset[i] + inner.length[i] <= outer.offset[o] + outer.length[o];
-    if (!inside) return false;
-  }
-  return true;
+// True when [offset, offset + length) lies inside one range of the set.
+bool Inside(const LockRanges& set, uint64_t offset, uint64_t length) {
+  for (uint8_t i = 0; i < set.count; ++i)
+    if (set.offset[i] <= offset && offset + length <= set.offset[i] + set.length[i]) return true;
+  return false;
+}
+
+// True when the table holds the range already through another of its sets
+// (its file locks, or the append locks while a count waits).
+bool HeldAlready(const DbfTable& t, const LockRanges* r, uint64_t offset, uint64_t length) {
+  for (const LockRanges* other : {&t.tableLocks, &t.appendLocks})
+    if (other != r && other->held && Inside(*other, offset, length)) return true;
+  return false;
+}
+
+void UnlockTaken(const DbfTable& t, LockRanges* r) {
+  for (uint8_t i = 0; i < r->count; ++i)
+    if (r->taken & (1u << i)) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+  r->taken = 0;
 }
 
 }  // namespace
 
 bool TakeLocks(const DbfTable& t, LockRanges* r) {
   if (r->held) return true;
-  if (t.tableLocks.held && Covers(t.tableLocks, *r)) {
-    r->held = kLocksCovered;
-    return true;
-  }
+  r->taken = 0;
   const uint32_t start = PlatTickCount();
   for (uint8_t i = 0; i < r->count; ++i) {
+    if (HeldAlready(t, r, r->offset[i], r->length[i])) continue;
     while (!PlatFileLock(t.file, r->offset[i], r->length[i])) {
       if (PlatTickCount() - start >= kLockWaitMilliseconds) {
-        while (i-- > 0) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+        UnlockTaken(t, r);
         return false;
       }
       PlatSleep(kLockRetryMilliseconds);
     }
+    r->taken = static_cast<uint8_t>(r->taken | (1u << i));
   }
-  r->held = kLocksHeld;
+  r->held = 1;
   return true;
 }
 
 void ReleaseLocks(const DbfTable& t, LockRanges* r) {
-  if (r->held == kLocksHeld)
-    for (uint8_t i = 0; i < r->count; ++i) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+  if (!r->held) return;
+  UnlockTaken(t, r);
   r->held = 0;
 }
 
@@ -130,8 +145,8 @@ bool TakeTableLocks(DbfTable& t) {
 }
 
 void ReleaseTableLocks(DbfTable& t) {
-  // Appends made under the file locks have their count written while the
-  // locks still keep others out.
-  if (t.appendLocks.held == kLocksCovered) FlushHeader(t);
+  // Appends made under the file locks (their own locks not taken) have
+  // their count written while the file locks still keep others out.
+  if (t.appendLocks.held && t.appendLocks.taken == 0) FlushHeader(t);
   ReleaseLocks(t, &t.tableLocks);
 }

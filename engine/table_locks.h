@@ -25,10 +25,11 @@
 // holds it too); an append locks each family's header byte and dBase's
 // append byte. A run over the whole table (a pack, a replace run) holds
 // every family's file lock from its start to its end, so that no program
-// writes a record while it reads and writes them all; the record and
-// header locks its own writes take meanwhile lie inside those and are not
-// taken again (a handle may not lock a range it holds on Windows, and a
-// POSIX unlock would free the file lock's part). A lock that another
+// writes a record while it reads and writes them all. A range the table
+// holds already through another of its sets (the file locks, or the append
+// locks while appended records wait for their count: dBase's header byte of
+// a record write) is not taken again: a handle may not lock a range it holds
+// on Windows, and a POSIX unlock would free it for the other set too. A lock that another
 // program holds is tried again for a short while (kLockWaitMilliseconds);
 // then the write or the run is refused and nothing is written.
 #pragma once
@@ -48,8 +49,8 @@ void TableLockRanges(const DbfTable& table, LockRanges* ranges);
 
 // Takes every range of ranges on the table's file, each tried until the
 // wait is over; false (nothing held) when one of them stays with another
-// program. ranges->held tells what is held: kLocksCovered, with nothing
-// taken, when the table's file locks hold every range already.
+// program. ranges->held tells what is held, ranges->taken which ranges
+// were locked for it (the others the table held already).
 bool TakeLocks(const DbfTable& table, LockRanges* ranges);
 // Releases what TakeLocks took (nothing when nothing is held).
 void ReleaseLocks(const DbfTable& table, LockRanges* ranges);

@@ -251,7 +251,11 @@ TEST_F(HostileTables, EachIsAnsweredWithItsCode) {
          spec.recordCount = UINT32_MAX;
          const std::string path = site.Put("t.dbf", TableBytes(spec));
          const uint64_t size = 97 + uint64_t{UINT32_MAX} * 13;
-         std::filesystem::resize_file(path, size);
+         // Through the file layer: a 32-bit Windows C runtime cannot state
+         // the size to std::filesystem.
+         const PlatFile file = PlatFileOpen(path.c_str(), kFileWrite | kShareRead | kShareWrite);
+         EXPECT_TRUE(PlatFileSetSize(file, static_cast<int64_t>(size)));
+         PlatFileClose(file);
          site.Count(size);
          return path;
        },

@@ -496,6 +496,36 @@ TEST_F(RealFileLocks, TheTableLocksKeepEveryFamilyOutButLetThisRunWrite) {
   EXPECT_EQ(std::string(after.begin() + RecordAt(2) + 1, after.begin() + RecordAt(2) + 5), "mine");
 }
 
+// While this run's appended record waits for its count it holds the append
+// locks; a record write meanwhile (whose dBase header byte lies inside them)
+// goes through on a real file (natively and under wine) and leaves them
+// whole: another program takes none of them until the count is written.
+TEST_F(RealFileLocks, ARecordWriteWhileAnAppendWaitsLeavesTheAppendLocksWhole) {
+  const std::string path = Put("t.dbf", TableBytes(People(3)));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  OtherProgram other(path);
+  const uint64_t kAppendBytes[] = {0xEFFFFFFE, 0xEFFFFFFF, 1000000000, 0x40000000};
+  auto appendLocksTaken = [&] {
+    int taken = 0;
+    for (uint64_t at : kAppendBytes)
+      if (PlatFileLock(other.file, at, 1)) {
+        PlatFileUnlock(other.file, at, 1);
+        ++taken;
+      }
+    return taken;
+  };
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  EXPECT_EQ(appendLocksTaken(), 0);
+  ASSERT_EQ(ReadRecordFresh(table, 1), kRecordOk);
+  SelectField(table, 0);
+  SetFieldText(table, "mine");
+  EXPECT_EQ(WriteRecord(table), kRecordOk);
+  EXPECT_EQ(appendLocksTaken(), 0) << "the record write let go of none of them";
+  EXPECT_EQ(other.RecordLocksTaken(1, kHeaderLength, kRecordLength), OtherProgram::kFamilies);
+  FlushHeader(table);
+  EXPECT_EQ(appendLocksTaken(), 4);
+}
+
 }  // namespace
 
 #if !defined(_WIN32)
