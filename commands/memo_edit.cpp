@@ -19,8 +19,8 @@
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
-#include "engine/memo_file.h"
 #include "engine/field_values.h"
+#include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/temporary_files.h"
 #include "screen/code_tables.h"
