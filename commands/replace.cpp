@@ -1,7 +1,9 @@
 // Replace on the browse run: the dialog, the question before each
 // replacement with its preview, the confirmed replacement stored and
 // written, the unconfirmed run as a job filled from the run, and the count
-// report.
+// report. A write another program's work refused (a lock, a value it
+// changed, records it removed) is said by its own message naming the
+// record; the caller shows the table again.
 #include "commands/replace.h"
 
 #include <cstdio>
@@ -101,14 +103,18 @@ uint16_t ReplaceDialog(Browser& b) {
   return static_cast<uint16_t>(closedOn - kItemMasks);
 }
 
-int StoreReplacement(Browser& b) {
+bool StoreReplacement(Browser& b) {
   SearchJob job;
   FillSearchJob(b, kSearchAll, job);
   PutReplacement(b.table, job);
   KeepMatch(b, job);
   // A failed write has the engine forget the buffer, which holds text the
   // file does not: the next command reads the record again.
-  return WriteRecord(b.table);
+  const uint32_t record = b.table.bufferedRecord;
+  const int written = WriteRecord(b.table);
+  if (written == kRecordOk) return true;
+  ReportRecordFailure(b, written, record, kErrRecord);
+  return false;
 }
 
 int SkipOffset(const Browser& b) { return b.search.matchLength > 1 ? b.search.matchLength : 1; }
@@ -161,8 +167,11 @@ void ReplaceAll(Browser& b, uint16_t mode, uint32_t count) {
   FillSearchJob(b, mode, job);
   const JobOutcome outcome = ReplaceMatches(b.table, MarksOf(b), job, count != 0, nullptr);
   KeepMatch(b, job);
-  if (outcome.error != 0) ReportError(b, outcome.error);
-  ReplaceReport(b, count + static_cast<uint32_t>(outcome.count));
+  if (job.failedRecord != 0) ReportRecordFailure(b, job.failedWrite, job.failedRecord, outcome.error);
+  else if (outcome.error != 0) ReportError(b, outcome.error);
+  // A run refused before it began has nothing to count but the confirmed
+  // replacements before it.
+  if (outcome.code != kJobRefused || count != 0) ReplaceReport(b, count + static_cast<uint32_t>(outcome.count));
 }
 
 void ReplaceReport(Browser& b, uint32_t count) {

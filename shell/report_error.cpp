@@ -67,7 +67,7 @@ int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
 
   char head[kBoxText] = "";
   const char* name = nullptr;
-  if (code < 4 || code == kErrTableKind) {
+  if (code < 4 || code == kErrTableKind || code == kErrTableLocked) {
     Append(head, "Tabulor\n\n");
     name = b.fileName;
   } else {

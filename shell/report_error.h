@@ -1,8 +1,8 @@
 // The one way failures reach the user: a warning box with one button whose
 // lines are chosen by the error code (the table's path for codes below 4, the
 // export name for 21 … 40, the memo temporary file from 41 to 224; codes from
-// 225 on show the message of their own number, kErrTableKind with the table's
-// path). A path too long for the box is shortened in the middle with "...".
+// 225 on show the message of their own number, kErrTableKind and
+// kErrTableLocked with the table's path). A path too long for the box is shortened in the middle with "...".
 #pragma once
 
 #include <cstddef>

@@ -65,6 +65,10 @@ struct HostFrontEnd {
   // in OEM, flags the plug-in's EF_* word; the core itself honours the
   // delete-on-close flags). Answers a HostEditorResult.
   int (*runEditor)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags, int codePage);
+  // May be null (the host then has no viewer). Show the file at oemPath as
+  // it is, byte for byte (title in OEM, flags the plug-in's VF_* word; the
+  // core honours the delete-on-close flags); true when it was shown.
+  bool (*runViewer)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags);
   // The plug-in copied text to the clipboard (OEM). The core keeps the text
   // as well (PasteFromClipboard answers it); a front end may also pass it on
   // (OSC 52).

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -200,12 +201,24 @@ int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t
   if (!s.edits.empty()) {
     const ScriptEdit edit = s.edits.front();
     s.edits.pop_front();
+    if (edit.meanwhile) edit.meanwhile();
     const std::string after = Utf8ToPage(codePage, edit.text, &call.missing);
     if (edit.save && after != before)
       call.answer = WriteOemFile(oemPath, after) ? kEditorSaved : kEditorOpenError;
   }
   s.editorCalls.push_back(call);
   return call.answer;
+}
+
+bool RunViewer(void* context, const char* oemPath, const char* oemTitle, uint32_t flags) {
+  Script& s = *static_cast<Script*>(context);
+  ScriptViewerCall call;
+  call.path = oemPath;
+  call.title = OemToUtf8(oemTitle);
+  call.flags = flags;
+  const bool read = ReadWholeFile(oemPath, &call.bytes);
+  s.viewerCalls.push_back(call);
+  return read;
 }
 
 void SetClipboard(void* context, const char* oemText) {
@@ -258,6 +271,7 @@ int RunInFolder(Script& s, Entry entry) {
   fe.pendingEvents = PendingEvents;
   fe.peekEvent = PeekEvent;
   fe.runEditor = RunEditor;
+  if (!s.noViewer) fe.runViewer = RunViewer;
   fe.setClipboard = SetClipboard;
   HostInstallFrontEnd(&fe, s.width, s.height);
   s.result = entry();
@@ -442,8 +456,8 @@ void Call(Script& s, std::function<void(Script&)> action) {
   s.steps.push_back(std::move(step));
 }
 
-void QueueEdit(Script& s, std::string_view utf8Text, bool save) {
-  s.edits.push_back(ScriptEdit{std::string(utf8Text), save});
+void QueueEdit(Script& s, std::string_view utf8Text, bool save, std::function<void()> meanwhile) {
+  s.edits.push_back(ScriptEdit{std::string(utf8Text), save, std::move(meanwhile)});
 }
 
 int RunCommandLine(Script& s, std::string_view utf8Text) {

@@ -1,4 +1,5 @@
-// The external editor on a UTF-8 copy of a text file (see editor_bridge.h).
+// The external editor on a UTF-8 copy of a text file in a code page, and the
+// external viewer on a byte-for-byte copy of a file (see editor_bridge.h).
 // Invariants:
 //  1. The OEM file is only ever replaced whole (written beside it, then put
 //     in its place), and only with a text the user saved changed.
@@ -110,8 +111,8 @@ bool ReadNativeFile(PlatHeap heap, const char* path, Bytes* out) {
 }
 
 // A file name for the copy made from the editor's title, so that the editor
-// shows what is being edited.
-void NameFromTitle(const char* oemTitle, char* out, size_t capacity) {
+// shows what is being edited; suffix ends it (".txt" for a text).
+void NameFromTitle(const char* oemTitle, const char* suffix, char* out, size_t capacity) {
   char utf8[256];
   const size_t titleLength = oemTitle != nullptr ? std::strlen(oemTitle) : 0;
   size_t length = PageToUtf8Text(0, reinterpret_cast<const uint8_t*>(oemTitle != nullptr ? oemTitle : ""),
@@ -121,7 +122,7 @@ void NameFromTitle(const char* oemTitle, char* out, size_t capacity) {
   for (char* c = utf8; *c != 0; ++c) {
     if (*c == '/' || (static_cast<unsigned char>(*c) < 0x20)) *c = '_';
   }
-  std::snprintf(out, capacity, "%s.txt", length > 0 && utf8[0] != '.' ? utf8 : "text");
+  std::snprintf(out, capacity, "%s%s", length > 0 && utf8[0] != '.' ? utf8 : "text", suffix);
 }
 
 bool OnPath(const char* program) {
@@ -294,23 +295,77 @@ int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
   return result;
 }
 
-}  // namespace
+// A new private folder for a copy (the leftovers of processes that are gone
+// removed first); false when none can be made.
+bool MakeCopyFolder(char* folder, size_t capacity) {
+  RemoveEditorLeftovers();
+  std::snprintf(folder, capacity, "%s/%s%u-XXXXXX", TemporaryRoot(), kEditFolder,
+                static_cast<unsigned>(PlatProcessId()));
+  return mkdtemp(folder) != nullptr;
+}
 
-bool ChooseEditor(char* out, size_t capacity) {
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
+// The first of the commands named by the variables, else of the programs on
+// PATH; false when there is none.
+bool ChooseCommand(std::initializer_list<const char*> variables, std::initializer_list<const char*> programs,
+                   char* out, size_t capacity) {
+  for (const char* variable : variables) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != 0) {
       std::snprintf(out, capacity, "%s", value);
       return true;
     }
   }
-  for (const char* program : {"sensible-editor", "editor", "vi"}) {
+  for (const char* program : programs) {
     if (OnPath(program)) {
       std::snprintf(out, capacity, "%s", program);
       return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool ChooseEditor(char* out, size_t capacity) {
+  return ChooseCommand({"VISUAL", "EDITOR"}, {"sensible-editor", "editor", "vi"}, out, capacity);
+}
+
+bool ChooseViewer(char* out, size_t capacity) {
+  return ChooseCommand({"PAGER"}, {"sensible-pager", "less", "more"}, out, capacity);
+}
+
+bool RunExternalViewer(EditorBridge* bridge, const char* oemPath, const char* oemTitle) {
+  char command[1024];
+  const bool chosen = ChooseViewer(command, sizeof command);
+  Bytes bytes;
+  char folder[512];
+  bool shown = false;
+  if (chosen && ReadOemFile(bridge->heap, oemPath, &bytes) && MakeCopyFolder(folder, sizeof folder)) {
+    char name[300];
+    NameFromTitle(oemTitle, "", name, sizeof name);
+    char copyPath[900];
+    std::snprintf(copyPath, sizeof copyPath, "%s/%s", folder, name);
+    if (WriteNativeFile(copyPath, reinterpret_cast<const char*>(bytes.data), bytes.size)) {
+      SuspendScreen(bridge->screen);
+      const int status = RunCommand(command, copyPath);
+      shown = status >= 0 && status != 127;
+      if (!shown) {
+        std::fprintf(bridge->promptOut,
+                     "\ntabulor: the viewer '%s' could not be run. Set PAGER to the viewer you use.\n", command);
+        Pause(bridge);
+      }
+      ResumeScreen(bridge->screen);
+    }
+    unlink(copyPath);
+    rmdir(folder);
+  } else if (!chosen) {
+    SuspendScreen(bridge->screen);
+    std::fputs("\ntabulor: no viewer found. Set PAGER to the viewer you use.\n", bridge->promptOut);
+    Pause(bridge);
+    ResumeScreen(bridge->screen);
+  }
+  Release(bridge->heap, &bytes);
+  return shown;
 }
 
 int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle, int codePage) {
@@ -327,14 +382,11 @@ int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oem
   if (!ReadOemFile(bridge->heap, oemPath, &oem)) return kEditorOpenError;
   Bytes utf8{static_cast<uint8_t*>(PlatHeapAlloc(bridge->heap, oem.size * 3 + 1)), 0};
   char folder[512];
-  RemoveEditorLeftovers();
-  std::snprintf(folder, sizeof folder, "%s/%s%u-XXXXXX", TemporaryRoot(), kEditFolder,
-                static_cast<unsigned>(PlatProcessId()));
   int result = kEditorOpenError;
-  if (utf8.data != nullptr && mkdtemp(folder) != nullptr) {
+  if (utf8.data != nullptr && MakeCopyFolder(folder, sizeof folder)) {
     utf8.size = PageToUtf8Text(codePage, oem.data, oem.size, reinterpret_cast<char*>(utf8.data), oem.size * 3);
     char name[300];
-    NameFromTitle(oemTitle, name, sizeof name);
+    NameFromTitle(oemTitle, ".txt", name, sizeof name);
     char copyPath[900];
     std::snprintf(copyPath, sizeof copyPath, "%s/%s", folder, name);
     bool keepCopy = false;

@@ -1,4 +1,6 @@
-// The host's editor on a terminal: the user's own editor ($VISUAL, $EDITOR,
+// The host's editor and viewer on a terminal.
+//
+// The editor: the user's own editor ($VISUAL, $EDITOR,
 // else the first of sensible-editor, editor and vi on PATH) runs on a UTF-8
 // copy of the text file (in the code page of the table the host opened, else
 // the OEM page), in a private temporary folder named with the process's
@@ -35,3 +37,12 @@ void RemoveEditorLeftovers();
 
 // The shell command that starts the user's editor; false when there is none.
 bool ChooseEditor(char* out, size_t capacity);
+
+// The host's viewer on a terminal: the user's pager ($PAGER, else the first
+// of sensible-pager, less and more on PATH) runs on a copy of the file, byte
+// for byte, in a private temporary folder as the editor's copies are (named
+// from the title), with the terminal handed over to it; the copy is removed
+// afterwards. True when the pager ran; without one, or when it cannot run,
+// the user is told why and false answered.
+bool RunExternalViewer(EditorBridge* bridge, const char* oemPath, const char* oemTitle);
+bool ChooseViewer(char* out, size_t capacity);

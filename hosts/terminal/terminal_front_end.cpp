@@ -31,6 +31,10 @@ int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t
   return RunExternalEditor(&Program(context)->editor, oemPath, oemTitle, codePage);
 }
 
+bool RunViewer(void* context, const char* oemPath, const char* oemTitle, uint32_t) {
+  return RunExternalViewer(&Program(context)->editor, oemPath, oemTitle);
+}
+
 void SetClipboard(void* context, const char* oemText) {
   TerminalProgram* program = Program(context);
   const size_t length = std::strlen(oemText);
@@ -57,6 +61,7 @@ HostFrontEnd TerminalFrontEnd(TerminalProgram* program) {
   frontEnd.nextEvent = NextEvent;
   frontEnd.pendingEvents = PendingEvents;
   frontEnd.runEditor = RunEditor;
+  frontEnd.runViewer = RunViewer;
   frontEnd.setClipboard = SetClipboard;
   return frontEnd;
 }

@@ -320,18 +320,21 @@ std::vector<Conversion> Conversions() {
     cases.push_back(c);
   }
   {
-    Conversion c{"Visual FoxPro", {}, {}, 0x30, "out.fpt", "C10 T8 T8 I4 Y8 N20 N5 V6 M4 01"};
+    Conversion c{"Visual FoxPro", {}, {}, 0x30, "out.fpt", "C10 T8 T8 T8 I4 Y8 N20 N5 V6 M4 01"};
     MemoBytes memo(0, 512);
     c.spec.version = 0x83;
-    // NOTE is four bytes shorter in the new table, right before its _NullFlags.
-    c.spec.fields = {{"NAME", 'C', 12}, {"SEEN", 'B', 8}, {"STAMP", 'T', 8},         {"CODE", 'I', 4},
-                     {"PRICE", 'Y', 8}, {"BIG", 'N', 8, 0, 0x02}, {"RATE", 'N', 5, 1, 0x02},
-                     {"TAG", 'V', 6},   {"NOTE", 'M', 8},         NullFlagsSpec(1)};
-    const struct { double seen; bool null; const char* memo; } rows[] = {
-        {1.7e9 + 0.25, false, "vfp memo"}, {0.0, true, nullptr}, {86399.5, false, ""}};
+    // NOTE is four bytes shorter in the new table, right before its _NullFlags;
+    // DONE, a T of 14 digits, six bytes shorter.
+    c.spec.fields = {{"NAME", 'C', 12}, {"SEEN", 'B', 8}, {"STAMP", 'T', 8},   {"DONE", 'T', 14},
+                     {"CODE", 'I', 4},  {"PRICE", 'Y', 8}, {"BIG", 'N', 8, 0, 0x02}, {"RATE", 'N', 5, 1, 0x02},
+                     {"TAG", 'V', 6},   {"NOTE", 'M', 8},  NullFlagsSpec(1)};
+    const struct { double seen; bool null; const char* memo; const char* done; } rows[] = {
+        {1.7e9 + 0.25, false, "vfp memo", "20240229235959"},
+        {0.0, true, nullptr, "              "},
+        {86399.5, false, "", "19991231000001"}};
     for (const auto& r : rows) {
       RecordBytes rec;
-      rec.CText("x", 12).F64(r.seen).Le(2460000, 4).Le(3600000, 4).I32(-7).I64(-12345);
+      rec.CText("x", 12).F64(r.seen).Le(2460000, 4).Le(3600000, 4).Text(r.done, 14).I32(-7).I64(-12345);
       rec.I64(99).Text(" 3.5", 5).Text("ab   ", 5).Raw({2}).I64(r.memo ? memo.Add(r.memo) : 0);
       // BIG's null bit is bit 0, RATE's bit 1, TAG's length bit bit 2.
       rec.Raw({static_cast<uint8_t>(0x04 | (r.null ? 0x03 : 0))});
@@ -412,6 +415,8 @@ TEST_F(DbfMemoTest, RefusalsLeaveTheOldPairAndSayWhy) {
        MExportNoMemoVersion, nullptr},
       {"a B that is no time", {{"SEEN", 'B', 8}}, RecordBytes().F64(-5.0), {}, true, nullptr, MExportBadTime,
        "SEEN"},
+      {"a T of digits that name no time", {{"DONE", 'T', 14}}, RecordBytes().Text("20231399000000", 14), {}, true,
+       nullptr, MExportBadTime, "DONE"},
       {"a memo with 1Ah for dBase III", {{"NOTE", 'M', 8}}, RecordBytes().I64(8), {"a\x1A" "b"}, true, nullptr,
        MExportMemoEndByte, "NOTE"},
       {"a memo past the memo file", {{"NOTE", 'M', 8}}, RecordBytes().I64(99), {"text"}, false, nullptr,

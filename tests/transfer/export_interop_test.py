@@ -6,8 +6,9 @@
 #    exported as they are: python3-dbf reads the same values and memos from
 #    the export as from the source.
 #  - Tables in this system's own layout (written here byte by byte: counted
-#    C text, binary N of length 8 and M, B times) exported with "standard
-#    layout": python3-dbf reads every value and memo as the source holds it.
+#    C text, binary N of length 8 and M, B times, T of 14 digits) exported
+#    with "standard layout": python3-dbf reads every value and memo as the
+#    source holds it, and every T field has the standard 8 bytes.
 #  - Code pages: 866 and 1251 tables exported as they are; a 1251 table with
 #    the charset <<Dos>> (the new table marked 866, memos converted too);
 #    a CP1251 table as GDAL writes it (mark 0, .cpg) read back by ogrinfo.
@@ -180,6 +181,10 @@ def system_table(path, version, fields, rows, memo_kind):
                 rec += struct.pack("<d", value)
             elif kind == "M":
                 rec += struct.pack("<q", add_memo(value) if value is not None else 0)
+            elif kind == "T" and length == 14:
+                # the digits yyyymmddhhmmss; None blanks, ZEROS zeros
+                rec += value.strftime("%Y%m%d%H%M%S").encode() if isinstance(value, datetime.datetime) else \
+                    (b"0" if value == ZEROS else b" ") * 14
             elif kind == "T":
                 ms = ((value.hour * 60 + value.minute) * 60 + value.second) * 1000
                 rec += struct.pack("<II", julian(value.date()), ms)
@@ -199,6 +204,8 @@ def system_table(path, version, fields, rows, memo_kind):
 
 
 WHEN = datetime.datetime(2023, 5, 30, 20, 3, 14)
+LEAP = datetime.datetime(2024, 2, 29, 23, 59, 59)
+ZEROS = "zeros"
 SYSTEM = {
     # Only C, N, D, L and M: a dBase III table with its .dbt.
     "sd3": dict(version=0x83, memo="dbt", out_memo=".dbt", out_version=0x83,
@@ -209,20 +216,34 @@ SYSTEM = {
                       ["", 9223372036854775807, 0.0, datetime.date(1999, 12, 31), True, LONG]],
                 expect=lambda r: [r[0].rstrip(), r[1], decimal.Decimal("%.2f" % r[2]), r[3], r[4],
                                   r[5] if r[5] is not None else ""]),
-    # B times, integers and null values: a Visual FoxPro table with its .fpt.
+    # B times, T times of both lengths, integers and null values: a Visual
+    # FoxPro table with its .fpt; the T of 14 digits becomes the 8-byte T.
     "svfp": dict(version=0x30, memo="fpt", out_memo=".fpt", out_version=0x30,
                  # The nullable fields lead, as for the table above.
                  fields=[("AMOUNT", "N", 10, 2, True), ("SERIAL", "N", 8, 0, True), ("NAME", "C", 12, 0, False),
                          ("SEEN", "B", 8, 0, False), ("CODE", "I", 4, 0, False), ("STAMP", "T", 8, 0, False),
-                         ("NOTE", "M", 8, 0, False)],
-                 rows=[[12.5, 1000000007, "x", 1685476994.25, -7, WHEN, "vfp memo"],
-                       [None, None, "y", 0.0, 2147483647, WHEN, None],
-                       [-0.5, -5, "zz", 86399.0, 0, WHEN, LONG]],
+                         ("DONE", "T", 14, 0, False), ("NOTE", "M", 8, 0, False)],
+                 rows=[[12.5, 1000000007, "x", 1685476994.25, -7, WHEN, LEAP, "vfp memo"],
+                       [None, None, "y", 0.0, 2147483647, WHEN, None, None],
+                       [-0.5, -5, "zz", 86399.0, 0, WHEN, ZEROS, LONG]],
                  expect=lambda r: [dbf.Null if r[0] is None else decimal.Decimal("%.2f" % r[0]),
                                    dbf.Null if r[1] is None else r[1], r[2],
                                    datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=r[3]), r[4], r[5],
-                                   r[6] if r[6] is not None else ""]),
+                                   r[6] if isinstance(r[6], datetime.datetime) else None,
+                                   r[7] if r[7] is not None else ""]),
 }
+
+
+def descriptors(path):
+    """The type letter and length of each field descriptor of a table."""
+    with open(path, "rb") as f:
+        data = f.read()
+    out = []
+    for at in range(32, len(data) - 32, 32):
+        if data[at] == 0x0D:
+            break
+        out.append((chr(data[at + 11]), data[at + 16]))
+    return out
 
 
 def is_null(v):
@@ -251,6 +272,9 @@ def system_tables(folder):
         names, rows = read(target + ".dbf")
         if names != [f[0].lower() for f in d["fields"]]:
             fail("%s: fields %r" % (name, names))
+        for field, (kind, length) in zip(d["fields"], descriptors(target + ".dbf")):
+            if kind == "T" and length != 8:
+                fail("%s %s: a T of length %d in the standard layout" % (name, field[0], length))
         for n, (row, source_row) in enumerate(zip(rows, d["rows"]), 1):
             want = d["expect"](source_row)
             for field, got, value in zip(d["fields"], row, want):
