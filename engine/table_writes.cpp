@@ -33,8 +33,8 @@
 //      held (part of the failed write may stand on the file).
 //  D4. A failed or refused read, write or append forgets the buffered
 //      record, so nothing the file does not hold is written later from the
-//      buffer. A refused write (kRecordLocked, kRecordGone, kRecordConflict)
-//      writes nothing at all.
+//      buffer. A refused write (kRecordLocked, kRecordGone, kRecordConflict,
+//      kRecordRefused) writes nothing at all.
 //  D5. The first record write or append of a run sets the update date to
 //      today's; a record write has the header written right after it.
 //  D6. A record the user adds takes each autoincrement counter as the file

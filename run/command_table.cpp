@@ -10,6 +10,7 @@
 #include "commands/field_edit.h"
 #include "commands/header_edit.h"
 #include "commands/memo_edit.h"
+#include "commands/object_view.h"
 #include "commands/record_flags.h"
 #include "commands/search.h"
 #include "run/command_runs.h"
@@ -67,6 +68,7 @@ int FlagMarked(Browser& b, char flag) {
 }
 
 bool OnMemoColumn(Browser& b) { return IsMemoForm(CurrentFieldForm(b)); }
+bool OnObjectColumn(Browser& b) { return IsObjectForm(CurrentFieldForm(b)); }
 
 // In a tag's order a record the command changed may have moved: the cursor
 // goes with it (record 0: none).
@@ -181,11 +183,14 @@ constexpr Command kCommands[] = {
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},
     {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); },
      kFollowed},
-    // On a memo column the memo in the host's editor, otherwise the record.
+    // On a memo column the memo in the host's editor, on a column of binary
+    // objects the object in its viewer, otherwise the record. Viewing an
+    // object writes nothing, so only the edits ask the kept indexes first.
     {{KEY_F4}, 4, kRuns, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
-       if (!b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
-       if (OnMemoColumn(b)) {
-         EditMemo(b);
+       if (!OnObjectColumn(b) && !b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
+       if (OnMemoColumn(b) || OnObjectColumn(b)) {
+         if (OnMemoColumn(b)) EditMemo(b);
+         else ViewObject(b);
          Repaint(dialog);
        } else {
          const uint32_t before = CursorRecord(b);
@@ -195,8 +200,13 @@ constexpr Command kCommands[] = {
        }
        return kCommandChanged;
      }},
-    // On a memo column the memo, otherwise the next match.
+    // On a memo column the memo, on a column of binary objects the object,
+    // otherwise the next match.
     {{KEY_F3}, 3, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
+       if (OnObjectColumn(b)) {
+         ViewObject(b);
+         return kCommandChanged;
+       }
        if (!OnMemoColumn(b)) return SearchAgain(b);
        if (!b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
        EditMemo(b);

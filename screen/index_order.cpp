@@ -229,7 +229,9 @@ CommandResult ChooseOrder(Browser& b) {
     for (uint16_t t = 0; t < ix.tagCount; ++t) {
       if (!OrderCanFollow(b, f, t)) continue;
       const IndexTag& tag = ix.tags[t];
-      std::snprintf(items[count].Text, sizeof items[count].Text, "%-12.12s %-10.*s %.90s", IndexFileName(*x, f),
+      char name[kPathMax];
+      std::snprintf(items[count].Text, sizeof items[count].Text, "%-12.12s %-10.*s %.90s",
+                    IndexFileName(*x, f, name, sizeof name),
                     static_cast<int>(kIndexNameMax), tag.name, tag.keyText);
       items[count].Checked = x->orderFile == f && x->orderTag == t;
       entries[count++] = {static_cast<int16_t>(f), t};
@@ -257,12 +259,12 @@ CommandResult ChooseOrder(Browser& b) {
 namespace {
 
 // The key to seek for the value typed: false when it is no value of the
-// order's key. A date typed up to its year or month is sought from the
-// first day of it.
+// order's key or holds a character the table's code page lacks. A date
+// typed up to its year or month is sought from the first day of it.
 bool SeekKey(Browser& b, uint8_t* key) {
-  char text[kSeekTextSize + 8];
+  char text[kSeekTextSize * 4 + 8];
   std::snprintf(text, sizeof text, "%s", b.seekText);
-  if (b.flags & TableCodePage) FromDisplay(b, text, nullptr);
+  if ((b.flags & TableCodePage) && FromDisplay(b, text, sizeof text - 4) != 0) return false;
   const IndexTag& tag = Tag(b);
   const size_t length = std::strlen(text);
   if (tag.keyType == 'D' && (length == 4 || length == 6)) std::strcat(text, length == 4 ? "0101" : "01");

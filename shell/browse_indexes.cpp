@@ -39,12 +39,8 @@ void StartWatching(Browser& b, BrowseIndexes& x) {
 
 }  // namespace
 
-const char* IndexFileName(const BrowseIndexes& x, uint16_t file) {
-  const char* path = x.set.files[file].path;
-  const char* name = path;
-  for (const char* p = path; *p != '\0'; ++p)
-    if (*p == '/' || *p == '\\') name = p + 1;
-  return name;
+const char* IndexFileName(const BrowseIndexes& x, uint16_t file, char* shown, size_t size) {
+  return ShownFileName(x.set.files[file].path, shown, size);
 }
 
 void ApplyIndexPolicy(Browser& b) {
@@ -171,7 +167,8 @@ void ReportIndexRefusal(const Browser& b) {
   if (k.refusedFile >= x.set.count) {
     std::snprintf(line, sizeof line, "%s", Msg(MIndexStructuralUnread));
   } else {
-    const char* name = IndexFileName(x, k.refusedFile);
+    char shown[kPathMax];
+    const char* name = IndexFileName(x, k.refusedFile, shown, sizeof shown);
     if (k.refusedCode == kIndexNotCurrent) {
       const IndexTag& tag = x.set.files[k.refusedFile].tags[k.refusedTag];
       std::snprintf(line, sizeof line, Msg(MIndexNotCurrent), name, static_cast<int>(kIndexNameMax), tag.name,

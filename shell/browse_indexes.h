@@ -5,6 +5,7 @@
 // closed before it; a pack closes and opens them around its replace.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/index_cursor.h"
@@ -68,5 +69,6 @@ void ReportIndexRefusal(const Browser& b);
 // the header image is written to the file.
 void FlushIndexFlag(Browser& b);
 
-// The file name (no folder) of file i of the set.
-const char* IndexFileName(const BrowseIndexes& x, uint16_t file);
+// The file name (no folder) of file i of the set as the screen shows it
+// (ShownFileName).
+const char* IndexFileName(const BrowseIndexes& x, uint16_t file, char* shown, size_t size);

@@ -113,7 +113,7 @@ enum MessageNumber : int {
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
   // Notices at open, and the title's mark of a read-only table.
-  MOpenInUse = 212,         // opened read-only: another program holds it open for writing
+  MOpenInUse = 212,         // opened read-only: another program holds it and shares no writing
   MOpenDenied = 213,        // opened read-only: the file or its medium may not be written
   MOpenReadOnly = 214,      // opened read-only: the open for writing failed otherwise
   MCountBeyondFile = 215,   // the header counts %u records, the file holds %u
@@ -158,7 +158,15 @@ enum MessageNumber : int {
   MPairCompleted = 241,     // an export cut off between its two files, found and completed
   MPairRolledBack = 242,    // the same, taken back: the earlier files stand
   MPairLeft = 243,          // the same, which cannot be put right now
-  // Index files kept current, the order of the grid, seek (340 … 379).
+  // Text in the table's own code page (250 …).
+  MCharsLacking = 250,      // format: a code page, the typed characters it lacks
+  MUtf8TooLong = 251,       // a UTF-8 text longer than its field
+  MNotUtf8 = 252,           // format: record, field name of a text that is not UTF-8
+  // Beside the table's own program (280 … 289): whole-table locks, binary objects.
+  MTableLockRefused = 280,  // a whole-table run (pack, replace) refused: another program holds a lock in it
+  MObjectNoViewer = 281,    // F3/F4 on a G or P column: the host has no viewer for the object
+  MObjectNone = 282,        // F3/F4 on a G or P column: the record holds no object there
+  // Index files kept current, the order of the grid, seek (340 … 378).
   MIndexNotCurrent = 340,   // a change refused: file, tag and expression (%s, %.*s, %.*s)
   MIndexReadOnly = 341,     // a change refused: the index file %s can only be read
   MIndexFailed = 342,       // a change refused: the index file %s could not be read or written
@@ -217,6 +225,7 @@ enum ErrorCode : int {
   kErrTableKind = 225,      // names the table's path
   kErrNumberRefused = 226,
   kErrOwnerRefused = 240,
+  kErrTableLocked = 280,    // names the table's path
   kErrExportCreate = 21,
   kErrExportWrite = 23,
   kErrMemoTemp = 43,

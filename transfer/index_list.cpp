@@ -40,7 +40,9 @@ void Append(char* line, const char* text) {
 void FileLine(const BrowseIndexes& x, uint16_t i, char* line) {
   const IndexFile& ix = x.set.files[i];
   const IndexKeeper& k = x.keeper;
-  std::snprintf(line, kLineSize, "%-12s %s", IndexFileName(x, i), Msg(ix.structural ? MIndexStructural : MIndexFound));
+  char name[kPathMax];
+  std::snprintf(line, kLineSize, "%-12s %s", IndexFileName(x, i, name, sizeof name),
+                Msg(ix.structural ? MIndexStructural : MIndexFound));
   // A table open for reading changes nothing: no file is kept or left.
   if (!x.watching) return;
   Append(line, ", ");

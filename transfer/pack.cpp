@@ -35,11 +35,9 @@ void ReportPackIndex(Browser& b, const char* path) {
   if (BrowseIndexes* x = b.indexes)
     for (uint16_t i = 0; i < x->set.count; ++i)
       if (std::strcmp(x->set.files[i].path, path) == 0) x->keeper.damaged[i] = 1;
-  const char* name = path;
-  for (const char* p = path; *p != '\0'; ++p)
-    if (*p == '/' || *p == '\\') name = p + 1;
+  char name[kPathMax];
   char line[256];
-  std::snprintf(line, sizeof line, Msg(MPackIndexFailed), name);
+  std::snprintf(line, sizeof line, Msg(MPackIndexFailed), ShownFileName(path, name, sizeof name));
   ReportTableLine(b, line);
 }
 

@@ -29,7 +29,13 @@
 //      the masks it had; when that fails the table stays closed and the
 //      result says so (the browse screen then closes, so nothing of the run
 //      reads it).
-//  P7. Each kept index file that can be rebuilt is written again from the
+//  P7. From before the first record is read until the table is closed for
+//      the replace, the pack holds every family's file lock on the table
+//      (table_locks.h), so no program that locks writes a record the copy
+//      would miss; a lock another program holds refuses the pack before
+//      anything is written (kErrTableLocked). A count the run still owed is
+//      written before the locks are taken.
+//  P8. Each kept index file that can be rebuilt is written again from the
 //      packed table, complete and flushed in a temporary file of its own,
 //      before the table is replaced; one that cannot be written fails the
 //      pack as P3 says. The index files replace theirs right after the
@@ -49,6 +55,7 @@
 #include "engine/memo_file.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
+#include "engine/table_locks.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 
@@ -176,7 +183,7 @@ bool Reopen(DbfTable& table, const PackJob& job, const Kept& kept, PackResult& r
 }
 
 // The kept index files written again from the packed table in its
-// temporary file, each into a rewrite of its own (P7); *count of them made.
+// temporary file, each into a rewrite of its own (P8); *count of them made.
 // False, every rewrite given up, when one cannot be written.
 bool BuildPackedIndexes(const DbfTable& source, const PackJob& job, const char* packedPath, FileRewrite* rewrites,
                         uint16_t* count) {
@@ -200,7 +207,7 @@ bool BuildPackedIndexes(const DbfTable& source, const PackJob& job, const char* 
   return ok;
 }
 
-// The index files' replaces after the table's (P7); those that fail named.
+// The index files' replaces after the table's (P8); those that fail named.
 void CommitIndexes(FileRewrite* rewrites, uint16_t count, bool tableReplaced, PackResult& counts) {
   for (uint16_t i = 0; i < count; ++i) {
     if (!tableReplaced) {
@@ -222,15 +229,21 @@ JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progr
   FileRewrite rewrite{};
   FileRewrite indexRewrites[kTableIndexMax];
   uint16_t indexCount = 0;
-  if (const int begun = RewriteBegin(rewrite, job.path, false); begun != kRewriteDone) {
+  if (!TakeTableLocks(table)) {
+    outcome = {kJobRefused, kErrTableLocked, 0};
+  } else if (const int begun = RewriteBegin(rewrite, job.path, false); begun != kRewriteDone) {
+    ReleaseTableLocks(table);
     outcome = {kJobRefused, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen, 0};
   } else if (const Rebuilt rebuilt = WriteRebuilt(table, rewrite, progress, counts); rebuilt.code != kJobDone) {
+    ReleaseTableLocks(table);
     RewriteAbandon(rewrite);
     outcome = {rebuilt.code, rebuilt.error, 0};
   } else if (job.indexes != nullptr && !BuildPackedIndexes(table, job, rewrite.temporary, indexRewrites, &indexCount)) {
+    ReleaseTableLocks(table);
     RewriteAbandon(rewrite);
     outcome = {kJobFailed, kErrWrite, 0};
   } else {
+    // P7: the locks go with the table's handle at the close.
     // The table's own handles, and the index files', must be closed for the
     // replace (a file open on Windows cannot be replaced).
     const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask};

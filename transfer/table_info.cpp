@@ -25,7 +25,7 @@ constexpr int kMemoNameWidth = 20;
 void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
   char name[sizeof field.name + 1] = {};
   std::memcpy(name, field.name, sizeof field.name);
-  if (b.flags & TableCodePage) ToDisplay(b, name, nullptr);
+  if (b.flags & TableCodePage) ToDisplay(b, name);
   char type[kTypeTextSize];
   b.table.currentField = const_cast<FieldDesc*>(&field);
   FieldTypeText(b.table, type);
@@ -36,11 +36,8 @@ void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
 // longer than its cells keeps its end (the extension), after "..".
 void MemoLine(const DbfTable& t, char* line, size_t size) {
   const char* name = Msg(MInfoNoMemoFile);
-  if (t.memoFile != kNoFile && t.memoPath != nullptr) {
-    name = t.memoPath;
-    for (const char* p = t.memoPath; *p != '\0'; ++p)
-      if (*p == '/' || *p == '\\') name = p + 1;
-  }
+  char shown[kPathMax];
+  if (t.memoFile != kNoFile && t.memoPath != nullptr) name = ShownFileName(t.memoPath, shown, sizeof shown);
   size_t length = std::strlen(name);
   const char* cut = length > kMemoNameWidth ? ".." : "";
   if (length > kMemoNameWidth) name += length - (kMemoNameWidth - 2);

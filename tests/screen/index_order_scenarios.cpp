@@ -4,9 +4,9 @@
 // characters seek; a change an index cannot follow is refused with a box
 // naming file, tag and expression, or made when the settings accept it
 // (byte 28 cleared on request); F2's index list shows files and tags and
-// keeps a file found beside the table; Alt+Shift+F2 rebuilds; an index
-// another program put in the place of the open one is followed. The index
-// files are read back with the engine.
+// keeps a file found beside the table; Alt+Shift+F2 rebuilds under the
+// table's locks; an index another program put in the place of the open one
+// is followed. The index files are read back with the engine.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +17,7 @@
 #include "engine/index_build.h"
 #include "engine/index_open.h"
 #include "index_tables.h"
+#include "other_program.h"
 #include "screen_read.h"
 #include "screen_test.h"
 #include "stored_settings.h"
@@ -199,6 +200,28 @@ TEST_F(IndexScreen, TheIndexListShowsTagsAndKeepsAFileFoundBesideTheTable) {
   ExpectCurrent("t.cdx", kIndexCdx, kName);
 }
 
+// A table whose name holds a character outside the screen's code page
+// (the run names its file by escaped bytes): its index files are listed,
+// and named in a refusal, as the title shows the table's name, the
+// character as '?'.
+#if !defined(_WIN32)
+TEST_F(IndexScreen, IndexFileNamesAreShownAsTheTableNameIs) {
+  PutTable();
+  Build("t.cdx", kIndexCdx, kWithUnique, 2);
+  std::filesystem::rename(Path("t.dbf"), Path("\xE6\x97\xA5.dbf"));
+  std::filesystem::rename(Path("t.cdx"), Path("\xE6\x97\xA5.cdx"));
+  Press(s, "F2 Tab Enter");
+  const int listed = Look(s);
+  Run("/E \xE6\x97\xA5.dbf");
+  EXPECT_TRUE(HasText(Shot(s, listed), "?.cdx        structural")) << ScreenText(Shot(s, listed));
+  Start();
+  Press(s, "Enter");
+  const int refused = Look(s);
+  Run("/E \xE6\x97\xA5.dbf");
+  EXPECT_TRUE(HasText(Shot(s, refused), "Index ?.cdx, tag ONCE")) << ScreenText(Shot(s, refused));
+}
+#endif
+
 TEST_F(IndexScreen, TheRebuildWritesTheKeptFilesFromTheRecords) {
   PutTable();
   Build("t.cdx", kIndexCdx, &kName, 1);
@@ -208,6 +231,19 @@ TEST_F(IndexScreen, TheRebuildWritesTheKeptFilesFromTheRecords) {
   std::copy_n("Zyx", 3, bytes.begin() + static_cast<long>(first) + 1);
   std::ofstream(Path("t.dbf"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<std::streamsize>(bytes.size()));
+  // While another program holds a record's lock the rebuild, which holds
+  // the whole table's locks, is refused and writes nothing.
+  const Bytes stale = FileBytes(Path("t.cdx"));
+  {
+    OtherProgram other(Path("t.dbf"));
+    ASSERT_TRUE(PlatFileLock(other.file, OtherProgram::RecordLockAt(1, 3, 0, 0), 1));
+    Press(s, "Alt+Shift+F2 Enter");
+    const int refused = Look(s);
+    Run("/E t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, refused), "Another program holds a lock in the table")) << ScreenText(Shot(s, refused));
+    EXPECT_EQ(FileBytes(Path("t.cdx")), stale);
+  }
+  Start();
   Press(s, "Alt+Shift+F2 Enter");
   const int report = Look(s);
   Run("/E t.dbf");

@@ -1,7 +1,7 @@
 // The pack called directly on a browse state, with the fault seam failing
 // the k-th read, write, seek, sync or replace for every k: the table and its
 // memo file are afterwards either exactly as before or exactly the complete
-// result, and no temporary file is left (invariants P1-P7 of pack_job.cpp);
+// result, and no temporary file is left (invariants P1-P6 and P8 of pack_job.cpp);
 // the kept index files are written again with the table.
 #include <cstring>
 #include <filesystem>
@@ -119,10 +119,13 @@ TEST_F(PackUnit, RebuiltTableKeepsTheStructureAndDropsBytesPastTheFields) {
   Bytes withMark = before;
   std::memcpy(withMark.data() + 29, header29.data(), 3);
   Write("t.dbf", withMark);
+  const Bytes cpg = {'C', 'P', '8', '6', '6'};
+  Write("t.cpg", cpg);
   Reopen();
 
   ASSERT_EQ(Pack(), kCommandChanged);
   const Bytes after = Contents("t.dbf");
+  EXPECT_EQ(Contents("t.cpg"), cpg) << "the code page file beside the table stays";
   const uint16_t headerLength = GetLe16(before.data() + 8);
   const uint16_t oldLength = GetLe16(before.data() + 10);
   ASSERT_EQ(GetLe16(after.data() + 8), headerLength) << "P5";
@@ -190,7 +193,7 @@ TEST_F(PackUnit, DeclinedQuestionChangesNothing) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
-// P7: the kept index file is written again from the packed table and
+// P8: the kept index file is written again from the packed table and
 // replaces its own right after the table; every fault leaves both as they
 // were, both complete, or the table complete with the index named as not
 // written again.
