@@ -14,8 +14,9 @@ int ReportError(const Browser& b, int code);
 // The box of the table's path (as for codes below 4) with message number
 // `message` as its main line.
 int ReportTableMessage(const Browser& b, int message);
-// The box of the export name (as for codes 21 to 40) with a composed main line.
-int ReportExportLine(const Browser& b, const char* mainLine);
+// The box of an export's or an import's file (as for codes 21 to 40, with
+// the file's path in place of the export name) and a composed main line.
+int ReportFileLine(const Browser& b, const char* file, const char* mainLine);
 
 // Copies text into out (size bytes, terminated), keeping its start and its end
 // around "..." when it has more than limit characters (limit < size).

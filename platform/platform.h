@@ -56,6 +56,11 @@ bool PlatFileSize(PlatFile file, int64_t* size);
 // windows of the file follow. Not a faultable call: it is how writers take
 // back what a failed write left.
 bool PlatFileSetSize(PlatFile file, int64_t size);
+// True when the last write or flush that failed or came up short did so
+// because the disk (or the user's quota) is full: the system said so (ENOSPC,
+// EDQUOT; ERROR_DISK_FULL), or a write moved fewer bytes than asked. Every
+// write and flush sets it anew.
+bool PlatDiskFull();
 // Forgets the bytes read ahead of the handle, so that the next read sees what
 // the file holds now, even when another program has cut or changed it since.
 void PlatFileRefresh(PlatFile file);

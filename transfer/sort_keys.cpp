@@ -43,6 +43,11 @@ bool IsEightByteNumber(const FieldDesc& f) {
          (f.type == 'T' && f.length == 8);
 }
 
+// The bytes of a text key through the ranks of an alphabet.
+void Rank(const uint8_t* ranks, uint8_t* bytes, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) bytes[i] = ranks[bytes[i]];
+}
+
 }  // namespace
 
 int64_t KeyNumber(const uint8_t* text, uint32_t length, uint8_t decimals) {
@@ -81,7 +86,7 @@ uint32_t KeySlotWidth(const FieldDesc& f) {
   return Capped(f.length);
 }
 
-void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, uint8_t* out) {
+void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, const uint8_t* ranks, uint8_t* out) {
   const uint8_t* p = table.recordBuffer + f.offset;
   const uint32_t width = KeySlotWidth(f);
   // A standard table keeps C without count bytes and N of length 8 as text,
@@ -102,6 +107,7 @@ void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, uint
     case 'C': {
       if (standard) {
         std::memcpy(out, p, width);
+        if (ranks) Rank(ranks, out, width);
         break;
       }
       const uint32_t chars = width - 2;
@@ -110,10 +116,15 @@ void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, uint
       const uint32_t copied = used < chars ? used : chars;
       std::memcpy(out, p + 2, copied);
       std::memset(out + copied, ' ', chars - copied);
+      if (ranks) Rank(ranks, out, chars);
       out[chars] = f.length < 2 ? 0 : p[0];
       out[chars + 1] = f.length < 2 ? 0 : p[1];
       break;
     }
+    case 'V':
+      std::memcpy(out, p, width);
+      if (ranks) Rank(ranks, out, width);
+      break;
     default:
       if (f.type == 'T' && f.length == 8) {
         PutBigEndian(LoadLe(p, 4), 4, out);

@@ -41,13 +41,22 @@ bool Fail(SortRuns& s, int code) {
   return false;
 }
 
+// An input or output failure of spill file `name`.
+bool FailFile(SortRuns& s, const char* name, bool diskFull) {
+  if (s.error == kSortOk) {
+    std::snprintf(s.failedFile, sizeof s.failedFile, "%s", name);
+    s.diskFull = diskFull;
+  }
+  return Fail(s, kSortIoError);
+}
+
 bool OpenSpillFiles(SortRuns& s) {
   int n = 0;
   for (int f = 0; f < 2; ++f) {
     for (;; ++n) {
-      if (n == 100) return Fail(s, kSortIoError);
+      if (n == 100) return FailFile(s, s.spillName[f], false);
       const int length = std::snprintf(s.spillName[f], kRewritePathMax, "%s.~s%d", s.besidePath, n);
-      if (length < 0 || length >= kRewritePathMax) return Fail(s, kSortIoError);
+      if (length < 0 || length >= kRewritePathMax) return FailFile(s, s.besidePath, false);
       if (!PlatFileExists(s.spillName[f])) break;
     }
     ++n;
@@ -55,8 +64,9 @@ bool OpenSpillFiles(SortRuns& s) {
     // many places, and a read-ahead window would fetch far more than that.
     s.spill[f] = PlatFileOpen(s.spillName[f], kFileRead | kFileWrite | kCreateAlways | kRandomAccess);
     if (s.spill[f] == kNoFile) {
+      FailFile(s, s.spillName[f], false);
       s.spillName[f][0] = 0;
-      return Fail(s, kSortIoError);
+      return false;
     }
   }
   return true;
@@ -70,15 +80,18 @@ void SortRun(SortRuns& s) {
 }
 
 bool StartWriting(SortRuns& s, int file) {
-  if (!PlatFileSeek(s.spill[file], 0, kSeekBegin, nullptr)) return Fail(s, kSortIoError);
+  if (!PlatFileSeek(s.spill[file], 0, kSeekBegin, nullptr)) return FailFile(s, s.spillName[file], false);
   WriterBegin(s.writer, s.spill[file]);
   s.writing = true;
+  s.writingFile = file;
   return s.writer.error == kWriterOk || Fail(s, kSortNoMemory);
 }
 
+bool WriterFailed(SortRuns& s) { return FailFile(s, s.spillName[s.writingFile], s.writer.diskFull); }
+
 bool StopWriting(SortRuns& s) {
   s.writing = false;
-  return WriterFinish(s.writer) == kWriterOk || Fail(s, kSortIoError);
+  return WriterFinish(s.writer) == kWriterOk || WriterFailed(s);
 }
 
 bool SpillRun(SortRuns& s) {
@@ -87,7 +100,7 @@ bool SpillRun(SortRuns& s) {
   for (uint32_t i = 0; i < s.used; ++i) WriterPut(s.writer, s.order[i], s.entrySize);
   s.spilled += s.used;
   s.used = 0;
-  return s.writer.error == kWriterOk || Fail(s, kSortIoError);
+  return s.writer.error == kWriterOk || WriterFailed(s);
 }
 
 const uint8_t* Current(const SortRuns& s, uint32_t input) {
@@ -135,7 +148,7 @@ bool Refill(SortRuns& s, MergeInput& in) {
   if (in.at >= in.end) return false;
   const uint64_t left = in.end - in.at;
   const uint32_t size = left < s.inputBytes ? static_cast<uint32_t>(left) : s.inputBytes;
-  if (!ReadAllAt(s.spill[s.current], in.at, in.buffer, size)) return Fail(s, kSortIoError);
+  if (!ReadAllAt(s.spill[s.current], in.at, in.buffer, size)) return FailFile(s, s.spillName[s.current], false);
   in.at += size;
   in.length = size;
   return true;

@@ -44,6 +44,7 @@ struct SortRuns {
   uint32_t fanIn;           // runs one merge takes
   BufferedWriter writer;    // writes runs into a spill file
   bool writing;             // the writer is begun
+  int writingFile;          // the spill file it writes
   MergeInput* inputs;       // fanIn inputs of a merge
   uint8_t* inputArea;       // their buffers, inputBytes each
   uint32_t inputBytes;
@@ -52,6 +53,8 @@ struct SortRuns {
   bool advancePending;      // the entry handed out last is still the tournament's winner
   uint32_t next;            // in-memory hand-out: next position in order
   int error;                // sticky SortCode
+  char failedFile[kRewritePathMax];  // kSortIoError: the spill file that failed
+  bool diskFull;            // kSortIoError: because the disk is full
 };
 
 // besidePath names the file the spill files go beside (name + ".~s0", ...).

@@ -91,17 +91,17 @@ struct BenchRun {
     b->exportFormat = kind == kHtml ? 1 : kind == kDbf ? 2 : 0;
     b->sortField1 = kind == kSortedNumber ? 3 : kind == kSortedText ? 0 : -1;
     b->sortField2 = b->sortField3 = -1;
-    b->sortBufferSize = buffer;
+    b->sortMemory = static_cast<uint32_t>(buffer);
     std::snprintf(b->exportName, sizeof b->exportName, "%s", outBase.c_str());
     const auto start = std::chrono::steady_clock::now();
     ExportJob job;
-    ExportColumn* columns = nullptr;
+    ExportJobParts parts;
     int code = kJobFailed;
-    if (FillExportJob(*b, job, &columns)) {
+    if (FillExportJob(*b, job, parts)) {
       const JobProgress progress = ScreenJobProgress(*b);
       code = RunExport(b->table, job, &progress, nullptr).code;
     }
-    RunFree(columns);
+    FreeExportJobParts(parts);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (code != kJobDone) {
       std::fprintf(stderr, "the export failed\n");

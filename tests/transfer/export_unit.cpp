@@ -12,13 +12,13 @@
 #include "transfer/export.h"
 
 ChoicesWalk::ChoicesWalk(Browser& b) : run{b.table, job, nullptr} {
-  prepared = FillExportJob(b, job, &columns) && ResolveColumns(run) && PrepareExportWalk(run);
+  prepared = FillExportJob(b, job, parts) && ResolveColumns(run) && PrepareExportWalk(run);
 }
 
 ChoicesWalk::~ChoicesWalk() {
   EndExportWalk(run);
   RunFree(run.columns);
-  RunFree(columns);
+  FreeExportJobParts(parts);
 }
 
 void ExportUnit::TearDown() {
@@ -39,7 +39,6 @@ void ExportUnit::Open(const TableSpec& spec, const std::string& name) {
   b->exportSeparator[0] = '\xB3';
   b->exportSeparator[1] = 0;
   b->sortField1 = b->sortField2 = b->sortField3 = -1;
-  b->sortBufferSize = 256;
   Target("out");
 }
 
@@ -55,14 +54,17 @@ std::string ExportUnit::TargetPath() const {
 
 int ExportUnit::RunExport() {
   ExportJob job;
-  ExportColumn* columns = nullptr;
-  if (!FillExportJob(*b, job, &columns)) return 1;
+  ExportJobParts parts;
+  if (!FillExportJob(*b, job, parts)) return 1;
+  job.keepCancelled = keepStopped;
   const JobProgress progress = ScreenJobProgress(*b);
   ExportNote note;
   const JobOutcome outcome = ::RunExport(b->table, job, &progress, &note);
-  RunFree(columns);
-  ReportExportFailure(*b, outcome, note);
+  ReportExportFailure(*b, job.target, outcome, note);
+  FreeExportJobParts(parts);
   exported = outcome.count;
+  stopped = outcome.code == kJobCancelled;
+  lastNote = note;
   return outcome.code == kJobDone || outcome.code == kJobCancelled ? 0 : 1;
 }
 

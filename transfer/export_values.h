@@ -1,0 +1,54 @@
+// The values the text, HTML and CSV writers write, one column at a time: the
+// kind of each column fixed when the run begins, and the value of the
+// buffered record as that kind shows it. Numbers are trimmed; texts keep
+// their leading blanks and lose the blanks that only pad the field; D and T
+// values go through the job's masks (CSV: the ISO forms unless the job says
+// masks); memo texts are read from the memo file (bounded for text and HTML,
+// a chunk at a time for CSV); a null is the word Null (text, HTML) or empty
+// (CSV); text is converted as the job says.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "transfer/export_walk.h"
+
+enum ValueKind : uint8_t {
+  kValueText,      // C, V, Q
+  kValueNumber,    // N, F, I, Y, B and anything else shown right-aligned
+  kValueDate,      // D
+  kValueDateTime,  // T
+  kValueLogical,   // L
+  kValueMemo,      // M
+  kValueBinary,    // G, P: a reference into the memo file, written empty
+  kValueNone,      // no field
+};
+
+// The kind of a field's values (null: kValueNone).
+uint8_t ValueKindOf(const FieldDesc* field);
+// True for the kinds a fixed-width text right-aligns.
+inline bool IsRightAligned(uint8_t kind) { return kind == kValueNumber; }
+
+// The run's buffers for the values: a text as long as a field text or the
+// memo bound, and a memo block. False without memory (the run failed).
+bool BeginValues(ExportRun& run);
+void EndValues(ExportRun& run);
+
+// The value of a column in the buffered record, in run memory valid until
+// the next call. A memo that cannot be read fails the run (the note names
+// the record and the field) and answers "".
+std::string_view ColumnValue(ExportRun& run, const RunColumn& column);
+
+// The memo text of a column, a chunk at a time (CSV): Begin answers false
+// when the run failed; Next answers the next chunk, empty at the end or
+// when the run failed.
+struct MemoChunks {
+  uint64_t offset;  // of the next byte in the memo file
+  uint64_t left;    // bytes still to come
+};
+bool BeginMemoChunks(ExportRun& run, const RunColumn& column, MemoChunks& chunks);
+std::string_view NextMemoChunk(ExportRun& run, const RunColumn& column, MemoChunks& chunks);
+
+// The widest text a value of the column can have in a fixed-width text
+// line: a number is never cut, so its piece is at least this wide.
+uint32_t WidestValue(ExportRun& run, const RunColumn& column);
