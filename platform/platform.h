@@ -210,6 +210,11 @@ int PlatConsoleReadEvents(PlatInputEvent* events, int count);
 bool PlatPathRemoveFileSpec(char* path);
 bool PlatPathAppend(char* path, const char* more);
 bool PlatPathRenameExtension(char* path, const char* extension);
+// The full path of an existing file (relative paths from the current
+// folder; on POSIX links and "." and ".." resolved, on Windows the long form
+// of each part) into out (260 characters with the terminator); false when
+// the file is not there or the result does not fit.
+bool PlatFullPath(const char* path, char* out);
 
 // ------------------------------------------------------- view templates ----
 

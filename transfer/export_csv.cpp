@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "transfer/export_output.h"
 #include "transfer/export_values.h"
+#include "transfer/text_bytes.h"
 
 namespace {
 
@@ -43,29 +44,6 @@ struct CsvOutput {
   uint8_t bytes[256][4];  // the sequence
 };
 
-uint32_t Utf8Of(uint32_t c, uint8_t* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<uint8_t>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-    out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-    out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
-  out[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-  return 4;
-}
-
 void PrepareOutput(const ExportJob& job, uint8_t separator, CsvOutput& o) {
   constexpr uint32_t kReplacement = 0xFFFD;
   const bool utf8 = job.encoding != kEncodeAsStored && job.pageChars != nullptr;
@@ -75,7 +53,7 @@ void PrepareOutput(const ExportJob& job, uint8_t separator, CsvOutput& o) {
     o.classOf[b] = kPlain;
     if (utf8 && !(b < 0x80 && c == b)) {
       o.classOf[b] = kEncode;
-      o.length[b] = static_cast<uint8_t>(Utf8Of(c, o.bytes[b]));
+      o.length[b] = static_cast<uint8_t>(PutUtf8(c, o.bytes[b]));
     }
   }
   o.classOf[separator] |= kQuoteIt;

@@ -34,6 +34,13 @@
 //      many and the first (on the screen, a box asks the user), and either
 //      every record is imported with those fields left empty or nothing at
 //      all.
+//  I7. A stop asked by the progress (Esc on the screen), in the trial or
+//      while appending, takes the import back whole: the table and its memo
+//      file are cut back to what they held before, the header counts those
+//      records, and the outcome is kJobCancelled with nothing appended.
+//  I8. A write that failed because the disk is full says so, naming the
+//      file (the table or its memo file), instead of a damaged record.
+//  The CSV source (import_csv.cpp) keeps I1-I3 and I6-I8 the same way.
 #include "transfer/import_job.h"
 
 #include <cstring>
@@ -43,6 +50,8 @@
 #include "engine/engine_heap.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
+#include "transfer/import_append.h"
+#include "transfer/import_csv.h"
 #include "transfer/import_values.h"
 
 namespace {
@@ -51,6 +60,7 @@ enum Failure : int {
   kNoFailure,
   kTableFailed,   // the open table or its memo file: error 2
   kSourceFailed,  // the source table or its memo file
+  kStopped,       // the progress asked to stop
 };
 
 bool SameName(const FieldDesc& a, const FieldDesc& b) {
@@ -73,6 +83,9 @@ struct Import {
   FileRewrite scratch;     // the file each memo text passes through
   ImportRefusals refusals; // the values the open table cannot hold (I6)
   bool sourceMemoUnusable; // the source's memo file is there but cannot be read
+  ImportSteps steps;
+  bool diskFull;           // kTableFailed because the disk is full (I8)
+  bool memoFailed;         // ... on the memo file
 };
 
 // Fills the match and copy arrays; answers the number of fields that get data.
@@ -148,21 +161,6 @@ void BuildRecord(Import& im, uint32_t record) {
   }
 }
 
-// The memo file's size and next-free counter, to go back to.
-struct MemoState {
-  uint64_t size;
-  uint8_t counter[4];
-};
-
-bool SaveMemoState(const DbfTable& t, MemoState& state) {
-  return FileLength(t.memoFile, &state.size) && ReadAllAt(t.memoFile, 0, state.counter, sizeof state.counter);
-}
-
-void RestoreMemoState(const DbfTable& t, const MemoState& state) {
-  WriteAllAt(t.memoFile, 0, state.counter, sizeof state.counter);
-  PlatFileSetSize(t.memoFile, static_cast<int64_t>(state.size));
-}
-
 // Copies the memo texts of the source record into the open table's memo
 // file; the appended record gets their block numbers (written by the memo
 // write-back).
@@ -175,7 +173,11 @@ Failure CopyMemos(Import& im) {
     if (exported == kMemoNoBlock) continue;
     if (exported != kMemoDone) return kSourceFailed;
     im.table.currentField = f;
-    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) return kTableFailed;
+    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) {
+      im.diskFull = PlatDiskFull();
+      im.memoFailed = true;
+      return kTableFailed;
+    }
   }
   return kNoFailure;
 }
@@ -196,12 +198,18 @@ Failure AppendAll(Import& im, uint32_t* appended) {
       break;
     }
     BuildRecord(im, r);
-    if (im.memos && !(saved = SaveMemoState(t, before))) failure = kTableFailed;
-    else if (AppendRecord(t) != kRecordOk) failure = kTableFailed;
-    else if (im.memos) failure = CopyMemos(im);
+    if (im.memos && !(saved = SaveMemoState(t, before))) {
+      failure = kTableFailed;
+    } else if (AppendRecord(t) != kRecordOk) {
+      im.diskFull = PlatDiskFull();
+      failure = kTableFailed;
+    } else if (im.memos) {
+      failure = CopyMemos(im);
+    }
     if (failure == kNoFailure) ++*appended;
+    if (failure == kNoFailure && ImportStep(im.steps)) failure = kStopped;
   }
-  if (failure != kNoFailure) {
+  if (failure != kNoFailure && failure != kStopped) {
     // I2: nothing of the broken record stays.
     TruncateRecords(t, start + *appended);
     if (saved) RestoreMemoState(t, before);
@@ -209,38 +217,30 @@ Failure AppendAll(Import& im, uint32_t* appended) {
   return failure;
 }
 
-// I3: the count on disk, or the import taken back entirely.
-bool HeaderWritten(Import& im, uint32_t start, const MemoState& initial, uint32_t* appended) {
-  FlushHeader(im.table);
-  if (im.table.headerChanged == 0) return true;
-  TruncateRecords(im.table, start);
-  if (im.memos) RestoreMemoState(im.table, initial);
-  FlushHeader(im.table);
-  *appended = 0;
-  return false;
-}
-
-// Tries every value copied as text (I6); answers false when a source record
-// cannot be read. The open table's record buffer is used for the trial and
-// forgotten afterwards.
-bool TryTexts(Import& im) {
-  bool read = true;
-  for (uint32_t r = 1; r <= im.source.header.recordCount && read; ++r) {
-    read = ReadRecord(im.source, r) == kRecordOk;
-    if (read) BuildRecord(im, r);
+// Tries every value copied as text (I6); answers kSourceFailed when a source
+// record cannot be read, kStopped on a stop. The open table's record buffer
+// is used for the trial and forgotten afterwards.
+Failure TryTexts(Import& im) {
+  Failure failure = kNoFailure;
+  for (uint32_t r = 1; r <= im.source.header.recordCount && failure == kNoFailure; ++r) {
+    if (ReadRecord(im.source, r) != kRecordOk) failure = kSourceFailed;
+    else BuildRecord(im, r);
+    if (failure == kNoFailure && ImportStep(im.steps)) failure = kStopped;
   }
   im.table.bufferedRecord = 0;
-  return read;
+  return failure;
 }
 
 // The import proper, once the source is open and its fields are known.
-JobOutcome Append(Import& im, ImportNote& note) {
+JobOutcome Append(Import& im, ImportNote& note, const JobProgress* progress) {
   FieldDesc* const savedField = im.table.currentField;
   const uint32_t start = im.table.header.recordCount;
+  BeginImportSteps(im.steps, progress, uint64_t{im.source.header.recordCount} * (im.texts ? 2 : 1));
   if (im.texts) {
-    const bool read = TryTexts(im);
+    const Failure tried = TryTexts(im);
     im.table.currentField = savedField;
-    if (!read) {
+    if (tried == kStopped) return {kJobCancelled, 0, 0};
+    if (tried != kNoFailure) {
       note.sourceMessage = MImportSourceRead;
       return {kJobFailed, 0, 0};
     }
@@ -255,26 +255,36 @@ JobOutcome Append(Import& im, ImportNote& note) {
   }
   uint32_t appended = 0;
   const Failure failure = AppendAll(im, &appended);
-  const bool counted = HeaderWritten(im, start, initial, &appended);
+  if (failure == kStopped) {
+    TakeBackImport(im.table, start, im.memos, initial);
+    appended = 0;
+  }
+  const bool counted = failure == kStopped || ImportCounted(im.table, start, im.memos, initial, &appended);
   if (im.memos) RewriteAbandon(im.scratch);
   im.table.currentField = savedField;
 
-  JobOutcome outcome{kJobDone, 0, appended};
+  JobOutcome outcome{failure == kStopped ? kJobCancelled : kJobDone, 0, appended};
   if (failure == kSourceFailed) {
     note.sourceMessage = MImportSourceRead;
     outcome.code = kJobFailed;
   }
   if (failure == kTableFailed || !counted) outcome = {kJobFailed, kErrRecord, appended};
+  if (failure == kTableFailed && im.diskFull) {
+    note.diskFull = true;
+    note.file = im.memoFailed ? im.table.memoPath : im.job.scratchBeside;
+  }
   return outcome;
 }
 
 }  // namespace
 
-JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, ImportNote* note) {
+JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress* progress, ImportNote* note) {
   ImportNote unused;
   ImportNote& n = note ? *note : unused;
   n = ImportNote{};
-  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false};
+  if (job.kind == kImportCsv) return RunCsvImport(table, job, progress, n);
+  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false,
+            ImportSteps{}, false, false};
   if (OpenFailed(OpenTable(im.source, job.source, 1))) {
     CloseTable(im.source);
     n.sourceMessage = MCannotOpen;
@@ -295,7 +305,7 @@ JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, 
     im.source.fieldCount = static_cast<uint16_t>(k);
     const int memo = OpenMemo(im.source, job.source, job.memoList);
     im.sourceMemoUnusable = memo == kMemoUnusable || memo == kMemoOpenNoMemory;
-    if (MatchFields(im) > 0) outcome = Append(im, n);
+    if (MatchFields(im) > 0) outcome = Append(im, n, progress);
   }
   EngineFree(im.match);
   EngineFree(im.copy);

@@ -74,9 +74,14 @@ ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& s
 }
 
 bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
-  const uint8_t type = table.currentField->type;
   // A text that fills the whole buffer may have been cut: not carried.
   if (FieldText(source, text, false) >= kFieldTextSize - 1) return Refuse(table);
+  return StoreTextExactly(table, text);
+}
+
+bool StoreTextExactly(DbfTable& table, char* text) {
+  const uint8_t type = table.currentField->type;
+  if (std::strlen(text) >= kFieldTextSize - 1) return Refuse(table);
   Trim(type, text);
   if (text[0] == '\0') {
     ClearField(table);
@@ -97,11 +102,18 @@ bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
     padded[n] = '\0';
     stored = padded;
   }
+  // Integers and currency read back in their own form (7 as 7.0000): they
+  // are compared as numbers too.
+  const bool asNumber = IsNumberType(type) || type == 'I' || type == 'Y';
+  if (asNumber && !IsNumberType(type)) {
+    uint32_t decimals = 0;
+    if (!CanonicalNumber(text, number, &decimals)) return Refuse(table);
+  }
   if (SetFieldText(table, stored) != kStoreDone) return Refuse(table);
   char back[kFieldTextSize];
   FieldText(table, back, false);
   Trim(type, back);
-  if (IsNumberType(type)) {
+  if (asNumber) {
     char canonical[kFieldTextSize];
     uint32_t decimals = 0;
     if (!CanonicalNumber(back, canonical, &decimals) || std::strcmp(canonical, number) != 0) return Refuse(table);

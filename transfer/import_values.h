@@ -30,3 +30,8 @@ ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& s
 // the open table refused it or holds another value: the field is then
 // cleared. text (kFieldTextSize bytes) gets the source's text either way.
 bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text);
+// The same for a text of the caller's (a terminated kFieldTextSize buffer,
+// changed): the blanks at its end (and at its start for a number) dropped,
+// stored, read back; false (the field cleared) unless the field holds
+// exactly that value.
+bool StoreTextExactly(DbfTable& table, char* text);

@@ -23,13 +23,13 @@ constexpr uint16_t kBlock = 64;
 class ImportUnit : public TransferUnit {
  protected:
   // The import of s.dbf, its path typed into the input box; then the keys
-  // for the boxes that follow.
+  // for the boxes that follow (after the meter's polling).
   CommandResult Import(const std::vector<int>& then = {}) {
     std::vector<int> keys;
     for (char c : (folder / "s.dbf").string()) keys.push_back(static_cast<unsigned char>(c));
     keys.push_back(KEY_ENTER);
-    keys.insert(keys.end(), then.begin(), then.end());
     Queue(keys);
+    QueueForBox(then);
     waits.clear();
     return ImportRecords(*b);
   }
@@ -175,7 +175,9 @@ TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   Open(target);
   const Bytes before = Contents("t.dbf");
 
-  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing) << "the refusal box declined: nothing is imported (I6)";
+  // Declined: nothing is imported (I6); the screen is repainted over the
+  // meter's line.
+  EXPECT_EQ(Import({KEY_ESC}), kCommandChanged);
   EXPECT_TRUE(Shown({"fields of this table: 1", "record 1, field PRICE", "\"1234567\""}));
   EXPECT_EQ(Contents("t.dbf"), before);
   EXPECT_EQ(RecordCount(*b), 1u);
@@ -203,7 +205,8 @@ TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   source.records = {RecordBytes().CText("", 12).Text("1.25", 5).Text("", 7).I32(0).I32(0).CText("", 10).I32(0)};
   Write("s.dbf", TableBytes(source));
   ResumeInput();
-  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing);
+  EXPECT_EQ(Import({KEY_ESC}), kCommandChanged);
+  EXPECT_EQ(RecordCount(*b), 3u);
   EXPECT_TRUE(Shown({"field QTY", "\"1.25\""}));
 }
 

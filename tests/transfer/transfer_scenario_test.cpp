@@ -216,7 +216,9 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
   const int declined = Look(s);
   Press(s, "Shift+F9");
   Type(s, "s.dbf");
-  Press(s, "Enter Enter");
+  Press(s, "Enter");
+  Look(s);  // the meter drops the keys queued before this point
+  Press(s, "Enter");
   const int accepted = Look(s);
   Run("/E t.dbf");
   const ScriptScreen& box = Shot(s, asked);
