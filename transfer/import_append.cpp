@@ -20,6 +20,14 @@ void RestoreMemoState(const DbfTable& t, const MemoState& state) {
   PlatFileSetSize(t.memoFile, static_cast<int64_t>(state.size));
 }
 
+bool AppendNoted(DbfTable& t, bool memos, MemoState& before, bool* saved, bool* diskFull) {
+  *saved = false;
+  if (memos && !(*saved = SaveMemoState(t, before))) return false;
+  if (AppendRecord(t) == kRecordOk) return true;
+  *diskFull = PlatDiskFull();
+  return false;
+}
+
 void TakeBackImport(DbfTable& t, uint32_t start, bool memos, const MemoState& initial) {
   TruncateRecords(t, start);
   if (memos) RestoreMemoState(t, initial);

@@ -18,6 +18,11 @@ struct MemoState {
 bool SaveMemoState(const DbfTable& t, MemoState& state);
 void RestoreMemoState(const DbfTable& t, const MemoState& state);
 
+// Appends the buffered record, noting first (when memos follow it) the memo
+// file's state in before (*saved), so that a failure can take the record
+// back whole (I2); false when either fails, *diskFull telling whether the
+// disk is full.
+bool AppendNoted(DbfTable& t, bool memos, MemoState& before, bool* saved, bool* diskFull);
 // Cuts the table back to start records and the memo file (when memos) to
 // its state then, and writes the header with that count.
 void TakeBackImport(DbfTable& t, uint32_t start, bool memos, const MemoState& initial);

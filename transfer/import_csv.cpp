@@ -295,21 +295,17 @@ Failure RunPass(CsvImport& im, Pass pass, uint32_t* appended) {
     }
     BuildRecord(im, pass);
     if (pass == kAppend) {
+      if (!AppendNoted(t, im.memos, before, &saved, &im.diskFull)) failure = kTableFailed;
+      else if (im.memos) failure = StoreMemos(im);
+      if (failure != kNoFailure) break;
+      // Complete: nothing of it is taken back.
+      ++*appended;
       saved = false;
-      if (im.memos && !(saved = SaveMemoState(t, before))) {
-        failure = kTableFailed;
-      } else if (AppendRecord(t) != kRecordOk) {
-        im.diskFull = PlatDiskFull();
-        failure = kTableFailed;
-      } else if (im.memos) {
-        failure = StoreMemos(im);
-      }
-      if (failure == kNoFailure) ++*appended;
     }
     const uint64_t at = CsvPosition(im.reader);
     const uint64_t units = at - done;
     done = at;
-    if (failure == kNoFailure && ImportStep(im.steps, static_cast<uint32_t>(units))) failure = kStopped;
+    if (ImportStep(im.steps, static_cast<uint32_t>(units))) failure = kStopped;
   }
   if (failure == kNoFailure && read != kCsvEnd) failure = SourceFailure(im, read);
   if (pass == kAppend && failure != kNoFailure && failure != kStopped) {

@@ -192,22 +192,18 @@ Failure AppendAll(Import& im, uint32_t* appended) {
   MemoState before{};
   bool saved = false;  // before holds the state ahead of the current record
   for (uint32_t r = 1; r <= count && failure == kNoFailure; ++r) {
-    saved = false;
     if (ReadRecord(im.source, r) != kRecordOk) {
       failure = kSourceFailed;
       break;
     }
     BuildRecord(im, r);
-    if (im.memos && !(saved = SaveMemoState(t, before))) {
-      failure = kTableFailed;
-    } else if (AppendRecord(t) != kRecordOk) {
-      im.diskFull = PlatDiskFull();
-      failure = kTableFailed;
-    } else if (im.memos) {
-      failure = CopyMemos(im);
-    }
-    if (failure == kNoFailure) ++*appended;
-    if (failure == kNoFailure && ImportStep(im.steps)) failure = kStopped;
+    if (!AppendNoted(t, im.memos, before, &saved, &im.diskFull)) failure = kTableFailed;
+    else if (im.memos) failure = CopyMemos(im);
+    if (failure != kNoFailure) break;
+    // Complete: nothing of it is taken back.
+    ++*appended;
+    saved = false;
+    if (ImportStep(im.steps)) failure = kStopped;
   }
   if (failure != kNoFailure && failure != kStopped) {
     // I2: nothing of the broken record stays.

@@ -13,6 +13,7 @@
 #include "export_unit.h"
 #include "platform/platform.h"
 #include "commands/messages.h"
+#include "transfer/collation.h"
 
 namespace {
 
@@ -272,6 +273,31 @@ TEST_F(SortedWalkTest, LongRecordsAreReadAgainInKeyOrder) {
   EXPECT_EQ(walk.run.outcome.code, kJobFailed);
   EXPECT_EQ(walk.run.outcome.error, kErrRecord);
   EXPECT_EQ(walk.Next(), 0) << "the sort state is released";
+}
+
+// The alphabet's ranks: letter case ignored, accented letters after their
+// base letter, digits and blanks before letters, in two code pages.
+TEST(Collation, AlphabetOrderOfTwoCodePages) {
+  enum Relation { kBefore, kSame };
+  const struct { const char* page; uint8_t a, b; Relation r; } cases[] = {
+      {"CP1252", 'a', 'Z', kBefore},  {"CP1252", 'A', 'a', kSame},    {"CP1252", 'e', 0xE9, kBefore},
+      {"CP1252", 0xC9, 0xE9, kSame},  {"CP1252", 0xE9, 'f', kBefore}, {"CP1252", '9', 'a', kBefore},
+      {"CP1252", ' ', '0', kBefore},  {"CP1252", 0xDF, 't', kBefore}, {"CP1252", 's', 0xDF, kBefore},
+      {"CP866", 0x85, 0xF0, kBefore},  // Е before Ё
+      {"CP866", 0xF0, 0x86, kBefore},  // Ё before Ж
+      {"CP866", 0xF0, 0xEF, kBefore},  // Ё before я
+      {"CP866", 0xF0, 0xF1, kSame},    // Ё and ё
+      {"CP866", 0x80, 0xA0, kSame},    // А and а
+      {"CP866", 'z', 0x80, kBefore},   // Latin before Cyrillic
+  };
+  for (const auto& c : cases) {
+    uint32_t chars[256];
+    ASSERT_TRUE(PlatCharsetToUnicode(c.page, chars));
+    uint8_t ranks[256];
+    BuildCollation(chars, ranks);
+    if (c.r == kSame) EXPECT_EQ(ranks[c.a], ranks[c.b]) << c.page << " " << int{c.a} << " " << int{c.b};
+    else EXPECT_LT(ranks[c.a], ranks[c.b]) << c.page << " " << int{c.a} << " " << int{c.b};
+  }
 }
 
 TEST_F(SortedWalkTest, EqualKeysComeOutInRecordOrderInBothDirections) {

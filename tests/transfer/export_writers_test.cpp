@@ -395,6 +395,25 @@ TEST_F(WritersTest, FailuresLeaveTheEarlierFileAndNoTemporaryFile) {
   }
 }
 
+// The file a typed name gives: its own extension when it is one of the
+// format's kind (letter case aside), else the format's added; the open
+// table and its name never become a text export's target by their .dbf.
+TEST_F(WritersTest, ATypedExtensionOfTheFormatsKindIsKept) {
+  Open(Mixed());
+  const struct { uint16_t format; const char* typed; const char* written; } cases[] = {
+      {kExportText, "data", "data.txt"},       {kExportText, "data.csv", "data.csv"},
+      {kExportCsv, "data.CSV", "data.CSV"},    {kExportCsv, "data", "data.csv"},
+      {kExportCsv, "my.data", "my.data.csv"},  {kExportHtml, "page.html", "page.html"},
+      {kExportHtml, "page.txt", "page.txt"},   {kExportText, "t.dbf", "t.dbf.txt"},
+      {kExportDbf, "copy.DBF", "copy.DBF"},    {kExportDbf, "copy.csv", "copy.csv.dbf"},
+  };
+  for (const auto& c : cases) {
+    b->exportFormat = c.format;
+    Target(c.typed);
+    EXPECT_EQ(std::filesystem::path(TargetPath()).filename().string(), c.written) << c.typed;
+  }
+}
+
 TEST_F(WritersTest, StructureOnlyWritesTitlesAndNoRecords) {
   Open(Mixed());
   b->flags |= ExportStructureOnly;

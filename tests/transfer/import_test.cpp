@@ -22,11 +22,12 @@ constexpr uint16_t kBlock = 64;
 
 class ImportUnit : public TransferUnit {
  protected:
-  // The import of s.dbf, its path typed into the input box; then the keys
-  // for the boxes that follow (after the meter's polling).
-  CommandResult Import(const std::vector<int>& then = {}) {
+  // The import of s.dbf (or another source of the folder), its path typed
+  // into the input box; then the keys for the boxes that follow (after the
+  // meter's polling).
+  CommandResult Import(const std::vector<int>& then = {}, const char* name = "s.dbf") {
     std::vector<int> keys;
-    for (char c : (folder / "s.dbf").string()) keys.push_back(static_cast<unsigned char>(c));
+    for (char c : (folder / name).string()) keys.push_back(static_cast<unsigned char>(c));
     keys.push_back(KEY_ENTER);
     Queue(keys);
     QueueForBox(then);
@@ -355,14 +356,16 @@ Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t
   return completeMemo;
 }
 
-// The k-th read, write or seek failing for every k, in both ways of
-// carrying values: the stored bytes (the same forms) and the texts (a FoxPro
-// 2 source into this system's layout, whose values are all tried before
-// anything is appended).
-class ImportFaults : public ImportUnit, public ::testing::WithParamInterface<bool> {};
+// The k-th read, write or seek failing for every k, in the three ways of
+// carrying values: the stored bytes (the same forms), the texts (a FoxPro 2
+// source into this system's layout, whose values are all tried before
+// anything is appended) and a CSV file's values (tried the same way).
+enum Carried : int { kAsBytes, kAsText, kFromCsv };
+class ImportFaults : public ImportUnit, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
-  const bool texts = GetParam();
+  const int carried = GetParam();
+  const bool texts = carried == kAsText;
   const uint32_t note = texts ? 29 : 18;  // the memo field's offset in the open table's records
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
   const TableSpec target = texts ? SystemShop(targetMemo) : Target(targetMemo);
@@ -370,9 +373,14 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
   const uint32_t old = static_cast<uint32_t>(target.records.size());
   const uint32_t all = old + static_cast<uint32_t>(source.records.size());
   OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
+  // The CSV source: the same four records' values, memo texts among them.
+  const char* name = carried == kFromCsv ? "s.csv" : "s.dbf";
+  const std::string csv =
+      "TAG,NOTE,QTY,NAME\r\nabc,alpha,10,New 1\r\nabc,beta,20,New 2\r\n,,30,New 3\r\nabc,gamma,40,New 4\r\n";
+  if (carried == kFromCsv) Write("s.csv", Bytes(csv.begin(), csv.end()));
   const Bytes table0 = Contents("t.dbf");
   const Bytes memo0 = Contents("t.FPT");
-  ASSERT_EQ(Import(), kCommandChanged);
+  ASSERT_EQ(Import({}, name), kCommandChanged);
   const Bytes complete = Contents("t.dbf");
   const Bytes completeMemo = Contents("t.FPT");
   ASSERT_EQ(CountOf(complete), all);
@@ -400,7 +408,7 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
       Write("t.FPT", memo0);
       Reopen();
       PlatArmFault(sweep.kind, k, sweep.mode);
-      Import();
+      Import({}, name);
       reachedEnd = PlatFaultCalls(sweep.kind) < k;
       PlatDisarmFaults();
       const std::string where = "kind " + std::to_string(sweep.kind) + " mode " + std::to_string(sweep.mode) +
@@ -436,7 +444,9 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Carried, ImportFaults, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AsText" : "AsBytes"; });
+INSTANTIATE_TEST_SUITE_P(Carried, ImportFaults, ::testing::Values(kAsBytes, kAsText, kFromCsv),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == kAsText ? "AsText" : info.param == kFromCsv ? "FromCsv" : "AsBytes";
+                         });
 
 }  // namespace

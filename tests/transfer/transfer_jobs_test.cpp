@@ -390,6 +390,47 @@ TEST_F(TransferJobs, ImportAsksAboutRefusedValuesOnce) {
 }
 
 // Q N 5.1, I I 4, Y Y 8, B B 8 and BIG N 8 (binary) summed over a selection.
+// The import of a table asks the progress a step a record of each pass:
+// a stop takes it back whole (the table byte for byte as before); a full
+// disk while appending says so and names the table.
+TEST_F(TransferJobs, ImportStoppedOrOnAFullDisk) {
+  TableSpec source;
+  source.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 3}};
+  for (int i = 0; i < 300; ++i) source.records.push_back(RecordBytes().CText("N" + std::to_string(i), 12).Text(" 7", 3));
+  Put("s.dbf", TableBytes(source));
+  TableSpec target;
+  target.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 3}};  // another length: copied as text, two passes
+  target.records = {RecordBytes().CText("Old", 10).Text(" 1", 3)};
+  const std::string sourcePath = Path("s.dbf"), tablePath = Path("t.dbf");
+  for (uint32_t k : {1u, 150u, 250u}) {
+    SCOPED_TRACE("stop at step " + std::to_string(k));
+    CloseTable(table);
+    OpenSpec(target);
+    const Bytes before = Contents(tablePath);
+    StopAt stop(k);
+    const JobProgress progress = stop.progress();
+    const JobOutcome outcome = RunImport(table, ImportJob{sourcePath.c_str(), nullptr, tablePath.c_str()}, &progress,
+                                         nullptr);
+    EXPECT_EQ(outcome.code, kJobCancelled);
+    EXPECT_EQ(outcome.count, 0u);
+    EXPECT_EQ(stop.total, 600u);
+    EXPECT_EQ(Contents(tablePath), before);
+  }
+  CloseTable(table);
+  OpenSpec(target);
+  ImportNote note;
+  PlatArmFault(kFaultWrite, 20, kFaultShortAfter);
+  const JobOutcome full = RunImport(table, ImportJob{sourcePath.c_str(), nullptr, tablePath.c_str()}, nullptr, &note);
+  PlatDisarmFaults();
+  EXPECT_EQ(full.code, kJobFailed);
+  EXPECT_EQ(full.error, kErrRecord);
+  EXPECT_TRUE(note.diskFull);
+  ASSERT_NE(note.file, nullptr);
+  EXPECT_EQ(std::string(note.file), tablePath);
+  EXPECT_EQ(full.count, 0u) << "the header cannot take the new count either: the import is taken back (I3)";
+  EXPECT_EQ(table.header.recordCount, 1u);
+}
+
 TEST_F(TransferJobs, TotalsOverASelectionAsPlainSums) {
   TableSpec spec;
   spec.fields = {{"Q", 'N', 5, 1}, {"I", 'I', 4}, {"Y", 'Y', 8}, {"B", 'B', 8}, {"BIG", 'N', 8}};
