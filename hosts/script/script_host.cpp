@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 
 #include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
+#include "hosts/core/host_settings.h"
 #include "hosts/core/key_names.h"
 #include "hosts/core/utf8.h"
 #include "platform/platform.h"
@@ -422,6 +424,17 @@ int Look(Script& s) {
 }
 
 const ScriptScreen& Shot(const Script& s, int index) { return s.shots.at(index); }
+
+void ScriptHostSettings(const Script& s, uint32_t oemPage, uint32_t ansiPage, const char* language) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    PlatRegSetValue(key, "OemCodePage", kRegDword, &oemPage, sizeof oemPage);
+    PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansiPage, sizeof ansiPage);
+    PlatRegSetValue(key, "Language", kRegSz, language, static_cast<uint32_t>(std::strlen(language) + 1));
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
+}
 
 void WaitPolls(Script& s, int polls) {
   ScriptStep step;

@@ -122,6 +122,10 @@ Script ScriptFor(std::string_view plugin, std::string_view folder);
 void ScriptRegistryBegin(const Script& s);
 void ScriptRegistryEnd();
 
+// The host's code pages and language for the script's runs, written into
+// its registry (the host reads them when a run starts).
+void ScriptHostSettings(const Script& s, uint32_t oemPage, uint32_t ansiPage, const char* language);
+
 // Keys by name, separated by blanks; an unknown name is not queued but kept
 // in `unknownKeys`, and every later run of the script is refused with
 // kRunBadScript.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "hosts/core/host_settings.h"
 #include "platform/platform.h"
 #include "test_system.h"
 
@@ -61,15 +60,7 @@ Script& ScreenTest::Start(int width, int height) {
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
   // The host's code pages and language are fixed for the tests: OEM 437,
   // ANSI 1252, English, whatever the locale of the run.
-  ScriptRegistryBegin(s);
-  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
-    const uint32_t oem = 437, ansi = 1252;
-    PlatRegSetValue(key, "OemCodePage", kRegDword, &oem, sizeof oem);
-    PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansi, sizeof ansi);
-    PlatRegSetValue(key, "Language", kRegSz, "English", sizeof "English");
-    PlatRegCloseKey(key);
-  }
-  ScriptRegistryEnd();
+  ScriptHostSettings(s, 437, 1252, "English");
   s.width = width;
   s.height = height;
   return s;
