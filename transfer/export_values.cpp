@@ -109,10 +109,11 @@ std::string_view MemoValue(ExportRun& run, const RunColumn& c, char* out) {
   uint32_t length = n;
   if (run.job.format == kExportText) {
     length = 0;
+    char before = 0;
     for (uint32_t i = 0; i < n; ++i) {
       const char ch = out[i];
-      if (ch == '\n' && i > 0 && out[i - 1] == '\r') continue;
-      out[length++] = ch == '\r' || ch == '\n' ? ' ' : ch;
+      if (!(ch == '\n' && before == '\r')) out[length++] = ch == '\r' || ch == '\n' ? ' ' : ch;
+      before = ch;
     }
   }
   out[length] = 0;

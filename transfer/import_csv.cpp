@@ -88,7 +88,7 @@ bool TakesValues(const DbfTable& t, const FieldDesc& f) {
 // page's.
 bool PageText(const CsvImport& im, std::string_view value, char* out, uint32_t size) {
   if (value.size() >= size) return false;
-  std::memcpy(out, value.data(), value.size());
+  if (!value.empty()) std::memcpy(out, value.data(), value.size());
   out[value.size()] = 0;
   uint32_t length = static_cast<uint32_t>(value.size());
   return !im.utf8 || Utf8ToPage(im.page, out, &length);
@@ -198,7 +198,7 @@ bool MemoText(CsvImport& im, std::string_view value, uint32_t* length) {
       return false;
     }
   }
-  std::memcpy(im.memo, value.data(), value.size());
+  if (!value.empty()) std::memcpy(im.memo, value.data(), value.size());
   im.memo[value.size()] = 0;
   *length = static_cast<uint32_t>(value.size());
   return !im.utf8 || Utf8ToPage(im.page, im.memo, length);
@@ -239,7 +239,7 @@ void BuildRecord(CsvImport& im, Pass pass) {
       r.field = f;
       // In the table's code page when it converts, else as the file has it.
       const size_t n = value.size() < sizeof r.text - 1 ? value.size() : sizeof r.text - 1;
-      std::memcpy(r.text, value.data(), n);
+      if (n != 0) std::memcpy(r.text, value.data(), n);
       r.text[n] = 0;
       if (im.utf8) {
         std::memcpy(text, r.text, n + 1);

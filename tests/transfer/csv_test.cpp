@@ -173,6 +173,33 @@ TEST_F(CsvTest, ExportDatesThroughMasksAndAnUnreadableMemoFails) {
   EXPECT_EQ(Others({"t.dbf", "t.fpt", "out.csv"}), std::vector<std::string>{});
 }
 
+// Text and HTML show a memo column's text, not its block number: at most
+// the job's bound of it, a text line with each line break as one blank, an
+// HTML cell with its line breaks.
+TEST_F(CsvTest, TextAndHtmlShowMemoTextsWithinTheirBound) {
+  OpenSamples();
+  const struct { uint16_t format; uint32_t bound; std::string first; } cases[] = {
+      {kExportText, kMemoBoundDefault, "Smith, John|He said \"hi\" bye\r\n"},
+      {kExportText, 7, "Smith, John|He said\r\n"},
+      {kExportHtml, kMemoBoundDefault, "<tr><td>Smith, John</td><td>He said \"hi\"\r\nbye</td></tr>\r\n"},
+  };
+  for (const auto& c : cases) {
+    ExportJob job = Job(kEncodeAsStored, '|');
+    job.format = c.format;
+    std::snprintf(job.target, sizeof job.target, "%s", Path(c.format == kExportText ? "out.txt" : "out.htm").c_str());
+    job.header = false;
+    shown = {shown[0], shown[5]};  // TEXT and MEMO
+    job.columns = shown.data();
+    job.columnCount = 2;
+    job.memoBound = c.bound;
+    ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+    const std::string file = Text(Contents(job.target));
+    const size_t at = c.format == kExportText ? 0 : file.find("<tr>");
+    ASSERT_NE(at, std::string::npos) << file;
+    EXPECT_EQ(file.substr(at, c.first.size()), c.first) << file;
+  }
+}
+
 // The reader: the records RFC 4180 writes, and what python's csv module
 // reads from the looser shapes.
 TEST(CsvReader, RecordsOfEveryShape) {

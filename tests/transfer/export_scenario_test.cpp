@@ -12,8 +12,8 @@
 
 namespace {
 
-// From the name field: the format list's entry (0 .txt, 1 .htm, 2 .dbf),
-// then back to the name field.
+// From the name field: the format list's entry (0 .txt, 1 .htm, 2 .dbf,
+// 3 .csv), then back to the name field.
 void ChooseFormat(Script& s, int entry) {
   Press(s, "Tab Enter Home");
   for (int i = 0; i < entry; ++i) Press(s, "Down");
@@ -126,6 +126,42 @@ TEST_F(ExportScenario, EscAtATenthLeavesTheEarlierFileUnlessThePartIsKept) {
     EXPECT_LT(lines, 20001u);
 #endif
   }
+}
+
+// With records marked the dialog says that only they are exported; the
+// CSV format, chosen in the list, writes them to the name with .csv.
+TEST_F(ExportScenario, TheDialogSaysWhenOnlyTheMarkedRecordsGoOut) {
+  Put("t.dbf", PeopleTable(5));
+  Press(s, "Space Down Space F9");
+  TypeName(s, (folder / "marked").string());
+  ChooseFormat(s, 3);
+  const int dialog = Look(s);
+  Press(s, "Enter");
+  const int done = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, dialog), "Only the 2 marked records")) << ScreenText(Shot(s, dialog));
+  EXPECT_TRUE(HasText(Shot(s, dialog), "UTF-8")) << "the CSV encoding list in the place of the charset";
+  EXPECT_TRUE(HasText(Shot(s, done), "2 records exported")) << ScreenText(Shot(s, done));
+  const std::string file = FileBytes(folder / "marked.csv");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 3) << file;
+}
+
+// A DBF export into a folder that does not exist names the file it could
+// not make, not the open table.
+TEST_F(ExportScenario, AFileThatCannotBeMadeIsNamed) {
+  Put("t.dbf", PeopleTable(3));
+  Press(s, "F9");
+  TypeName(s, (folder / "no such folder" / "out").string());
+  ChooseFormat(s, 2);
+  Press(s, "Enter");
+  const int box = Look(s);
+  Run("t.dbf");
+  const ScriptScreen& b = Shot(s, box);
+  EXPECT_TRUE(HasText(b, "Cannot open or create the file")) << ScreenText(b);
+  EXPECT_TRUE(HasText(b, "out.dbf")) << ScreenText(b);
+  const std::string below = ScreenText(b).substr(ScreenText(b).find('\n'));  // the title names the table
+  EXPECT_EQ(below.find(" t.dbf"), std::string::npos) << ScreenText(b);
+  EXPECT_EQ(below.find("/t.dbf"), std::string::npos) << ScreenText(b);
 }
 
 TEST_F(ExportScenario, TheFormatListSwitchesTheOptionRow) {

@@ -234,4 +234,25 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
   EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 5u);
 }
 
+// Esc at a tenth of an import: the import is taken back, the table stays
+// as it was, and the browse screen goes on (the Esc does not reach it).
+TEST_F(ScreenTest, EscDuringAnImportTakesItBackAndTheScreenStays) {
+  Put("t.dbf", PeopleTable(3));
+  Put("s.dbf", PeopleTable(20000));
+  const Bytes before = FileBytes(Path("t.dbf"));
+  Press(s, "Shift+F9");
+  Type(s, "s.dbf");
+  Press(s, "Enter");
+  WaitPolls(s, 26);
+  Press(s, "Esc");
+  const int stopped = Look(s);
+  Press(s, "Down");
+  const int moved = Look(s);
+  Run("/E t.dbf");
+  EXPECT_NE(TitleLine(Shot(s, stopped)).find("/3"), std::string::npos) << ScreenText(Shot(s, stopped));
+  EXPECT_TRUE(HasText(Shot(s, stopped), "1Help")) << "the key bar is back: " << ScreenText(Shot(s, stopped));
+  EXPECT_EQ(CursorRecordOf(Shot(s, moved)), 2) << "the browse screen went on";
+  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+}
+
 }  // namespace
