@@ -86,6 +86,23 @@ uint8_t ClassesOf(const CsvOutput& o, std::string_view text) {
 }
 
 void PutValue(BufferedWriter& w, const CsvOutput& o, std::string_view text) {
+  // Most values need no quotes and no encoding: they are copied while they
+  // are looked at, and only a value that needs more is written again.
+  const size_t n = text.size();
+  if (w.error == kWriterOk && n <= w.capacity - w.used) {
+    const auto* from = reinterpret_cast<const uint8_t*>(text.data());
+    uint8_t* to = w.buffer + w.used;
+    uint8_t seen = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t b = from[i];
+      seen |= o.classOf[b];
+      to[i] = b;
+    }
+    if (seen == 0 && (n == 0 || (from[0] != ' ' && from[n - 1] != ' '))) {
+      w.used += static_cast<uint32_t>(n);
+      return;
+    }
+  }
   const uint8_t classes = ClassesOf(o, text);
   const bool quoted = (classes & (kQuoteIt | kDouble)) != 0;
   if (quoted) Put(w, "\"", 1);
@@ -131,9 +148,22 @@ void WriteCsvExport(ExportRun& run) {
   if (!job.structureOnly) {
     while (w.error == kWriterOk && run.next(run) == 1) {
       for (uint32_t i = 0; i < count; ++i) {
+        const RunColumn& c = columns[i];
         if (i > 0) Put(w, &separator, 1);
-        if (columns[i].kind == kValueMemo) PutMemo(run, w, output, columns[i]);
-        else PutValue(w, output, ColumnValue(run, columns[i]));
+        if (c.kind == kValueMemo) {
+          PutMemo(run, w, output, c);
+          continue;
+        }
+        // Digits straight into the writer's buffer while it has room.
+        if (HasDirectForm(c) && w.error == kWriterOk && w.capacity - w.used >= kDirectRoom &&
+            !IsNullValue(run.table, *c.field)) {
+          const int n = DirectValue(run, c, reinterpret_cast<char*>(w.buffer + w.used));
+          if (n >= 0) {
+            w.used += static_cast<uint32_t>(n);
+            continue;
+          }
+        }
+        PutValue(w, output, ColumnValue(run, c));
       }
       if (run.outcome.code == kJobFailed) break;
       Put(w, "\r\n", 2);

@@ -210,7 +210,9 @@ bool FillExportJob(Browser& b, ExportJob& job, ExportJobParts& parts) {
   job.columns = parts.columns;
   job.columnCount = count;
   job.selection = MarkedSelection(b);
-  TableCharsetOf(b, *parts.charset);
+  // Only CSV and the alphabet need the code page's characters.
+  const bool charset = b.exportFormat == kExportCsv || b.sortAlphabet;
+  if (charset) TableCharsetOf(b, *parts.charset);
 
   const int16_t fields[kExportKeysMax] = {b.sortField1, b.sortField2, b.sortField3};
   const uint16_t orders[kExportKeysMax] = {b.sortOrder1, b.sortOrder2, b.sortOrder3};

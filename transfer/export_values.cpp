@@ -8,14 +8,97 @@
 #include "engine/date_fields.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
+#include "engine/local_time.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
+#include "engine/number_text.h"
+#include "engine/standard_forms.h"
 #include "engine/table_layout.h"
 
 namespace {
 
 // Memo chunks of the CSV writer.
 constexpr uint32_t kMemoChunk = 64 * 1024;
+// B seconds DirectValue formats itself (up to the year 3000).
+constexpr double kLastDirectTime = 32503680000.0;
+
+bool IsCsv(const ExportRun& run) { return run.job.format == kExportCsv; }
+
+uint8_t FormOf(const ExportRun& run, const RunColumn& c) {
+  const FieldDesc* f = c.field;
+  if (f == nullptr) return kFormGeneral;
+  const bool system = run.table.layout != kLayoutStandard;
+  switch (f->type) {
+    case 'C':
+      return system && f->length >= 2 && run.job.conversion.kind == kConvertNone ? kFormCounted : kFormGeneral;
+    case 'N':
+      if (f->length == 8 && system) return kFormInt64;
+      return kFormDigits;
+    case 'F': return kFormDigits;
+    case 'D':
+      if (f->length < 8) return kFormGeneral;
+      if (IsCsv(run) && run.job.isoDates) return kFormIsoDate;
+      return run.table.dateMask != nullptr ? kFormMaskedDate : kFormGeneral;
+    case 'L': return f->length == 1 && (system || !HasStandardForm(*f)) ? kFormLogical : kFormGeneral;
+    case 'I': return system || !HasStandardForm(*f) ? kFormInt32 : kFormGeneral;
+    case 'Y': return system || !HasStandardForm(*f) ? kFormCurrency : kFormGeneral;
+    case 'B': return system && IsCsv(run) && f->length == 8 ? kFormTime : kFormGeneral;
+    default: return kFormGeneral;
+  }
+}
+
+uint64_t LoadLe(const uint8_t* p, uint32_t width, uint32_t length) {
+  uint64_t v = 0;
+  const uint32_t n = width < length ? width : length;
+  for (uint32_t i = n; i-- > 0;) v = (v << 8) | p[i];
+  return v;
+}
+
+// The bytes up to the first NUL (a plain loop: the fields are short).
+uint32_t BeforeNul(const uint8_t* p, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i)
+    if (p[i] == 0) return i;
+  return n;
+}
+
+// Currency in ten-thousandths as FormatScaledNumber writes it without
+// blanks: [-]digits.dddd.
+uint32_t CurrencyText(int64_t value, char* out) {
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  uint32_t n = 0;
+  if (value < 0) out[n++] = '-';
+  n += FormatInt64(out + n, static_cast<int64_t>(magnitude / 10000), 0);
+  uint32_t fraction = static_cast<uint32_t>(magnitude % 10000);
+  out[n + 4] = static_cast<char>('0' + fraction % 10);
+  out[n + 3] = static_cast<char>('0' + (fraction /= 10) % 10);
+  out[n + 2] = static_cast<char>('0' + (fraction /= 10) % 10);
+  out[n + 1] = static_cast<char>('0' + fraction / 10);
+  out[n] = '.';
+  return n + 5;
+}
+
+bool Digits(const uint8_t* p, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i)
+    if (p[i] < '0' || p[i] > '9') return false;
+  return true;
+}
+
+uint16_t Number(const uint8_t* p, uint32_t n) {
+  uint16_t v = 0;
+  for (uint32_t i = 0; i < n; ++i) v = static_cast<uint16_t>(v * 10 + (p[i] - '0'));
+  return v;
+}
+
+// Eight digits of a calendar date, as ParseDateTime reads the stored form;
+// false for anything it would read otherwise (the general way then).
+bool StoredDate(const uint8_t* bytes, DateTimeParts* st) {
+  if (!Digits(bytes, 8)) return false;
+  st->year = Number(bytes, 4);
+  st->month = Number(bytes + 4, 2);
+  st->day = Number(bytes + 6, 2);
+  // Year 0 reads as 2000 there.
+  return st->year != 0 && !IsInvalidDateTime(*st);
+}
 
 const uint8_t* IsoMask(uint8_t kind) {
   static uint8_t date[kCompiledMaskSize], dateTime[kCompiledMaskSize];
@@ -25,8 +108,6 @@ const uint8_t* IsoMask(uint8_t kind) {
   }
   return kind == kValueDate ? date : dateTime;
 }
-
-bool IsCsv(const ExportRun& run) { return run.job.format == kExportCsv; }
 
 std::string_view Trimmed(const char* text, uint32_t n) {
   while (n > 0 && *text == ' ') ++text, --n;
@@ -147,6 +228,7 @@ bool BeginValues(ExportRun& run) {
   for (uint32_t i = 0; i < run.columnCount; ++i) memos |= run.columns[i].kind == kValueMemo;
   if (memos && run.job.memoBound + 1 > capacity) capacity = run.job.memoBound + 1;
   if (memos && IsCsv(run)) capacity = kMemoChunk > capacity ? kMemoChunk : capacity;
+  for (uint32_t i = 0; i < run.columnCount; ++i) run.columns[i].form = FormOf(run, run.columns[i]);
   run.text = static_cast<char*>(EngineAlloc(capacity));
   const DbfTable& t = run.table;
   if (memos && t.memoFile != kNoFile && MemoBlockSizeUsable(t.memoKind, t.memoBlockSize))
@@ -164,12 +246,89 @@ void EndValues(ExportRun& run) {
   run.memoBlock = nullptr;
 }
 
+int DirectValue(ExportRun& run, const RunColumn& c, char* out) {
+  const DbfTable& t = run.table;
+  const FieldDesc* f = c.field;
+  const uint8_t* bytes = t.recordBuffer + f->offset;
+  switch (c.form) {
+    case kFormIsoDate: {
+      DateTimeParts st;
+      if (!StoredDate(bytes, &st)) return -1;
+      const char iso[10] = {char(bytes[0]), char(bytes[1]), char(bytes[2]), char(bytes[3]), '-',
+                            char(bytes[4]), char(bytes[5]), '-', char(bytes[6]), char(bytes[7])};
+      std::memcpy(out, iso, sizeof iso);
+      return sizeof iso;
+    }
+    case kFormLogical: {
+      const uint8_t v = bytes[0];
+      const bool yes = v == 'T' || v == 't' || v == 'Y' || v == 'y';
+      const bool no = v == 'F' || v == 'f' || v == 'N' || v == 'n';
+      if (yes || no) out[0] = yes ? 'T' : 'F';
+      return yes || no ? 1 : 0;
+    }
+    case kFormInt32:
+      return static_cast<int>(
+          FormatInt64(out, static_cast<int32_t>(static_cast<uint32_t>(LoadLe(bytes, 4, f->length))), 0));
+    case kFormInt64: return static_cast<int>(FormatInt64(out, static_cast<int64_t>(LoadLe(bytes, 8, f->length)), 0));
+    case kFormCurrency: return static_cast<int>(CurrencyText(static_cast<int64_t>(LoadLe(bytes, 8, f->length)), out));
+    case kFormTime: {
+      // Seconds from 1970 to 3000 as FieldText shows them; others the general way.
+      const uint64_t bits = LoadLe(bytes, 8, 8);
+      double seconds;
+      std::memcpy(&seconds, &bits, sizeof seconds);
+      PlatLocalTime lt;
+      if (!(seconds >= 0 && seconds < kLastDirectTime) || !LocalTimeOf(static_cast<int64_t>(seconds), &lt) ||
+          lt.year < 0 || lt.year > 9999)
+        return -1;
+      const int parts[6] = {lt.year, lt.month, lt.day, lt.hour, lt.minute, lt.second};
+      std::memcpy(out, "0000-00-00 00:00:00", 19);
+      for (int i = 0, at = 0; i < 6; at += i == 0 ? 5 : 3, ++i) {
+        int v = parts[i];
+        for (int k = i == 0 ? 3 : 1; k >= 0; --k, v /= 10) out[at + k] = static_cast<char>('0' + v % 10);
+      }
+      return 19;
+    }
+    default: return -1;
+  }
+}
+
 std::string_view ColumnValue(ExportRun& run, const RunColumn& c) {
   DbfTable& t = run.table;
-  t.currentField = c.field;
+  const FieldDesc* f = c.field;
+  if (f == nullptr) return "";
+  if (IsNullValue(t, *f)) return IsCsv(run) ? "" : "Null";
+  const uint8_t* bytes = t.recordBuffer + f->offset;
   char* out = run.text;
-  if (c.field == nullptr) return "";
-  if (IsFieldNull(t)) return IsCsv(run) ? "" : "Null";
+  switch (c.form) {
+    case kFormCounted: {
+      uint32_t n = (uint32_t{bytes[0]} << 8) | bytes[1];
+      if (n > f->length - 2u) n = f->length - 2u;
+      if (n > kFieldTextSize - 1) n = kFieldTextSize - 1;
+      n = BeforeNul(bytes + 2, n);
+      if (!IsCsv(run))
+        while (n > 0 && bytes[1 + n] == ' ') --n;
+      return {reinterpret_cast<const char*>(bytes + 2), n};
+    }
+    case kFormDigits: {
+      const uint32_t w = f->length < kFieldTextSize - 1 ? f->length : kFieldTextSize - 1;
+      return Trimmed(reinterpret_cast<const char*>(bytes), BeforeNul(bytes, w));
+    }
+    case kFormMaskedDate: {
+      DateTimeParts st;
+      if (!StoredDate(bytes, &st)) break;
+      FormatDateTime(out, st, t.dateMask);
+      return {out, static_cast<uint32_t>(std::strlen(out))};
+    }
+    case kFormLogical:
+      if (!IsCsv(run)) break;
+      [[fallthrough]];
+    default: {
+      const int n = DirectValue(run, c, out);
+      if (n >= 0) return {out, static_cast<uint32_t>(n)};
+      break;
+    }
+  }
+  t.currentField = c.field;
   switch (c.kind) {
     case kValueText: return TextValue(run, *c.field, out);
     case kValueDate:

@@ -24,13 +24,31 @@ enum ValueKind : uint8_t {
   kValueNone,      // no field
 };
 
+// How a column's values are read. The forms other than kFormGeneral read the
+// record's bytes straight, for the types most tables are made of; each gives
+// exactly what the general path (FieldText and the kind's rules) gives.
+enum ValueForm : uint8_t {
+  kFormGeneral = 0,
+  kFormCounted,   // C of this system's layout, no conversion: the characters its count says
+  kFormDigits,    // N or F as text: the bytes without the blanks around them
+  kFormMaskedDate,  // D through a mask (text, HTML, CSV without ISO dates)
+  kFormIsoDate,   // D in ISO form (CSV); this and the later forms are DirectValue's
+  kFormLogical,   // L (T or F in CSV)
+  kFormInt32,     // I
+  kFormInt64,     // N of length 8 in this system's layout
+  kFormCurrency,  // Y: the integer in ten-thousandths
+  kFormTime,      // B of this system's layout: the local time of its seconds
+};
+
 // The kind of a field's values (null: kValueNone).
 uint8_t ValueKindOf(const FieldDesc* field);
 // True for the kinds a fixed-width text right-aligns.
 inline bool IsRightAligned(uint8_t kind) { return kind == kValueNumber; }
 
 // The run's buffers for the values: a text as long as a field text or the
-// memo bound, and a memo block. False without memory (the run failed).
+// memo bound, and a memo block; and each column's way of reading its values
+// (the common forms straight from the record's bytes). False without memory
+// (the run failed).
 bool BeginValues(ExportRun& run);
 void EndValues(ExportRun& run);
 
@@ -38,6 +56,20 @@ void EndValues(ExportRun& run);
 // the next call. A memo that cannot be read fails the run (the note names
 // the record and the field) and answers "".
 std::string_view ColumnValue(ExportRun& run, const RunColumn& column);
+
+// True when the field's null bit is set in the buffered record.
+inline bool IsNullValue(const DbfTable& t, const FieldDesc& f) {
+  return f.nullMask != 0 && t.nullFlags != nullptr && (t.nullFlags[f.nullByte] & f.nullMask) != 0;
+}
+// The CSV writer's shortcut for the values that are digits and signs (I, Y,
+// N of length 8, an ISO date, a logical, a B time), which need neither
+// quotes nor encoding: the
+// value of a column of a direct form, not null, written into out
+// (kDirectRoom bytes); answers its length, or -1 when this value goes
+// through ColumnValue (a stored date or time that is none).
+inline constexpr uint32_t kDirectRoom = 32;
+inline bool HasDirectForm(const RunColumn& column) { return column.form >= kFormIsoDate; }
+int DirectValue(ExportRun& run, const RunColumn& column, char* out);
 
 // The memo text of a column, a chunk at a time (CSV): Begin answers false
 // when the run failed; Next answers the next chunk, empty at the end or

@@ -202,7 +202,7 @@ bool ResolveColumns(ExportRun& run) {
     const ExportColumn& c = run.job.columns[i];
     FieldDesc* field = c.field >= 0 ? FieldAt(run.table, static_cast<uint32_t>(c.field)) : nullptr;
     if (values && field != nullptr && field->type == '0') continue;
-    run.columns[run.columnCount++] = {&c, field, ValueKindOf(field), 0};
+    run.columns[run.columnCount++] = {&c, field, ValueKindOf(field), 0, 0};
   }
   return true;
 }

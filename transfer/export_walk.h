@@ -26,11 +26,13 @@
 #include "transfer/sort_runs.h"
 
 // A column of the job with its field (null for none), the kind of its
-// values (export_values.h) and its width in a fixed-width text.
+// values and the way they are read (export_values.h), and its width in a
+// fixed-width text.
 struct RunColumn {
   const ExportColumn* column;
   FieldDesc* field;
   uint8_t kind;
+  uint8_t form;
   uint32_t width;
 };
 

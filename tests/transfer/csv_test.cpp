@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/messages.h"
+#include "engine/date_fields.h"
 #include "engine/date_text.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
@@ -198,6 +199,52 @@ TEST_F(CsvTest, TextAndHtmlShowMemoTextsWithinTheirBound) {
     ASSERT_NE(at, std::string::npos) << file;
     EXPECT_EQ(file.substr(at, c.first.size()), c.first) << file;
   }
+}
+
+// Values the CSV writer formats straight from the record (B times, I, Y,
+// N of length 8, logicals, ISO dates) are what FieldText and the general
+// rules give, at their limits and for stored bytes that are no value.
+TEST_F(CsvTest, ValuesWrittenStraightAreTheFieldTexts) {
+  TableSpec spec;
+  spec.fields = {{"SEEN", 'B', 8}, {"CODE", 'I', 4}, {"PRICE", 'Y', 8}, {"BIG", 'N', 8}, {"OK", 'L', 1}, {"WHEN", 'D', 8}};
+  const struct { double seen; int32_t code; int64_t price; int64_t big; const char* ok; const char* when; } rows[] = {
+      {1.7e9, 0, 0, 0, "T", "20240229"},
+      {0.0, -2147483647 - 1, -5, INT64_MIN, "y", "20230229"},  // no 29 February in 2023
+      {-5.0, 2147483647, INT64_MIN, INT64_MAX, "n", "2024ab01"},
+      {1e13, 7, 123456789, -1, "?", "        "},
+      {0.0 / 0.0, -7, -15000, 42, " ", "19991231"},
+      {1.0, 1, 1, 1, "F", "00000315"},  // year 0 reads as 2000
+  };
+  for (const auto& r : rows)
+    spec.records.push_back(RecordBytes().F64(r.seen).I32(r.code).I64(r.price).I64(r.big).Text(r.ok, 1).Text(r.when, 8));
+  CloseTable(table);
+  OpenSpec(spec);
+  ExportJob job = Job(kEncodeUtf8, ',');
+  job.header = false;
+  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+  uint8_t iso[kCompiledMaskSize];
+  CompileMask("yyyy-mm-dd", iso);
+  std::string expected;
+  for (uint32_t r = 1; r <= 6; ++r) {
+    ASSERT_EQ(ReadRecord(table, r), kRecordOk);
+    int i = 0;
+    for (FieldDesc* f = table.firstField; f; f = f->next, ++i) {
+      table.currentField = f;
+      char text[kFieldTextSize];
+      std::string value(text, FieldText(table, text, false));
+      value.erase(0, value.find_first_not_of(' ') == std::string::npos ? value.size() : value.find_first_not_of(' '));
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+      if (f->type == 'L') {
+        const char v = value.empty() ? ' ' : value[0];
+        value = std::strchr("TtYy", v) ? "T" : std::strchr("FfNn", v) ? "F" : "";
+      }
+      DateTimeParts st;
+      if (f->type == 'D' && FieldDateTime(table, &st)) value = FormatDateTime(text, st, iso);
+      expected += (i ? "," : "") + value;
+    }
+    expected += "\r\n";
+  }
+  EXPECT_EQ(Text(Contents(job.target)), expected);
 }
 
 // The reader: the records RFC 4180 writes, and what python's csv module
