@@ -158,7 +158,7 @@ int SortedWalk(ExportRun& run) {
 }
 
 // The sort state for the job's keys, its runs sized from the job's memory
-// (entries and the pointers that order them); false without memory.
+// (entries and the items that order them); false without memory.
 bool BeginSort(ExportRun& run, uint32_t candidates) {
   WalkState& w = run.walk;
   w.keyCount = 0;
@@ -174,9 +174,9 @@ bool BeginSort(ExportRun& run, uint32_t candidates) {
   const uint32_t recordLength = run.table.header.recordLength;
   const uint64_t memory = run.job.sortMemory;
   w.keyBytes = w.entrySize;
-  w.carry = memory / (uint64_t{w.entrySize} + recordLength + sizeof(uint8_t*)) >= kCarryLeast;
+  w.carry = memory / (uint64_t{w.entrySize} + recordLength + sizeof(SortItem)) >= kCarryLeast;
   if (w.carry) w.entrySize += recordLength;
-  uint64_t capacity = memory / (w.entrySize + sizeof(uint8_t*));
+  uint64_t capacity = memory / (w.entrySize + sizeof(SortItem));
   if (capacity > candidates) capacity = candidates;
   if (capacity < kRunLeast) capacity = kRunLeast;
   w.sorting = true;
