@@ -5,16 +5,16 @@
 # (--kill-at) and a statically linked runtime, so Tabulor.dll needs nothing
 # beside it.
 if(WIN32)
-  add_library(tabulor_module MODULE ${PROJECT_SOURCE_DIR}/shell/Tabulor.def)
+  add_library(tabulor_module MODULE ${PROJECT_SOURCE_DIR}/run/Tabulor.def)
   target_link_options(tabulor_module PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup
     -static -static-libgcc -static-libstdc++)
   set_target_properties(tabulor_module PROPERTIES SUFFIX ".dll")
 else()
-  add_library(tabulor_module MODULE ${PROJECT_SOURCE_DIR}/shell/Tabulor.map)
+  add_library(tabulor_module MODULE ${PROJECT_SOURCE_DIR}/run/Tabulor.map)
   target_link_options(tabulor_module PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/Tabulor.map -Wl,--no-undefined)
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/run/Tabulor.map -Wl,--no-undefined)
   set_target_properties(tabulor_module PROPERTIES
-    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/shell/Tabulor.map SUFFIX ".so")
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/run/Tabulor.map SUFFIX ".so")
 endif()
 target_link_libraries(tabulor_module PRIVATE
   $<LINK_LIBRARY:WHOLE_ARCHIVE,tabulor_plugin> tabulor_engine tabulor_platform)

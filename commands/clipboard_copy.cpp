@@ -3,13 +3,13 @@
 // code page is shown, without blanks at either end, to the clipboard.
 #include "commands/clipboard_copy.h"
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 void CopyFieldToClipboard(Browser& b) {
   if (!b.currentColumn) return;
@@ -20,7 +20,7 @@ void CopyFieldToClipboard(Browser& b) {
   SelectField(b, *b.currentColumn);
   char text[kFieldTextSize];
   FieldText(b.table, text, true);
-  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text);
   hostFunctions.Trim(text);
   hostFunctions.CopyToClipboard(text);
 }

@@ -3,20 +3,22 @@
 // combinator between them, and its dialog procedure, which keeps each row's
 // value line and type text in step with the field chosen and enables the
 // second row only with a combinator. The fields offered are the shown
-// columns, in display order, except G, P and the system type.
+// columns, in display order, except the fields with no text value (G, P, B
+// outside Visual FoxPro, the system type 0).
 #include "commands/condition.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/field_values.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ constexpr const char* kNoType = " N/A";
 
 bool Listable(const Browser& b, const ColumnDesc& c) {
   const FieldDesc* f = c.fieldIndex >= 0 ? FieldAt(b.table, static_cast<uint32_t>(c.fieldIndex)) : nullptr;
-  return f && f->type != 'G' && f->type != 'P' && f->type != '0';
+  return f && HasTextValue(f->form);
 }
 
 // The field index of the listable column at a list position; -1 when none.
@@ -40,12 +42,10 @@ int FieldAtPosition(const Browser& b, int position) {
   return -1;
 }
 
-uint8_t TypeOf(const Browser& b, int fieldIndex) {
+FieldForm FormOf(const Browser& b, int fieldIndex) {
   const FieldDesc* f = fieldIndex >= 0 ? FieldAt(b.table, static_cast<uint32_t>(fieldIndex)) : nullptr;
-  return f ? f->type : 0;
+  return f ? f->form : kFormUnknown;
 }
-
-bool IsDateType(uint8_t type) { return type == 'D' || type == 'T'; }
 
 void TypeText(Browser& b, int fieldIndex, char* out) {
   if (fieldIndex < 0) {
@@ -57,9 +57,9 @@ void TypeText(Browser& b, int fieldIndex, char* out) {
 }
 
 // Shows the value line that fits the field's type and hides the other.
-void ShowValueLine(FarDialogItem& text, FarDialogItem& date, uint8_t type) {
-  const bool dated = IsDateType(type);
-  date.Mask = type == 'T' ? dateTimeEditTemplate : dateEditTemplate;
+void ShowValueLine(FarDialogItem& text, FarDialogItem& date, FieldForm form) {
+  const bool dated = IsDateForm(form);
+  date.Mask = dated && form != kFormDate ? dateTimeEditTemplate : dateEditTemplate;
   text.Flags = dated ? text.Flags | DIF_HIDDEN : text.Flags & ~DIF_HIDDEN;
   date.Flags = dated ? date.Flags & ~DIF_HIDDEN : date.Flags | DIF_HIDDEN;
 }
@@ -77,7 +77,7 @@ void FieldChanged(HANDLE dialog, Browser& b, int textItem, int typeItem, int pos
   SendDlg(dialog, DM_GETDLGITEM, typeItem, reinterpret_cast<HostLong>(&type));
   const int field = FieldAtPosition(b, position);
   TypeText(b, field, type.Data);
-  ShowValueLine(text, date, TypeOf(b, field));
+  ShowValueLine(text, date, FormOf(b, field));
   SendDlg(dialog, DM_SETDLGITEM, textItem, reinterpret_cast<HostLong>(&text));
   SendDlg(dialog, DM_SETDLGITEM, textItem + 1, reinterpret_cast<HostLong>(&date));
   SendDlg(dialog, DM_SETDLGITEM, typeItem, reinterpret_cast<HostLong>(&type));
@@ -169,7 +169,7 @@ void PlaceRow(Browser& b, FarDialogItem* items, Lists& lists, int which, int y) 
   PlaceEdit(items[base + 2], 27, y, 49, text, "TabulorCond");
   PlaceFixedEdit(items[base + 3], 27, y, 49, text, dateEditTemplate);
   const int field = FieldAtPosition(b, position);
-  ShowValueLine(items[base + 2], items[base + 3], TypeOf(b, field));
+  ShowValueLine(items[base + 2], items[base + 3], FormOf(b, field));
   const int typeItem = which == 0 ? kItemType1 : kItemType2;
   PlaceItem(items[typeItem], DI_TEXT, 27, y - 1);
   TypeText(b, field, items[typeItem].Data);
@@ -177,18 +177,23 @@ void PlaceRow(Browser& b, FarDialogItem* items, Lists& lists, int which, int y) 
 }
 
 // Condition which from its row: field, operator, the value line its type shows.
-void TakeRow(Browser& b, const FarDialogItem* items, const Lists& lists, int which) {
+// False when the value of a text field holds a character the table's code
+// page lacks (the box has said so).
+bool TakeRow(Browser& b, const FarDialogItem* items, const Lists& lists, int which) {
   const int base = which == 0 ? kItemField1 : kItemField2;
   ConditionArea& c = b.condition;
   const int field = FieldAtPosition(b, ChosenEntry(lists.field[which]));
   c.conditionField[which] = static_cast<uint16_t>(field < 0 ? 0 : field);
-  const FarDialogItem& line = items[IsDateType(TypeOf(b, field)) ? base + 3 : base + 2];
+  const FarDialogItem& line = items[IsDateForm(FormOf(b, field)) ? base + 3 : base + 2];
   char text[kTextMax];
   std::snprintf(text, sizeof text, "%.*s", kTextMax - 1, line.Data);
   if (hostFunctions.RTrim) hostFunctions.RTrim(text);
   std::memcpy(c.conditionText[which], text, kTextMax);
   c.conditionOperator[which] = static_cast<uint16_t>(ChosenEntry(lists.op[which]));
+  b.table.currentField = FieldAt(b.table, static_cast<uint32_t>(c.conditionField[which]));
+  if (b.table.currentField && IsTextField(b.table) && !TypedTextFits(b, text, nullptr)) return false;
   ConvertConditionValue(b, which);
+  return true;
 }
 
 }  // namespace
@@ -226,13 +231,14 @@ SearchAnswer ConditionDialog(Browser& b) {
   DialogData data{&b, items};
   const int closedOn = hostInfo.DialogEx(hostInfo.ModuleNumber, -1, -1, 57, 14, "Cond", items, kItemCount, 0, 0,
                                          ConditionProc, reinterpret_cast<HostLong>(&data));
-  if (closedOn > kItemRule) {
-    TakeRow(b, items, lists, 0);
+  bool taken = closedOn > kItemRule;
+  if (taken) {
+    taken = TakeRow(b, items, lists, 0);
     b.condition.combinator = static_cast<uint16_t>(ChosenEntry(lists.combinator));
-    if (b.condition.combinator != kCombineNone) TakeRow(b, items, lists, 1);
+    if (taken && b.condition.combinator != kCombineNone) taken = TakeRow(b, items, lists, 1);
   }
   RunFree(lists.block);
-  if (closedOn <= kItemRule) return kSearchCancelled;
+  if (!taken) return kSearchCancelled;
 
   b.flags |= ConditionSearch;
   DrawTitle(b, kTitleIndicator);

@@ -1,6 +1,7 @@
 // The condition search (Alt+F7): up to two typed conditions on fields,
 // combined by AND, OR, XOR or NXO; each value converted once for its field's
-// type; the test of the buffered record and the next record that meets them.
+// type; the test of the buffered record (the search job finds the records
+// that meet them).
 // Conditions never filter the grid: they move the window or change marks.
 #pragma once
 
@@ -10,28 +11,18 @@
 #include "shell/answers.h"
 #include "shell/browser.h"
 
-enum ConditionOperator : uint16_t { kOpEqual, kOpNotEqual, kOpGreater, kOpGreaterEqual, kOpLess, kOpLessEqual };
-enum Combinator : uint16_t { kCombineNone, kCombineAnd, kCombineOr, kCombineXor, kCombineNxo };
-
-// The list and title texts ("  =" … " <=", " N/A" … " NXO"); "" out of range.
-const char* OperatorText(unsigned op);
-const char* CombinatorText(unsigned combinator);
-
 // "title operator value" of condition which (0 or 1): the column title of its
 // field, the operator text and the value as typed.
 inline constexpr size_t kConditionLineSize = 300;
 const char* ConditionLine(const Browser& b, int which, char* out);
 
-// With no listable column (every shown column G, P or the system type) it
+// With no listable column (every shown column without a text value) it
 // reports error 6 and answers cancelled.
 SearchAnswer ConditionDialog(Browser& b);
 
 // conditionText which converted for the type of its field into
 // conditionValue which, with the date masks in force.
 void ConvertConditionValue(Browser& b, int which);
-// True when the record in the table's buffer meets the conditions.
-bool EvaluateConditions(Browser& b);
-// The next record after the cursor that meets the conditions (only marked
-// ones in the marked-only view), left in the record buffer; 0 when none does
-// (a read failure reports error 2).
-uint32_t NextConditionMatch(Browser& b);
+// True when the record in the table's buffer meets the conditions; "=" and
+// "<>" on text match the value as a pattern with these wildcards.
+bool EvaluateConditions(DbfTable& table, const ConditionArea& conditions, char anyChar, char anyRun);

@@ -1,8 +1,10 @@
 // Condition values and the test of a record. A value is converted once, when
-// the dialog is confirmed, into the form its field's type is compared in: a
-// double (B), a signed 64-bit number in the field's scale (F, N, I, Y), the
-// Julian day and milliseconds (T of length 8), the stored text of a date or
-// date-time (D, other T), or the text itself. Numbers are read from a
+// the dialog is confirmed, into the form its field's stored form is compared
+// in: a double (B holding one), a signed 64-bit number in the field's scale
+// (F, N, I, Y), the Julian day and milliseconds (T of length 8), the stored
+// text of a date or date-time (D, other T), or the text itself; a field with
+// no text value (G, P, B outside Visual FoxPro, the system type 0) meets no
+// condition. Numbers are read from a
 // terminated copy of the field's own bytes and saturate instead of wrapping;
 // binary values are read only from the field's own bytes. An N or F field
 // whose bytes are no number (an overflow written as '*', a comma) is never
@@ -13,8 +15,6 @@
 #include <cstring>
 
 #include "commands/condition.h"
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "commands/wildcard.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
@@ -22,22 +22,18 @@
 #include "engine/standard_forms.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
-#include "screen/mark_set.h"
 
 namespace {
-
-constexpr const char* kOperatorTexts[] = {"  =", " <>", "  >", " >=", "  <", " <="};
-constexpr const char* kCombinatorTexts[] = {" N/A", " AND", " OR", " XOR", " NXO"};
 
 // How a field's value is compared.
 enum class Form { kNever, kDouble, kNumber, kJulian, kText };
 
 Form FormOf(const FieldDesc& f) {
-  switch (f.type) {
-    case 'G': case 'P': case '0': return Form::kNever;
-    case 'B': return Form::kDouble;
-    case 'F': case 'I': case 'N': case 'Y': return Form::kNumber;
-    case 'T': return f.length == 8 ? Form::kJulian : Form::kText;
+  if (!HasTextValue(f.form)) return Form::kNever;
+  switch (f.form) {
+    case kFormDouble: case kFormDoubleTime: return Form::kDouble;
+    case kFormNumberText: case kFormInt32: case kFormInt64: case kFormCurrency: return Form::kNumber;
+    case kFormJulianTime: return Form::kJulian;
     default: return Form::kText;
   }
 }
@@ -92,9 +88,9 @@ void ParseDate(const char* text, const uint8_t* mask, DateTimeParts* st) {
 // The field's comparable number (F, I, N, Y).
 int64_t FieldNumber(const DbfTable& t) {
   const FieldDesc& f = *t.currentField;
-  switch (f.type) {
-    case 'I': return static_cast<int32_t>(static_cast<uint32_t>(FieldLittleEndian(t, 4)));
-    case 'Y': return static_cast<int64_t>(FieldLittleEndian(t, 8));
+  switch (f.form) {
+    case kFormInt32: return static_cast<int32_t>(static_cast<uint32_t>(FieldLittleEndian(t, 4)));
+    case kFormCurrency: return static_cast<int64_t>(FieldLittleEndian(t, 8));
     default: {
       char text[kFieldTextSize];
       FieldText(t, text, false);
@@ -106,8 +102,8 @@ int64_t FieldNumber(const DbfTable& t) {
 // The field's text as the comparison sees it.
 uint32_t FieldCompareText(const DbfTable& t, char* out) {
   const FieldDesc& f = *t.currentField;
-  if (f.type == 'C') return FieldText(t, out, false);
-  if (f.type == 'M') return FieldText(t, out, true);
+  if (f.form == kFormCountedText || f.form == kFormPaddedText) return FieldText(t, out, false);
+  if (IsMemoForm(f.form)) return FieldText(t, out, true);
   const uint32_t n = TrimmedLength(t.recordBuffer + f.offset, f.length < kFieldTextSize - 1 ? f.length : kFieldTextSize - 1);
   std::memcpy(out, t.recordBuffer + f.offset, n);
   out[n] = 0;
@@ -139,7 +135,7 @@ int PrefixOrder(const char* text, const char* value) {
   return 0;
 }
 
-bool TextHolds(const Browser& b, ConditionOperator op, const char* text, uint32_t n, const char* value) {
+bool TextHolds(char anyChar, char anyRun, ConditionOperator op, const char* text, uint32_t n, const char* value) {
   if (op == kOpEqual || op == kOpNotEqual) {
     const int length = static_cast<int>(strnlen(value, kTextMax - 1));
     bool equal;
@@ -147,7 +143,7 @@ bool TextHolds(const Browser& b, ConditionOperator op, const char* text, uint32_
       equal = n == 0 && length == 0;
     } else {
       WildcardPattern pattern;
-      CompileWildcard(value, length, b.search.maskChars[0], b.search.maskChars[1], &pattern);
+      CompileWildcard(value, length, anyChar, anyRun, &pattern);
       int at = 0, matched = 0;
       equal = FindWildcard(pattern, reinterpret_cast<const uint8_t*>(text), static_cast<int>(n), 0, kSameByte,
                            true, &at, &matched);
@@ -157,10 +153,9 @@ bool TextHolds(const Browser& b, ConditionOperator op, const char* text, uint32_
   return Ordered(op, PrefixOrder(text, value), 0);
 }
 
-bool ConditionHolds(Browser& b, int which) {
-  const ConditionArea& c = b.condition;
-  b.table.currentField = FieldAt(b.table, c.conditionField[which]);
-  const FieldDesc* f = b.table.currentField;
+bool ConditionHolds(DbfTable& table, const ConditionArea& c, int which, char anyChar, char anyRun) {
+  table.currentField = FieldAt(table, c.conditionField[which]);
+  const FieldDesc* f = table.currentField;
   if (!f) return false;
   const auto op = static_cast<ConditionOperator>(c.conditionOperator[which]);
   const uint8_t* value = c.conditionValue[which];
@@ -169,41 +164,38 @@ bool ConditionHolds(Browser& b, int which) {
     case Form::kDouble: {
       double v;
       std::memcpy(&v, value, sizeof v);
-      return Ordered(op, AsDouble(FieldLittleEndian(b.table, 8)), v);
+      return Ordered(op, AsDouble(FieldLittleEndian(table, 8)), v);
     }
     case Form::kNumber: {
-      if (IsUnreadableNumber(b.table)) {
+      if (IsUnreadableNumber(table)) {
         if (op != kOpEqual && op != kOpNotEqual) return false;
         char text[kFieldTextSize];
-        const uint32_t n = FieldCompareText(b.table, text);
+        const uint32_t n = FieldCompareText(table, text);
         uint32_t skip = 0;
         while (skip < n && text[skip] == ' ') ++skip;
-        return TextHolds(b, op, text + skip, n - skip, c.conditionText[which]);
+        return TextHolds(anyChar, anyRun, op, text + skip, n - skip, c.conditionText[which]);
       }
       int64_t v;
       std::memcpy(&v, value, sizeof v);
-      return Ordered(op, FieldNumber(b.table), v);
+      return Ordered(op, FieldNumber(table), v);
     }
     case Form::kJulian: {
       uint32_t v[2];
       std::memcpy(v, value, sizeof v);
-      const uint64_t stored = FieldLittleEndian(b.table, 8);
+      const uint64_t stored = FieldLittleEndian(table, 8);
       const uint64_t field = (stored & 0xFFFFFFFFu) << 32 | stored >> 32;  // day first, then milliseconds
       return Ordered(op, field, static_cast<uint64_t>(v[0]) << 32 | v[1]);
     }
     case Form::kText: {
       char text[kFieldTextSize];
-      const uint32_t n = FieldCompareText(b.table, text);
-      return TextHolds(b, op, text, n, reinterpret_cast<const char*>(value));
+      const uint32_t n = FieldCompareText(table, text);
+      return TextHolds(anyChar, anyRun, op, text, n, reinterpret_cast<const char*>(value));
     }
   }
   return false;
 }
 
 }  // namespace
-
-const char* OperatorText(unsigned op) { return op < 6 ? kOperatorTexts[op] : ""; }
-const char* CombinatorText(unsigned combinator) { return combinator < 5 ? kCombinatorTexts[combinator] : ""; }
 
 const char* ConditionLine(const Browser& b, int which, char* out) {
   const ColumnDesc* column = FindColumn(b, b.condition.conditionField[which]);
@@ -223,21 +215,23 @@ void ConvertConditionValue(Browser& b, int which) {
   std::snprintf(text, sizeof text, "%.*s", kTextMax - 1, c.conditionText[which]);
   DateTimeParts st;
   char stored[kMaskTextSize];
-  switch (f->type) {
-    case 'B': {
+  switch (f->form) {
+    case kFormDouble:
+    case kFormDoubleTime: {
       double seconds = 0;
       if (!LocalTimeSeconds(text, &seconds))
         seconds = static_cast<double>(ParseScaledNumber(text, f->decimals, 0)) / static_cast<double>(Power10(f->decimals));
       std::memcpy(value, &seconds, sizeof seconds);
       return;
     }
-    case 'D':
+    case kFormDate:
       ParseDate(text, compiledMasks[kMaskDate], &st);
       FormatDateTime(stored, st, kStoredDateMask);
       break;
-    case 'T':
+    case kFormJulianTime:
+    case kFormDigitsTime:
       ParseDate(text, compiledMasks[kMaskDateTime], &st);
-      if (f->length == 8) {
+      if (f->form == kFormJulianTime) {
         const uint32_t day = DayNumber(st);
         const uint32_t parts[2] = {day ? day + kJulianDayOffset : 0, DayMilliseconds(st)};
         std::memcpy(value, parts, sizeof parts);
@@ -245,17 +239,17 @@ void ConvertConditionValue(Browser& b, int which) {
       }
       FormatDateTime(stored, st, kStoredDateTimeMask);
       break;
-    case 'F': case 'N': case 'I': case 'Y': {
-      const uint8_t decimals = f->type == 'I' ? 0 : f->type == 'Y' ? 4 : f->decimals;
+    case kFormNumberText: case kFormInt32: case kFormInt64: case kFormCurrency: {
+      const uint8_t decimals = f->form == kFormInt32 ? 0 : f->form == kFormCurrency ? 4 : f->decimals;
       const int64_t number = ParseScaledNumber(text, decimals, 0);
       std::memcpy(value, &number, sizeof number);
       return;
     }
     default: {
-      if ((b.flags & TableCodePage) && IsTextField(b.table)) FromDisplay(b, text, nullptr);
+      if ((b.flags & TableCodePage) && IsTextField(b.table)) FromDisplay(b, text, sizeof text);
       // Cut to what the field can show; an M value is compared with the memo
       // reference text, which is not bounded by the field's bytes.
-      const size_t limit = f->type == 'M' ? kTextMax - 1 : FieldDisplayWidth(b.table);
+      const size_t limit = IsMemoForm(f->form) ? kTextMax - 1 : FieldDisplayWidth(b.table);
       const size_t n = strnlen(text, limit < kTextMax - 1 ? limit : kTextMax - 1);
       std::memcpy(value, text, n);
       return;
@@ -266,13 +260,13 @@ void ConvertConditionValue(Browser& b, int which) {
   std::memcpy(value, stored, n < kTextMax - 1 ? n : kTextMax - 1);
 }
 
-bool EvaluateConditions(Browser& b) {
-  const bool a = ConditionHolds(b, 0);
-  const uint16_t combinator = b.condition.combinator;
+bool EvaluateConditions(DbfTable& table, const ConditionArea& c, char anyChar, char anyRun) {
+  const bool a = ConditionHolds(table, c, 0, anyChar, anyRun);
+  const uint16_t combinator = c.combinator;
   if (combinator == kCombineNone) return a;
   if (combinator == kCombineAnd && !a) return false;
   if (combinator == kCombineOr && a) return true;
-  const bool second = ConditionHolds(b, 1);
+  const bool second = ConditionHolds(table, c, 1, anyChar, anyRun);
   switch (combinator) {
     case kCombineAnd: return second;
     case kCombineOr: return second;
@@ -280,21 +274,4 @@ bool EvaluateConditions(Browser& b) {
     case kCombineNxo: return a == second;
     default: return false;
   }
-}
-
-uint32_t NextConditionMatch(Browser& b) {
-  const uint32_t n = RecordCount(b);
-  for (uint32_t r = CursorRecord(b) + 1; r >= 1 && r <= n; ++r) {
-    if (b.markedOnly) {
-      if (!EnsureMarkSet(b)) return 0;
-      r = FirstMarkedFrom(b, r);
-      if (r == 0) return 0;
-    }
-    if (ReadRecord(b.table, r) != kRecordOk) {
-      ReportError(b, kErrRecord);
-      return 0;
-    }
-    if (EvaluateConditions(b)) return r;
-  }
-  return 0;
 }

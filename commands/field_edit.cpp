@@ -3,33 +3,39 @@
 // appending. Both editors start from the record as stored in the file, store
 // only the lines whose text the user changed, and refuse an invalid date or
 // date-time line with the field unchanged. A failed write or append is
-// reported as error 2; the engine has then forgotten the buffered record, so
-// nothing unsaved reaches the file later.
+// reported as error 2, a write another program's work refused by its own
+// message, after which the table is shown again; the engine has then
+// forgotten the buffered record, so nothing unsaved reaches the file later.
 #include "commands/field_edit.h"
 
 #include <cstring>
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
-#include "commands/messages.h"
 #include "commands/record_pages.h"
-#include "commands/report_error.h"
 #include "screen/columns.h"
 #include "screen/in_place_colours.h"
 #include "screen/mark_set.h"
+#include "screen/typed_text.h"
 #include "screen/marks.h"
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
+// A failure reported; a write another program's work refused has the table
+// shown again, as the file holds it now.
+CommandResult Failed(Browser& b, int code, uint32_t record) {
+  return ReportRecordFailure(b, code, record, kErrRecord) ? kCommandChanged : kCommandNothing;
+}
+
 CommandResult WriteBack(Browser& b) {
-  if (WriteRecord(b.table) != kRecordOk) {
-    ReportError(b, kErrRecord);
-    return kCommandNothing;
-  }
-  return kCommandChanged;
+  const uint32_t record = b.table.bufferedRecord;
+  const int written = WriteRecord(b.table);
+  return written == kRecordOk ? kCommandChanged : Failed(b, written, record);
 }
 
 CommandResult SetNull(Browser& b) {
@@ -61,11 +67,13 @@ bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
                            FDLG_SMALLDIALOG | FDLG_NODRAWPANEL, InPlaceEditorProc, 0) >= 0;
 }
 
-// The title of the column as the refusal names it.
-// The notice of a line that was not stored: a date that is none, or a number
-// its standard field cannot hold.
-void RefuseLine(const ColumnDesc& c, int store) {
-  EditNotice(store == kLineNumberRefused ? MNumberRefused : MEditBadDate, c.title);
+// The notice of a line that was not stored: a date that is none, a number
+// its standard field cannot hold, typed characters the table's code page
+// lacks, a UTF-8 text longer than its field.
+void RefuseLine(const Browser& b, const ColumnDesc& c, int store, const FieldLine& line) {
+  if (store == kLineLacking) return LackingNotice(b, c.title, line.lacking);
+  EditNotice(store == kLineNumberRefused ? MNumberRefused : store == kLineTooLong ? MUtf8TooLong : MEditBadDate,
+             c.title);
 }
 
 }  // namespace
@@ -73,10 +81,8 @@ void RefuseLine(const ColumnDesc& c, int store) {
 CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
   if (!b.currentColumn) return kCommandNothing;
   const uint32_t record = CursorRecord(b);
-  if (ReadStoredRecord(b, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
-    return kCommandNothing;
-  }
+  const int read = ReadStoredRecord(b, record);
+  if (read != kRecordOk) return Failed(b, read, record);
   SelectField(b, *b.currentColumn);
   if (!b.table.currentField) return kCommandNothing;
   if (mode == kSetNull) return SetNull(b);
@@ -88,15 +94,14 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
   if (!shown.editable) return kCommandNothing;
   FarDialogItem item{};
   if (!AskInPlace(b, shown, item)) return kCommandNothing;
-  // The editor is modal, but a repaint may have read other records meanwhile.
-  if (ReadStoredRecord(b, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
-    return kCommandNothing;
-  }
+  // The editor is modal, but a repaint may have read other records meanwhile,
+  // and another program may have changed this one.
+  const int again = ReadStoredRecord(b, record);
+  if (again != kRecordOk) return Failed(b, again, record);
   SelectField(b, *b.currentColumn);
   const int store = PutFieldLine(b, shown, item.Data);
   if (store >= kLineRefused) {
-    RefuseLine(*b.currentColumn, store);
+    RefuseLine(b, *b.currentColumn, store, shown);
     return kCommandNothing;
   }
   return WriteBack(b);  // a confirmed edit always writes, changed or not
@@ -110,8 +115,9 @@ constexpr uint16_t kNoColumn = UINT16_MAX;
 // again from the file) when a line is refused, with that column's number in
 // *refused (kNoColumn when the record cannot be read).
 bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* refused) {
-  if (ReadStoredRecord(b, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
+  const int read = ReadStoredRecord(b, record);
+  if (read != kRecordOk) {
+    Failed(b, read, record);
     *refused = kNoColumn;
     return false;
   }
@@ -124,7 +130,7 @@ bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* re
     const int store = PutFieldLine(b, shown, item.Data);
     if (store >= kLineRefused) {
       ReadStoredRecord(b, record);
-      RefuseLine(*c, store);
+      RefuseLine(b, *c, store, shown);
       *refused = index;
       return false;
     }
@@ -140,24 +146,24 @@ void FocusLine(RecordPages& rp, uint16_t column) {
 
 // The new record takes only the shown values: hidden fields are blank (and
 // not null), the system null-flags field keeps the shown fields' bits, and
-// the record is live whatever the edited one was. It gets no memo, general or
-// picture reference either: sharing the edited record's blocks, a later
-// memo edit of one record would rewrite the other's memo in place.
+// the record is live whatever the edited one was. It gets no block reference
+// either (a memo, or an object: G, P, a dBase B): sharing the edited record's
+// blocks, a later memo edit of one record would rewrite the other's memo in
+// place. Objects the record holds itself (G, P of the system) are cleared
+// with them.
 CommandResult AppendEdited(Browser& b) {
   for (ColumnDesc* c = b.hiddenTail; c; c = c->prev) {
     SelectField(b, *c);
-    if (b.table.currentField && b.table.currentField->type != '0') SetFieldText(b.table, "");
+    if (b.table.currentField && b.table.currentField->form != kFormNullFlags) SetFieldText(b.table, "");
   }
   for (FieldDesc* f = b.table.firstField; f; f = f->next) {
-    if (f->type != 'M' && f->type != 'G' && f->type != 'P') continue;
+    if (!IsReferenceForm(f->form) && !IsObjectForm(f->form)) continue;
     b.table.currentField = f;
     SetFieldText(b.table, "");
   }
   b.table.recordBuffer[0] = ' ';
-  if (AppendRecordAndCount(b.table) != kRecordOk) {
-    ReportError(b, kErrRecord);
-    return kCommandNothing;
-  }
+  const int appended = AppendRecordAndCount(b.table);
+  if (appended != kRecordOk) return Failed(b, appended, 0);
   if (DropOutgrownMarks(b)) MarksRefresh(b);
   DrawTitle(b, kTitleCount);
   return kCommandChanged;
@@ -167,6 +173,11 @@ CommandResult AppendEdited(Browser& b) {
 
 CommandResult EditRecord(Browser& b) {
   if (!ShownHead(b)) return kCommandNothing;
+  // Said before anything is typed that cannot be saved.
+  if (b.readOnly) {
+    ReportError(b, kErrReadOnly);
+    return kCommandNothing;
+  }
   const uint32_t record = CursorRecord(b);
   if (ReadStoredRecord(b, record) != kRecordOk) {
     ReportError(b, kErrRecord);
@@ -195,7 +206,10 @@ CommandResult EditRecord(Browser& b) {
     }
     uint16_t refused = 0;
     if (!StoreLines(b, rp, record, &refused)) {
-      if (refused == kNoColumn) break;
+      if (refused == kNoColumn) {
+        result = kCommandChanged;  // the table as the file holds it now
+        break;
+      }
       FocusLine(rp, refused);  // back to the line to mend
       page = rp.pageOf[refused];
       continue;

@@ -3,8 +3,10 @@
 // mask "99/99/9999", read at the positions that mask gives (day, month,
 // year), whatever the configured date format. A value that does not read,
 // an emptied byte line, or a year outside 1900 ... 2155 (the year byte holds
-// year - 1900) keeps the old value. A header that cannot be written is
-// reported as error 2 and stays marked changed for the next try at close.
+// year - 1900, or its last two digits where the table writes it so) keeps
+// the old value. A header that cannot be written is reported as error 2 and
+// stays marked changed for the next try at close. A new version byte takes
+// effect at once: the fields' forms follow it.
 //
 // Invariant (the crash tests cite it):
 //  HE1. A confirmed change writes the 32-byte header image once (D3) and
@@ -15,11 +17,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
+#include "engine/field_forms.h"
 #include "engine/number_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
@@ -51,20 +54,20 @@ int64_t DatePart(const char* line, size_t start, size_t n, int64_t fallback) {
   return ParseScaledNumber(part, 0, fallback);
 }
 
-bool ApplyDate(DbfHeader& h, const char* line) {
+bool ApplyDate(DbfHeader& h, uint8_t layout, const char* line) {
   const int64_t day = DatePart(line, 0, 2, kUnread);
   const int64_t month = DatePart(line, 3, 2, kUnread);
   const int64_t year = DatePart(line, 6, 4, -1);
   if (day < 0 || day > 255 || month < 0 || month > 255 || year < kFirstYear || year > kLastYear) return false;
   h.updateDay = static_cast<uint8_t>(day);
   h.updateMonth = static_cast<uint8_t>(month);
-  h.updateYear = static_cast<uint8_t>(year - kFirstYear);
+  h.updateYear = YearByte(h, layout, static_cast<int>(year));
   return true;
 }
 
 }  // namespace
 
-void EditHeader(Browser& b) {
+CommandResult EditHeader(Browser& b) {
   DbfHeader& h = b.table.header;
   FarDialogItem items[kItemCount] = {};
   char version[4], date[16], flags[4];
@@ -72,7 +75,7 @@ void EditHeader(Browser& b) {
   // Day and month bytes above 99 would shift the fixed positions; they are
   // shown cut to two digits and kept unless the line is changed.
   std::snprintf(date, sizeof date, "%02u/%02u/%04u", h.updateDay % 100u, h.updateMonth % 100u,
-                h.updateYear + 1900u);
+                static_cast<unsigned>(UpdateYear(h, b.table.layout)));
   std::snprintf(flags, sizeof flags, "%02X", h.tableFlags);
   PlaceBox(items[kItemBox], 3, 1, 40, 7, Msg(MEditTitle));
   PlaceLabel(items[kItemVersionLabel], 6, 2, MInfoVersion);
@@ -85,15 +88,20 @@ void EditHeader(Browser& b) {
   PlaceRule(items[kItemRule], 5);
   PlaceButton(items[kItemSave], 6, MSave, true);
   PlaceButton(items[kItemCancel], 6, MCancel);
-  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, 9, "Edit", items, kItemCount) != kItemSave) return;
+  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, 9, "Edit", items, kItemCount) != kItemSave)
+    return kCommandNothing;
 
-  bool changed = false;
   const auto edited = [&items](int item, const char* shown) { return std::strcmp(items[item].Data, shown) != 0; };
-  if (edited(kItemVersion, version)) changed |= ReadByte(items[kItemVersion].Data, &h.version);
+  const bool newVersion = edited(kItemVersion, version) && ReadByte(items[kItemVersion].Data, &h.version);
+  bool changed = newVersion;
   if (edited(kItemFlags, flags)) changed |= ReadByte(items[kItemFlags].Data, &h.tableFlags);
-  if (edited(kItemDate, date)) changed |= ApplyDate(h, items[kItemDate].Data);
-  if (!changed) return;
-  b.table.headerChanged |= kHeaderCountChanged;
+  if (edited(kItemDate, date)) changed |= ApplyDate(h, b.table.layout, items[kItemDate].Data);
+  if (!changed) return kCommandNothing;
+  // Some forms follow the version byte (a standard B is a double only in a
+  // Visual FoxPro table): the fields read by the new one from now on.
+  if (newVersion) ClassifyFields(b.table);
+  b.table.headerChanged |= kHeaderEdited;
   FlushHeader(b.table);
   if (b.table.headerChanged) ReportError(b, kErrRecord);
+  return newVersion ? kCommandChanged : kCommandNothing;
 }

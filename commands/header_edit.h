@@ -2,6 +2,9 @@
 // back when confirmed.
 #pragma once
 
+#include "shell/answers.h"
 #include "shell/browser.h"
 
-void EditHeader(Browser& b);
+// kCommandChanged when a new version byte changed how the fields read (the
+// grid is drawn again), else kCommandNothing.
+CommandResult EditHeader(Browser& b);

@@ -1,9 +1,10 @@
 // Field text in place. The spans follow FieldText and FieldEditText rule by
-// rule: C takes its count of characters up to the first zero byte and drops
-// trailing blanks; N up to the first zero byte without leading blanks; '#'
-// every byte, zeros as blanks, without trailing blanks; every other type
-// shown as stored every byte, zeros as blanks; a text of 512 characters or
-// more is the placeholder. A test holds the two readings equal.
+// rule: counted text (C) takes its count of characters up to the first zero
+// byte and drops trailing blanks; an ASCII N up to the first zero byte
+// without leading blanks; '#' every byte, zeros as blanks, without
+// trailing blanks; every other form shown as stored every byte, zeros as
+// blanks; a text of 512 characters or more is the placeholder. A test holds
+// the two readings equal.
 #include "commands/match_text.h"
 
 #include "engine/field_values.h"
@@ -12,16 +13,24 @@ namespace {
 
 constexpr uint32_t kTextLimit = kFieldTextSize - 1;
 
+// Binary values whose text is a formatted number, time or block reference.
 bool Formatted(const FieldDesc& f) {
-  return f.type == 'I' || f.type == 'B' || f.type == 'M' || (f.type == 'N' && f.length == 8);
+  return f.form == kFormInt32 || f.form == kFormDoubleTime || f.form == kFormMemoBinary || f.form == kFormInt64;
 }
 
 // Values whose text is made from their bytes in another way: currency as a
-// decimal number, a binary date-time as its digits, and V or Q whose length
-// sits in their last byte. Their edit text is taken as it is.
+// decimal number, a binary date-time as its digits, V or Q whose length
+// sits in their last byte, a date stored as zeros (blank), G and P (their
+// type's name). Their edit text is taken as it is.
 bool Rendered(const FieldDesc& f) {
-  return f.type == 'Y' || (f.type == 'T' && f.length == 8) || ((f.type == 'V' || f.type == 'Q') && f.varMask != 0);
+  return f.form == kFormCurrency || f.form == kFormJulianTime || (f.form == kFormVarText && f.varMask != 0) ||
+         f.form == kFormDate || IsObjectForm(f.form);
 }
+
+// An ASCII N ends at its first zero byte and loses its leading blanks; an F
+// of the same form shows zeros as blanks and keeps them (the engine's text
+// rules of the two letters).
+bool EndsAtZero(const FieldDesc& f) { return f.form == kFormNumberText && f.type == 'N'; }
 
 // Field texts are short: a loop beats a library call here.
 uint32_t UpToZero(const uint8_t* bytes, uint32_t n) {
@@ -40,10 +49,11 @@ MatchText FieldMatchText(const DbfTable& table, char* buffer) {
   if (Rendered(*f) || table.layout == kLayoutStandard)
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
   if (Formatted(*f)) {
-    // Short texts: I, B and N lose their leading blanks as FieldEditText does.
+    // Short texts: numbers and times lose their leading blanks as
+    // FieldEditText does.
     const int n = static_cast<int>(FieldText(table, buffer, false));
     int start = 0;
-    if (f->type != 'M')
+    if (f->form != kFormMemoBinary)
       while (start < n && buffer[start] == ' ') ++start;
     return {reinterpret_cast<const uint8_t*>(buffer) + start, n - start, false};
   }
@@ -51,39 +61,38 @@ MatchText FieldMatchText(const DbfTable& table, char* buffer) {
   const uint32_t w = f->length < kTextLimit ? f->length : kTextLimit;
   uint32_t start = 0, n;
   bool zeroIsBlank = false;
-  switch (f->type) {
-    case 'C': {
-      uint32_t count = 0;
-      if (f->length >= 2) {
-        count = static_cast<uint32_t>(bytes[0]) << 8 | bytes[1];
-        if (count > f->length - 2u) count = f->length - 2u;
-        if (count > kTextLimit) count = kTextLimit;
-      }
-      bytes += 2;
-      n = UpToZero(bytes, count);
-      break;
+  if (f->form == kFormCountedText) {
+    uint32_t count = 0;
+    if (f->length >= 2) {
+      count = static_cast<uint32_t>(bytes[0]) << 8 | bytes[1];
+      if (count > f->length - 2u) count = f->length - 2u;
+      if (count > kTextLimit) count = kTextLimit;
     }
-    case 'N': n = UpToZero(bytes, w); break;
-    default: n = w; zeroIsBlank = true; break;
+    bytes += 2;
+    n = UpToZero(bytes, count);
+  } else if (EndsAtZero(*f)) {
+    n = UpToZero(bytes, w);
+  } else {
+    n = w;
+    zeroIsBlank = true;
   }
   if (n >= kEditTextSize)
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
-  if (f->type == 'C' || f->type == '#') {
+  if (f->form == kFormCountedText || f->form == kFormPlainText) {
     while (n > 0 && (bytes[n - 1] == ' ' || (zeroIsBlank && bytes[n - 1] == 0))) --n;
-  } else if (f->type == 'N') {
+  } else if (EndsAtZero(*f)) {
     while (start < n && bytes[start] == ' ') ++start;
   }
   return {bytes + start, static_cast<int>(n - start), zeroIsBlank};
 }
 
-const char* FormattedAlphabet(const FieldDesc& field) {
-  switch (field.type) {
-    case 'I': return " -0123456789";
-    case 'N': return field.length == 8 ? " -0123456789" : nullptr;
-    case 'M': return "#-0123456789";
-    case 'B': return " -:0123456789#INVALDTME";  // also "#INVALID TIME#"
-    case 'Y': return " -.0123456789";
-    case 'T': return field.length == 8 ? " 0123456789#INVALDTME" : nullptr;
+const char* FormattedAlphabet(FieldForm form) {
+  switch (form) {
+    case kFormInt32: case kFormInt64: return " -0123456789";
+    case kFormMemoBinary: return "#-0123456789";
+    case kFormDoubleTime: return " -:0123456789#INVALDTME";  // also "#INVALID TIME#"
+    case kFormCurrency: return " -.0123456789";
+    case kFormJulianTime: return " 0123456789#INVALDTME";
     default: return nullptr;
   }
 }

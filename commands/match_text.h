@@ -1,11 +1,11 @@
 // The text a search matches in the current field of the buffered record:
 // exactly what FieldEditText gives, read in place where the stored bytes are
-// the text (C, N other than length 8, and every type shown as stored), so
-// that a search over many records copies nothing. Formatted values (I, B, M,
-// N of length 8) and the "TOO LONG TO EDIT!" placeholder are written into
-// the caller's buffer, and so are the texts made from the bytes in another
-// way (Y, T of length 8, V and Q with a length byte) and every field of a
-// table in the standard layout. A search also learns
+// the text (counted text, ASCII N, and every form shown as stored), so
+// that a search over many records copies nothing. Formatted values (binary
+// integers, the system's B time and M reference) and the "TOO LONG TO EDIT!"
+// placeholder are written into the caller's buffer, and so are the texts
+// made from the bytes in another way (Y, T of length 8, V and Q with a
+// length byte) and every field of a table in the standard layout. A search also learns
 // here which bytes a formatted value's text can hold, so that a key that
 // needs any other cannot match it.
 #pragma once
@@ -24,9 +24,9 @@ struct MatchText {
 // placeholder.
 MatchText FieldMatchText(const DbfTable& table, char* buffer);
 
-// The bytes the edit text of a field of this type can hold, or null when
-// it can hold any byte (text shown as stored).
-const char* FormattedAlphabet(const FieldDesc& field);
+// The bytes the edit text of a field of this system's binary form can hold,
+// or null when it can hold any byte (text shown as stored).
+const char* FormattedAlphabet(FieldForm form);
 // The two forms a B value's text takes: a local time, '0' standing for any
 // digit, or the text of an invalid time.
 inline constexpr const char* kTimeShape = "0000-00-00 00:00:00";

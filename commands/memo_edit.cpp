@@ -15,15 +15,17 @@
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
+#include "engine/temporary_files.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/mark_set.h"
 #include "shell/host_calls.h"
+#include "shell/host_temporary.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
@@ -105,17 +107,20 @@ void EditMemo(Browser& b) {
     return;
   }
   SelectField(b, *b.currentColumn);
-  char path[kPathMax] = "";
-  if (!hostFunctions.MkTemp || !hostFunctions.MkTemp(path, "memo")) {
+  char path[kTemporaryPathMax] = "";
+  if (!MakeEditorTemporary(path)) {
     ReportError(b, kErrMemoTemp);
     return;
   }
   uint32_t block = 0;
-  if (!Exported(b, ExportMemo(b.table, path, &block))) return;
+  if (!Exported(b, ExportMemo(b.table, path, &block))) {
+    PlatFileDelete(path);
+    return;
+  }
 
   char title[kColumnTitleMax + 1];
   std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
-  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+  if (b.flags & TableCodePage) ToDisplay(b, title);
   char caption[96];
   std::snprintf(caption, sizeof caption, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
                 static_cast<unsigned long>(block));

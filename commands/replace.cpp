@@ -1,23 +1,24 @@
-// Replace. The new text is built on the field's edit text in a buffer wide
-// enough for the longest expansion (511 characters of text with a match
-// widened to 255) and cut only where the field itself stops it, when stored.
+// Replace on the browse run: the dialog, the question before each
+// replacement with its preview, the confirmed replacement stored and
+// written, the unconfirmed run as a job filled from the run, and the count
+// report.
 #include "commands/replace.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
-#include "commands/report_text.h"
 #include "commands/search.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
-#include "screen/rows.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 
@@ -27,23 +28,13 @@ enum ReplaceItem : int {
 };
 enum ConfirmItem : int { kConfirmText, kConfirmYes, kConfirmNo, kConfirmAll, kConfirmPreview, kConfirmCount };
 
-bool RunsCount(const Browser& b) { return b.search.maskChars[1] != 0 && b.search.maskChars[1] != b.search.maskChars[0]; }
-
-int CountOf(const char* text, char c) {
-  int count = 0;
-  for (; *text; ++text)
-    if (*text == c) ++count;
-  return count;
-}
-
 int Length(const char* text) { return static_cast<int>(strnlen(text, kTextMax - 1)); }
 
 bool DateColumnInReach(Browser& b) {
-  if (!(b.flags & SearchAllColumns)) return b.currentColumn && (CurrentFieldType(b) == 'D' || CurrentFieldType(b) == 'T');
+  if (!(b.flags & SearchAllColumns)) return b.currentColumn && IsDateForm(CurrentFieldForm(b));
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next) {
     SelectField(b, *c);
-    const uint8_t type = b.table.currentField ? b.table.currentField->type : 0;
-    if (type == 'D' || type == 'T') return true;
+    if (b.table.currentField && IsDateForm(b.table.currentField->form)) return true;
   }
   return false;
 }
@@ -52,23 +43,7 @@ HostLong HOST_API PassOn(HANDLE dialog, int message, int param1, HostLong param2
   return hostInfo.DefDlgProc(dialog, message, param1, param2);
 }
 
-bool Replaceable(const FieldDesc& f) {
-  switch (f.type) {
-    // A memo reference's "#block" text is a block number: replacing in it
-    // would point the record at another record's memo.
-    case 'M': case 'G': case 'P': case '0': case 'Y': return false;
-    case 'T': return f.length != 8;
-    default: return true;
-  }
-}
-
 }  // namespace
-
-bool FieldTakesReplacement(const DbfTable& table) {
-  if (!table.currentField || !Replaceable(*table.currentField)) return false;
-  char text[kFieldTextSize];
-  return FieldText(table, text, false) < kEditTextSize;
-}
 
 uint16_t ReplaceDialog(Browser& b) {
   const int w = b.screenWidth;
@@ -101,6 +76,8 @@ uint16_t ReplaceDialog(Browser& b) {
   s.matchStart = s.continueOffset = 0;
   if (closedOn <= kItemMasks) return 0;
 
+  if (!TypedTextFits(b, items[kItemSearch].Data, nullptr) || !TypedTextFits(b, items[kItemReplace].Data, nullptr))
+    return 0;
   const uint32_t options = SearchAllColumns | SearchCaseSensitive | SearchWholeField | ReplaceConfirm;
   b.flags &= ~(options | ConditionSearch);
   if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;
@@ -112,83 +89,23 @@ uint16_t ReplaceDialog(Browser& b) {
   TakeWildcards(b, items[kItemMasks]);
   s.searchLength = static_cast<int16_t>(Length(s.searchText));
   if (s.searchLength == 0) return 0;
-  const bool runs = RunsCount(b);
-  s.searchRunCount = static_cast<int16_t>(runs ? CountOf(s.searchText, s.maskChars[1]) : 0);
-  s.replaceRunCount = static_cast<int16_t>(runs ? CountOf(s.replaceText, s.maskChars[1]) : 0);
+  s.searchRunCount = static_cast<int16_t>(CountRunWildcards(s.searchText, s.maskChars[0], s.maskChars[1]));
+  s.replaceRunCount = static_cast<int16_t>(CountRunWildcards(s.replaceText, s.maskChars[0], s.maskChars[1]));
   if (Length(s.replaceText) != s.searchLength && DateColumnInReach(b)) {
     ReportError(b, kErrDateLength);
     return 0;
   }
   b.flags |= ReplaceRunning;
   DrawTitle(b, kTitleIndicator);
-  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, nullptr);
+  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, kTextMax);
   return static_cast<uint16_t>(closedOn - kItemMasks);
 }
 
-int BuildReplacement(Browser& b, char* buffer) {
-  const SearchArea& s = b.search;
-  const int n = static_cast<int>(FieldEditText(b.table, buffer));
-  const int m = s.matchStart < 0 ? 0 : (s.matchStart > n ? n : s.matchStart);
-  const int k = s.matchLength < 0 ? 0 : (s.matchLength > n - m ? n - m : s.matchLength);
-  const char* replacement = s.replaceText;
-  const int c = Length(replacement);
-  const char anyChar = s.maskChars[0];
-  const char anyRun = RunsCount(b) ? s.maskChars[1] : 0;
-  const int q = anyRun ? CountOf(replacement, anyRun) : 0;
-  const int l = c - q;
-  if (l == 0 && q > 0) return k;
-
-  // The matched characters, then the text after the match, kept aside.
-  char matched[kEditTextSize];
-  char after[kEditTextSize];
-  std::memcpy(matched, buffer + m, static_cast<size_t>(k));
-  std::memcpy(after, buffer + m + k, static_cast<size_t>(n - m - k) + 1);
-  const int extra = k > l ? k - l : 0;
-  int out = m;
-  int i = 0;  // position in the expansion
-  int run = 0;
-  const int last = kReplaceBufferSize - 1;
-  for (int j = 0; j < c; ++j) {
-    const char r = replacement[j];
-    const int copies = r == anyRun ? extra / q + (run++ < extra % q ? 1 : 0) : 1;
-    for (int copy = 0; copy < copies; ++copy, ++i) {
-      const bool keep = r == anyRun || r == anyChar;
-      const char ch = keep ? (i < k ? matched[i] : ' ') : r;
-      if (out < last) buffer[out++] = ch;
-    }
-  }
-  for (const char* p = after; *p && out < last; ++p) buffer[out++] = *p;
-  buffer[out] = 0;
-  return i;
-}
-
-namespace {
-
-// Stores the replacement for the current match into the buffered record, not
-// yet into the file, and sets continueOffset to where the run resumes (E1).
-void PutReplacement(Browser& b) {
-  SearchArea& s = b.search;
-  char before[kEditTextSize];
-  const size_t oldLength = FieldEditText(b.table, before);
-  char text[kReplaceBufferSize];
-  const int n = BuildReplacement(b, text);
-  SetFieldText(b.table, text);
-  char now[kEditTextSize];
-  const size_t newLength = FieldEditText(b.table, now);
-  // E1: the text moved on, or the run steps past the match.
-  const bool advanced = std::strcmp(before, now) != 0 && (n > 0 || newLength < oldLength);
-  int offset = n;
-  if (!advanced) {
-    offset = n > s.matchLength ? n : s.matchLength;
-    if (offset < 1) offset = 1;
-  }
-  s.continueOffset = static_cast<int16_t>(offset);
-}
-
-}  // namespace
-
 int StoreReplacement(Browser& b) {
-  PutReplacement(b);
+  SearchJob job;
+  FillSearchJob(b, kSearchAll, job);
+  PutReplacement(b.table, job);
+  KeepMatch(b, job);
   // A failed write has the engine forget the buffer, which holds text the
   // file does not: the next command reads the record again.
   return WriteRecord(b.table);
@@ -212,9 +129,11 @@ ReplaceChoice ConfirmReplace(Browser& b) {
   PlaceItem(items[kConfirmAll], DI_BUTTON, all, 0);
   SetItemText(items[kConfirmAll], Msg(MAll));
 
+  SearchJob job;
+  FillSearchJob(b, kSearchAll, job);
   char text[kReplaceBufferSize];
-  BuildReplacement(b, text);
-  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  BuildReplacement(b.table, job, text);
+  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text);
   // The preview is centred right of the buttons, one cell wider than its
   // text so that the line's cursor never scrolls the text's start away.
   const int a = all + l87 + 5;
@@ -238,48 +157,12 @@ ReplaceChoice ConfirmReplace(Browser& b) {
 }
 
 void ReplaceAll(Browser& b, uint16_t mode, uint32_t count) {
-  SearchArea& s = b.search;
-  ColumnDesc* current = b.currentColumn;
-  const bool allColumns = (b.flags & SearchAllColumns) != 0;
-  const uint32_t n = RecordCount(b);
-  uint32_t r = count != 0 ? CursorRecord(b) : 1;
-  const ColumnDesc* first = count != 0 ? current : allColumns ? ShownHead(b) : current;
-  s.continueOffset = 0;
-  // A fresh walk from record 1 starts every field at its first character.
-  if (count == 0) s.matchStart = 0;
-  TextSearch t;
-  PrepareTextSearch(b, &t);
-  bool failed = false;
-  for (; current && !failed && r >= 1 && r <= n; ++r) {
-    if (b.markedOnly) {
-      if (mode == kSearchUnmarked || !EnsureMarkSet(b)) break;
-      r = FirstMarkedFrom(b, r);
-      if (r == 0) break;
-    } else if ((mode == kSearchMarked && !IsMarked(b, r)) || (mode == kSearchUnmarked && IsMarked(b, r))) {
-      continue;
-    }
-    if (ReadRecord(b.table, r) != kRecordOk) {
-      ReportError(b, kErrRecord);
-      break;
-    }
-    // E3: every match of the record is replaced in the buffer, then the
-    // record is written once.
-    uint32_t replaced = 0;
-    for (const ColumnDesc* c = first; c; c = allColumns ? c->next : nullptr) {
-      while (MatchField(b, t, c->fieldIndex)) {
-        PutReplacement(b);
-        ++replaced;
-      }
-    }
-    if (replaced != 0 && WriteRecord(b.table) != kRecordOk) {
-      ReportError(b, kErrRecord);
-      failed = true;
-    } else {
-      count += replaced;
-    }
-    first = allColumns ? ShownHead(b) : current;
-  }
-  ReplaceReport(b, count);
+  SearchJob job;
+  FillSearchJob(b, mode, job);
+  const JobOutcome outcome = ReplaceMatches(b.table, MarksOf(b), job, count != 0, nullptr);
+  KeepMatch(b, job);
+  if (outcome.error != 0) ReportError(b, outcome.error);
+  ReplaceReport(b, count + static_cast<uint32_t>(outcome.count));
 }
 
 void ReplaceReport(Browser& b, uint32_t count) {

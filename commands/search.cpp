@@ -1,28 +1,23 @@
-// Text search. A walk over records prepares its TextSearch once (the key
-// compiled, the upper-casing as a table, which formatted values can hold
-// the key, the record screen) and then tests every field in memory: the
-// edit text of the buffered record, read in place where it can be, through
-// the table, matched segment by segment, so no key can make one field cost
-// more than text length × key length. Shortcuts never change a result: a
-// field or record passed over is one that cannot match.
+// Text search (F7, Ctrl+F), the browse run's side of it: the dialog, the
+// search job filled from the run's search area, options, columns, cursor and
+// view, mark-all and unmark-all with their report and the window placed
+// back onto the marks, and the report of a search.
 #include "commands/search.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "commands/condition.h"
-#include "commands/match_text.h"
-#include "commands/messages.h"
-#include "commands/replace.h"
-#include "commands/report_error.h"
-#include "commands/report_text.h"
-#include "engine/field_values.h"
+#include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/marks.h"
-#include "screen/rows.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 
@@ -31,103 +26,10 @@ enum SearchItem : int {
   kItemFind, kItemMark, kItemUnmark, kItemCount
 };
 
+// The prepared key's length: in UTF-8 it may hold more bytes than the text
+// has characters.
 int KeyLength(const Browser& b) {
-  const int length = b.search.searchLength;
-  const int stored = static_cast<int>(strnlen(b.search.searchKey, kTextMax - 1));
-  return length < stored ? (length < 0 ? 0 : length) : stored;
-}
-
-FieldDesc* FieldOf(Browser& b, TextSearch& t, int index) {
-  if (index == t.lastIndex && t.lastField) return t.lastField;
-  FieldDesc* field = index == t.lastIndex + 1 && t.lastField ? t.lastField->next
-                                                             : FieldAt(b.table, static_cast<uint32_t>(index));
-  t.lastIndex = index;
-  t.lastField = field;
-  return field;
-}
-
-// True when every literal byte of the key can occur in a text made of the
-// alphabet's bytes (as the search reads them, upper-cased).
-bool KeyFits(const TextSearch& t, const char* alphabet) {
-  bool present[256] = {};
-  for (const char* c = alphabet; *c; ++c) present[t.fold[static_cast<uint8_t>(*c)]] = true;
-  const WildcardPattern& p = t.pattern;
-  for (int segment = 0; segment < p.segmentCount; ++segment)
-    for (int i = 0; i < p.segmentLength[segment]; ++i) {
-      const uint8_t k = p.key[p.segmentStart[segment] + i];
-      if (k != p.anyChar && !present[k]) return false;
-    }
-  return true;
-}
-
-// True when every segment of the key lies somewhere in the shape ('0' in
-// the shape standing for any digit): a text of that shape can hold the key.
-bool KeyFitsShape(const TextSearch& t, const char* shape) {
-  const WildcardPattern& p = t.pattern;
-  const int length = static_cast<int>(std::strlen(shape));
-  for (int segment = 0; segment < p.segmentCount; ++segment) {
-    const uint8_t* k = p.key + p.segmentStart[segment];
-    const int n = p.segmentLength[segment];
-    bool placed = false;
-    for (int at = 0; at + n <= length && !placed; ++at) {
-      placed = true;
-      for (int i = 0; i < n && placed; ++i) {
-        const uint8_t c = static_cast<uint8_t>(shape[at + i]);
-        placed = k[i] == p.anyChar || (c == '0' ? k[i] >= '0' && k[i] <= '9' : t.fold[c] == k[i]);
-      }
-    }
-    if (!placed) return false;
-  }
-  return true;
-}
-
-// False when the field's text cannot hold the key at all. The alphabets are
-// those of the system's forms: a standard table's fields may hold any text.
-bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& field) {
-  if (table.layout == kLayoutStandard) return true;
-  switch (field.type) {
-    case 'I': return t.fitsNumber;
-    case 'N': return field.length != 8 || t.fitsNumber;
-    case 'M': return t.fitsMemo;
-    case 'B': return t.fitsTime;
-    default: return true;
-  }
-}
-
-// True when the field's text is a span of the record's bytes, so that the
-// record screen speaks for it (never taken for a standard table's forms).
-bool ScreenCovers(const DbfTable& table, const FieldDesc& field) {
-  return table.layout == kLayoutSystem && FormattedAlphabet(field) == nullptr && field.length < kEditTextSize;
-}
-
-bool OnlyBlanksFrom(const char* text, int n, int from) {
-  for (int i = from; i < n; ++i)
-    if (text[i] != ' ') return false;
-  return true;
-}
-
-int CountRuns(const Browser& b) {
-  const char anyRun = b.search.maskChars[1];
-  if (anyRun == 0 || anyRun == b.search.maskChars[0]) return 0;
-  int count = 0;
-  for (const char* p = b.search.searchText; *p; ++p)
-    if (*p == anyRun) ++count;
-  return count;
-}
-
-// Record r matches for a mark-all: the conditions, or the current column's
-// field or with SearchAllColumns any other shown column's.
-bool RecordMatches(Browser& b, TextSearch& t) {
-  if (b.flags & ConditionSearch) return EvaluateConditions(b);
-  const ColumnDesc* current = b.currentColumn;
-  if (!current) return false;
-  t.recordPasses = RecordMayMatch(b, t);
-  if (!t.recordPasses && t.screenSpeaksForAll) return false;
-  if (MatchField(b, t, current->fieldIndex)) return true;
-  if (!(b.flags & SearchAllColumns)) return false;
-  for (const ColumnDesc* c = ShownHead(b); c; c = c->next)
-    if (c != current && MatchField(b, t, c->fieldIndex)) return true;
-  return false;
+  return b.search.searchLength > 0 ? static_cast<int>(strnlen(b.search.searchKey, kTextMax - 1)) : 0;
 }
 
 // After unmarking in the marked-only view the window goes back onto marks.
@@ -158,120 +60,6 @@ void TakeWildcards(Browser& b, const FarDialogItem& line) {
   if (!line.Data[0]) return;
   b.search.maskChars[0] = line.Data[0];
   if (line.Data[1]) b.search.maskChars[1] = line.Data[1];
-}
-
-void BuildUpperFold(const Browser& b, uint8_t fold[256]) {
-  std::memcpy(fold, kSameByte, 256);
-  if (b.flags & SearchCaseSensitive) return;
-  if (b.flags & TableCodePage) {
-    if (b.charTable) {
-      std::memcpy(fold, b.charTable->UpperTable, 256);
-      return;
-    }
-    for (int c = 'a'; c <= 'z'; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
-    for (int c = 0xE0; c <= 0xFF; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
-    return;
-  }
-  if (hostFunctions.LStrupr) {
-    // One call over every byte but 0 gives the host's upper-casing as a table.
-    char bytes[256];
-    for (int i = 1; i < 256; ++i) bytes[i - 1] = static_cast<char>(i);
-    bytes[255] = 0;
-    hostFunctions.LStrupr(bytes);
-    for (int i = 1; i < 256 && bytes[i - 1] != 0; ++i) fold[i] = static_cast<uint8_t>(bytes[i - 1]);
-    return;
-  }
-  for (int c = 'a'; c <= 'z'; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
-}
-
-void PrepareTextSearch(const Browser& b, TextSearch* t) {
-  CompileWildcard(b.search.searchKey, KeyLength(b), b.search.maskChars[0], b.search.maskChars[1], &t->pattern);
-  BuildUpperFold(b, t->fold);
-  std::memcpy(t->foldZeroBlank, t->fold, sizeof t->fold);
-  t->foldZeroBlank[0] = t->fold[static_cast<uint8_t>(' ')];
-  FieldDesc number{}, memo{};
-  number.type = 'I', memo.type = 'M';
-  t->fitsNumber = KeyFits(*t, FormattedAlphabet(number));
-  t->fitsMemo = KeyFits(*t, FormattedAlphabet(memo));
-  t->fitsTime = KeyFitsShape(*t, kTimeShape) || KeyFitsShape(*t, kInvalidTimeText);
-  t->whole = (b.flags & SearchWholeField) != 0;
-  t->replaceRunning = (b.flags & ReplaceRunning) != 0;
-  t->invert = (b.flags & SearchInvert) != 0 && !t->replaceRunning;
-  t->emptyReplacement = b.search.replaceText[0] == 0;
-  t->probeStart = t->probeLength = 0;
-  t->recordPasses = true;
-  t->lastIndex = -2;
-  t->lastField = nullptr;
-}
-
-void PlanRecordScreen(Browser& b, TextSearch& t, bool allColumns) {
-  t.probeLength = 0;
-  t.recordPasses = true;
-  t.screenSpeaksForAll = false;
-  if (t.invert || t.replaceRunning) return;
-  // The first run of literal bytes of the key.
-  const WildcardPattern& p = t.pattern;
-  for (int segment = 0; segment < p.segmentCount && t.probeLength == 0; ++segment) {
-    const int begin = p.segmentStart[segment], end = begin + p.segmentLength[segment];
-    for (int i = begin; i < end; ++i) {
-      if (p.key[i] == p.anyChar) {
-        if (t.probeLength != 0) break;
-        continue;
-      }
-      if (t.probeLength == 0) t.probeStart = i;
-      ++t.probeLength;
-    }
-  }
-  t.screenSpeaksForAll = t.probeLength != 0;
-  for (const ColumnDesc* c = allColumns ? ShownHead(b) : b.currentColumn; c; c = allColumns ? c->next : nullptr) {
-    const FieldDesc* f = FieldOf(b, t, c->fieldIndex);
-    if (f && !ScreenCovers(b.table, *f) && KeyFitsField(t, b.table, *f)) t.screenSpeaksForAll = false;
-  }
-}
-
-bool RecordMayMatch(const Browser& b, const TextSearch& t) {
-  if (t.probeLength == 0) return true;
-  const uint8_t* probe = t.pattern.key + t.probeStart;
-  const uint8_t* record = b.table.recordBuffer;
-  const int last = static_cast<int>(b.table.header.recordLength) - t.probeLength;
-  const uint8_t* fold = t.foldZeroBlank;
-  for (int i = 0; i <= last; ++i) {
-    if (fold[record[i]] != probe[0]) continue;
-    int j = 1;
-    while (j < t.probeLength && fold[record[i + j]] == probe[j]) ++j;
-    if (j == t.probeLength) return true;
-  }
-  return false;
-}
-
-bool MatchField(Browser& b, TextSearch& t, int fieldIndex) {
-  SearchArea& s = b.search;
-  FieldDesc* field = FieldOf(b, t, fieldIndex);
-  b.table.currentField = field;
-  const bool found = !t.invert;
-  char buffer[kFieldTextSize];
-  MatchText text{};
-  int start = 0;
-  bool possible = field != nullptr && KeyFitsField(t, b.table, *field) &&
-                  (t.recordPasses || !ScreenCovers(b.table, *field));
-  if (possible && t.replaceRunning) {
-    // A run resumes inside the field and never touches what it cannot store.
-    text = {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(b.table, buffer)), false};
-    start = s.matchStart + s.continueOffset;
-    possible = FieldTakesReplacement(b.table) &&
-               !(t.emptyReplacement && (IsFieldBlank(b.table) || OnlyBlanksFrom(buffer, text.length, start)));
-  } else if (possible) {
-    text = FieldMatchText(b.table, buffer);
-  }
-  int at = 0, length = 0;
-  if (possible && FindWildcard(t.pattern, text.bytes, text.length, start, text.zeroIsBlank ? t.foldZeroBlank : t.fold,
-                               t.whole, &at, &length)) {
-    s.matchStart = static_cast<int16_t>(at);
-    s.matchLength = static_cast<int16_t>(length);
-    return found;
-  }
-  s.matchStart = s.continueOffset = s.matchLength = 0;
-  return !found;
 }
 
 SearchAnswer SearchDialog(Browser& b) {
@@ -307,10 +95,12 @@ SearchAnswer SearchDialog(Browser& b) {
   if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;
   if (items[kItemCase].Selected) b.flags |= SearchCaseSensitive;
   if (items[kItemWhole].Selected) b.flags |= SearchWholeField;
+  // A character the table's page lacks would match nothing, or any one.
+  if (!TypedTextFits(b, items[kItemText].Data, nullptr)) return kSearchCancelled;
   std::snprintf(b.search.searchText, kTextMax, "%.*s", kTextMax - 1, items[kItemText].Data);
   b.search.searchLength = static_cast<int16_t>(std::strlen(b.search.searchText));
   if (b.search.searchLength == 0 && !(b.flags & SearchWholeField)) return kSearchCancelled;
-  b.search.searchRunCount = static_cast<int16_t>(CountRuns(b));
+  b.search.searchRunCount = static_cast<int16_t>(CountRunWildcards(b.search.searchText, b.search.maskChars[0], b.search.maskChars[1]));
   DrawTitle(b, kTitleIndicator);
 
   if (closedOn == kItemFind) return kSearchFind;
@@ -318,75 +108,51 @@ SearchAnswer SearchDialog(Browser& b) {
   return EnsureMarkSet(b) ? kSearchMark : kSearchCancelled;
 }
 
-uint32_t NextTextMatch(Browser& b, uint16_t mode, int* fieldIndex) {
-  *fieldIndex = -1;
-  ColumnDesc* current = b.currentColumn;
-  if (!current) return 0;
-  TextSearch t;
-  PrepareTextSearch(b, &t);
-  const bool allColumns = (b.flags & SearchAllColumns) != 0;
-  PlanRecordScreen(b, t, allColumns);
-  const uint32_t cursor = CursorRecord(b);
-  const uint32_t n = RecordCount(b);
-  uint32_t r = (allColumns && current->next) || t.replaceRunning ? cursor : cursor + 1;
-  for (; r >= 1 && r <= n; ++r) {
-    if (b.markedOnly) {
-      if (mode == kSearchUnmarked || !EnsureMarkSet(b)) return 0;
-      r = FirstMarkedFrom(b, r);
-      if (r == 0) return 0;
-    } else if ((mode == kSearchMarked && !IsMarked(b, r)) || (mode == kSearchUnmarked && IsMarked(b, r))) {
-      continue;
-    }
-    if (ReadRecord(b.table, r) != kRecordOk) {
-      ReportError(b, kErrRecord);
-      return 0;
-    }
-    t.recordPasses = RecordMayMatch(b, t);
-    if (!t.recordPasses && t.screenSpeaksForAll) continue;
-    if (!allColumns) {
-      if (!MatchField(b, t, current->fieldIndex)) continue;
-      *fieldIndex = current->fieldIndex;
-      return r;
-    }
-    const ColumnDesc* c = r != cursor ? ShownHead(b) : t.replaceRunning ? current : current->next;
-    for (; c; c = c->next) {
-      if (MatchField(b, t, c->fieldIndex)) {
-        *fieldIndex = c->fieldIndex;
-        return r;
-      }
-    }
+void FillSearchJob(Browser& b, uint16_t mode, SearchJob& job) {
+  const SearchArea& s = b.search;
+  const int length = KeyLength(b);
+  std::memcpy(job.key, s.searchKey, static_cast<size_t>(length));
+  job.key[length] = 0;
+  job.keyLength = length;
+  job.anyChar = s.maskChars[0];
+  job.anyRun = s.maskChars[1];
+  BuildUpperFold(b, job.fold);
+  job.wholeField = (b.flags & SearchWholeField) != 0;
+  job.invert = (b.flags & SearchInvert) != 0;
+  job.conditions = (b.flags & ConditionSearch) ? &b.condition : nullptr;
+  job.fieldCount = 0;
+  job.current = -1;
+  for (const ColumnDesc* c = ShownHead(b); c && job.fieldCount < kJobFieldsMax; c = c->next) {
+    if (c == b.currentColumn) job.current = job.fieldCount;
+    job.fields[job.fieldCount++] = c->fieldIndex;
   }
-  return 0;
+  job.allColumns = (b.flags & SearchAllColumns) != 0;
+  job.cursor = CursorRecord(b);
+  job.mode = mode;
+  job.markedOnly = b.markedOnly != 0;
+  job.replacing = (b.flags & ReplaceRunning) != 0;
+  std::snprintf(job.replacement, sizeof job.replacement, "%.*s", kTextMax - 1, s.replaceText);
+  job.match = {s.matchStart, s.matchLength, s.continueOffset};
+}
+
+void KeepMatch(Browser& b, const SearchJob& job) {
+  b.search.matchStart = job.match.start;
+  b.search.matchLength = job.match.length;
+  b.search.continueOffset = job.match.resume;
 }
 
 uint32_t MarkMatches(Browser& b, bool mark) {
   if (!b.currentColumn || !EnsureMarkSet(b)) return 0;
-  TextSearch t;
-  PrepareTextSearch(b, &t);
-  PlanRecordScreen(b, t, (b.flags & SearchAllColumns) != 0);
-  const bool onlyMarked = !mark && b.markedOnly;
-  const uint32_t cursor = CursorRecord(b);
-  const uint32_t n = RecordCount(b);
-  uint32_t count = 0, firstMiss = 0;
-  for (uint32_t r = cursor; r >= 1 && r <= n; ++r) {
-    if (onlyMarked) {
-      r = FirstMarkedFrom(b, r);
-      if (r == 0) break;
-    }
-    if (ReadRecord(b.table, r) != kRecordOk) {
-      ReportError(b, kErrRecord);
-      break;
-    }
-    if (!RecordMatches(b, t)) {
-      if (firstMiss == 0) firstMiss = r;
-      continue;
-    }
-    if (mark) SetMark(b, r);
-    else if (IsMarked(b, r)) ToggleMark(b, r);
-    ++count;
-  }
+  SearchJob job;
+  FillSearchJob(b, kSearchAll, job);
+  MarkSet marks = MarksOf(b);
+  const JobOutcome outcome = MarkMatching(b.table, marks, job, mark, nullptr);
+  b.markedCount = marks.count;
+  KeepMatch(b, job);
+  if (outcome.error != 0) ReportError(b, outcome.error);
+  const auto count = static_cast<uint32_t>(outcome.count);
   SearchReport(b, count);
-  if (onlyMarked && b.markedCount != 0 && count != 0) PlaceAfterUnmark(b, cursor, firstMiss);
+  if (!mark && job.markedOnly && b.markedCount != 0 && count != 0) PlaceAfterUnmark(b, job.cursor, job.firstMiss);
   return count;
 }
 

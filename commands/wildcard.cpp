@@ -122,3 +122,11 @@ bool FindWildcard(const WildcardPattern& p, const uint8_t* text, int n, int star
   return whole ? FindWhole(p, text, n, start, fold, matchStart, matchLength)
                : FindAnywhere(p, text, n, start, fold, matchStart, matchLength);
 }
+
+int CountRunWildcards(const char* text, char anyChar, char anyRun) {
+  if (anyRun == 0 || anyRun == anyChar) return 0;
+  int count = 0;
+  for (; *text; ++text)
+    if (*text == anyRun) ++count;
+  return count;
+}

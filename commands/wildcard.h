@@ -38,5 +38,9 @@ void CompileWildcard(const char* key, int length, char anyChar, char anyRun, Wil
 bool FindWildcard(const WildcardPattern& p, const uint8_t* text, int n, int start, const uint8_t* fold,
                   bool whole, int* matchStart, int* matchLength);
 
+// The run wildcards in a text: 0 when anyRun is 0 or equal to anyChar (the
+// key then has none).
+int CountRunWildcards(const char* text, char anyChar, char anyRun);
+
 // The identity table for case-sensitive matching.
 extern const uint8_t kSameByte[256];

@@ -21,8 +21,6 @@ void StoreU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-bool IsBinaryTime(const FieldDesc& f) { return f.type == 'T' && f.length == 8; }
-
 // What the number places of a line hold: all blanks, all digits, or else.
 enum LineDigits { kNoDigits, kAllDigits, kMixed };
 
@@ -49,7 +47,7 @@ LineDigits DigitsOfLine(const char* line, const uint8_t* mask) {
 }  // namespace
 
 bool IsDateField(const DbfTable& table) {
-  return table.currentField != nullptr && (table.currentField->type == 'D' || table.currentField->type == 'T');
+  return table.currentField != nullptr && IsDateForm(table.currentField->form);
 }
 
 bool FieldDateTime(const DbfTable& table, DateTimeParts* st) {
@@ -57,14 +55,15 @@ bool FieldDateTime(const DbfTable& table, DateTimeParts* st) {
   if (!IsDateField(table) || table.recordBuffer == nullptr) return false;
   const FieldDesc& f = *table.currentField;
   const uint8_t* bytes = table.recordBuffer + f.offset;
-  if (IsBinaryTime(f)) return JulianDateTime(LoadU32(bytes), LoadU32(bytes + 4), st);
-  const uint32_t digits = f.type == 'D' ? 8 : 14;
+  if (f.form == kFormJulianTime) return JulianDateTime(LoadU32(bytes), LoadU32(bytes + 4), st);
+  const bool date = f.form == kFormDate;
+  const uint32_t digits = date ? 8 : 14;
   if (f.length < digits) return false;
   char text[16];
   std::memcpy(text, bytes, digits);
   text[digits] = '\0';
   if (!AllDigits(text, digits)) return false;
-  return ParseDateTime(text, f.type == 'D' ? kStoredDateMask : kStoredDateTimeMask, st) == 0;
+  return ParseDateTime(text, date ? kStoredDateMask : kStoredDateTimeMask, st) == 0;
 }
 
 char* DateFieldLine(const DbfTable& table, const uint8_t* mask, char* out) {
@@ -84,10 +83,10 @@ int StoreDateFieldLine(DbfTable& table, const char* line, const uint8_t* mask) {
   if (ParseDateTime(line, mask, &st) != 0) return kDateLineInvalid;
   const FieldDesc& f = *table.currentField;
   char stored[kMaskTextSize];
-  FormatDateTime(stored, st, f.type == 'D' ? kStoredDateMask : kStoredDateTimeMask);
+  FormatDateTime(stored, st, f.form == kFormDate ? kStoredDateMask : kStoredDateTimeMask);
   SetFieldText(table, stored);
   // The 14 digits carry no fraction of a second; the binary form keeps it.
-  if (IsBinaryTime(f)) {
+  if (f.form == kFormJulianTime) {
     uint32_t day = 0, milliseconds = 0;
     JulianWords(st, &day, &milliseconds);
     StoreU32(table.recordBuffer + f.offset + 4, milliseconds);

@@ -11,7 +11,7 @@
 #include "engine/date_text.h"
 #include "engine/dbf_table.h"
 
-// True for the current field's type D or T.
+// True for the current field's date forms (D, T).
 bool IsDateField(const DbfTable& table);
 // The date-time the current D or T field holds; false (st all 0) when it is
 // empty or its stored form is not a date.

@@ -1,24 +1,7 @@
-// The table file: open, close, header write-back and the one-record buffer.
-// Offsets and lengths of descriptors are summed in 32 bits, so a field list
-// whose lengths pass 65535 cannot wrap around and slip under the record
-// length; record positions are computed in 64 bits.
-//
-// Invariants of the record and header writes (the crash and fault tests
-// cite them):
-//  D1. WriteRecord writes the buffered record's recordLength bytes in one
-//      write at that record's own place and nothing else: every other record
-//      and the header stay as they were.
-//  D2. AppendRecord writes the new record in one write right after the last
-//      counted one; the count grows in memory only, and reaches the file with
-//      the next FlushHeader, after the record's bytes. The header on the file
-//      therefore never counts a record whose bytes are not all written, and
-//      until the flush the table reads as before (bytes past the counted
-//      records belong to no record, and the next append writes over them).
-//  D3. FlushHeader writes the 32-byte header image in one write, nothing
-//      else, and only when it changed; headerChanged stays set when the
-//      write failed.
-//  D4. A failed read, write or append forgets the buffered record, so
-//      nothing the file does not hold is written later from the buffer.
+// The table file: open, close and the one-record buffer. The writes are in
+// table_writes.cpp. Offsets and lengths of descriptors are summed in 32
+// bits, so a field list whose lengths pass 65535 cannot wrap around and slip
+// under the record length; record positions are computed in 64 bits.
 #include "engine/dbf_table.h"
 
 #include <cstring>
@@ -28,11 +11,14 @@
 #include "engine/date_text.h"
 #include "engine/engine_heap.h"
 #include "engine/table_layout.h"
+#include "engine/table_locks.h"
 
 namespace {
 
 // Flag bits live in at most 255 bytes: the index is one byte wide.
 constexpr uint32_t kMaxFlagBits = 255 * 8;
+// Some older files end the field list with a line feed; other readers take it.
+constexpr uint8_t kOldTerminator = 0x0A;
 
 }  // namespace
 
@@ -91,6 +77,23 @@ bool IsNullFlagsField(const FieldDesc& f) {
 
 void ResetTable(DbfTable& table) { table = DbfTable{}; }
 
+bool AddRecordObserver(DbfTable& t, const RecordObserver& observer) {
+  if (t.observerCount >= kMaxRecordObservers) return false;
+  // The record as the file held it before a write is kept only for them.
+  if (t.priorRecord == nullptr) t.priorRecord = static_cast<uint8_t*>(EngineAlloc(t.header.recordLength));
+  if (t.priorRecord == nullptr) return false;
+  t.observers[t.observerCount++] = observer;
+  return true;
+}
+
+void RemoveRecordObserver(DbfTable& t, void* context) {
+  uint8_t kept = 0;
+  for (uint8_t i = 0; i < t.observerCount; ++i)
+    if (t.observers[i].context != context) t.observers[kept++] = t.observers[i];
+  for (uint8_t i = kept; i < t.observerCount; ++i) t.observers[i] = RecordObserver{};
+  t.observerCount = kept;
+}
+
 uint32_t AssignFlagBits(FieldDesc* first) {
   uint32_t bits = 0;
   auto take = [&bits](uint8_t* mask, uint8_t* byte) {
@@ -145,8 +148,9 @@ int ReadDescriptors(DbfTable& t, uint32_t* terminator) {
     uint8_t image[kDescriptorSize] = {};
     uint32_t done = 0;
     if (!ReadAt(t.file, slot, image, kDescriptorSize, &done)) return kOpenBadTable;
-    if (done >= 1 && image[0] == kHeaderTerminator) {
+    if (done >= 1 && (image[0] == kHeaderTerminator || image[0] == kOldTerminator)) {
       *terminator = slot;
+      t.terminatorByte = image[0];
       found = true;
       break;
     }
@@ -184,68 +188,135 @@ int OpenTable(DbfTable& t, const char* path, uint8_t readOnly) {
   return OpenTableAs(t, path, readOnly, kLayoutAuto);
 }
 
+namespace {
+
+constexpr uint32_t kWritableOpen = kFileRead | kFileWrite | kShareRead | kRandomAccess;
+constexpr uint32_t kReadOnlyOpen = kFileRead | kShareRead | kShareWrite | kRandomAccess;
+
+uint8_t ReasonOf(int refusal) {
+  switch (refusal) {
+    case kRefusedInUse: return kReadOnlyInUse;
+    case kRefusedDenied: return kReadOnlyDenied;
+    default: return kReadOnlyUnknown;
+  }
+}
+
+// The copy of path the table keeps; false when no memory is left.
+bool KeepPath(DbfTable& t, const char* path) {
+  const size_t length = std::strlen(path) + 1;
+  t.path = static_cast<char*>(EngineAlloc(length));
+  if (t.path == nullptr) return false;
+  std::memcpy(t.path, path, length);
+  return true;
+}
+
+}  // namespace
+
+bool AllocateWriteImages(DbfTable& t) {
+  const uint32_t length = t.header.recordLength;
+  t.storedRecord = static_cast<uint8_t*>(EngineAlloc(2 * length + 1));
+  if (t.storedRecord == nullptr) return false;
+  t.freshRecord = t.storedRecord + length;
+  return true;
+}
+
+uint32_t CompleteRecords(const DbfTable& t, uint32_t claimed) {
+  int64_t size = 0;
+  if (!PlatFileSize(t.file, &size) || size <= t.header.headerLength) return 0;
+  const uint64_t complete = (static_cast<uint64_t>(size) - t.header.headerLength) / t.header.recordLength;
+  return complete < claimed ? static_cast<uint32_t>(complete) : claimed;
+}
+
 int OpenTableAs(DbfTable& t, const char* path, uint8_t readOnly, uint8_t choice) {
   if (t.file != kNoFile) return kOpenAlreadyOpen;
   int result = kOpenReadWrite;
-  if (readOnly == 0) t.file = PlatFileOpen(path, kFileRead | kFileWrite | kShareRead | kRandomAccess);
+  t.readOnlyWhy = kReadOnlyAsked;
+  if (readOnly == 0) {
+    t.file = PlatFileOpen(path, kWritableOpen);
+    t.openFlags = kWritableOpen;
+    t.readOnlyWhy = t.file == kNoFile ? ReasonOf(PlatLastOpenRefusal()) : uint8_t{kWritable};
+  }
   if (t.file == kNoFile) {
-    t.file = PlatFileOpen(path, kFileRead | kShareRead | kShareWrite | kRandomAccess);
+    t.file = PlatFileOpen(path, kReadOnlyOpen);
+    t.openFlags = kReadOnlyOpen;
     if (t.file == kNoFile) return kOpenNoFile;
     result = kOpenReadOnly;
   }
+  if (!KeepPath(t, path)) return kOpenNoMemory;
 
   uint8_t image[kHeaderSize];
   if (!ReadAllAt(t.file, 0, image, kHeaderSize)) return kOpenBadTable;
   DecodeHeader(image, &t.header);
   if (t.header.recordLength == 0 || t.header.headerLength <= 64) return kOpenBadTable;
+  // A count beyond the file: the records it holds, as other readers show them.
+  const uint32_t present = CompleteRecords(t, t.header.recordCount);
+  if (present < t.header.recordCount) {
+    t.claimedCount = t.header.recordCount;
+    t.header.recordCount = present;
+  }
 
   t.fieldCount = 0;
   uint32_t terminator = 0;
   uint32_t fieldBytes = 0;
   int code = ReadDescriptors(t, &terminator);
   if (code == 0) code = SettleLayout(t, choice, &fieldBytes);
+  if (code == 0) ClassifyFields(t);
   if (code != 0) {
     t.fieldCount = 0;
     return (code == kOpenBadTable || code == kOpenNoLayout) && IsDbase7Table(t) ? kOpenDbase7 : code;
   }
 
+  t.terminatorOffset = terminator;
   t.tailLength = static_cast<uint16_t>(t.header.headerLength - terminator);
   uint32_t tailOffset = 0;
   uint32_t size = RecordBlockLayout(fieldBytes, t.header.recordLength, t.tailLength, &tailOffset);
   t.recordBuffer = static_cast<uint8_t*>(EngineAlloc(size));
   if (t.recordBuffer == nullptr) return kOpenNoMemory;
   t.headerTail = t.recordBuffer + tailOffset;
+  if (!AllocateWriteImages(t)) return kOpenNoMemory;
 
   if (!ReadAllAt(t.file, terminator, t.headerTail, t.tailLength)) return kOpenBadTable;
   t.headerTail[0] = kHeaderTerminator;
 
   FindNullFlags(t);
 
+  t.fileCount = t.header.recordCount;
   t.filePosition = t.header.headerLength;
   if (t.header.recordCount == 0) return result;
   if (!ReadAllAt(t.file, t.header.headerLength, t.recordBuffer, t.header.recordLength))
     return kOpenBadTable;
+  std::memcpy(t.storedRecord, t.recordBuffer, t.header.recordLength);
   t.bufferedRecord = 1;
   t.filePosition += t.header.recordLength;
   return result;
 }
 
-void FlushHeader(DbfTable& t) {
-  if (t.file == kNoFile || t.headerChanged == 0) return;
-  uint8_t image[kHeaderSize];
-  EncodeHeader(t.header, image);
-  if (WriteAllAt(t.file, 0, image, kHeaderSize)) t.headerChanged = 0;
+bool SyncTable(DbfTable& t, uint8_t which) {
+  bool synced = true;
+  const PlatFile files[2] = {t.file, t.memoFile};
+  const uint8_t bits[2] = {kUnsyncedTable, kUnsyncedMemo};
+  for (int i = 0; i < 2; ++i) {
+    if (!(t.unsynced & which & bits[i]) || files[i] == kNoFile) continue;
+    if (PlatFileFlush(files[i])) t.unsynced &= static_cast<uint8_t>(~bits[i]);
+    else synced = false;
+  }
+  return synced;
 }
 
 void CloseTable(DbfTable& t) {
+  if (t.file != kNoFile) FlushHeader(t);
+  SyncTable(t);  // D7
   if (t.file != kNoFile) {
-    FlushHeader(t);
+    ReleaseLocks(t, &t.appendLocks);
     PlatFileClose(t.file);
   }
   if (t.memoFile != kNoFile) PlatFileClose(t.memoFile);
   EngineFree(t.memoPath);
+  EngineFree(t.path);
   FreeFields(t.firstField);
   EngineFree(t.recordBuffer);
+  EngineFree(t.storedRecord);
+  EngineFree(t.priorRecord);
   ResetTable(t);
 }
 
@@ -262,79 +333,13 @@ int ReadRecord(DbfTable& t, uint32_t n) {
   }
   t.filePosition += t.header.recordLength;
   t.bufferedRecord = n;
-  return kRecordOk;
-}
-
-int WriteRecord(DbfTable& t) {
-  if (t.bufferedRecord == 0) return kRecordNone;
-  uint64_t start = static_cast<uint64_t>(t.filePosition - t.header.recordLength);
-  if (!WriteAllAt(t.file, start, t.recordBuffer, t.header.recordLength)) {
-    // The buffer holds values the file does not: the next ReadRecord of this
-    // record must read it again rather than hand them on to another write.
-    t.bufferedRecord = 0;
-    return kRecordIoError;
+  // The record as read is what a write measures the caller's changes
+  // against; a table open for reading only is never written.
+  if (t.storedRecord != nullptr && (t.openFlags & kFileWrite)) {
+    std::memcpy(t.storedRecord, t.recordBuffer, t.header.recordLength);
+    if (t.unsureRecord == n) t.unsureRecord = 0;
   }
   return kRecordOk;
-}
-
-int AppendRecord(DbfTable& t) {
-  if (t.header.recordCount == UINT32_MAX) return kRecordIoError;
-  int64_t start = t.header.headerLength + static_cast<int64_t>(t.header.recordCount) * t.header.recordLength;
-  uint64_t length = 0;
-  const bool lengthKnown = FileLength(t.file, &length);
-  if (!WriteAllAt(t.file, static_cast<uint64_t>(start), t.recordBuffer, t.header.recordLength)) {
-    // The buffer holds the unwritten record, not the one bufferedRecord named.
-    t.bufferedRecord = 0;
-    // Part of a record that a write cut short goes again: the file keeps
-    // the length it had.
-    uint64_t now = 0;
-    if (lengthKnown && FileLength(t.file, &now) && now > length) PlatFileSetSize(t.file, static_cast<int64_t>(length));
-    return kRecordIoError;
-  }
-  t.filePosition = start + t.header.recordLength;
-  ++t.header.recordCount;
-  t.headerChanged |= kHeaderCountChanged;
-  t.bufferedRecord = t.header.recordCount;
-  return kRecordOk;
-}
-
-int AppendRecordAndCount(DbfTable& t) {
-  const uint32_t count = t.header.recordCount;
-  const int appended = AppendRecord(t);
-  if (appended != kRecordOk) return appended;
-  FlushHeader(t);
-  if (t.headerChanged == 0) return kRecordOk;
-  TruncateRecords(t, count);
-  return kRecordIoError;
-}
-
-int TruncateRecords(DbfTable& t, uint32_t count) {
-  if (count > t.header.recordCount) return kRecordNone;
-  if (count != t.header.recordCount) t.headerChanged |= kHeaderCountChanged;
-  t.header.recordCount = count;
-  if (t.bufferedRecord > count) t.bufferedRecord = 0;
-  const int64_t end = t.header.headerLength + static_cast<int64_t>(count) * t.header.recordLength;
-  t.filePosition = end;
-  return PlatFileSetSize(t.file, end) ? kRecordOk : kRecordIoError;
-}
-
-bool RefreshTable(DbfTable& t) {
-  if (t.file == kNoFile || t.header.recordLength == 0) return false;
-  PlatFileRefresh(t.file);
-  t.bufferedRecord = 0;
-  int64_t size = 0;
-  if (!PlatFileSize(t.file, &size)) return false;
-  const uint64_t complete =
-      size > t.header.headerLength ? (static_cast<uint64_t>(size) - t.header.headerLength) / t.header.recordLength : 0;
-  uint32_t count = t.header.recordCount;
-  if (t.headerChanged == 0 && complete != count) {
-    uint8_t stored[4];
-    if (ReadAllAt(t.file, 4, stored, sizeof stored)) count = GetLe32(stored);
-  }
-  if (count > complete) count = static_cast<uint32_t>(complete);
-  if (count == t.header.recordCount) return false;
-  t.header.recordCount = count;
-  return true;
 }
 
 void FreeFields(FieldDesc* node) {
@@ -351,4 +356,19 @@ FieldDesc* FieldAt(const DbfTable& table, uint32_t index) {
   FieldDesc* f = table.firstField;
   for (; f != nullptr && index > 0; --index) f = f->next;
   return f;
+}
+
+namespace {
+
+// Writers of the standard layout that keep the year's last two digits.
+bool TwoDigitYear(const DbfHeader& header, uint8_t layout) { return header.updateYear < 80 && layout == kLayoutStandard; }
+
+}  // namespace
+
+int UpdateYear(const DbfHeader& header, uint8_t layout) {
+  return (TwoDigitYear(header, layout) ? 2000 : 1900) + header.updateYear;
+}
+
+uint8_t YearByte(const DbfHeader& header, uint8_t layout, int year) {
+  return static_cast<uint8_t>(TwoDigitYear(header, layout) && year >= 2000 ? year % 100 : year - 1900);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "engine/field_forms.h"
 #include "platform/platform.h"
 
 // ------------------------------------------------------------ header ------
@@ -64,6 +65,7 @@ struct FieldDesc {
   uint8_t nullByte = 0;        // byte of _NullFlags holding nullMask
   uint8_t varMask = 0;         // bit of the length flag (V, Q), 0 = none
   uint8_t varByte = 0;         // byte of _NullFlags holding varMask
+  FieldForm form = kFormUnknown;  // how the bytes hold the value (field_forms.h)
 };
 
 void DecodeDescriptor(const uint8_t bytes[kDescriptorSize], FieldDesc* field);
@@ -82,8 +84,54 @@ enum TableLayout : uint8_t {
   kLayoutStandard = 1,
 };
 
-// headerChanged bits.
-inline constexpr uint16_t kHeaderCountChanged = 0x01;
+// headerChanged bits: what of the header image this run changed. A header
+// write takes the header as the file holds it and puts only these parts over
+// it, so that another program's count, date or flags are never written back
+// stale.
+inline constexpr uint16_t kHeaderCountChanged = 0x01;  // records appended or taken back
+inline constexpr uint16_t kHeaderDateChanged = 0x02;   // the update date set to today
+inline constexpr uint16_t kHeaderEdited = 0x04;        // the header editor's version, date and flags
+inline constexpr uint16_t kHeaderTorn = 0x08;          // a header write failed: its count is written again
+// unsynced bits: the file written since its last flush.
+inline constexpr uint8_t kUnsyncedTable = 0x01;
+inline constexpr uint8_t kUnsyncedMemo = 0x02;
+
+// Byte ranges of the table file locked for one write (table_locks.h).
+// Four ranges of the families' locks, and the pieces they leave once the held
+// append locks are taken out of them (TakeLocks).
+inline constexpr uint32_t kMaxLockRanges = 8;
+struct LockRanges {
+  uint64_t offset[kMaxLockRanges] = {};
+  uint64_t length[kMaxLockRanges] = {};
+  uint8_t count = 0;  // ranges listed, sorted, none meeting another
+  uint8_t held = 0;   // nonzero while this table holds them all
+};
+
+// Why a table is open for reading only.
+enum ReadOnlyReason : uint8_t {
+  kWritable = 0,
+  kReadOnlyAsked = 1,    // the caller asked for it
+  kReadOnlyInUse = 2,    // another program (or another run) holds the file open for writing
+  kReadOnlyDenied = 3,   // the file or its medium may not be written
+  kReadOnlyUnknown = 4,  // the open for writing failed otherwise
+};
+
+// Watches a table's record writes: the run's undo journal and the indexes
+// kept current are told of every record the engine writes or appends. before
+// runs under the write's locks with the record as the file holds it (null
+// for an append) and as it is about to be written; an answer other than
+// kRecordOk refuses the write, which then writes nothing and answers it.
+// after runs once the bytes were written. A refused or failed write has no
+// after. The table's own writes (its header, a rollback of a failed append)
+// are not records a caller changed and are not told.
+struct RecordObserver {
+  void* context = nullptr;
+  int (*before)(void* context, const struct DbfTable& table, uint32_t record, const uint8_t* was,
+                const uint8_t* now) = nullptr;
+  void (*after)(void* context, const struct DbfTable& table, uint32_t record, const uint8_t* was,
+                const uint8_t* now) = nullptr;
+};
+inline constexpr uint32_t kMaxRecordObservers = 2;
 
 struct DbfTable {
   PlatFile file = kNoFile;             // the table file, kNoFile when closed
@@ -103,9 +151,29 @@ struct DbfTable {
   uint8_t* nullFlags = nullptr;        // the _NullFlags bytes in recordBuffer
   uint8_t* headerTail = nullptr;       // copy of the header tail (0x0D first)
   uint16_t tailLength = 0;
-  uint16_t headerChanged = 0;          // kHeaderCountChanged, header edits
+  uint16_t headerChanged = 0;          // kHeaderCountChanged, kHeaderDateChanged, kHeaderEdited, kHeaderTorn
   uint16_t memoReadOnly = 0;           // nonzero: the memo file opened for reading only
   uint8_t layout = kLayoutSystem;      // chosen once by OpenTable; CreateTable writes it
+  uint8_t unsynced = 0;                // kUnsyncedTable, kUnsyncedMemo
+  uint32_t fileCount = 0;              // the record count the header on the file holds
+  // Sharing the file with other programs (table_writes.cpp).
+  char* path = nullptr;                // the path opened (engine heap): a replaced file is followed
+  uint32_t openFlags = 0;              // the PlatOpenFlag word the file was opened with
+  uint8_t* storedRecord = nullptr;     // the buffered record as the file held it when read or written
+  uint8_t* priorRecord = nullptr;      // a record as the file held it right before a write (for the observers)
+  uint8_t* freshRecord = nullptr;      // recordLength + 1 bytes: a record read again, or one with its end byte
+  LockRanges appendLocks;              // held from the first append of a run until its count is written
+  uint32_t foreignRecords = 0;         // while appended records wait for their count: those before them
+  uint32_t claimedCount = 0;           // the header's count at open when the file held fewer records, else 0
+  uint32_t unsureRecord = 0;           // a record a failed write left unknown on the file: written whole next
+  uint32_t terminatorOffset = 0;       // where the field list ends
+  uint8_t terminatorByte = kHeaderTerminator;  // its byte as the file holds it (0x0A in some old files)
+  uint8_t readOnlyWhy = kWritable;     // ReadOnlyReason
+  uint8_t dateStamped = 0;             // a write of this run has set the update date to today
+  uint8_t createdHere = 0;             // made by CreateTable: no other program writes it meanwhile
+  PlatFileStamp seenStamp{};           // the file's size and time of change at the last RefreshTable
+  RecordObserver observers[kMaxRecordObservers];  // told of each record write (AddRecordObserver)
+  uint8_t observerCount = 0;
 };
 
 // Puts a table into the closed state without touching files or memory: for
@@ -125,56 +193,115 @@ enum OpenCode : int {
 };
 inline bool OpenFailed(int code) { return (code & 0x0F) != 0; }
 
-// Record operation codes.
+// Record operation codes. The writes answer the last three without writing
+// anything.
 enum RecordCode : int {
   kRecordOk = 0,
-  kRecordNone = 1,     // ReadRecord: no such record; WriteRecord: none buffered
-  kRecordIoError = 2,  // failed or short seek, read or write
+  kRecordNone = 1,      // ReadRecord: no such record; WriteRecord: none buffered
+  kRecordIoError = 2,   // failed or short seek, read or write
+  kRecordLocked = 3,    // another program holds a lock the write needs
+  kRecordGone = 4,      // the record is not where it was read: another program removed
+                        // records or put another file in the table's place
+  kRecordConflict = 5,  // another program changed a value this write changes since it was read
 };
 
 // Opens path (read-only when readOnly is nonzero, or when the read/write open
-// fails) and buffers record 1. After codes 2 and 4 only CloseTable may follow.
+// fails, readOnlyWhy saying why) and buffers record 1. After codes 2 and 4
+// only CloseTable may follow. Opened as other readers open them: a field
+// list ended by 0x0A, and a count beyond the file (then the records the file
+// holds, claimedCount the count claimed; nothing is written for it).
 int OpenTable(DbfTable& table, const char* path, uint8_t readOnly);
 // The same with the layout decided as choice says (LayoutChoice of
 // table_layout.h: the table decides, or one layout forced).
 int OpenTableAs(DbfTable& table, const char* path, uint8_t readOnly, uint8_t choice);
-// Writes the header back when it changed, closes both files, frees everything
-// and leaves the table closed. Harmless on a closed table.
+// Writes the header back when it changed, makes what the table wrote durable
+// (SyncTable), closes both files, frees everything and leaves the table
+// closed. Harmless on a closed table.
 void CloseTable(DbfTable& table);
-// Writes the 32-byte header image when headerChanged is set; clears it on a
-// complete write.
+// Writes the parts of the header this run changed (headerChanged) over the
+// header as the file holds it now; clears headerChanged on a complete write.
+// A count written leaves the end byte 0x1A after the last record. A count
+// above the one the file holds is written only after the table and its memo
+// file were flushed (D2); when that flush fails, nothing is written and
+// headerChanged stays set.
+// A caller that changes the version byte decides the fields' forms again
+// (ClassifyFields): some forms follow it.
 void FlushHeader(DbfTable& table);
+// Flushes the files of which (kUnsyncedTable, kUnsyncedMemo) that were
+// written since their last flush; false when a flush failed (its bit stays).
+bool SyncTable(DbfTable& table, uint8_t which = kUnsyncedTable | kUnsyncedMemo);
+// Adds an observer of the record writes (RecordObserver); false when
+// kMaxRecordObservers watch already or no memory is left. The observers go
+// with CloseTable.
+bool AddRecordObserver(DbfTable& table, const RecordObserver& observer);
+// Removes the observers whose context is context.
+void RemoveRecordObserver(DbfTable& table, void* context);
 // Buffers record n (1-based); n == bufferedRecord costs nothing.
 int ReadRecord(DbfTable& table, uint32_t n);
-// Writes the buffered record back to its place. A failed write forgets the
-// buffered record (as a failed read or append does), so the next ReadRecord
-// reads it from the file.
+// Buffers record n as the file holds it now, for an editor about to change
+// it: what was read ahead is dropped and the count read again. kRecordGone
+// when records were removed since the count was last taken (what the caller
+// showed as record n may lie elsewhere now; the caller shows the table
+// again), kRecordNone when n is past the records.
+int ReadRecordFresh(DbfTable& table, uint32_t n);
+// Writes what the caller changed in the buffered record since it was read
+// (the deletion flag, fields with their null and length bits) over the
+// record as the file holds it now, under the record's locks; the buffer then
+// holds the record as written. Fields of unknown types and autoincrement
+// counters are never written. Nothing changed: nothing written. Any failure
+// (kRecordLocked, kRecordGone, kRecordConflict, kRecordIoError) writes
+// nothing and forgets the buffered record, so the next ReadRecord reads it
+// from the file. The first write of a run also sets the update date.
 int WriteRecord(DbfTable& table);
-// Writes the record buffer as a new last record and buffers it; the new
-// count is written with the header later (FlushHeader, CloseTable).
+// Writes the record buffer as a new record after the records the file holds
+// (the count read again, under the append locks, at the first append of a
+// run) and buffers it; the new count is written with the header later
+// (FlushHeader, CloseTable), and the append locks are held until then.
 int AppendRecord(DbfTable& table);
-// AppendRecord, and the new count written at once: for a single record that
-// the user added, whose count must not wait for the close, where a failure
-// can no longer be shown. When the header cannot be written the record is
-// taken back (TruncateRecords) and kRecordIoError answered: the table is as
-// it was.
+// A record the user adds: AppendRecord with the next autoincrement values
+// taken (their counters advanced in the descriptors), fields of unknown
+// types blank, and the new count written at once, where a failure can no
+// longer be shown. When the header cannot be written the record is taken
+// back (TruncateRecords) and kRecordIoError answered: the table is as it was.
 int AppendRecordAndCount(DbfTable& table);
+// A blank record (BlankRecord) added as AppendRecordAndCount adds one.
+int AppendBlankRecord(DbfTable& table);
 // Takes back records appended past the first count ones: the count becomes
 // count and the file is cut right after record count, so that no partial
 // record stays behind a failed append. The header is marked for writing when
-// the count changed; a buffered record past count is forgotten. Answers
+// count is not the count the file's header holds, and its count no longer
+// when it is (appends taken back before their count reached the file leave
+// nothing to write); a mark for other header bytes stays. A buffered record
+// past count is forgotten. Answers
 // kRecordNone when count is above the record count (nothing changes),
 // kRecordIoError when the file could not be cut (the count is lowered all
-// the same: the header never claims a record that is not complete).
+// the same: the header never claims a record that is not complete). Records
+// another program had when this run's appends began are never cut. The end
+// byte 0x1A follows the last record.
 int TruncateRecords(DbfTable& table, uint32_t count);
 // Forgets what was read of the file before, the read-ahead window and the
 // buffered record, so that the next reads see what the file holds now (also
-// after another program cut or changed it), and takes the record count from
-// what is there: the count the header claims (read from the file again while
-// no header write of this table is pending), but never more than the
-// complete records the file holds. Nothing is written for it. True when the
-// count changed.
+// after another program cut or changed it). Harmless on a closed table.
+void ForgetReads(DbfTable& table);
+// ForgetReads, and the record count taken from what is there: the count the
+// header claims (read from the file again while no header write of this
+// table is pending), but never more than the complete records the file
+// holds. A file another program put in the table's place (a pack by rename)
+// with the same header and fields is opened instead, its memo file too; the
+// autoincrement counters are read again. Nothing is written for it. True
+// when the count changed.
 bool RefreshTable(DbfTable& table);
+// True when the table file changed since the last RefreshTable (its size or
+// its time of change) or another file stands under its path: one look at the
+// file, cheap enough for every key.
+bool TableFileChanged(const DbfTable& table);
+// The year of the last update: the year byte plus 1900, or plus 2000 when it
+// is below 80 in a table in the standard layout (writers of that layout that
+// store the year as its last two digits).
+int UpdateYear(const DbfHeader& header, uint8_t layout);
+// The year byte for year as the header writes its year already: the last two
+// digits where UpdateYear reads them so, else year - 1900.
+uint8_t YearByte(const DbfHeader& header, uint8_t layout, int year);
 // Frees every node of the list that node belongs to (null is ignored).
 void FreeFields(FieldDesc* node);
 
@@ -182,6 +309,12 @@ void FreeFields(FieldDesc* node);
 // the header tail copy at *tailOffset. Answers the block size.
 uint32_t RecordBlockLayout(uint32_t fieldBytes, uint32_t recordLength, uint32_t tailLength,
                            uint32_t* tailOffset);
+
+// The two record images of the writes (storedRecord, freshRecord) in one
+// block; false when no memory is left.
+bool AllocateWriteImages(DbfTable& table);
+// The complete records the file holds, but at most claimed.
+uint32_t CompleteRecords(const DbfTable& table, uint32_t claimed);
 
 // The field at 0-based index in the list, or null.
 FieldDesc* FieldAt(const DbfTable& table, uint32_t index);

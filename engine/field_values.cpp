@@ -1,8 +1,9 @@
-// Field values: text, edit text, stored text and numbers of the current field.
-// Binary forms (I, M, B, Y, N of length 8) are little-endian and are loaded
-// and stored through LoadLE/StoreLE, which touch only the field's own bytes:
-// a descriptor that makes an I field two bytes long reads as the two bytes
-// and zeros, and storing into it never spills into the next field.
+// Field values: text, edit text, stored text and numbers of the current
+// field, each by the field's form (field_forms.h). Binary forms are
+// little-endian and are loaded and stored through LoadLE/StoreLE, which touch
+// only the field's own bytes: a descriptor that makes an I field two bytes
+// long reads as the two bytes and zeros, and storing into it never spills
+// into the next field.
 #include "engine/field_values.h"
 
 #include <bit>
@@ -14,7 +15,6 @@
 #include "engine/local_time.h"
 #include "engine/number_text.h"
 #include "engine/standard_forms.h"
-#include "engine/table_layout.h"
 
 namespace {
 
@@ -86,14 +86,11 @@ bool NullBitSet(const DbfTable& t) {
   return f->nullMask != 0 && t.nullFlags != nullptr && (t.nullFlags[f->nullByte] & f->nullMask) != 0;
 }
 
-// The bytes of an N or F field read as number text, or null.
+// The bytes of an ASCII number field, or null.
 const uint8_t* NumberTextBytes(const DbfTable& t) {
-  if (!HasField(t) || (t.currentField->type != 'N' && t.currentField->type != 'F')) return nullptr;
+  if (!HasField(t) || t.currentField->form != kFormNumberText) return nullptr;
   return Bytes(t);
 }
-
-bool IsNumber8(const FieldDesc& f) { return f.type == 'N' && f.length == 8; }
-bool IsBinaryTime(const FieldDesc& f) { return f.type == 'T' && f.length == 8; }
 
 // Currency is a count of 1/10000 units, shown with its four decimals.
 constexpr uint8_t kCurrencyDecimals = 4;
@@ -139,9 +136,16 @@ uint32_t UsedBytes(const DbfTable& t) {
   return used < f.length - 1u ? used : f.length - 1u;
 }
 
-// True when the field's form is the standard layout's, not the system's.
-bool StandardForm(const DbfTable& t, const FieldDesc& f) {
-  return t.layout == kLayoutStandard && HasStandardForm(f);
+// The form a block number is read and stored in: the field's own when it is
+// a reference; else the one an M field of its length has in the table (an
+// export may copy a reference into a letter that means another form in the
+// new table's version).
+FieldForm BlockForm(const DbfTable& t) {
+  const FieldDesc& f = *t.currentField;
+  if (IsReferenceForm(f.form)) return f.form;
+  FieldDesc memo = f;
+  memo.type = 'M';
+  return DecideFieldForm(t.layout, t.header.version, memo);
 }
 
 void SetFlagBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
@@ -154,6 +158,32 @@ char* PutTwoDigits(char* p, int v) {
   p[0] = static_cast<char>('0' + (v / 10) % 10);
   p[1] = static_cast<char>('0' + v % 10);
   return p + 2;
+}
+
+// The text of a G or P field: the type's name when the field refers to an
+// object (a block number or pointer that is not empty), else nothing.
+uint32_t ObjectText(const DbfTable& t, char* out) {
+  const uint8_t* bytes = Bytes(t);
+  for (uint32_t i = 0; i < t.currentField->length; ++i) {
+    if (bytes[i] != 0 && bytes[i] != ' ' && bytes[i] != '0') {
+      const char* name = TypeName(t.currentField->type);
+      std::strcpy(out, name);
+      return static_cast<uint32_t>(std::strlen(name));
+    }
+  }
+  out[0] = '\0';
+  return 0;
+}
+
+// A date stored as zeros, in either form writers use for an empty date:
+// "00000000" or blanks ended by a 0, with nothing but blanks, zeros and NULs.
+bool IsZeroDate(const uint8_t* bytes, uint32_t length) {
+  bool zero = false;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (bytes[i] == '0') zero = true;
+    else if (bytes[i] != ' ' && bytes[i] != 0) return false;
+  }
+  return zero;
 }
 
 // "%Y-%m-%d %H:%M:%S" of the local time of a B value, or the invalid text.
@@ -218,6 +248,8 @@ const char* TypeName(uint8_t letter) {
   }
 }
 
+bool IsKnownType(uint8_t letter) { return std::strcmp(TypeName(letter), "Unknown") != 0; }
+
 char* FieldTypeText(const DbfTable& table, char* out) {
   out[0] = '\0';
   const FieldDesc* f = table.currentField;
@@ -228,25 +260,21 @@ char* FieldTypeText(const DbfTable& table, char* out) {
 }
 
 bool IsTextField(const DbfTable& table) {
-  if (table.currentField == nullptr) return false;
-  uint8_t type = table.currentField->type;
-  return type == 'C' || type == 'V' || type == 'Q';
+  return table.currentField != nullptr && IsTextForm(table.currentField->form);
 }
 
 uint16_t FieldDisplayWidth(const DbfTable& table) {
   const FieldDesc* f = table.currentField;
   if (f == nullptr) return 0;
   uint16_t width;
-  // Types stored alike in both layouts are as wide as in the system's.
-  if (StandardForm(table, *f)) width = StandardDisplayWidth(table, *f);
-  else switch (f->type) {
-    case 'C': width = f->length < 2 ? 0 : static_cast<uint16_t>(f->length - 2); break;
-    case 'I': width = 11; break;
-    case 'M': width = 10; break;
-    case 'B': width = 19; break;
-    case 'Y': width = kCurrencyWidth; break;
-    case 'T': width = f->length == 8 ? kBinaryTimeWidth : f->length; break;
-    case 'N': width = f->length == 8 ? 19 : f->length; break;
+  switch (f->form) {
+    case kFormCountedText: width = f->length < 2 ? 0 : static_cast<uint16_t>(f->length - 2); break;
+    case kFormInt32: width = 11; break;
+    case kFormInt64: case kFormDoubleTime: width = 19; break;
+    case kFormCurrency: width = kCurrencyWidth; break;
+    case kFormDouble: width = kDoubleTextWidth; break;
+    case kFormJulianTime: width = kBinaryTimeWidth; break;
+    case kFormMemoBinary: case kFormMemoDigits: case kFormMemoU32: width = 10; break;
     default: width = f->length; break;
   }
   if (f->nullMask != 0 && width < 4) width = 4;
@@ -263,20 +291,34 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
     return 4;
   }
   const FieldDesc& f = *table.currentField;
-  // N and F text reads alike in both layouts (N of length 8 aside, below).
-  if (StandardForm(table, f) && f.type != 'N' && f.type != 'F') return StandardFieldText(table, out);
+  if (f.type == 'G' || f.type == 'P') return ObjectText(table, out);
   const uint8_t* bytes = Bytes(table);
   uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
-  switch (f.type) {
-    case 'I': return FormatInt64(out, LoadI32(table), 11);
-    case 'B': return TimeText(LoadDouble(table), out);
-    case 'M': {
-      int32_t block = static_cast<int32_t>(static_cast<uint32_t>(MemoBlockNumber(table)));
+  if (f.form == kFormDate && IsZeroDate(bytes, w)) {
+    std::memset(out, ' ', w);
+    out[w] = '\0';
+    return w;
+  }
+  switch (f.form) {
+    case kFormInt32: return FormatInt64(out, LoadI32(table), 11);
+    case kFormInt64: return FormatInt64(out, LoadI64(table), 19);
+    case kFormCurrency:
+      FormatScaledNumber(out, kCurrencyWidth, LoadI64(table), kCurrencyDecimals);
+      return static_cast<uint32_t>(std::strlen(out));
+    case kFormDoubleTime: return TimeText(LoadDouble(table), out);
+    case kFormDouble: return ShortestDoubleText(LoadDouble(table), out);
+    case kFormJulianTime: return BinaryTimeText(table, out);
+    case kFormMemoBinary:
+    case kFormMemoDigits:
+    case kFormMemoU32: {
+      int64_t block = MemoBlockNumber(table);
+      // The system's reference shows its low 32 bits as a signed number.
+      if (f.form == kFormMemoBinary) block = static_cast<int32_t>(static_cast<uint32_t>(block));
       if (block == 0) return 0;
       out[0] = '#';
       return 1 + FormatInt64(out + 1, block, 0);
     }
-    case 'C': {
+    case kFormCountedText: {
       uint32_t n = 0;
       if (f.length >= 2) {
         n = GetBe16(bytes);
@@ -285,17 +327,11 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull) {
       }
       return CopyToNul(out, bytes + 2, n);
     }
-    case 'N':
-      if (f.length == 8 && table.layout == kLayoutSystem) return FormatInt64(out, LoadI64(table), 19);
-      return CopyToNul(out, bytes, w);
-    case 'Y':
-      FormatScaledNumber(out, kCurrencyWidth, LoadI64(table), kCurrencyDecimals);
-      return static_cast<uint32_t>(std::strlen(out));
-    case 'T':
-      if (f.length == 8) return BinaryTimeText(table, out);
-      return CopyNulAsBlank(out, bytes, w);
-    case 'V':
-    case 'Q': {
+    case kFormPaddedText: return PaddedFieldText(table, out);
+    case kFormNumberText:
+      // An N value ends at a NUL byte; an F value shows it as a blank.
+      return f.type == 'N' ? CopyToNul(out, bytes, w) : CopyNulAsBlank(out, bytes, w);
+    case kFormVarText: {
       const uint32_t used = UsedBytes(table);
       return CopyNulAsBlank(out, bytes, used < w ? used : w);
     }
@@ -327,11 +363,48 @@ uint32_t FieldEditText(const DbfTable& table, char* out) {
 
 namespace {
 
-// SetFieldText in the system's forms (a standard table's fields of the same
-// forms included).
-void StoreSystemText(DbfTable& table, const char* text) {
-  if (!HasField(table)) return;
+// The typed B form of the system: "%d-%d-%d %d:%d:%d" of the local time.
+void StoreTimeDouble(DbfTable& table, const char* p) {
+  int32_t v[6];
+  if (!ScanDateTime(p, v)) return;
+  PlatLocalTime lt{v[0], v[1], v[2], v[3], v[4], v[5]};
+  int64_t seconds;
+  if (!PlatSecondsFromLocalTime(&lt, &seconds)) return;
+  double d = static_cast<double>(seconds);
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  StoreLE(table, bits, 8);
+}
+
+// The count and the characters of the whole text (leading blanks included),
+// as many as the field and width take.
+void StoreCountedText(DbfTable& table, const char* text, uint32_t width) {
+  const FieldDesc& f = *table.currentField;
+  // The null bit can widen the display beyond the stored characters.
+  if (f.length < 2) return;
+  uint32_t room = f.length - 2u < width ? f.length - 2u : width;
+  uint32_t n = static_cast<uint32_t>(std::strlen(text));
+  if (n > room) n = room;
+  uint8_t* bytes = Bytes(table);
+  PutBe16(bytes, static_cast<uint16_t>(n));
+  std::memcpy(bytes + 2, text, n);
+  std::memset(bytes + 2 + n, ' ', f.length - 2u - n);
+}
+
+}  // namespace
+
+int SetFieldText(DbfTable& table, const char* text) {
+  if (!HasField(table)) return kStoreDone;
   FieldDesc& f = *table.currentField;
+  // A G or P field's text is only its type's name: typed text cannot name an
+  // object, and only an empty text (a new record's) clears the reference.
+  if (f.type == 'G' || f.type == 'P') {
+    while (*text == ' ') ++text;
+    if (*text != '\0') return kStoreDone;
+    SetFlagBit(table, f.nullByte, f.nullMask, false);
+    ClearField(table);
+    return kStoreDone;
+  }
   SetFlagBit(table, f.nullByte, f.nullMask, false);
 
   uint32_t width = FieldDisplayWidth(table);
@@ -339,103 +412,94 @@ void StoreSystemText(DbfTable& table, const char* text) {
   while (skip < width && text[skip] == ' ') ++skip;
   if (skip == width || text[skip] == '\0') {
     ClearField(table);
-    return;
+    return kStoreDone;
   }
   const char* p = text + skip;
-  switch (f.type) {
-    case 'B': {
-      int32_t v[6];
-      if (!ScanDateTime(p, v)) return;
-      PlatLocalTime lt{v[0], v[1], v[2], v[3], v[4], v[5]};
-      int64_t seconds;
-      if (!PlatSecondsFromLocalTime(&lt, &seconds)) return;
-      double d = static_cast<double>(seconds);
-      uint64_t bits;
-      std::memcpy(&bits, &d, sizeof bits);
-      StoreLE(table, bits, 8);
-      return;
-    }
-    case 'C': {
-      // The null bit can widen the display beyond the stored characters.
-      if (f.length < 2) return;
-      uint32_t room = f.length - 2u < width ? f.length - 2u : width;
-      uint32_t n = static_cast<uint32_t>(std::strlen(text));
-      if (n > room) n = room;
-      uint8_t* bytes = Bytes(table);
-      PutBe16(bytes, static_cast<uint16_t>(n));
-      std::memcpy(bytes + 2, text, n);
-      std::memset(bytes + 2 + n, ' ', f.length - 2u - n);
-      return;
-    }
-    case 'I': {
+  switch (f.form) {
+    case kFormDoubleTime: StoreTimeDouble(table, p); return kStoreDone;
+    case kFormCountedText: StoreCountedText(table, text, width); return kStoreDone;
+    case kFormInt32: {
       int32_t v;
       if (ScanInt32(p, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
-      return;
+      return kStoreDone;
     }
-    case 'M': {
+    case kFormInt64: {
+      int64_t v = 0;
+      ScanInt64(p, &v);
+      StoreLE(table, static_cast<uint64_t>(v), 8);
+      return kStoreDone;
+    }
+    case kFormMemoBinary: {
       int32_t v;
       if (*p == '#' && ScanInt32(p + 1, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
-      return;
+      return kStoreDone;
     }
-    case 'Y': {
-      const int64_t units = ParseScaledNumber(p, kCurrencyDecimals, 0);
-      StoreLE(table, static_cast<uint64_t>(units), 8);
-      return;
-    }
-    default:
-      if (IsBinaryTime(f)) {
-        StoreBinaryTime(table, p);
-        return;
-      }
-      if (IsNumber8(f)) {
-        int64_t v = 0;
-        ScanInt64(p, &v);
-        StoreLE(table, static_cast<uint64_t>(v), 8);
-        return;
-      }
-      ClearField(table);
-      StoreText(table, text);
-      return;
+    case kFormCurrency:
+      StoreLE(table, static_cast<uint64_t>(ParseScaledNumber(p, kCurrencyDecimals, 0)), 8);
+      return kStoreDone;
+    case kFormJulianTime: StoreBinaryTime(table, p); return kStoreDone;
+    case kFormNumberText:
+      // The standard layout stores only a number that fits, right-aligned.
+      if (table.layout == kLayoutStandard) return StoreStandardNumber(table, p);
+      break;
+    case kFormMemoDigits: case kFormMemoU32: return StoreBlockText(table, p);
+    case kFormDouble: return StoreDoubleText(table, p);
+    case kFormPaddedText:
+    case kFormObjectDigits:
+    case kFormObjectU32:
+      StorePaddedText(table, text);
+      return kStoreDone;
+    default: break;
   }
-}
-
-}  // namespace
-
-int SetFieldText(DbfTable& table, const char* text) {
-  if (HasField(table) && StandardForm(table, *table.currentField)) return StandardSetFieldText(table, text);
-  StoreSystemText(table, text);
+  ClearField(table);
+  StoreText(table, text);
   return kStoreDone;
 }
 
 uint8_t FieldFillByte(const FieldDesc& field) {
-  switch (field.type) {
-    case '0': case 'B': case 'G': case 'I': case 'M': case 'Y': return 0x00;
-    case 'T': return field.length == 8 ? 0x00 : ' ';
+  switch (field.form) {
+    case kFormInt32: case kFormInt64: case kFormCurrency: case kFormDouble: case kFormDoubleTime:
+    case kFormJulianTime: case kFormMemoBinary: case kFormMemoU32: case kFormObjectU32: case kFormBlob:
+    case kFormNullFlags:
+      return 0x00;
     default: return ' ';
   }
-}
-
-uint8_t FillByteOf(const DbfTable& table, const FieldDesc& field) {
-  return table.layout == kLayoutStandard ? StandardFillByte(table, field) : FieldFillByte(field);
 }
 
 void ClearField(DbfTable& table) {
   if (!HasField(table)) return;
   FieldDesc& f = *table.currentField;
   uint8_t* bytes = Bytes(table);
-  std::memset(bytes, FillByteOf(table, f), f.length);
-  if (f.type == 'C' && f.length >= 2 && table.layout == kLayoutSystem) bytes[0] = bytes[1] = 0;
+  std::memset(bytes, FieldFillByte(f), f.length);
+  if (f.form == kFormCountedText && f.length >= 2) bytes[0] = bytes[1] = 0;
   if (f.varMask != 0 && f.length > 0) {
     bytes[f.length - 1] = 0;
     SetFlagBit(table, f.varByte, f.varMask, true);
   }
 }
 
+void BlankRecord(DbfTable& table) {
+  if (table.recordBuffer == nullptr) return;
+  std::memset(table.recordBuffer, ' ', table.header.recordLength);
+  // The null-flags field first: clearing the other fields sets length bits in it.
+  for (FieldDesc* f = table.firstField; f != nullptr; f = f->next) {
+    if (!IsNullFlagsField(*f)) continue;
+    table.currentField = f;
+    ClearField(table);
+  }
+  for (FieldDesc* f = table.firstField; f != nullptr; f = f->next) {
+    if (IsNullFlagsField(*f)) continue;
+    table.currentField = f;
+    ClearField(table);
+  }
+  table.currentField = nullptr;
+}
+
 bool IsFieldBlank(const DbfTable& table) {
   if (!HasField(table)) return true;
   const FieldDesc& f = *table.currentField;
   const uint8_t* bytes = Bytes(table);
-  uint8_t fill = FillByteOf(table, f);
+  uint8_t fill = FieldFillByte(f);
   for (uint32_t i = 0; i < f.length; ++i)
     if (bytes[i] != fill) return false;
   return true;
@@ -528,30 +592,25 @@ double FieldRealNumber(const DbfTable& table) {
 }
 
 bool TotalIsReal(const FieldDesc& field) {
-  return field.type == 'B' || ((field.type == 'N' || field.type == 'F') && field.length >= 21);
+  return field.form == kFormDouble || field.form == kFormDoubleTime ||
+         (field.form == kFormNumberText && field.length >= 21);
 }
 
 bool AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
   if (!HasField(table)) return true;
   const FieldDesc& f = *table.currentField;
   auto addInteger = [total](int64_t v) { return !__builtin_add_overflow(total->integer, v, &total->integer); };
-  switch (f.type) {
-    case 'I': return addInteger(LoadI32(table));
-    case 'Y': return addInteger(LoadI64(table));
-    case 'B':
-      // A B field of a standard table outside Visual FoxPro is a block reference.
-      if (table.layout == kLayoutStandard && !IsVisualFoxPro(table.header.version)) return true;
-      total->real += LoadDouble(table);
-      return true;
-    case 'N':
-    case 'F': {
+  switch (f.form) {
+    case kFormInt32: return addInteger(LoadI32(table));
+    case kFormInt64: case kFormCurrency: return addInteger(LoadI64(table));
+    case kFormDouble: case kFormDoubleTime: total->real += LoadDouble(table); return true;
+    case kFormNumberText: {
       // A value that is no number (an overflow of '*', a comma) adds nothing.
       if (IsUnreadableNumber(table)) return true;
       if (TotalIsReal(f)) {
         total->real += FieldRealNumber(table);
         return true;
       }
-      if (IsNumber8(f) && table.layout == kLayoutSystem) return addInteger(LoadI64(table));
       int64_t value = 0;
       return FieldScaledNumberChecked(table, &value) && addInteger(value);
     }
@@ -561,13 +620,15 @@ bool AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
 
 int64_t MemoBlockNumber(const DbfTable& table) {
   if (!HasField(table)) return 0;
-  if (table.layout == kLayoutStandard) return StandardBlockNumber(table);
+  const FieldForm form = BlockForm(table);
+  if (form != kFormMemoBinary) return StandardBlockNumber(table, form);
   if (table.currentField->length > 7) return LoadI64(table);
   return LoadI32(table);
 }
 
 void SetMemoBlockNumber(DbfTable& table, int64_t block) {
   if (!HasField(table)) return;
-  if (table.layout == kLayoutStandard) return StandardSetBlockNumber(table, block);
+  const FieldForm form = BlockForm(table);
+  if (form != kFormMemoBinary) return StandardSetBlockNumber(table, form, block);
   StoreLE(table, static_cast<uint64_t>(block), table.currentField->length > 7 ? 8 : 4);
 }

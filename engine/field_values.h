@@ -1,9 +1,10 @@
 // The value of the current field of the buffered record as text and back, and
-// as a number for the totals. Every operation acts on table.currentField inside
-// table.recordBuffer and does nothing (answers 0) when there is no current
-// field. No operation fails: unreadable input leaves a field as the rules say,
-// out-of-range times show "#INVALID TIME#", and binary values never reach
-// beyond the field's own bytes, whatever length the descriptor gives.
+// as a number for the totals, each in the field's form (field_forms.h). Every
+// operation acts on table.currentField inside table.recordBuffer and does
+// nothing (answers 0) when there is no current field. No operation fails:
+// unreadable input leaves a field as the rules say, out-of-range times show
+// "#INVALID TIME#", and binary values never reach beyond the field's own
+// bytes, whatever length the descriptor gives.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +21,21 @@ inline constexpr uint32_t kTypeTextSize = 33;
 char* FieldTypeText(const DbfTable& table, char* out);
 // The name of a type letter ("Character", …, "Unknown").
 const char* TypeName(uint8_t letter);
-// True for C, V and Q (text that code-page conversion applies to).
+// True for the letters TypeName names (not "Unknown").
+bool IsKnownType(uint8_t letter);
+// True for the text forms (C, V and Q: text that code-page conversion applies to).
 bool IsTextField(const DbfTable& table);
-// Width on screen: C length-2, I 11, M 10, B and N of length 8 19, else the
-// length; at least 4 for a field with a null bit.
+// Width on screen: the system's C length-2, I 11, M 10 (either layout), B and
+// N of length 8 of the system 19, Y 21, a Visual FoxPro double 24, T of
+// length 8 14, else the length; at least 4 for a field with a null bit.
 uint16_t FieldDisplayWidth(const DbfTable& table);
 // True when the field has a null bit and it is set.
 bool IsFieldNull(const DbfTable& table);
 
 // The field's text (kFieldTextSize buffer); "Null" when checkNull is set and
-// the field is null. Answers the length written.
+// the field is null. Answers the length written. A blank date stored as
+// zeros ("00000000", "       0") is blank; a G or P field that refers to
+// its object shows the type's name ("General", "Picture"), else nothing.
 uint32_t FieldText(const DbfTable& table, char* out, bool checkNull);
 // The text for editing (kEditTextSize buffer): trimmed as the type wants, or
 // "TOO LONG TO EDIT!" for a text of 512 characters or more.
@@ -40,30 +46,34 @@ enum StoreCode : int {
   kStoreRefused = 1,  // standard layout: no number that fits the field; unchanged
 };
 // Stores typed text into the field (clears its null bit first), in the
-// forms of the table's layout.
+// forms of the table's layout. A G or P field is only cleared, by a blank
+// text; other text leaves it as it is.
 int SetFieldText(DbfTable& table, const char* text);
 // Reads "%d-%d-%d %d:%d:%d" as scanf would (the typed form of a B value);
 // false unless all six numbers are read.
 bool ScanDateTime(const char* text, int32_t v[6]);
 // Fills the field with its fill byte (C: count 0; V/Q: length byte 0, bit set).
 void ClearField(DbfTable& table);
+// Makes the record buffer a new, blank record: the live flag, every field in
+// its blank form (ClearField, the layout's forms), no null bit set, blanks
+// past the last field. currentField is left null.
+void BlankRecord(DbfTable& table);
 // True when every byte equals the fill byte (also without a field or length 0).
 bool IsFieldBlank(const DbfTable& table);
 // Copies text into the field's first bytes (no padding); sets or clears the
 // length bit of V and Q fields.
 void StoreText(DbfTable& table, const char* text);
-// The byte an empty field is made of, in the system's layout; FillByteOf
-// answers it in the table's layout.
+// The byte an empty field is made of, in its form.
 uint8_t FieldFillByte(const FieldDesc& field);
-uint8_t FillByteOf(const DbfTable& table, const FieldDesc& field);
 
-// N and F text read as an integer in units of 10^-decimals (0 for others);
+// ASCII number text (N and F but the system's N of length 8) read as an
+// integer in units of 10^-decimals (0 for others);
 // INT64_MIN or INT64_MAX when the value does not fit.
 int64_t FieldScaledNumber(const DbfTable& table);
 // The same, answering false when the value does not fit in 64 signed bits
 // (*value then holds it wrapped, as FieldScaledNumber gives it).
 bool FieldScaledNumberChecked(const DbfTable& table, int64_t* value);
-// N and F text read as a double (0.0 for others).
+// ASCII number text read as a double (0.0 for others).
 double FieldRealNumber(const DbfTable& table);
 
 // A column total: an integer or a double, as TotalIsReal says for the field.
@@ -71,16 +81,19 @@ union FieldTotal {
   int64_t integer;
   double real;
 };
-// True when the field's total is kept as a double (B; N and F of length 21+).
+// True when the field's total is kept as a double (the double forms of B;
+// ASCII numbers of length 21+).
 bool TotalIsReal(const FieldDesc& field);
-// Adds the field's value to total (I, B, Y, F, N; others leave it unchanged).
-// N of length 8 adds its stored 64-bit integer. Answers false when an
+// Adds the field's value to total (I, Y, the doubles of B, F, N; others leave
+// it unchanged). The system's N of length 8 adds its stored 64-bit integer. Answers false when an
 // integer value or the integer sum leaves 64 signed bits: the total is then
 // no longer meaningful and must be shown as an overflow.
 bool AddFieldToTotal(const DbfTable& table, FieldTotal* total);
 
-// The block number of an M field: 64-bit when the length is above 7, else
-// 32-bit sign-extended.
+// The block number of a reference field (M; G, P and B of a standard table
+// that are references): in the system's layout 64-bit when the length is
+// above 7, else 32-bit sign-extended; in the standard layout as
+// standard_forms.h says. Another field reads as an M field of its length.
 int64_t MemoBlockNumber(const DbfTable& table);
 // Stores a block number into the current M field in the form MemoBlockNumber
 // reads (the memo writer uses it).

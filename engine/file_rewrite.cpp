@@ -1,13 +1,12 @@
-// The file rewrite: a temporary name "<target>.~N" (N counting up until a
-// free name is found), the write through the caller, and the atomic replace.
+// The file rewrite: a temporary file beside the target (temporary_files.h)
+// with the target's owner and mode, the write through the caller, and the
+// atomic replace.
 #include "engine/file_rewrite.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-constexpr int kNameTries = 100;
 
 void Forget(FileRewrite& r) {
   if (r.file != kNoFile) PlatFileClose(r.file);
@@ -18,27 +17,44 @@ void Forget(FileRewrite& r) {
 
 }  // namespace
 
-int RewriteBegin(FileRewrite& r, const char* target, bool openFile, uint32_t extraFlags) {
+namespace {
+
+// Makes the temporary file, open in r.file; with keepAccess it takes the
+// target's owner and mode (R6).
+int Begin(FileRewrite& r, const char* target, const char* tag, uint32_t flags, bool keepAccess) {
   r.file = kNoFile;
   r.temporary[0] = 0;
   const size_t length = std::strlen(target);
-  if (length + 5 >= sizeof r.target) return kRewritePathTooLong;
+  if (length + kTemporarySuffixMax >= sizeof r.target) return kRewritePathTooLong;
   std::memcpy(r.target, target, length + 1);
-  for (int n = 0; n < kNameTries; ++n) {
-    char name[kRewritePathMax];
-    std::snprintf(name, sizeof name, "%s.~%d", target, n);
-    if (PlatFileExists(name)) continue;
-    const PlatFile file = PlatFileOpen(name, kFileWrite | kCreateAlways | kSequentialScan | extraFlags);
-    if (file == kNoFile) return kRewriteCreateFailed;
-    std::memcpy(r.temporary, name, sizeof name);
-    if (openFile) {
-      r.file = file;
-    } else {
-      PlatFileClose(file);
-    }
-    return kRewriteDone;
+  r.file = CreateTemporary(target, tag, kFileWrite | kSequentialScan | flags, r.temporary);
+  if (r.file == kNoFile) return kRewriteCreateFailed;
+  const int access = keepAccess ? PlatFileKeepAccess(r.file, target) : kAccessKept;
+  if (access == kAccessRefused || access == kAccessFailed) {
+    Forget(r);
+    return access == kAccessRefused ? kRewriteOwnerRefused : kRewriteCreateFailed;
   }
-  return kRewriteCreateFailed;
+  return kRewriteDone;
+}
+
+void CloseUnlessKept(FileRewrite& r, bool keepOpen) {
+  if (keepOpen || r.file == kNoFile) return;
+  PlatFileClose(r.file);
+  r.file = kNoFile;
+}
+
+}  // namespace
+
+int RewriteBegin(FileRewrite& r, const char* target, bool openFile, uint32_t extraFlags) {
+  const int code = Begin(r, target, "", extraFlags, true);
+  CloseUnlessKept(r, openFile);
+  return code;
+}
+
+int ScratchBegin(FileRewrite& r, const char* target) {
+  const int code = Begin(r, target, "w", 0, false);
+  CloseUnlessKept(r, false);
+  return code;
 }
 
 int RewriteCommit(FileRewrite& r, bool failed) {

@@ -103,6 +103,13 @@ bool LocalTimeOf(int64_t seconds, PlatLocalTime* out) {
   return true;
 }
 
+bool LocalNow(PlatLocalTime* out) {
+  PlatSystemTime now;
+  PlatUtcNow(&now);
+  const int64_t seconds = DaysFromCivil(now.year, now.month, now.day) * kDay + now.hour * 3600 + now.minute * 60 + now.second;
+  return LocalTimeOf(seconds, out);
+}
+
 void ForgetLocalTimes() {
   daySlots = nullptr;  // the block went with its heap, or goes with it
   daySlotsRefused = false;

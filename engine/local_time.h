@@ -11,5 +11,8 @@
 
 // Exactly PlatLocalTimeFromSeconds(seconds, out) for the zone of the run.
 bool LocalTimeOf(int64_t seconds, PlatLocalTime* out);
+// Today's date (and time) in the zone of the run; false when the clock's
+// time does not convert.
+bool LocalNow(PlatLocalTime* out);
 // Drops the remembered offsets (SetEngineHeap calls it).
 void ForgetLocalTimes();

@@ -13,6 +13,7 @@
 #include "engine/field_values.h"
 #include "engine/memo_layout.h"
 #include "engine/memo_lookup.h"
+#include "engine/table_layout.h"
 
 namespace {
 
@@ -55,6 +56,12 @@ int MemoKindOfVersion(uint8_t version) {
     case 0x30: case 0x31: case 0x32: case 0x43: case 0xF5: case 0xFB: return kMemoFoxPro;
     default: return -1;
   }
+}
+
+int MemoKindFor(uint8_t version, const DbfTable& source) {
+  const int kind = MemoKindOfVersion(version);
+  if (kind >= 0 || version != source.header.version || source.memoFile == kNoFile) return kind;
+  return source.memoKind;
 }
 
 int MemoFileName(char* name, const char* list) {
@@ -102,12 +109,34 @@ int MemoFileName(char* name, const char* list) {
   return static_cast<int>(length);
 }
 
+namespace {
+
+bool HasMemoFields(const DbfTable& t) {
+  for (const FieldDesc* f = t.firstField; f != nullptr; f = f->next)
+    if (f->type == 'M' || f->type == 'G' || f->type == 'P') return true;
+  return false;
+}
+
+// Marks a .DBT whose kind the version did not tell.
+constexpr int kDbtOfUnknownKind = -2;
+
+// The memo file of a table whose version names no memo kind.
+int FindByFile(const DbfTable& t, const char* tablePath, const char* list, char* name) {
+  if (!HasMemoFields(t)) return -1;
+  if (FindMemoFile(tablePath, list, kMemoDbase4, name)) return kDbtOfUnknownKind;
+  if (FindMemoFile(tablePath, list, kMemoFoxPro, name)) return kMemoFoxPro;
+  return -1;
+}
+
+}  // namespace
+
 int OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
   if (table.memoFile != kNoFile) return kMemoOpen;
   int kind = MemoKindOfVersion(table.header.version);
-  if (kind < 0) return kMemoNotThere;
   char name[kMemoNameSize];
-  if (!FindMemoFile(tablePath, list, static_cast<uint16_t>(kind), name)) return kMemoNotThere;
+  if (kind >= 0 ? !FindMemoFile(tablePath, list, static_cast<uint16_t>(kind), name)
+                : (kind = FindByFile(table, tablePath, list, name)) == -1)
+    return kMemoNotThere;
   char* path = static_cast<char*>(EngineAlloc(std::strlen(name) + 1));
   if (path == nullptr) return kMemoOpenNoMemory;
   std::strcpy(path, name);
@@ -128,6 +157,11 @@ int OpenMemo(DbfTable& table, const char* tablePath, const char* list) {
     PlatFileClose(file);
     EngineFree(path);
     return kMemoUnusable;
+  }
+  if (kind == kDbtOfUnknownKind) {
+    const bool dbase3 = header[16] == 3 || (table.header.version & 0x07) == 3 ||
+                        MemoBlockSizeFromHeader(kMemoDbase4, header) == 0;
+    kind = dbase3 ? kMemoDbase3 : kMemoDbase4;
   }
   table.memoFile = file;
   table.memoPath = path;
@@ -189,7 +223,7 @@ int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
 }  // namespace
 
 int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock) {
-  if (table.currentField == nullptr || table.currentField->type != 'M') return kMemoNotMemoField;
+  if (table.currentField == nullptr || !IsMemoForm(table.currentField->form)) return kMemoNotMemoField;
   if (table.memoFile == kNoFile) return kMemoNoFile;
   uint32_t block = static_cast<uint32_t>(MemoBlockNumber(table));
   if (outBlock != nullptr) *outBlock = block;

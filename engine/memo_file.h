@@ -18,6 +18,10 @@ enum MemoKind : uint16_t {
 
 // Memo kind for a table version byte, or -1 when the version has no memo.
 int MemoKindOfVersion(uint8_t version);
+// The memo kind a new table of version takes: MemoKindOfVersion, or, for a
+// version that names none, the kind of the memo file source has open when
+// source has that version too (a table another writer marked otherwise).
+int MemoKindFor(uint8_t version, const DbfTable& source);
 
 // Size of the name buffer OpenMemo builds the memo path in.
 inline constexpr uint32_t kMemoNameSize = 512;
@@ -33,8 +37,13 @@ enum MemoOpenCode : int {
 };
 
 // Opens the memo file once per table (nothing when memoFile is open already,
-// the version has no memo, or the file is missing, cannot be read or is
-// shorter than 512 bytes) and keeps its path in memoPath. A file that opens
+// the version has no memo and the table no memo field, or the file is
+// missing, cannot be read or is shorter than 512 bytes) and keeps its path in
+// memoPath. A table with M, G or P fields whose version byte names no memo
+// kind (another writer's marking) gets the .DBT or the .FPT beside it: the
+// .FPT is FoxPro's; a .DBT is dBase III's when its header's byte 16 or the
+// version's low bits say 3, or it gives no dBase IV block size, else dBase
+// IV's. A file that opens
 // only for reading is opened so, with memoReadOnly set: its memos can be
 // read, never written. list is the upper-cased "MemExt" text, or null; the
 // file is found as memo_lookup.h says. The answer tells a table without a
@@ -93,3 +102,5 @@ int CreateMemoFile(DbfTable& table, const char* path, uint16_t kind, uint16_t bl
 // its memo file, or whose memo cannot be read, answers kMemoSourceBad; a
 // failed write kMemoBad. The memo writer's W1-W3 hold.
 int CopyMemoFrom(DbfTable& table, const DbfTable& source, uint32_t block, uint32_t* newBlock);
+// The same for a text in memory (an export that converts the memo's text).
+int AppendMemoText(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t* newBlock);

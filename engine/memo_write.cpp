@@ -17,17 +17,25 @@
 //      unusable block size or a memo file opened for reading only is refused
 //      with the memo file untouched.
 //  W2. Of block 0 (the memo file header) only the 4-byte next-free counter is
-//      ever written, and the counter never moves backwards.
+//      ever written, and the counter never moves backwards but to take back a
+//      failed store (W7).
 //  W3. Fresh blocks start at or past both the counter and the end of the
 //      file, so an appended memo overwrites no other memo.
 //  W4. The field gets the new block number only after the fresh blocks and
-//      the advanced counter are completely written; any failure before that
-//      leaves the record, the field and the old memo as they were.
+//      the advanced counter are completely written, and, for a record the
+//      file's header counts, flushed (a record past the count is covered by
+//      the flush before the count, D2); any failure before that leaves the
+//      record, the field and the old memo as they were.
 //  W5. The old memo's blocks are never written: until the record holds the
 //      new block number the field's memo is the old text, whole.
 //  W6. When the record cannot be written, the buffer gets its old block
 //      number back and the record is written once more with it, so that a
 //      passing failure leaves buffer and file agreeing on the old memo.
+//  W7. A store that fails leaves the memo file byte for byte as it was: its
+//      counter is written back and the file cut to its length before the
+//      store (a full disk keeps nothing of a failed store). Only when the
+//      record may hold the new block number (its write and the write of the
+//      old number back both failed) do the new blocks stay.
 #include <cstring>
 
 #include "engine/byte_order.h"
@@ -78,7 +86,12 @@ struct MemoStore {
   uint32_t blockSize;
   uint64_t memoSize;    // size of the memo file before the store
   uint32_t blockType;   // FoxPro block type written (1: text)
+  uint8_t counter[4];   // the next-free counter before the store
+  bool counterWritten;  // the counter's write was tried
 };
+
+// The record may hold the new block number: the new blocks must stay (W7).
+constexpr int kMemoPointed = -1;
 
 // What the text holds of the byte.
 enum ByteScan : int { kByteAbsent, kBytePresent, kByteUnread };
@@ -121,41 +134,53 @@ bool WriteBody(const MemoStore& s, uint64_t start) {
 
 // Writes the memo to fresh blocks and advances the counter (W2, W3); the
 // first block's number goes to *first.
-int AppendBlocks(const MemoStore& s, uint64_t footprint, uint64_t blocks, uint64_t* first) {
+int AppendBlocks(MemoStore& s, uint64_t footprint, uint64_t blocks, uint64_t* first) {
   DbfTable& t = s.table;
-  uint8_t counter[4];
-  if (!ReadAllAt(t.memoFile, 0, counter, sizeof counter)) return kMemoBad;
-  uint64_t next = DecodeNextFree(t.memoKind, counter);
+  if (!ReadAllAt(t.memoFile, 0, s.counter, sizeof s.counter)) return kMemoBad;
+  uint64_t next = DecodeNextFree(t.memoKind, s.counter);
   uint64_t fileBlocks = (s.memoSize + s.blockSize - 1) / s.blockSize;
   if (next < fileBlocks) next = fileBlocks;
   if (next == 0) next = 1;
   if (next + blocks > INT32_MAX) return kMemoBad;
 
   uint64_t start = next * s.blockSize;
+  t.unsynced |= kUnsyncedMemo;
   if (!WriteBody(s, start)) return kMemoBad;
   uint32_t pad = static_cast<uint32_t>(blocks * s.blockSize - footprint);
   std::memset(s.buffer, 0, s.blockSize);
   if (pad > 0 && !WriteAllAt(t.memoFile, start + footprint, s.buffer, pad)) return kMemoBad;
+  uint8_t counter[4];
   EncodeNextFree(t.memoKind, static_cast<uint32_t>(next + blocks), counter);
+  s.counterWritten = true;
   if (!WriteAllAt(t.memoFile, 0, counter, sizeof counter)) return kMemoBad;
   *first = next;
   return kMemoDone;
 }
 
-// The field of the buffered record gets the appended memo's number (W4, W6).
+// The field of the buffered record gets the appended memo's number (W4, W6);
+// kMemoPointed when the record may hold it all the same.
 int PointRecordAt(DbfTable& t, uint64_t next) {
   int64_t oldBlock = MemoBlockNumber(t);
   const uint32_t record = t.bufferedRecord;
+  if (record <= t.fileCount && !SyncTable(t, kUnsyncedMemo)) return kMemoBad;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
   if (WriteRecord(t) != kRecordOk) {
     // A short write may have put part of the new number into the file. The
     // failed write forgot the record; the old number goes back once more.
     SetMemoBlockNumber(t, oldBlock);
     t.bufferedRecord = record;
-    WriteRecord(t);
-    return kMemoBad;
+    return WriteRecord(t) == kRecordOk ? kMemoBad : kMemoPointed;
   }
   return kMemoDone;
+}
+
+// Takes a failed store back (W7): the counter as it was, the file cut to
+// its old length.
+void TakeBack(const MemoStore& s) {
+  const PlatFile file = s.table.memoFile;
+  if (s.counterWritten) WriteAllAt(file, 0, s.counter, sizeof s.counter);
+  uint64_t now = 0;
+  if (FileLength(file, &now) && now != s.memoSize) PlatFileSetSize(file, static_cast<int64_t>(s.memoSize));
 }
 
 // Stores the source's text to fresh blocks as the memo of the current
@@ -172,7 +197,7 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t blockType, uint32_
 
   auto* buffer = static_cast<uint8_t*>(EngineAlloc(t.memoBlockSize));
   if (buffer == nullptr) return kMemoNoMemory;
-  MemoStore s{t, source, buffer, t.memoBlockSize, memoSize, blockType};
+  MemoStore s{t, source, buffer, t.memoBlockSize, memoSize, blockType, {}, false};
   int code;
   uint64_t blocks = (footprint + s.blockSize - 1) / s.blockSize;
   uint64_t first = 0;
@@ -183,12 +208,14 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t blockType, uint32_
     code = AppendBlocks(s, footprint, blocks, &first);
     if (code == kMemoDone && appended != nullptr) *appended = static_cast<uint32_t>(first);
     else if (code == kMemoDone) code = PointRecordAt(t, first);
+    if (code == kMemoBad) TakeBack(s);
+    if (code == kMemoPointed) code = kMemoBad;
   }
   EngineFree(buffer);
   return code;
 }
 
-bool IsMemoField(const DbfTable& t) { return t.currentField != nullptr && t.currentField->type == 'M'; }
+bool IsMemoField(const DbfTable& t) { return t.currentField != nullptr && IsMemoForm(t.currentField->form); }
 
 }  // namespace
 
@@ -196,6 +223,11 @@ int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length) {
   if (!IsMemoField(table)) return kMemoNotMemoField;
   MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
   return StoreFrom(table, source, 1, nullptr);
+}
+
+int AppendMemoText(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t* newBlock) {
+  MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
+  return StoreFrom(table, source, 1, newBlock);
 }
 
 int ImportMemo(DbfTable& table, const char* inPath) {

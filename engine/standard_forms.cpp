@@ -7,7 +7,6 @@
 
 #include "engine/field_values.h"
 #include "engine/number_text.h"
-#include "engine/table_layout.h"
 
 namespace {
 
@@ -15,35 +14,11 @@ constexpr uint32_t kTextLimit = kFieldTextSize - 1;
 
 uint8_t* BytesOf(const DbfTable& t) { return t.recordBuffer + t.currentField->offset; }
 
-bool IsDouble(const DbfTable& t, const FieldDesc& f) { return f.type == 'B' && IsVisualFoxPro(t.header.version); }
-bool IsReference(const FieldDesc& f) { return f.type == 'M' || f.type == 'G' || f.type == 'P'; }
-
-double LoadDouble(const DbfTable& t) {
-  uint8_t bytes[8] = {};
-  std::memcpy(bytes, BytesOf(t), t.currentField->length < 8 ? t.currentField->length : 8);
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes[i];
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
 void StoreDouble(DbfTable& t, double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
   uint8_t* p = BytesOf(t);
   for (uint32_t i = 0; i < 8 && i < t.currentField->length; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-// Copies n bytes, a NUL shown as a blank, and a terminator. (One block copy:
-// NUL bytes are rare in text, and a grid pass copies every field.)
-uint32_t CopyShown(char* out, const uint8_t* bytes, uint32_t n) {
-  std::memcpy(out, bytes, n);
-  out[n] = '\0';
-  for (char* nul = static_cast<char*>(std::memchr(out, 0, n)); nul != nullptr;
-       nul = static_cast<char*>(std::memchr(nul, 0, static_cast<size_t>(out + n - nul))))
-    *nul = ' ';
-  return n;
 }
 
 // The typed number as its stored text: [-]digits[.decimals], the fraction
@@ -84,7 +59,25 @@ bool NumberText(const char* p, const FieldDesc& f, char* out, uint32_t* length) 
   return true;
 }
 
-int StoreNumber(DbfTable& t, const char* p) {
+}  // namespace
+
+uint32_t PaddedFieldText(const DbfTable& t, char* out) {
+  const FieldDesc& f = *t.currentField;
+  const uint8_t* bytes = BytesOf(t);
+  const uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
+  // One pass: NUL shown as a blank, and the end of the last character that
+  // is neither, so that the trailing blanks drop out.
+  uint32_t end = 0;
+  for (uint32_t i = 0; i < w; ++i) {
+    const uint8_t c = bytes[i];
+    out[i] = c == 0 ? ' ' : static_cast<char>(c);
+    if (c != ' ' && c != 0) end = i + 1;
+  }
+  out[end] = '\0';
+  return end;
+}
+
+int StoreStandardNumber(DbfTable& t, const char* p) {
   const FieldDesc& f = *t.currentField;
   char text[3 * 256];
   uint32_t n = 0;
@@ -106,99 +99,32 @@ int StoreDoubleText(DbfTable& t, const char* p) {
   return kStoreDone;
 }
 
-}  // namespace
-
-uint16_t StandardDisplayWidth(const DbfTable& t, const FieldDesc& f) {
-  switch (f.type) {
-    case 'M': return 10;
-    case 'B': return IsDouble(t, f) ? kDoubleTextWidth : f.length;
-    default: return f.length;
-  }
+int StoreBlockText(DbfTable& t, const char* p) {
+  int64_t block = 0;
+  if (*p != '#') return kStoreRefused;
+  const char* digits = p + 1;
+  const char* end = digits + std::strlen(digits);
+  while (end > digits && end[-1] == ' ') --end;
+  const auto [stop, error] = std::from_chars(digits, end, block);
+  if (error != std::errc() || stop != end || block < 0 || block > UINT32_MAX) return kStoreRefused;
+  StandardSetBlockNumber(t, t.currentField->form, block);
+  return kStoreDone;
 }
 
-uint8_t StandardFillByte(const DbfTable& t, const FieldDesc& f) {
-  if (IsReference(f)) return f.length == 4 ? 0x00 : ' ';
-  if (f.type == 'B') return IsDouble(t, f) ? 0x00 : ' ';
-  if (f.type == 'N') return ' ';
-  return FieldFillByte(f);
-}
-
-uint32_t StandardFieldText(const DbfTable& t, char* out) {
+void StorePaddedText(DbfTable& t, const char* text) {
   const FieldDesc& f = *t.currentField;
-  const uint8_t* bytes = BytesOf(t);
-  const uint32_t w = f.length < kTextLimit ? f.length : kTextLimit;
-  if (IsDouble(t, f)) return ShortestDoubleText(LoadDouble(t), out);
-  if (f.type == 'M') {
-    const int64_t block = StandardBlockNumber(t);
-    if (block == 0) {
-      out[0] = '\0';
-      return 0;
-    }
-    out[0] = '#';
-    const auto [end, error] = std::to_chars(out + 1, out + kFieldTextSize - 1, block);
-    *end = '\0';
-    return static_cast<uint32_t>(end - out);
-  }
-  if (f.type != 'C') return CopyShown(out, bytes, w);
-  // One pass: NUL shown as a blank, and the end of the last character that
-  // is neither, so that the trailing blanks drop out.
-  uint32_t end = 0;
-  for (uint32_t i = 0; i < w; ++i) {
-    const uint8_t c = bytes[i];
-    out[i] = c == 0 ? ' ' : static_cast<char>(c);
-    if (c != ' ' && c != 0) end = i + 1;
-  }
-  out[end] = '\0';
-  return end;
-}
-
-int StandardSetFieldText(DbfTable& t, const char* text) {
-  FieldDesc& f = *t.currentField;
-  // The field is no longer null, as in the system's layout.
-  if (f.nullMask != 0 && t.nullFlags != nullptr) t.nullFlags[f.nullByte] &= static_cast<uint8_t>(~f.nullMask);
-  const uint32_t width = FieldDisplayWidth(t);
-  uint32_t skip = 0;
-  while (skip < width && text[skip] == ' ') ++skip;
-  if (skip == width || text[skip] == '\0') {
-    ClearField(t);
-    return kStoreDone;
-  }
-  const char* p = text + skip;
+  uint32_t n = static_cast<uint32_t>(std::strlen(text));
+  if (n > f.length) n = f.length;
   uint8_t* bytes = BytesOf(t);
-  switch (f.type) {
-    case 'N':
-    case 'F':
-      return StoreNumber(t, p);
-    case 'M': {
-      int64_t block = 0;
-      if (*p != '#') return kStoreRefused;
-      const char* digits = p + 1;
-      const char* end = digits + std::strlen(digits);
-      while (end > digits && end[-1] == ' ') --end;
-      const auto [stop, error] = std::from_chars(digits, end, block);
-      if (error != std::errc() || stop != end || block < 0 || block > UINT32_MAX) return kStoreRefused;
-      StandardSetBlockNumber(t, block);
-      return kStoreDone;
-    }
-    case 'B':
-      if (IsDouble(t, f)) return StoreDoubleText(t, p);
-      [[fallthrough]];
-    default: {
-      // C, G, P and a block reference: the text padded with blanks.
-      uint32_t n = static_cast<uint32_t>(std::strlen(text));
-      if (n > f.length) n = f.length;
-      std::memcpy(bytes, text, n);
-      std::memset(bytes + n, ' ', f.length - n);
-      return kStoreDone;
-    }
-  }
+  std::memcpy(bytes, text, n);
+  std::memset(bytes + n, ' ', f.length - n);
 }
 
-int64_t StandardBlockNumber(const DbfTable& t) {
+int64_t StandardBlockNumber(const DbfTable& t, FieldForm form) {
   const FieldDesc& f = *t.currentField;
   const uint8_t* p = BytesOf(t);
-  if (f.length == 4) return static_cast<int64_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                                                 uint32_t{p[3]} << 24);
+  if (form == kFormMemoU32 || form == kFormObjectU32)
+    return static_cast<int64_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
   uint32_t i = 0;
   while (i < f.length && p[i] == ' ') ++i;
   int64_t block = 0;
@@ -210,10 +136,10 @@ int64_t StandardBlockNumber(const DbfTable& t) {
   return i == f.length && digits <= 18 ? block : 0;
 }
 
-void StandardSetBlockNumber(DbfTable& t, int64_t block) {
+void StandardSetBlockNumber(DbfTable& t, FieldForm form, int64_t block) {
   const FieldDesc& f = *t.currentField;
   uint8_t* p = BytesOf(t);
-  if (f.length == 4) {
+  if (form == kFormMemoU32 || form == kFormObjectU32) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(block) >> (8 * i));
     return;
   }
@@ -229,8 +155,7 @@ void StandardSetBlockNumber(DbfTable& t, int64_t block) {
 bool IsUnreadableNumber(const DbfTable& t) {
   if (t.currentField == nullptr || t.recordBuffer == nullptr) return false;
   const FieldDesc& f = *t.currentField;
-  if (f.type != 'N' && f.type != 'F') return false;
-  if (t.layout == kLayoutSystem && f.type == 'N' && f.length == 8) return false;
+  if (f.form != kFormNumberText) return false;
   const uint8_t* bytes = BytesOf(t);
   char text[kFieldTextSize];
   uint32_t n = 0;

@@ -42,6 +42,7 @@ bool AddFieldCopy(DbfTable& table, const FieldDesc& source, const char* newName)
   node->fieldFlags = source.fieldFlags;
   std::memcpy(node->kept, source.kept, sizeof node->kept);
   node->standardKept = source.standardKept;
+  node->form = DecideFieldForm(table.layout, table.header.version, *node);
   AppendField(table, node);
   return true;
 }
@@ -56,6 +57,7 @@ uint16_t AddNullFlagsField(DbfTable& table) {
   node->type = '0';
   node->length = static_cast<uint16_t>((bits + 7) / 8);
   node->fieldFlags = kFieldSystem | kFieldBinary;
+  node->form = DecideFieldForm(table.layout, table.header.version, *node);
   AppendField(table, node);
   return node->length;
 }
@@ -67,6 +69,9 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
   const bool standard = t.layout == kLayoutStandard;
   DbfHeader& h = t.header;
   h.version = version;
+  // The layout and version are final now, and the caller may have changed
+  // types and lengths after adding the fields.
+  ClassifyFields(t);
   h.recordCount = 0;
   h.tableFlags = 0;
   PlatSystemTime now;
@@ -102,6 +107,8 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
   t.recordBuffer = static_cast<uint8_t*>(EngineAlloc(size));
   if (t.recordBuffer == nullptr) return kCreateNoMemory;
   t.headerTail = t.recordBuffer + tailOffset;
+  if (!AllocateWriteImages(t)) return kCreateNoMemory;
+  t.createdHere = 1;
   // A Visual FoxPro reader opens the memo file only when byte 28 says so.
   if (standard && IsVisualFoxPro(version) && memoFields) h.tableFlags = kTableHasMemo;
   if (model != nullptr) {
@@ -122,7 +129,10 @@ int CreateTable(DbfTable& t, const char* path, uint8_t version, const DbfTable* 
     EncodeFieldImage(t, *f, image);
     ok = WriteAllAt(t.file, at, image, kDescriptorSize);
   }
-  if (!ok || !WriteAllAt(t.file, at, t.headerTail, t.tailLength)) {
+  // An empty table ends with its end byte, as the appends keep it.
+  static constexpr uint8_t kEndByte = 0x1A;
+  if (!ok || !WriteAllAt(t.file, at, t.headerTail, t.tailLength) ||
+      !WriteAllAt(t.file, at + t.tailLength, &kEndByte, 1)) {
     PlatFileClose(t.file);
     t.file = kNoFile;
     return kCreateWriteError;

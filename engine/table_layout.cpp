@@ -35,6 +35,12 @@ bool StandardNullFlagsSeen(const DbfTable& t) {
   return false;
 }
 
+// M of length 10 and N of length 8: binary numbers in the system's layout,
+// ASCII digits in the standard one, so their bytes tell the layouts apart.
+bool IsDigitsEvidence(const FieldDesc& f) {
+  return (f.type == 'M' && f.length == 10) || (f.type == 'N' && f.length == 8);
+}
+
 bool IsDigitOrBlank(uint8_t c) { return c == ' ' || (c >= '0' && c <= '9'); }
 
 bool AsciiNumber(const uint8_t* p, uint32_t n, bool signs) {
@@ -59,7 +65,7 @@ void LookAtRecord(const DbfTable& t, const uint8_t* record, SampleEvidence* e) {
     if (f->type == 'C' && f->length >= 2) {
       ++e->cValues;
       if (GetBe16(p) > f->length - 2u) ++e->cOverflowing;
-    } else if ((f->type == 'M' && f->length == 10) || (f->type == 'N' && f->length == 8)) {
+    } else if (IsDigitsEvidence(*f)) {
       if (!AsciiNumber(p, f->length, f->type == 'N')) e->digitsEverywhere = false;
     }
   }
@@ -82,7 +88,7 @@ bool SampleShowsStandard(const DbfTable& t, int* code) {
   if (!ReadAt(t.file, t.header.headerLength, sample, records * length, &done)) done = 0;
   SampleEvidence e;
   for (const FieldDesc* f = t.firstField; f != nullptr; f = f->next)
-    if ((f->type == 'M' && f->length == 10) || (f->type == 'N' && f->length == 8)) ++e.digitFields;
+    if (IsDigitsEvidence(*f)) ++e.digitFields;
   for (uint32_t r = 0; r < done / length; ++r) {
     const uint8_t* record = sample + r * length;
     if (record[0] != '*') LookAtRecord(t, record, &e);
@@ -184,6 +190,7 @@ int RelayTable(DbfTable& t, uint8_t choice) {
   }
   for (FieldDesc* f = t.firstField; f != nullptr; f = f->next) f->nullMask = f->nullByte = f->varMask = f->varByte = 0;
   FindNullFlags(t);
+  ClassifyFields(t);
   return 0;
 }
 
@@ -212,18 +219,5 @@ bool IsDbase7Table(const DbfTable& t) {
 bool IsVisualFoxPro(uint8_t version) { return version >= 0x30 && version <= 0x32; }
 
 int MarkedCodePage(const DbfHeader& h, int ansiCodePage) {
-  switch (h.reservedEnd[0]) {
-    case 0x01: return 437;
-    case 0x02: return 850;
-    case 0x03: case 0x58: case 0x59: return 1252;
-    case 0x57: return ansiCodePage;
-    case 0x26: case 0x65: return 866;
-    case 0x64: return 852;
-    case 0x66: return 865;
-    case 0xC8: return 1250;
-    case 0xC9: return 1251;
-    case 0xCA: return 1254;
-    case 0xCB: return 1253;
-    default: return 0;
-  }
+  return PlatCodePageOfMark(h.reservedEnd[0], ansiCodePage);
 }

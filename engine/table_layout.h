@@ -51,8 +51,9 @@ void EncodeFieldImage(const DbfTable& table, const FieldDesc& field, uint8_t byt
 // not be read) or kOpenNoMemory.
 int SettleLayout(DbfTable& table, uint8_t choice, uint32_t* fieldBytes);
 // Reads an open table's descriptors again in the layout choice forces (the
-// record buffer stays valid: the record length is the same); answers 0, or
-// kOpenBadTable when that reading does not fit (the table is then unchanged).
+// record buffer stays valid: the record length is the same), with the flag
+// bits and the fields' forms of that layout; answers 0, or kOpenBadTable when
+// that reading does not fit (the table is then unchanged).
 int RelayTable(DbfTable& table, uint8_t choice);
 // True for a dBase 7 table: version 4 in the low three bits and a run of
 // 48-byte descriptors from offset 68 whose lengths explain the record length.

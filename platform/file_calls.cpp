@@ -20,11 +20,18 @@ constexpr PlatFileCalls kSystemCalls = {
     [](void*, const char* path) { return SysDelete(path); },
     [](void*, const char* from, const char* to) { return SysRename(from, to); },
     [](void*, const char* replacement, const char* target) { return SysReplace(replacement, target); },
+    [](void*, const char* path) { return SysFlushFolder(path); },
+    [](void*, const PlatSysFile& file, const char* model) { return SysKeepAccess(file, model); },
     [](void*, const char* path) { return SysExists(path); },
     [](void*, const char* path, PlatFileId* id) { return SysIdOf(path, id); },
     [](void*, const char* folder, void (*each)(void*, const char*), void* eachContext) {
       return SysListFolder(folder, each, eachContext);
     },
+    [](void*, const PlatSysFile& file, uint64_t* time) { return SysChanged(file, time); },
+    [](void*, const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+      return SysLock(file, offset, length, exclusive);
+    },
+    [](void*, const PlatSysFile& file, uint64_t offset, uint64_t length) { return SysUnlock(file, offset, length); },
 };
 
 PlatFileCalls installedCalls = kSystemCalls;

@@ -149,11 +149,23 @@ void SetDone(uint32_t* done, uint32_t value) {
 
 }  // namespace
 
-PlatFile PlatFileOpen(const char* path, uint32_t flags) {
+namespace {
+
+int lastRefusal = kRefusedOther;
+
+// Opens through the installed calls and registers the handle; *taken tells a
+// name already in use from other failures.
+PlatFile OpenThrough(const char* path, uint32_t flags, bool* taken) {
+  if (taken != nullptr) *taken = false;
+  lastRefusal = kRefusedOther;
   if (path == nullptr) return kNoFile;
   const PlatFileCalls& calls = CurrentFileCalls();
   PlatSysFile sys{};
-  if (!calls.open(calls.context, path, flags, &sys)) return kNoFile;
+  const int opened = calls.open(calls.context, path, flags, &sys);
+  if (opened != kSysOpened) {
+    if (taken != nullptr) *taken = opened == kSysNameTaken;
+    return kNoFile;
+  }
   auto* file = static_cast<OpenFile*>(std::calloc(1, sizeof(OpenFile)));
   if (file == nullptr) {
     calls.close(calls.context, sys);
@@ -168,6 +180,21 @@ PlatFile PlatFileOpen(const char* path, uint32_t flags) {
                                                       : kBaseFill;
   file->window.nextFill = file->window.baseFill;
   return Register(file);
+}
+
+// After a change of names: the folder's entries are made durable. Its answer
+// is not the change's: the rename or removal has happened either way.
+void FlushFolderOf(const PlatFileCalls& calls, const char* path) { calls.flushFolder(calls.context, path); }
+
+}  // namespace
+
+int PlatLastOpenRefusal() { return lastRefusal; }
+void PlatNoteOpenRefusal(int refusal) { lastRefusal = refusal; }
+
+PlatFile PlatFileOpen(const char* path, uint32_t flags) { return OpenThrough(path, flags & ~kSysCreateNew, nullptr); }
+
+PlatFile PlatFileCreateNew(const char* path, uint32_t flags, bool* taken) {
+  return OpenThrough(path, (flags & ~kCreateAlways) | kSysCreateNew, taken);
 }
 
 void PlatFileClose(PlatFile handle) {
@@ -273,10 +300,21 @@ bool PlatFileSize(PlatFile handle, int64_t* size) {
   return file->calls.size(file->calls.context, file->sys, size);
 }
 
+bool PlatFileStampOf(PlatFile handle, PlatFileStamp* stamp) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || stamp == nullptr) return false;
+  stamp->changed = 0;
+  return file->calls.size(file->calls.context, file->sys, &stamp->size) &&
+         (file->calls.changed == nullptr || file->calls.changed(file->calls.context, file->sys, &stamp->changed));
+}
+
 bool PlatFileDelete(const char* path) {
   const PlatFileCalls& calls = CurrentFileCalls();
-  return path != nullptr && calls.remove(calls.context, path);
+  if (path == nullptr || !calls.remove(calls.context, path)) return false;
+  FlushFolderOf(calls, path);
+  return true;
 }
+
 bool PlatFileSetSize(PlatFile handle, int64_t size) {
   OpenFile* file = Lookup(handle);
   if (file == nullptr || !(file->access & kFileWrite)) return false;
@@ -289,15 +327,18 @@ bool PlatFileRename(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
   if (PlatFaultCheck(kFaultRename) != FaultAction::kNone) return false;
   const PlatFileCalls& calls = CurrentFileCalls();
-  return calls.rename(calls.context, from, to);
+  if (!calls.rename(calls.context, from, to)) return false;
+  FlushFolderOf(calls, to);
+  return true;
 }
 
 bool PlatFileReplace(const char* replacement, const char* target) {
   if (replacement == nullptr || target == nullptr) return false;
-  if (PlatFaultCheck(kFaultFlush) != FaultAction::kNone) return false;
   if (PlatFaultCheck(kFaultRename) != FaultAction::kNone) return false;
   const PlatFileCalls& calls = CurrentFileCalls();
-  return calls.replace(calls.context, replacement, target);
+  if (!calls.replace(calls.context, replacement, target)) return false;
+  FlushFolderOf(calls, target);
+  return true;
 }
 
 bool PlatFileExists(const char* path) {
@@ -305,9 +346,34 @@ bool PlatFileExists(const char* path) {
   return path != nullptr && calls.exists(calls.context, path);
 }
 
+bool PlatFileLock(PlatFile handle, uint64_t offset, uint64_t length) {
+  const OpenFile* file = Lookup(handle);
+  if (file == nullptr || length == 0 || offset > INT64_MAX - length) return false;
+  // A volume without locks has no other program to keep out.
+  return file->calls.lock == nullptr ||
+         file->calls.lock(file->calls.context, file->sys, offset, length, (file->access & kFileWrite) != 0);
+}
+
+bool PlatFileUnlock(PlatFile handle, uint64_t offset, uint64_t length) {
+  const OpenFile* file = Lookup(handle);
+  if (file == nullptr) return false;
+  return file->calls.unlock == nullptr || file->calls.unlock(file->calls.context, file->sys, offset, length);
+}
+
 bool PlatIsSameFile(PlatFile handle, const char* path) {
   const OpenFile* file = Lookup(handle);
   PlatFileId id{};
   return file != nullptr && path != nullptr && file->calls.idOf(file->calls.context, path, &id) &&
          SameFile(file->sys.id, id);
+}
+
+int PlatFileKeepAccess(PlatFile handle, const char* model) {
+  const OpenFile* file = Lookup(handle);
+  if (file == nullptr || model == nullptr) return kAccessFailed;
+  return file->calls.keepAccess(file->calls.context, file->sys, model);
+}
+
+bool PlatListFolder(const char* folder, void (*each)(void* eachContext, const char* name), void* eachContext) {
+  const PlatFileCalls& calls = CurrentFileCalls();
+  return folder != nullptr && each != nullptr && calls.listFolder(calls.context, folder, each, eachContext);
 }

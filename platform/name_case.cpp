@@ -86,3 +86,4 @@ bool PlatFileFindAnyCase(const char* path, const char* spelling, char* found, si
     return false;
   return Answer(folder + search.best, found, size);
 }
+

@@ -39,10 +39,20 @@ enum PlatOpenFlag : uint32_t {
   kSequentialScan = 0x40,  // FILE_FLAG_SEQUENTIAL_SCAN
   kHiddenFile = 0x80,      // FILE_ATTRIBUTE_HIDDEN (on POSIX: no effect)
 };
+// A file made with kCreateAlways never follows a link under its name (POSIX:
+// O_NOFOLLOW): whatever a link leads to is never created or emptied.
 
 enum PlatSeekFrom : int { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
 PlatFile PlatFileOpen(const char* path, uint32_t flags);
+// Why the last PlatFileOpen that failed was refused: another handle holds the
+// file in a way its share mode forbids (a sharing violation), or the file or
+// its medium may not be opened so (access denied, write-protected), or
+// anything else (no such file among them).
+enum PlatOpenRefusal : int { kRefusedOther = 0, kRefusedInUse = 1, kRefusedDenied = 2 };
+int PlatLastOpenRefusal();
+// The system calls (and a test's volume) say why they refuse an open.
+void PlatNoteOpenRefusal(int refusal);
 void PlatFileClose(PlatFile file);
 // 64-bit seek; *newPosition (may be null) receives the resulting offset.
 bool PlatFileSeek(PlatFile file, int64_t offset, int from, int64_t* newPosition);
@@ -52,6 +62,15 @@ bool PlatFileRead(PlatFile file, void* buffer, uint32_t size, uint32_t* done);
 bool PlatFileWrite(PlatFile file, const void* buffer, uint32_t size, uint32_t* done);
 bool PlatFileFlush(PlatFile file);
 bool PlatFileSize(PlatFile file, int64_t* size);
+// What changes whenever a file's bytes change: its size and the time of its
+// last change, as exactly as the file system keeps it (POSIX st_mtim,
+// Windows LastWriteTime; a volume without times gives 0). Cheap: one call.
+struct PlatFileStamp {
+  int64_t size;
+  uint64_t changed;
+  bool operator==(const PlatFileStamp&) const = default;
+};
+bool PlatFileStampOf(PlatFile file, PlatFileStamp* stamp);
 // Cuts an open, writable file to size bytes (SetEndOfFile); the read-ahead
 // windows of the file follow. Not a faultable call: it is how writers take
 // back what a failed write left.
@@ -64,12 +83,41 @@ bool PlatDiskFull();
 // Forgets the bytes read ahead of the handle, so that the next read sees what
 // the file holds now, even when another program has cut or changed it since.
 void PlatFileRefresh(PlatFile file);
+// Creates a file that did not exist (CREATE_NEW; POSIX O_CREAT | O_EXCL |
+// O_NOFOLLOW), open with flags' access, share and hint words. A name that is
+// taken, by a file, a folder or a link (even one that leads nowhere), answers
+// kNoFile with *taken set, so that the caller can try another name; any
+// other failure answers kNoFile with *taken clear.
+PlatFile PlatFileCreateNew(const char* path, uint32_t flags, bool* taken);
+// Delete, rename and replace make the change of names durable before they
+// answer (POSIX: the folder is flushed; Windows: the move writes through), so
+// a file renamed in place stays there after a crash. Only the names: a file's
+// own bytes are durable once PlatFileFlush succeeded on it.
 bool PlatFileDelete(const char* path);
 bool PlatFileRename(const char* from, const char* to);
 // Replaces target by replacement atomically: afterwards either the old target
-// or the complete replacement stands under the target's name, never neither.
+// or the replacement stands under the target's name, never neither. The
+// replacement is not flushed here: its writer flushes it before.
 bool PlatFileReplace(const char* replacement, const char* target);
 bool PlatFileExists(const char* path);
+// Gives the open file the owner, group and permission bits of the file at
+// model, for a file that is to replace it (POSIX fchown, fchmod; Windows: a
+// new file takes its folder's permissions, as the old one did, and nothing is
+// done). Answers kAccessKept, kAccessNoModel (no file at model: the new file
+// keeps what it was made with), kAccessRefused (the owner or the group cannot
+// be given, so the new file would change who may write it) or kAccessFailed.
+enum PlatAccessAnswer : int { kAccessKept = 0, kAccessNoModel = 1, kAccessRefused = 2, kAccessFailed = 3 };
+int PlatFileKeepAccess(PlatFile file, const char* model);
+// Temporary names: beside, ".~tab", this process's number in decimal, '-',
+// tag (letters, may be empty) and n, so that the leftovers of a killed
+// process are known by the number in them. False when it does not fit size.
+bool PlatTemporaryName(const char* beside, const char* tag, int n, char* out, size_t size);
+// True when name (without folder) has that form; *process gets the number.
+bool PlatTemporaryOwner(const char* name, uint32_t* process);
+// Calls each(eachContext, name) with the name (no folder) of every entry of
+// folder, which ends in its separator ("" for the current folder); false when
+// the folder cannot be read.
+bool PlatListFolder(const char* folder, void (*each)(void* eachContext, const char* name), void* eachContext);
 // True when path names the very file that handle is open on, whatever the
 // spelling (another case, "..", a link): the same volume and file index, or
 // device and inode. False when path names no file or the handle is unknown.
@@ -86,6 +134,17 @@ bool PlatIsSameFile(PlatFile handle, const char* path);
 // created keeps the name it is given.
 bool PlatFileFindAnyCase(const char* path, const char* spelling, char* found, size_t size);
 
+// Byte-range locks as the programs that share a file take them: on any range,
+// also far beyond the end of the file, held by the handle until it unlocks
+// them or closes. A handle open for writing takes an exclusive lock; one open
+// for reading only, a shared one (all POSIX allows), which still keeps every
+// writer's lock out. Another handle, in this process or another, cannot take
+// an overlapping exclusive lock meanwhile. POSIX: open-file-description fcntl
+// locks, which also meet the classic fcntl locks of other programs; Windows:
+// LockFileEx. No waiting: false at once when another handle holds a part.
+bool PlatFileLock(PlatFile file, uint64_t offset, uint64_t length);
+bool PlatFileUnlock(PlatFile file, uint64_t offset, uint64_t length);
+
 // ------------------------------------------------------- system files ----
 
 // The system's calls under the files above, as a table of functions that a
@@ -101,10 +160,15 @@ struct PlatSysFile {
   intptr_t native;  // descriptor, HANDLE, or the volume's own handle
   PlatFileId id;
 };
+// Answers of PlatFileCalls::open.
+enum PlatSysOpen : int { kSysOpenFailed = 0, kSysOpened = 1, kSysNameTaken = 2 };
+// The disposition of PlatFileCreateNew in the flags of PlatFileCalls::open.
+inline constexpr uint32_t kSysCreateNew = 0x100;
 struct PlatFileCalls {
   void* context;
-  // Opens with the access, share, disposition and hint words of PlatOpenFlag.
-  bool (*open)(void* context, const char* path, uint32_t flags, PlatSysFile* file);
+  // Opens with the access, share, disposition and hint words of PlatOpenFlag
+  // (or kSysCreateNew, which answers kSysNameTaken for a name in use).
+  int (*open)(void* context, const char* path, uint32_t flags, PlatSysFile* file);
   void (*close)(void* context, const PlatSysFile& file);
   // One positional transfer that leaves no file pointer behind; it may move
   // fewer bytes than asked (a read moves 0 at the end of the file).
@@ -119,8 +183,13 @@ struct PlatFileCalls {
   bool (*remove)(void* context, const char* path);
   // Fails when the target exists (MoveFileA's rule).
   bool (*rename)(void* context, const char* from, const char* to);
-  // Makes the replacement durable and puts it in the target's place.
+  // Puts the replacement in the target's place in one step (nothing flushed).
   bool (*replace)(void* context, const char* replacement, const char* target);
+  // Makes the names of the folder that holds path durable: the creations,
+  // removals and renames in it so far (POSIX: fsync of the folder).
+  bool (*flushFolder)(void* context, const char* path);
+  // PlatFileKeepAccess on a file of this table.
+  int (*keepAccess)(void* context, const PlatSysFile& file, const char* model);
   bool (*exists)(void* context, const char* path);
   // The identity of the file a path names (links followed); false when none.
   bool (*idOf)(void* context, const char* path, PlatFileId* id);
@@ -129,6 +198,12 @@ struct PlatFileCalls {
   // false when the folder cannot be read.
   bool (*listFolder)(void* context, const char* folder,
                      void (*each)(void* eachContext, const char* name), void* eachContext);
+  // The time of the file's last change (PlatFileStampOf); may be null.
+  bool (*changed)(void* context, const PlatSysFile& file, uint64_t* time);
+  // Byte-range locks (PlatFileLock); exclusive or shared as the handle's
+  // access allows.
+  bool (*lock)(void* context, const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive);
+  bool (*unlock)(void* context, const PlatSysFile& file, uint64_t offset, uint64_t length);
 };
 // Installs a copy of calls for the files opened from now on (null: the
 // system's own again). A file keeps the calls it was opened with until it is
@@ -256,6 +331,64 @@ inline constexpr uint32_t kPlatNoChar = 0xFFFFFFFF;
 // for a charset the system does not know.
 bool PlatCharsetToUnicode(const char* charset, uint32_t table[256]);
 
+// ----------------------------------------------------------- file names ----
+
+// Names of the file system as the OEM paths of this layer. POSIX: a name is
+// bytes (UTF-8 as a rule); a character the OEM page has is its OEM byte, and
+// each byte of a character it lacks (or of bytes that are no UTF-8), and of
+// the character U+007F, is written as kPlatNameEscape and two upper-case
+// hexadecimal digits, which the file calls read back as that byte: every
+// name opens by its real bytes. Windows: the name in UTF-8 converted to OEM,
+// which fails for a character the page lacks. False when it does not fit
+// size bytes.
+inline constexpr char kPlatNameEscape = '\x7F';
+bool PlatNameFromSystem(const char* systemName, char* oem, size_t size);
+// The file system's bytes of an OEM path; false for an escape that is not
+// one (or a path that does not fit).
+bool PlatNameToSystem(const char* oem, char* systemName, size_t size);
+// An OEM path as it is shown: each escaped character as one '?'.
+void PlatShownName(const char* oem, char* shown, size_t size);
+
+// ------------------------------------------------------ code page names ----
+
+// The number this system gives UTF-8 among the code pages.
+inline constexpr int kPlatUtf8CodePage = 65001;
+// The single-byte code page a DBF header's language-driver byte (byte 29)
+// names; ansiCodePage for 0x57 (the system's own ANSI page); 0 for no mark
+// and for marks of pages this system cannot convert.
+int PlatCodePageOfMark(uint8_t mark, int ansiCodePage);
+// The mark that names codePage, 0 when none does (UTF-8 has none).
+uint8_t PlatMarkOfCodePage(int codePage);
+// The code page a code page file (.cpg) names: "CP1251", "ANSI 1251",
+// "1252", "UTF-8", "ISO-8859-5", "KOI8-R", "LDID/201", "OEM", "ANSI" (any
+// case, blanks, a byte-order mark and line ends around it); oemCodePage and
+// ansiCodePage answer the last two. 0 when the text names none.
+int PlatCodePageOfName(const char* text, size_t length, int oemCodePage, int ansiCodePage);
+// The charset name PlatCharsetToUnicode knows codePage by ("CP1251",
+// "UTF-8", "ISO-8859-5", "KOI8-R"), always terminated.
+void PlatCharsetName(int codePage, char* out, size_t size);
+// The bytes of the well-formed UTF-8 character that starts text[0, n): 1 to
+// 4, or 0 for a stray or cut byte, an over-long form or a surrogate.
+int PlatUtf8Length(const char* text, size_t n);
+// Simple case mapping of Unicode characters (Latin, Greek, Cyrillic).
+uint32_t PlatUnicodeUpper(uint32_t c);
+uint32_t PlatUnicodeLower(uint32_t c);
+// The four tables of a single-byte charset against the OEM code page, as a
+// code table of the host holds them, made from both pages' Unicode tables
+// (PlatCharsetToUnicode): decode maps a byte of the charset to the OEM
+// byte of its character, encode the other way; a character the other side
+// lacks keeps an ASCII byte and becomes '?' otherwise, and bytes below 0x20
+// stay themselves. upper and lower give each byte's capital and small
+// letter in the charset (the byte itself where it has none).
+struct PlatCharsetTables {
+  uint8_t decode[256];
+  uint8_t encode[256];
+  uint8_t upper[256];
+  uint8_t lower[256];
+};
+void PlatBuildCharsetTables(const uint32_t charset[256], const uint32_t oem[256],
+                            PlatCharsetTables* tables);
+
 // ----------------------------------------------------------------- time ----
 
 struct PlatSystemTime {
@@ -264,6 +397,7 @@ struct PlatSystemTime {
 uint32_t PlatTickCount();                  // GetTickCount
 void PlatUtcNow(PlatSystemTime* now);      // GetSystemTime
 void PlatYield();                          // Sleep(0)
+void PlatSleep(uint32_t milliseconds);     // Sleep
 // 64-bit local-time conversions (localtime/mktime with 64-bit time values);
 // false when the C library refuses the value.
 struct PlatLocalTime {
@@ -272,13 +406,23 @@ struct PlatLocalTime {
 bool PlatLocalTimeFromSeconds(int64_t seconds, PlatLocalTime* out);
 bool PlatSecondsFromLocalTime(const PlatLocalTime* in, int64_t* seconds);
 
+// ------------------------------------------------------------ processes ----
+
+// The number of this process (getpid, GetCurrentProcessId).
+uint32_t PlatProcessId();
+// True only when no process of that number runs on this machine (POSIX: kill
+// with signal 0 answers ESRCH; Windows: OpenProcess finds none, or finds it
+// ended). A process that runs, or one that cannot be asked, is not gone.
+bool PlatProcessGone(uint32_t process);
+
 // ---------------------------------------------------------- fault seam -----
 
 // Tests make the k-th call of one kind (counted from the arming) fail or come
 // up short, once or from then on; k = 0 disarms the kind. Short applies to
 // reads and writes (half the bytes move); for the other kinds it fails the
-// call. A replace counts as one flush and one rename; creating a heap counts
-// as an allocation. Unarmed, a check costs a count and one branch.
+// call. A replace counts as one rename (not as a flush: a test can fail the
+// flush a writer owes before its replace alone); creating a heap counts as
+// an allocation. Unarmed, a check costs a count and one branch.
 enum PlatFaultKind : int {
   kFaultRead, kFaultWrite, kFaultSeek, kFaultFlush, kFaultRename, kFaultAlloc,
   kFaultKindCount

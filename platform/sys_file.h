@@ -13,7 +13,7 @@
 const PlatFileCalls& CurrentFileCalls();
 
 // The entries of PlatFileCalls, without the context (see platform.h).
-bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file);
+int SysOpen(const char* path, uint32_t flags, PlatSysFile* file);
 void SysClose(const PlatSysFile& file);
 bool SysReadAt(const PlatSysFile& file, int64_t offset, void* buffer, uint32_t size,
                uint32_t* done);
@@ -23,10 +23,13 @@ bool SysFlush(const PlatSysFile& file);
 // True when the system call that failed last did so for a full disk or quota.
 bool SysLastErrorDiskFull();
 bool SysSize(const PlatSysFile& file, int64_t* size);
+bool SysChanged(const PlatSysFile& file, uint64_t* time);
 bool SysSetSize(const PlatSysFile& file, int64_t size);
 bool SysDelete(const char* path);
 bool SysRename(const char* from, const char* to);
 bool SysReplace(const char* replacement, const char* target);
+bool SysFlushFolder(const char* path);
+int SysKeepAccess(const PlatSysFile& file, const char* model);
 bool SysExists(const char* path);
 // Names are given in the OEM code page; on POSIX a name that does not convert
 // whole is left out (no OEM path could name it).
@@ -34,3 +37,5 @@ bool SysListFolder(const char* folder, void (*each)(void* eachContext, const cha
                    void* eachContext);
 // The identity of the file a path names (links followed); false when none.
 bool SysIdOf(const char* path, PlatFileId* id);
+bool SysLock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive);
+bool SysUnlock(const PlatSysFile& file, uint64_t offset, uint64_t length);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "screen/column_desc.h"
 #include "shell/answers.h"
 #include "shell/browser.h"
 
@@ -37,9 +38,9 @@ CommandResult GoToField(Browser& b, int fieldIndex);
 // tells whether the window's first column changed.
 bool PlaceFieldColumn(Browser& b, int fieldIndex, bool* windowMoved);
 CommandResult EditColumnTitle(Browser& b);
-// The type letter of the current column's field, which becomes the table's
-// current field; 0 without columns.
-uint8_t CurrentFieldType(Browser& b);
+// The stored form of the current column's field, which becomes the table's
+// current field; kFormUnknown without columns.
+FieldForm CurrentFieldForm(Browser& b);
 
 // The column showing a field: the shown list from its head, then the hidden
 // list from its newest column; null when there is none.

@@ -1,9 +1,9 @@
 // The header line and the grid rows drawn from the file, the cursor highlight
-// and the key bar. DrawGrid first takes the table afresh from its file
-// (FollowTableFile: the records another program cut off are gone, the count
-// follows), then reads exactly the records it shows, one read each, the top
-// one first, also when the buffer held it. A record that cannot be read ends
-// the drawing; the rows from it on stay blank.
+// and the key bar. DrawGrid forgets what was read of the file before, then
+// reads exactly the records it shows, one read each, the top one first, also
+// when the buffer held it. A record that cannot be read ends the drawing; the
+// rows from it on stay blank. (The count follows a file that another program
+// cut or grew before each command: FollowTableFile of redraw.h.)
 #pragma once
 
 #include "shell/browser.h"

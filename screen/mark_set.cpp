@@ -4,8 +4,8 @@
 
 #include <bit>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ uint32_t UsedWords(const Browser& b) {
   const uint64_t capacityWords = (uint64_t{b.markCapacity} + 15) / 16;
   return static_cast<uint32_t>(words < capacityWords ? words : capacityWords);
 }
-
-bool BitSet(const Browser& b, uint32_t record) { return RecordInWords(b.marks, b.markCapacity, record); }
 
 }  // namespace
 
@@ -51,27 +49,23 @@ bool DropOutgrownMarks(Browser& b) {
   return true;
 }
 
-bool IsMarked(const Browser& b, uint32_t record) {
-  return b.markedCount != 0 && b.marks && BitSet(b, record);
-}
+MarkSet MarksOf(const Browser& b) { return {b.marks, b.markCapacity, b.markedCount}; }
+
+bool IsMarked(const Browser& b, uint32_t record) { return IsMarked(MarksOf(b), record); }
 
 void SetMark(Browser& b, uint32_t record) {
-  if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
-  if (!IsMarked(b, record)) ++b.markedCount;
-  b.marks[RecordWord(record)] |= RecordBit(record);
+  if (!EnsureMarkSet(b)) return;
+  MarkSet set = MarksOf(b);
+  SetMark(set, record);
+  b.markedCount = set.count;
 }
 
 void ToggleMark(Browser& b, uint32_t record) {
-  if (!EnsureMarkSet(b) || record < 1 || record > b.markCapacity) return;
-  // The count decides, not a bit alone: a bit left over beyond the records of
-  // an earlier mark-all never makes the count go below zero.
-  if (IsMarked(b, record)) {
-    --b.markedCount;
-    b.marks[RecordWord(record)] &= static_cast<uint16_t>(~RecordBit(record));
-  } else {
-    ++b.markedCount;
-    b.marks[RecordWord(record)] |= RecordBit(record);
-  }
+  if (!EnsureMarkSet(b)) return;
+  MarkSet set = MarksOf(b);
+  if (IsMarked(set, record)) ClearMark(set, record);
+  else SetMark(set, record);
+  b.markedCount = set.count;
 }
 
 void MarkAll(Browser& b) {
@@ -98,16 +92,13 @@ void InvertMarks(Browser& b) {
     if (first + 15 <= n) {
       count += std::popcount(b.marks[w]);
     } else {
-      for (uint64_t r = first; r <= n; ++r) count += (b.marks[w] & RecordBit(static_cast<uint32_t>(r))) != 0;
+      for (uint64_t r = first; r <= n; ++r) count += (b.marks[w] & MarkBit(static_cast<uint32_t>(r))) != 0;
     }
   }
   b.markedCount = count;
 }
 
-uint32_t FirstMarkedFrom(const Browser& b, uint32_t from) {
-  const RecordSelection marked = MarkedSelection(b);
-  return marked.words ? NextSelected(marked, from, RecordCount(b)) : 0;
-}
+uint32_t FirstMarkedFrom(const Browser& b, uint32_t from) { return FirstMarkedFrom(MarksOf(b), from, RecordCount(b)); }
 
 uint32_t LastMarkedFrom(const Browser& b, uint32_t from) {
   for (uint32_t r = from; r >= 1; --r)

@@ -1,11 +1,12 @@
-// The MarkSet: one bit per record in 16-bit words, the most significant bit
-// for the lowest record, with its count. A record beyond the set's capacity
-// is unmarked. Nothing here draws.
+// The browse run's MarkSet (engine/mark_bits.h): made on first use for the records
+// of the table, and the operations of the mark keys on it, with the count
+// kept in the Browser. A record beyond the set's capacity is unmarked.
+// Nothing here draws.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/record_selection.h"
+#include "engine/mark_bits.h"
 #include "shell/browser.h"
 
 // Makes sure the set exists (sized for the record count plus 256); false
@@ -20,6 +21,8 @@ void DropMarks(Browser& b);
 // marked-only view ends. True when that happened (the caller refreshes the
 // marks on screen).
 bool DropOutgrownMarks(Browser& b);
+// The run's set as plain data (the words stay the Browser's).
+MarkSet MarksOf(const Browser& b);
 bool IsMarked(const Browser& b, uint32_t record);
 void SetMark(Browser& b, uint32_t record);
 void ToggleMark(Browser& b, uint32_t record);

@@ -3,10 +3,10 @@
 // refresh after every change. The marked-only moves scan bits, never records.
 #include "screen/marks.h"
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "screen/grid.h"
 #include "screen/title.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 
 void MarkDeleted(Browser& b) {
   if (!EnsureMarkSet(b)) return;

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "screen/screen_buffer.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

@@ -7,16 +7,7 @@
 #include <cstdint>
 
 #include "engine/job_progress.h"
-
-struct Browser;
-
-struct ProgressMeter {
-  uint32_t total;     // units of the whole operation
-  uint32_t done;      // units reported so far
-  uint16_t barWidth;  // cells of the bar
-  uint16_t filled;    // cells already drawn full
-  uint16_t barX;      // screen x of the first bar cell
-};
+#include "shell/browser.h"
 
 void StartProgress(Browser& b, const char* label, uint32_t total);
 // 1 when Esc was pressed (the caller stops), else 0.

@@ -5,15 +5,13 @@
 
 #include <cstring>
 
-#include "commands/condition.h"
-#include "commands/search.h"
-#include "commands/messages.h"
 #include "engine/number_text.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/marks.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -22,14 +20,13 @@ int LastGridRow(const Browser& b) { return b.bottomRow - 3; }
 bool WindowFull(const Browser& b) { return b.lastRow == LastGridRow(b); }
 uint32_t& TopRecord(Browser& b) { return b.rowMap[0]; }
 
-// The grid row showing a record, or -1.
-int RowOf(const Browser& b, uint32_t record) {
+}  // namespace
+
+int RowOfRecord(const Browser& b, uint32_t record) {
   for (int row = 0; row <= b.lastRow; ++row)
     if (b.rowMap[row] == record) return row;
   return -1;
 }
-
-}  // namespace
 
 RedrawLevel MoveUp(Browser& b, uint16_t rows) {
   if (b.cursorRow == 0 && TopRecord(b) < 2) return kRedrawNothing;
@@ -177,7 +174,7 @@ CommandResult GoToRecord(Browser& b) {
   }
 
   UnhighlightCursor(b);
-  const int row = RowOf(b, static_cast<uint32_t>(target));
+  const int row = RowOfRecord(b, static_cast<uint32_t>(target));
   if (row >= 0) {
     b.cursorRow = static_cast<int16_t>(row);
     HighlightCursor(b);
@@ -191,37 +188,5 @@ CommandResult GoToRecord(Browser& b) {
   }
   FillRecordWindow(b);
   DrawGrid(b);
-  return kCommandChanged;
-}
-
-CommandResult ShowMatch(Browser& b, uint16_t mode) {
-  int field = -1;
-  const bool conditions = (b.flags & ConditionSearch) != 0;
-  const uint32_t found = conditions ? NextConditionMatch(b) : NextTextMatch(b, mode, &field);
-  if (found == 0) {
-    if (!(b.flags & ReplaceRunning)) SearchReport(b, 0);
-    return kCommandNothing;
-  }
-  UnhighlightCursor(b);
-  bool windowChanged = false;
-  const int row = RowOf(b, found);
-  if (row >= 0) {
-    b.cursorRow = static_cast<int16_t>(row);
-  } else {
-    TopRecord(b) = found;
-    b.cursorRow = 0;
-    windowChanged = true;
-  }
-  bool columnMoved = false;
-  if (!conditions && (b.flags & SearchAllColumns) && field >= 0 && PlaceFieldColumn(b, field, &columnMoved) &&
-      columnMoved)
-    windowChanged = true;
-  if (!windowChanged) {
-    HighlightCursor(b);
-    return kCommandChanged;
-  }
-  DrawGrid(b);
-  ReadRecord(b.table, found);
-  b.table.currentField = field >= 0 ? FieldAt(b.table, static_cast<uint32_t>(field)) : b.table.currentField;
   return kCommandChanged;
 }

@@ -9,6 +9,7 @@ const char* codeLabel = " Win";
 uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 char dateEditTemplate[kMaskSize] = "99/99/9999";
 char dateTimeEditTemplate[kMaskSize] = "99/99/9999-99:99:99";
+char loadedMemoList[kMemoListSize] = "D:E";
 
 Browser* NewBrowser() {
   void* block = RunAlloc(sizeof(Browser));

@@ -1,26 +1,21 @@
 // The Browser: the one record of a browse run (table, screen geometry, column
 // window, cursor, marks, search, replace and condition state, the export
 // dialog's choices, code table, progress meter), and the module-wide state
-// that outlives a run. The search and the condition areas are byte images
-// that view templates store, so their layout is fixed; a view template also
-// stores the columns, currentPos, the top record, cursorRow, flags and
-// codeTableNumber, and the settings exportSeparator, each written field by
-// field.
+// that outlives a run. The search and the condition areas (search_areas.h)
+// are byte images that view templates store, so their layout is fixed; a
+// view template also stores the columns, currentPos, the top record,
+// cursorRow, flags and codeTableNumber, and the settings exportSeparator,
+// each written field by field.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/dbf_table.h"
 #include "engine/engine_heap.h"
 #include "platform/platform.h"
-#include "screen/column_desc.h"
-#include "screen/progress_meter.h"
 #include "shell/host_api.h"
-
-static_assert(std::endian::native == std::endian::little,
-              "the stored areas are little-endian byte images");
+#include "shell/search_areas.h"
 
 // Bits of Browser::flags.
 enum BrowserFlag : uint32_t {
@@ -44,36 +39,20 @@ enum BrowserFlag : uint32_t {
   ExportStandardLayout = 0x20000,  // the DBF export writes a system table in the standard layout
 };
 
-inline constexpr int kTextMax = 256;   // search, replace and condition texts
 inline constexpr int kPathMax = 260;
 
-// matchStart … replaceText: 782 bytes without gaps.
-struct SearchArea {
-  int16_t matchStart;       // where the last match began in the field text
-  int16_t continueOffset;   // characters after matchStart where a continued search resumes
-  int16_t searchLength;     // length of searchText; 0 = no search yet
-  int16_t matchLength;      // length of the last match
-  int16_t searchRunCount;   // anyRunMask characters in searchText
-  int16_t replaceRunCount;  // anyRunMask characters in replaceText
-  char maskChars[2];        // anyCharMask ('?'), anyRunMask ('%')
-  char searchText[kTextMax];
-  char searchKey[kTextMax];    // searchText prepared for matching
-  char replaceText[kTextMax];  // in the table's code page
-};
+// One displayed column (screen/column_desc.h); the Browser holds its lists.
+struct ColumnDesc;
 
-// combinator … conditionValue: 1034 bytes without gaps.
-struct ConditionArea {
-  uint16_t combinator;  // 0 none, 1 AND, 2 OR, 3 XOR, 4 NXO
-  uint16_t conditionField[2];
-  uint16_t conditionOperator[2];
-  char conditionText[2][kTextMax];
-  uint8_t conditionValue[2][kTextMax];
+// The state of the progress meter of a long operation (screen/progress_meter.h
+// draws it on the key-bar row).
+struct ProgressMeter {
+  uint32_t total;     // units of the whole operation
+  uint32_t done;      // units reported so far
+  uint16_t barWidth;  // cells of the bar
+  uint16_t filled;    // cells already drawn full
+  uint16_t barX;      // screen x of the first bar cell
 };
-
-static_assert(sizeof(SearchArea) == 782 && offsetof(SearchArea, maskChars) == 12 &&
-              offsetof(SearchArea, searchText) == 14 && offsetof(SearchArea, replaceText) == 526);
-static_assert(sizeof(ConditionArea) == 1034 && offsetof(ConditionArea, conditionText) == 10 &&
-              offsetof(ConditionArea, conditionValue) == 522);
 
 struct Browser {
   ColumnDesc* columns;         // one ColumnDesc per field
@@ -126,7 +105,9 @@ struct Browser {
   uint8_t exportMaskDates;     // CSV: 1 D and T through the export masks; 0 in ISO form
   uint32_t sortMemory;         // bytes of sort entries in memory; 0: the export's default
   int32_t codeTableNumber;     // chosen host code table, 1-based; 0 = Windows conversion
-  CharTableSet* charTable;     // null with the Windows conversion
+  CharTableSet* charTable;     // null with the Windows conversion and the UTF-8 view
+  int32_t tableCodePage;       // the code page the table names (its .cpg or its mark); 0 none
+  uint8_t tableCodePageFile;   // 1: named by the .cpg beside the table
   ProgressMeter progress;
   uint8_t layoutChoice;        // LayoutChoice: /O, /S or the setting "Layout"; 0 = the table decides
 };
@@ -135,16 +116,22 @@ struct Browser {
 enum MaskSlot : int { kMaskDate, kMaskDateExport, kMaskDateView,
                       kMaskDateTime, kMaskDateTimeExport, kMaskDateTimeView, kMaskSlotCount };
 inline constexpr int kMaskSize = 32;
+// The "MemExt" list of memo extensions: at most 255 characters.
+inline constexpr int kMemoListSize = 256;
 
 // ----------------------------------------------------------- module-wide ---
 // Module-wide variables are plain lowerCamel names, like the startup copy's
 // hostInfo and hostFunctions.
 extern Browser* browser;       // the record of the current run; null outside a run
 extern PlatHeap runHeap;       // the run heap; null outside a run
-extern const char* codeLabel;  // " Win" or " Alt"
+extern const char* codeLabel;  // " Win", " Alt" or " UTF"
 extern uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 extern char dateEditTemplate[kMaskSize];
 extern char dateTimeEditTemplate[kMaskSize];
+// The upper-cased "MemExt" list the settings last opened the memo file with
+// (the default list before the first load), for tables opened again during
+// the run (after a pack) and for the source of an import.
+extern char loadedMemoList[kMemoListSize];
 
 // Zero-filled run memory, sizes rounded up to a multiple of 8; null when the
 // heap refuses. The run makes its heap the engine's current one, so the

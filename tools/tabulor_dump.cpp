@@ -44,7 +44,7 @@ void PutEscaped(const char* text, size_t length, FILE* out) {
 void PrintHeader(const DbfTable& t) {
   const DbfHeader& h = t.header;
   std::printf("version: 0x%02X\n", h.version);
-  std::printf("updated: %04d-%02d-%02d\n", 1900 + h.updateYear, h.updateMonth, h.updateDay);
+  std::printf("updated: %04d-%02d-%02d\n", UpdateYear(h, t.layout), h.updateMonth, h.updateDay);
   std::printf("records: %u\n", h.recordCount);
   std::printf("header length: %u\n", h.headerLength);
   std::printf("record length: %u\n", h.recordLength);
@@ -69,7 +69,7 @@ void PrintFields(DbfTable& t) {
 // Prints each memo of the buffered record after its line.
 void PrintMemos(DbfTable& t, const std::string& scratch) {
   for (t.currentField = t.firstField; t.currentField != nullptr; t.currentField = t.currentField->next) {
-    if (t.currentField->type != 'M') continue;
+    if (!IsMemoForm(t.currentField->form)) continue;
     uint32_t block = 0;
     int code = ExportMemo(t, scratch.c_str(), &block);
     if (code == kMemoNoBlock) continue;

@@ -155,7 +155,7 @@ void WriteCsvExport(ExportRun& run) {
           continue;
         }
         // Digits straight into the writer's buffer while it has room.
-        if (HasDirectForm(c) && w.error == kWriterOk && w.capacity - w.used >= kDirectRoom &&
+        if (HasDirectReading(c) && w.error == kWriterOk && w.capacity - w.used >= kDirectRoom &&
             !IsNullValue(run.table, *c.field)) {
           const int n = DirectValue(run, c, reinterpret_cast<char*>(w.buffer + w.used));
           if (n >= 0) {

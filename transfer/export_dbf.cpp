@@ -38,26 +38,40 @@
 //      closed; a failure up to then leaves the old pair as it was, with no
 //      temporary file.
 //  D8. The memo file replaces its target first and the table last (the
-//      table's replace is the moment the export takes effect). A copy of an
-//      old memo file is kept first; if the table's replace fails, the copy
-//      goes back, and the old pair stands byte for byte. Only if that replace
-//      fails too (replaces failing from the table's on: a rename or a flush)
-//      does the old table stand beside the new memo file; the copy of the
-//      old memo file then stays, and the note names it (export_pair.h).
+//      table's replace is the moment the export takes effect), under the
+//      engine's commit record (engine/pair_commit.h). A copy of an old memo
+//      file is kept first; if the table's replace fails, the copy goes back,
+//      and the old pair stands byte for byte. Only if that fails too (renames
+//      failing from the table's on) does the old table stand beside the new
+//      memo file, with the record, the new table and the copy of the old
+//      memo file, which the note names, until the next open or export
+//      completes the pair.
 //  D9. A crash at any moment leaves under the target names the old pair, the
-//      old table beside the complete new memo file (between the replaces),
-//      or the complete new pair; never a partial file under a target name.
+//      old table beside the complete new memo file under the commit record
+//      (between the replaces; the next open of the table, or the next export
+//      to it, completes it), or the complete new pair; never a partial file
+//      under a target name. An export first recovers a record of an earlier
+//      one to its name.
 //  D10. An export without memo fields writes no memo file and leaves a file
 //      of the memo name alone.
+//  D11. The new table's mark names the code page of the text written (the
+//      job's dbfCodePage; the open table's own mark when it names none),
+//      memo texts are converted as the fields are, and a .cpg beside the new
+//      table names the page when the open table had one or the page is
+//      UTF-8; it is written only once the new pair stands.
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/buffered_writer.h"
+#include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
+#include "engine/pair_commit.h"
+#include "engine/table_code_page.h"
 #include "engine/table_create.h"
+#include "engine/text_recode.h"
+#include "shell/messages.h"
 #include "transfer/export_dbf_fields.h"
 #include "transfer/export_output.h"
 #include "transfer/export_pair.h"
@@ -112,6 +126,31 @@ void Abandon(ExportRun& run, DbfExport& x, int error, int code = kJobFailed) {
   Abandon(run, x);
 }
 
+// A memo whose text is converted as the fields are (D11): read whole,
+// converted, stored in the new memo file, which gives the field its number.
+// A picture block goes as it is.
+int CopyConvertedMemo(ExportRun& run, DbfExport& x, const CopiedField& f, uint32_t block) {
+  uint8_t* text = nullptr;
+  uint32_t length = 0, blockType = 1;
+  const int read = ReadMemoText(run.table, block, &text, &length, &blockType);
+  if (read == kMemoNoMemory) return kErrMemory;
+  if (read != kMemoDone) return MExportMemoUnread;
+  uint32_t copied = 0;
+  int code;
+  if (blockType == 1) {
+    ConvertSpan(run.job.conversion, reinterpret_cast<char*>(text), length);
+    code = AppendMemoText(x.out, text, length, &copied);
+  } else {
+    code = CopyMemoFrom(x.out, run.table, block, &copied);
+  }
+  EngineFree(text);
+  x.out.currentField = const_cast<FieldDesc*>(f.target);
+  if (code == kMemoDone) SetMemoBlockNumber(x.out, copied);
+  if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
+  if (code == kMemoNoMemory) return kErrMemory;
+  return code == kMemoDone ? 0 : kErrExportWrite;
+}
+
 // Gives the record's memo fields their new memos; answers 0, a message
 // number (the field in *failed), kErrExportWrite (the memo file, *diskFull
 // telling why) or kErrMemory.
@@ -123,8 +162,14 @@ int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed, bool* disk
     in.currentField = const_cast<FieldDesc*>(f.source);
     const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(in));
     uint32_t copied = 0;
-    const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, in, block, &copied);
     *failed = f.source;
+    if (block != 0 && run.job.conversion.kind != kConvertNone) {
+      const int code = CopyConvertedMemo(run, x, f, block);
+      if (code == kErrExportWrite) *diskFull = PlatDiskFull();
+      if (code != 0) return code;
+      continue;
+    }
+    const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, in, block, &copied);
     if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
     if (code == kMemoSourceBad) return MExportMemoUnread;
     if (code == kMemoNoMemory) return kErrMemory;
@@ -153,13 +198,26 @@ void AbandonRecord(ExportRun& run, DbfExport& x, int code, const FieldDesc* fiel
   Abandon(run, x);
 }
 
+// The rewrite of one file of the pair begun; false (the files dropped, the
+// outcome saying why) when it cannot be.
+bool BeginFile(ExportRun& run, DbfExport& x, FileRewrite& file, const char* target) {
+  const int begun = RewriteBegin(file, target, false);
+  if (begun == kRewriteDone) return true;
+  if (begun == kRewriteOwnerRefused) Abandon(run, x, kErrOwnerRefused);
+  else AbandonFile(run, x, target, MCannotOpen);
+  return false;
+}
+
 // Creates both new files at their temporary names; false (the files
 // dropped, the outcome saying why) when they cannot be made.
 bool CreateFiles(ExportRun& run, DbfExport& x) {
   const DbfTable& in = run.table;
+  const ExportJob& job = run.job;
   std::memcpy(x.out.header.reserved, in.header.reserved, sizeof x.out.header.reserved);
-  // A standard table names its code page; the new one names the same.
-  if (x.plan.standard) x.out.header.reservedEnd[0] = in.header.reservedEnd[0];
+  // A standard table names its code page: the new one names the page of the
+  // text written (D11).
+  if (x.plan.standard)
+    x.out.header.reservedEnd[0] = job.dbfCodePage != 0 ? PlatMarkOfCodePage(job.dbfCodePage) : in.header.reservedEnd[0];
   const int created = CreateTable(x.out, x.files.table.temporary, x.plan.version, nullptr);
   if (created == kCreateBadFields || created == kCreateNoMemory) {
     Abandon(run, x, created == kCreateBadFields ? kErrWrite : kErrMemory);
@@ -200,7 +258,7 @@ void WriteDbfExport(ExportRun& run) {
     FailExportLine(run, x.plan.refusal, 0, x.plan.refusedField, kJobRefused);
     return Abandon(run, x);
   }
-  x.memoKind = MemoKindOfVersion(x.plan.version);
+  x.memoKind = MemoKindFor(x.plan.version, run.table);
   x.files.withMemo = x.plan.memoFields;
   if (x.plan.memoFields && x.memoKind < 0) {
     FailExportLine(run, MExportNoMemoVersion, 0, nullptr, kJobRefused);
@@ -212,10 +270,12 @@ void WriteDbfExport(ExportRun& run) {
     MemoTargetPath(target, x.memoKind, memoTarget);
     if (IsOpenTableFile(run.table, memoTarget)) return Abandon(run, x, kErrExportIsTable, kJobRefused);
   }
-  if (RewriteBegin(x.files.table, target, false) != kRewriteDone)
-    return AbandonFile(run, x, target, MCannotOpen);
-  if (x.files.withMemo && RewriteBegin(x.files.memo, memoTarget, false) != kRewriteDone)
-    return AbandonFile(run, x, memoTarget, MCannotOpen);
+  // An earlier export to this name that was cut off between its replaces
+  // is completed (or rolled back) first; the note says which.
+  const int recovery = RecoverPair(target);
+  if (run.note) run.note->recovery = recovery;
+  if (!BeginFile(run, x, x.files.table, target)) return;
+  if (x.files.withMemo && !BeginFile(run, x, x.files.memo, memoTarget)) return;
   if (!CreateFiles(run, x)) return;
   if (!PlanCopySpans(x.plan)) return Abandon(run, x, kErrMemory);
 
@@ -248,4 +308,11 @@ void WriteDbfExport(ExportRun& run) {
     return AbandonFile(run, x, memoTarget, WriteFailureMessage(PlatDiskFull()));
   Release(run, x);
   PlaceFiles(run, x);
+  const int page = run.job.dbfCodePage;
+  const bool named = page != 0 && (run.job.dbfCodePageFile || page == kPlatUtf8CodePage);
+  if (run.outcome.code == kJobFailed || !named || WriteCodePageFile(target, page)) return;
+  // The pair stands; the box names the code page file that could not be written.
+  char cpg[kRewritePathMax];
+  if (!CodePageFilePath(target, cpg, sizeof cpg)) return FailExport(run, kErrExportWrite);
+  FailExportFile(run, cpg, WriteFailureMessage(PlatDiskFull()));
 }

@@ -23,12 +23,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/date_text.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
+#include "shell/messages.h"
 #include "transfer/export_output.h"
 
 namespace {
@@ -86,13 +86,6 @@ uint8_t OwnVersion(const ExportRun& run) {
   return run.job.dbfVersion < 0 ? run.table.header.version : static_cast<uint8_t>(run.job.dbfVersion);
 }
 
-// True for a field whose bytes refer to a memo of the table's memo file.
-bool IsMemoReference(const DbfTable& t, const FieldDesc& f) {
-  if (f.type == 'M') return true;
-  if (t.layout != kLayoutStandard) return false;
-  return f.type == 'G' || f.type == 'P' || (f.type == 'B' && !IsVisualFoxPro(t.header.version));
-}
-
 bool FitsDbase3(const FieldDesc& f) {
   return std::strchr("CNDLM", f.type) != nullptr && f.type != 0 && (f.fieldFlags & kFieldNullable) == 0;
 }
@@ -103,39 +96,38 @@ FieldDesc* LastField(DbfTable& t) {
   return f;
 }
 
-// Gives the new field its standard form; answers 0 or the refusal's message.
+// Gives the new field, copied from a field of this system's layout, its
+// standard form; answers 0 or the refusal's message.
 int ToStandard(const FieldDesc& from, FieldDesc& to, bool dbase3, uint8_t* how) {
   if (dbase3) {
     to.fieldFlags = 0;
     std::memset(to.kept, 0, sizeof to.kept);
   }
-  switch (from.type) {
-    case 'C':
+  switch (from.form) {
+    case kFormCountedText:
       to.length = from.length > 2 ? static_cast<uint16_t>(from.length - 2) : 1;
       to.decimals = 0;
       *how = kCopyText;
       if (dbase3 && to.length > kStandardLimit) return MExportWideText;
       return 0;
-    case 'N':
-      if (from.length == 8) {
-        to.length = kIntegerWidth;
-        to.decimals = 0;
-        *how = kCopyInteger;
-      }
+    case kFormInt64:
+      to.length = kIntegerWidth;
+      to.decimals = 0;
+      *how = kCopyInteger;
       break;
-    case 'M':
+    case kFormMemoBinary:
       to.length = dbase3 ? kDbase3MemoLength : kFoxMemoLength;
       to.decimals = 0;
       *how = kCopyMemo;
       break;
-    case 'B':
+    case kFormDoubleTime:
       to.type = 'T';
       to.length = kTimeLength;
       to.decimals = 0;
       *how = kCopyTime;
       break;
-    case 'G':
-    case 'P':
+    case kFormBlob:
+    case kFormBlankBlob:
       return MExportNoStandardForm;
     default:
       break;
@@ -231,7 +223,7 @@ bool PlanDbfExport(const ExportRun& run, DbfTable& out, DbfExportPlan& plan) {
     const FieldDesc* source = columns[i].field;
     if (!source || IsNullFlagsField(*source)) continue;
     dbase3 = dbase3 && FitsDbase3(*source);
-    memo = memo || source->type == 'M';
+    memo = memo || IsMemoForm(source->form);
   }
   plan.version = !converting ? OwnVersion(run) : dbase3 ? (memo ? kDbase3Memo : kDbase3) : kVisualFoxPro;
   out.layout = plan.standard ? kLayoutStandard : kLayoutSystem;
@@ -247,7 +239,7 @@ bool PlanDbfExport(const ExportRun& run, DbfTable& out, DbfExportPlan& plan) {
       break;
     }
     FieldDesc* target = LastField(out);
-    uint8_t how = IsMemoReference(run.table, *source) ? kCopyMemo : kCopyStored;
+    uint8_t how = IsReferenceForm(source->form) ? kCopyMemo : kCopyStored;
     if (converting) {
       plan.refusal = ToStandard(*source, *target, dbase3, &how);
       if (plan.refusal != 0) std::memcpy(plan.refusedField, source->name, sizeof plan.refusedField);
@@ -308,11 +300,11 @@ int CopyRecordValues(ExportRun& run, DbfTable& out, const DbfExportPlan& plan, c
       }
     }
     if (f.how == kCopyStored && converting) {
-      if (from.type == 'C' && in.layout == kLayoutStandard) {
+      if (from.form == kFormPaddedText) {
         ConvertBytes(run, bytes, from.length);
-      } else if (from.type == 'C' && from.length > 2) {
+      } else if (from.form == kFormCountedText && from.length > 2) {
         ConvertBytes(run, bytes + 2, from.length - 2u);
-      } else if (from.type == 'V' || from.type == 'Q') {
+      } else if (from.form == kFormVarText) {
         const uint32_t used = varSet && from.length > 0 ? bytes[from.length - 1] : from.length;
         ConvertBytes(run, bytes, used < from.length ? used : from.length);
       }

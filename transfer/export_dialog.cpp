@@ -17,8 +17,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
 #include "engine/table_layout.h"
@@ -26,6 +24,8 @@
 #include "shell/answers.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/export.h"
 #include "transfer/table_charset.h"
 
@@ -64,9 +64,8 @@ struct DialogState {
 // HTML shows the text's fixed-width choice, disabled.
 int CheckSlot(int format) { return format == kExportHtml ? kExportText : format; }
 
-bool Sortable(const FieldDesc* f) {
-  return f && f->type != 'M' && f->type != 'G' && f->type != 'P' && f->type != '0';
-}
+// Memo references, objects and the null flags sort by nothing of their value.
+bool Sortable(const FieldDesc* f) { return f && HasTextValue(f->form) && !IsMemoForm(f->form); }
 
 void SetTwoCharacters(FarDialogItem& item, const char (&pair)[2]) {
   item.Data[0] = pair[0];

@@ -21,8 +21,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "commands/messages.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 #include "transfer/export_output.h"
 #include "transfer/export_values.h"
 

@@ -7,12 +7,13 @@
 // export_html.cpp, export_csv.cpp, export_dbf.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/dbf_table.h"
 #include "engine/file_rewrite.h"
 #include "engine/job_progress.h"
-#include "engine/record_selection.h"
+#include "engine/mark_bits.h"
 #include "shell/answers.h"
 
 // Characters of a column title, as many as the browse screen's.
@@ -47,6 +48,8 @@ struct TextConversion {
 
 // Converts a terminated text in place.
 void ConvertText(const TextConversion& conversion, char* text);
+// The same for text[0, n), which may hold zero bytes (a memo's text).
+void ConvertSpan(const TextConversion& conversion, char* text, size_t n);
 
 // How the CSV writer encodes its text.
 enum TextEncoding : uint8_t {
@@ -80,7 +83,9 @@ struct ExportJob {
   TextConversion conversion;            // titles and text values
   char charset[64] = {};                // HTML: the character set the document names, "" for none
   uint8_t encoding = kEncodeAsStored;   // CSV: TextEncoding
-  const uint32_t* pageChars = nullptr;  // CSV in UTF-8: the character of each byte (256; kPlatNoChar for none)
+  // CSV in UTF-8: the character of each byte (256; kPlatNoChar for none);
+  // null when the text is UTF-8 already (written as it is).
+  const uint32_t* pageChars = nullptr;
   bool isoDates = true;                 // CSV: D and T values in ISO form; false: through the masks
   uint32_t memoBound = kMemoBoundDefault;  // text, HTML: characters of a memo text at most
   // The table's compiled D and T masks while the job runs: text and HTML
@@ -95,6 +100,12 @@ struct ExportJob {
   bool keepCancelled = false;
   bool (*keepPart)(void* context, uint64_t records) = nullptr;
   void* context = nullptr;
+  // DBF: the code page of the text written (after the conversion), which the
+  // new table's mark names; 0 keeps the open table's mark. With
+  // dbfCodePageFile (the open table had a .cpg), or for UTF-8, which no mark
+  // names, a .cpg beside the new table names it too.
+  int dbfCodePage = 0;
+  bool dbfCodePageFile = false;
 };
 
 // What the box of a failed export says in place of its error code's line
@@ -109,6 +120,7 @@ struct ExportNote {
   unsigned version = 0;
   char name[kRewritePathMax] = {};
   char file[kRewritePathMax] = {};
+  int recovery = 0;  // PairRecovery of an earlier export to the target, put right first
 };
 
 // Writes the export. The outcome: kJobDone; kJobCancelled (count records

@@ -1,7 +1,7 @@
 // The writers' shared pieces.
 #include "transfer/export_output.h"
 
-#include "commands/messages.h"
+#include "shell/messages.h"
 #include "transfer/export_values.h"
 
 void ExportTitleText(const ExportRun& run, const ExportColumn& column, char* out) {
@@ -18,9 +18,10 @@ bool KeepCancelledPart(const ExportRun& run) {
 
 bool BeginExportStream(ExportRun& run, ExportStream& s) {
   if (!BeginValues(run)) return false;
-  if (RewriteBegin(s.rewrite, run.job.target) != kRewriteDone) {
+  if (const int begun = RewriteBegin(s.rewrite, run.job.target); begun != kRewriteDone) {
     EndValues(run);
-    FailExportFile(run, run.job.target, MCannotOpen);
+    if (begun == kRewriteOwnerRefused) FailExport(run, kErrOwnerRefused);
+    else FailExportFile(run, run.job.target, MCannotOpen);
     return false;
   }
   WriterBegin(s.writer, s.rewrite.file);

@@ -1,12 +1,12 @@
-// The pair replace. The copy of the old memo file is a rewrite of its own
-// (a new temporary name beside it), so putting it back is that rewrite's
-// commit and dropping it the rewrite's abandon.
+// The pair replace: a copy of the old memo file (a rewrite of its own, a
+// new temporary name beside it), then the engine's recoverable pair commit.
 #include "transfer/export_pair.h"
 
 #include <cstring>
 
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
+#include "engine/pair_commit.h"
 
 namespace {
 
@@ -41,22 +41,10 @@ int PairCommit(PairRewrite& p) {
     PairAbandon(p);
     return kPairFailed;
   }
-  if (RewriteCommit(p.memo) != kRewriteDone) {
-    RewriteAbandon(p.table);
-    if (hadMemo) RewriteAbandon(keep);
-    return kPairFailed;
-  }
-  if (RewriteCommit(p.table) == kRewriteDone) {
-    if (hadMemo) RewriteAbandon(keep);
-    return kPairDone;
-  }
-  // The table stayed old: its old memo file goes back (or the new one away).
   p.kept[0] = 0;
-  if (!hadMemo) return PlatFileDelete(p.memo.target) ? kPairFailed : kPairMixed;
-  PlatFileClose(keep.file);
-  if (PlatFileReplace(keep.temporary, keep.target)) return kPairFailed;
-  std::memcpy(p.kept, keep.temporary, sizeof p.kept);
-  return kPairMixed;
+  const int committed = CommitPair(p.table, p.memo, keep);
+  if (committed == kPairPending) std::memcpy(p.kept, keep.temporary, sizeof p.kept);
+  return committed == kPairCommitted ? kPairDone : committed == kPairPending ? kPairMixed : kPairFailed;
 }
 
 void PairAbandon(PairRewrite& p) {

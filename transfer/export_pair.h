@@ -1,12 +1,13 @@
 // Putting a new table and its new memo file in place of the old pair. Both
-// are complete, flushed and closed at their rewrites' temporary names; the
-// memo file replaces its target first and the table last, so a new table
-// never stands beside a memo file that is not its own. Before that, a copy
-// of the old memo file is kept beside it, so that a failed table replace can
-// put the old memo file back (by one more replace) and leave the old pair
-// byte for byte. The kept copy and every temporary file are removed, but for
-// one case: when that put-back fails too, the copy stays (its name in kept),
-// as the only copy of the old memo file.
+// are complete, flushed and closed at their rewrites' temporary names; a
+// copy of the old memo file is kept beside it, and the engine's pair commit
+// (engine/pair_commit.h) replaces the memo file first and the table last
+// under a commit record, so a crash between them is put right at the next
+// open or export. A failed table replace puts the old memo file back and
+// leaves the old pair byte for byte. The kept copy and every temporary file
+// are removed, but for one case: when that put-back fails too, the record
+// stands with the copy (its name in kept) and the new table, for the next
+// open or export to complete.
 #pragma once
 
 #include "engine/file_rewrite.h"
@@ -21,7 +22,7 @@ struct PairRewrite {
 enum PairCode : int {
   kPairDone = 0,    // the new pair stands
   kPairFailed = 1,  // the old pair stands as it was
-  kPairMixed = 2,   // the old table stands beside the new memo file, which could not be put back
+  kPairMixed = 2,   // the old table stands beside the new memo file until the record is recovered
 };
 
 int PairCommit(PairRewrite& p);

@@ -9,13 +9,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/number_text.h"
+#include "screen/code_page_mark.h"
+#include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
+#include "shell/run_recovery.h"
 #include "transfer/collation.h"
 #include "transfer/export.h"
 
@@ -50,6 +53,8 @@ uint8_t SeparatorByte(const Browser& b) {
 // A label of the code page the text is in, or "" when it has none known.
 void CharsetLabel(const Browser& b, char (&out)[64]) {
   out[0] = 0;
+  // UTF-8 text is written unconverted (ConversionOf).
+  if (Utf8View(b)) return (void)std::snprintf(out, sizeof out, "utf-8");
   if (!ExportIsWindows(b)) {
     const int page = PlatOemCodePage();
     std::snprintf(out, sizeof out, page == 866 ? "ibm866" : "IBM%d", page);
@@ -75,6 +80,8 @@ void CharsetLabel(const Browser& b, char (&out)[64]) {
 // the screen.
 TextConversion ConversionOf(const Browser& b) {
   TextConversion c;
+  // UTF-8 text is left in its own page: the byte conversions would garble it.
+  if (b.codeTableNumber == kCodeTableUtf8) return c;
   if (b.exportConversion == 1) {
     c.kind = b.charTable ? kConvertByTable : kConvertOemToAnsi;
     if (b.charTable) c.table = b.charTable->EncodeTable;
@@ -83,6 +90,17 @@ TextConversion ConversionOf(const Browser& b) {
     if (b.charTable) c.table = b.charTable->DecodeTable;
   }
   return c;
+}
+
+// The code page the exported text is in when it is not the one the open
+// table's mark names (0): the page of its .cpg when it is not converted, the
+// screen's OEM page after the conversion to it, else the page of the Windows
+// conversion or of the code table in use.
+int OutputCodePage(const Browser& b, const TextConversion& conversion) {
+  if (conversion.kind == kConvertNone) return b.tableCodePageFile ? b.tableCodePage : 0;
+  if (b.exportConversion == 2) return PlatOemCodePage();
+  return b.charTable ? CodePageOfTableName(b.charTable->TableName, sizeof b.charTable->TableName)
+                     : PlatAnsiCodePage();
 }
 
 // The version typed in the dialog for a DBF export, -1 for the table's own.
@@ -235,7 +253,8 @@ bool FillExportJob(Browser& b, ExportJob& job, ExportJobParts& parts) {
     static const uint8_t kEncodings[] = {kEncodeUtf8, kEncodeUtf8Bom, kEncodeAsStored};
     job.separator = kSeparators[b.exportCsvSeparator < 3 ? b.exportCsvSeparator : 0];
     job.encoding = kEncodings[b.exportEncoding < 3 ? b.exportEncoding : 0];
-    job.pageChars = parts.charset->chars;
+    // UTF-8 text goes out as it is.
+    job.pageChars = parts.charset->utf8 ? nullptr : parts.charset->chars;
     job.isoDates = b.exportMaskDates == 0;
     job.conversion = TextConversion{};
   }
@@ -243,6 +262,8 @@ bool FillExportJob(Browser& b, ExportJob& job, ExportJobParts& parts) {
   job.dateTimeMask = compiledMasks[kMaskDateTimeExport];
   job.dbfVersion = ChosenVersion(b);
   job.standardLayout = (b.flags & ExportStandardLayout) != 0;
+  job.dbfCodePage = OutputCodePage(b, job.conversion);
+  job.dbfCodePageFile = b.tableCodePageFile != 0;
   return true;
 }
 
@@ -290,6 +311,7 @@ void ExportFromChoices(Browser& b) {
   ExportNote note;
   const JobOutcome outcome = RunExport(b.table, job, &progress, &note);
   FreeExportJobParts(parts);
+  ReportExportRecovery(b, job.target, note.recovery);
   if (outcome.code == kJobDone)
     ExportCompletion(job.target, static_cast<uint32_t>(outcome.count), PlatTickCount() - start);
   else if (outcome.code == kJobCancelled && !question.asked)

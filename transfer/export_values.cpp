@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/checked_io.h"
 #include "engine/date_fields.h"
 #include "engine/engine_heap.h"
@@ -12,8 +11,7 @@
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/number_text.h"
-#include "engine/standard_forms.h"
-#include "engine/table_layout.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -24,26 +22,23 @@ constexpr double kLastDirectTime = 32503680000.0;
 
 bool IsCsv(const ExportRun& run) { return run.job.format == kExportCsv; }
 
-uint8_t FormOf(const ExportRun& run, const RunColumn& c) {
+uint8_t ReadingOf(const ExportRun& run, const RunColumn& c) {
   const FieldDesc* f = c.field;
-  if (f == nullptr) return kFormGeneral;
-  const bool system = run.table.layout != kLayoutStandard;
-  switch (f->type) {
-    case 'C':
-      return system && f->length >= 2 && run.job.conversion.kind == kConvertNone ? kFormCounted : kFormGeneral;
-    case 'N':
-      if (f->length == 8 && system) return kFormInt64;
-      return kFormDigits;
-    case 'F': return kFormDigits;
-    case 'D':
-      if (f->length < 8) return kFormGeneral;
-      if (IsCsv(run) && run.job.isoDates) return kFormIsoDate;
-      return run.table.dateMask != nullptr ? kFormMaskedDate : kFormGeneral;
-    case 'L': return f->length == 1 && (system || !HasStandardForm(*f)) ? kFormLogical : kFormGeneral;
-    case 'I': return system || !HasStandardForm(*f) ? kFormInt32 : kFormGeneral;
-    case 'Y': return system || !HasStandardForm(*f) ? kFormCurrency : kFormGeneral;
-    case 'B': return system && IsCsv(run) && f->length == 8 ? kFormTime : kFormGeneral;
-    default: return kFormGeneral;
+  if (f == nullptr) return kReadGeneral;
+  switch (f->form) {
+    case kFormCountedText:
+      return f->length >= 2 && run.job.conversion.kind == kConvertNone ? kReadCounted : kReadGeneral;
+    case kFormNumberText: return kReadDigits;
+    case kReadInt64: return kReadInt64;
+    case kFormDate:
+      if (f->length < 8) return kReadGeneral;
+      if (IsCsv(run) && run.job.isoDates) return kReadIsoDate;
+      return run.table.dateMask != nullptr ? kReadMaskedDate : kReadGeneral;
+    case kFormLogical: return f->length == 1 ? kReadLogical : kReadGeneral;
+    case kReadInt32: return kReadInt32;
+    case kReadCurrency: return kReadCurrency;
+    case kFormDoubleTime: return IsCsv(run) && f->length == 8 ? kReadTime : kReadGeneral;
+    default: return kReadGeneral;
   }
 }
 
@@ -124,7 +119,7 @@ std::string_view TextValue(ExportRun& run, const FieldDesc& f, char* out) {
   const DbfTable& t = run.table;
   // FieldText gives the characters in use of a counted value.
   uint32_t n = FieldText(t, out, false);
-  const bool counted = f.type == 'C' ? t.layout != kLayoutStandard : LengthBitSet(t, f);
+  const bool counted = f.form == kFormCountedText || (f.form == kFormVarText && LengthBitSet(t, f));
   // Blanks that pad the field are no part of the value; the text and HTML
   // lines never show blanks at a value's end.
   if (!counted || !IsCsv(run))
@@ -211,15 +206,14 @@ std::string_view MemoValue(ExportRun& run, const RunColumn& c, char* out) {
 
 uint8_t ValueKindOf(const FieldDesc* field) {
   if (field == nullptr) return kValueNone;
-  switch (field->type) {
-    case 'C': case 'V': case 'Q': return kValueText;
-    case 'D': return kValueDate;
-    case 'T': return kValueDateTime;
-    case 'L': return kValueLogical;
-    case 'M': return kValueMemo;
-    case 'G': case 'P': return kValueBinary;
-    default: return kValueNumber;
-  }
+  const FieldForm form = field->form;
+  if (IsTextForm(form)) return kValueText;
+  if (form == kFormDate) return kValueDate;
+  if (IsDateForm(form)) return kValueDateTime;
+  if (form == kFormLogical) return kValueLogical;
+  if (IsMemoForm(form)) return kValueMemo;
+  if (IsObjectForm(form)) return kValueBinary;
+  return kValueNumber;
 }
 
 bool BeginValues(ExportRun& run) {
@@ -228,7 +222,7 @@ bool BeginValues(ExportRun& run) {
   for (uint32_t i = 0; i < run.columnCount; ++i) memos |= run.columns[i].kind == kValueMemo;
   if (memos && run.job.memoBound + 1 > capacity) capacity = run.job.memoBound + 1;
   if (memos && IsCsv(run)) capacity = kMemoChunk > capacity ? kMemoChunk : capacity;
-  for (uint32_t i = 0; i < run.columnCount; ++i) run.columns[i].form = FormOf(run, run.columns[i]);
+  for (uint32_t i = 0; i < run.columnCount; ++i) run.columns[i].reading = ReadingOf(run, run.columns[i]);
   run.text = static_cast<char*>(EngineAlloc(capacity));
   const DbfTable& t = run.table;
   if (memos && t.memoFile != kNoFile && MemoBlockSizeUsable(t.memoKind, t.memoBlockSize))
@@ -250,8 +244,8 @@ int DirectValue(ExportRun& run, const RunColumn& c, char* out) {
   const DbfTable& t = run.table;
   const FieldDesc* f = c.field;
   const uint8_t* bytes = t.recordBuffer + f->offset;
-  switch (c.form) {
-    case kFormIsoDate: {
+  switch (c.reading) {
+    case kReadIsoDate: {
       DateTimeParts st;
       if (!StoredDate(bytes, &st)) return -1;
       const char iso[10] = {char(bytes[0]), char(bytes[1]), char(bytes[2]), char(bytes[3]), '-',
@@ -259,19 +253,19 @@ int DirectValue(ExportRun& run, const RunColumn& c, char* out) {
       std::memcpy(out, iso, sizeof iso);
       return sizeof iso;
     }
-    case kFormLogical: {
+    case kReadLogical: {
       const uint8_t v = bytes[0];
       const bool yes = v == 'T' || v == 't' || v == 'Y' || v == 'y';
       const bool no = v == 'F' || v == 'f' || v == 'N' || v == 'n';
       if (yes || no) out[0] = yes ? 'T' : 'F';
       return yes || no ? 1 : 0;
     }
-    case kFormInt32:
+    case kReadInt32:
       return static_cast<int>(
           FormatInt64(out, static_cast<int32_t>(static_cast<uint32_t>(LoadLe(bytes, 4, f->length))), 0));
-    case kFormInt64: return static_cast<int>(FormatInt64(out, static_cast<int64_t>(LoadLe(bytes, 8, f->length)), 0));
-    case kFormCurrency: return static_cast<int>(CurrencyText(static_cast<int64_t>(LoadLe(bytes, 8, f->length)), out));
-    case kFormTime: {
+    case kReadInt64: return static_cast<int>(FormatInt64(out, static_cast<int64_t>(LoadLe(bytes, 8, f->length)), 0));
+    case kReadCurrency: return static_cast<int>(CurrencyText(static_cast<int64_t>(LoadLe(bytes, 8, f->length)), out));
+    case kReadTime: {
       // Seconds from 1970 to 3000 as FieldText shows them; others the general way.
       const uint64_t bits = LoadLe(bytes, 8, 8);
       double seconds;
@@ -299,8 +293,8 @@ std::string_view ColumnValue(ExportRun& run, const RunColumn& c) {
   if (IsNullValue(t, *f)) return IsCsv(run) ? "" : "Null";
   const uint8_t* bytes = t.recordBuffer + f->offset;
   char* out = run.text;
-  switch (c.form) {
-    case kFormCounted: {
+  switch (c.reading) {
+    case kReadCounted: {
       uint32_t n = (uint32_t{bytes[0]} << 8) | bytes[1];
       if (n > f->length - 2u) n = f->length - 2u;
       if (n > kFieldTextSize - 1) n = kFieldTextSize - 1;
@@ -309,17 +303,17 @@ std::string_view ColumnValue(ExportRun& run, const RunColumn& c) {
         while (n > 0 && bytes[1 + n] == ' ') --n;
       return {reinterpret_cast<const char*>(bytes + 2), n};
     }
-    case kFormDigits: {
+    case kReadDigits: {
       const uint32_t w = f->length < kFieldTextSize - 1 ? f->length : kFieldTextSize - 1;
       return Trimmed(reinterpret_cast<const char*>(bytes), BeforeNul(bytes, w));
     }
-    case kFormMaskedDate: {
+    case kReadMaskedDate: {
       DateTimeParts st;
       if (!StoredDate(bytes, &st)) break;
       FormatDateTime(out, st, t.dateMask);
       return {out, static_cast<uint32_t>(std::strlen(out))};
     }
-    case kFormLogical:
+    case kReadLogical:
       if (!IsCsv(run)) break;
       [[fallthrough]];
     default: {
@@ -369,6 +363,6 @@ uint32_t WidestValue(ExportRun& run, const RunColumn& c) {
   run.table.currentField = c.field;
   const uint32_t shown = FieldDisplayWidth(run.table);
   // A 64-bit integer's lowest value has 20 characters.
-  if (c.field->type == 'N' && c.field->length == 8 && run.table.layout != kLayoutStandard) return 20;
+  if (c.field->form == kFormInt64) return 20;
   return shown;
 }

@@ -15,39 +15,40 @@
 
 enum ValueKind : uint8_t {
   kValueText,      // C, V, Q
-  kValueNumber,    // N, F, I, Y, B and anything else shown right-aligned
+  kValueNumber,    // N, F, I, Y, B numbers and times, and anything else shown right-aligned
   kValueDate,      // D
   kValueDateTime,  // T
   kValueLogical,   // L
   kValueMemo,      // M
-  kValueBinary,    // G, P: a reference into the memo file, written empty
+  kValueBinary,    // G, P, a dBase B: a binary object, written empty in CSV
   kValueNone,      // no field
 };
 
-// How a column's values are read. The forms other than kFormGeneral read the
-// record's bytes straight, for the types most tables are made of; each gives
-// exactly what the general path (FieldText and the kind's rules) gives.
-enum ValueForm : uint8_t {
-  kFormGeneral = 0,
-  kFormCounted,   // C of this system's layout, no conversion: the characters its count says
-  kFormDigits,    // N or F as text: the bytes without the blanks around them
-  kFormMaskedDate,  // D through a mask (text, HTML, CSV without ISO dates)
-  kFormIsoDate,   // D in ISO form (CSV); this and the later forms are DirectValue's
-  kFormLogical,   // L (T or F in CSV)
-  kFormInt32,     // I
-  kFormInt64,     // N of length 8 in this system's layout
-  kFormCurrency,  // Y: the integer in ten-thousandths
-  kFormTime,      // B of this system's layout: the local time of its seconds
+// How a column's values are read. The readings other than kReadGeneral read
+// the record's bytes straight, for the field forms most tables are made of;
+// each gives exactly what the general path (FieldText and the kind's rules)
+// gives.
+enum ValueReading : uint8_t {
+  kReadGeneral = 0,
+  kReadCounted,     // C of this system's layout, no conversion: the characters its count says
+  kReadDigits,      // N or F as text: the bytes without the blanks around them
+  kReadMaskedDate,  // D through a mask (text, HTML, CSV without ISO dates)
+  kReadIsoDate,     // D in ISO form (CSV); this and the later readings are DirectValue's
+  kReadLogical,     // L (T or F in CSV)
+  kReadInt32,       // I
+  kReadInt64,       // N of length 8 in this system's layout
+  kReadCurrency,    // Y: the integer in ten-thousandths
+  kReadTime,        // B of this system's layout: the local time of its seconds
 };
 
-// The kind of a field's values (null: kValueNone).
+// The kind of a field's values, by its stored form (null: kValueNone).
 uint8_t ValueKindOf(const FieldDesc* field);
 // True for the kinds a fixed-width text right-aligns.
 inline bool IsRightAligned(uint8_t kind) { return kind == kValueNumber; }
 
 // The run's buffers for the values: a text as long as a field text or the
 // memo bound, and a memo block; and each column's way of reading its values
-// (the common forms straight from the record's bytes). False without memory
+// (the common field forms straight from the record's bytes). False without memory
 // (the run failed).
 bool BeginValues(ExportRun& run);
 void EndValues(ExportRun& run);
@@ -64,11 +65,11 @@ inline bool IsNullValue(const DbfTable& t, const FieldDesc& f) {
 // The CSV writer's shortcut for the values that are digits and signs (I, Y,
 // N of length 8, an ISO date, a logical, a B time), which need neither
 // quotes nor encoding: the
-// value of a column of a direct form, not null, written into out
+// value of a column of a direct reading, not null, written into out
 // (kDirectRoom bytes); answers its length, or -1 when this value goes
 // through ColumnValue (a stored date or time that is none).
 inline constexpr uint32_t kDirectRoom = 32;
-inline bool HasDirectForm(const RunColumn& column) { return column.form >= kFormIsoDate; }
+inline bool HasDirectReading(const RunColumn& column) { return column.reading >= kReadIsoDate; }
 int DirectValue(ExportRun& run, const RunColumn& column, char* out);
 
 // The memo text of a column, a chunk at a time (CSV): Begin answers false

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/engine_heap.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 #include "transfer/export_values.h"
 #include "transfer/sort_keys.h"
 
@@ -201,7 +201,7 @@ bool ResolveColumns(ExportRun& run) {
   for (uint32_t i = 0; i < count; ++i) {
     const ExportColumn& c = run.job.columns[i];
     FieldDesc* field = c.field >= 0 ? FieldAt(run.table, static_cast<uint32_t>(c.field)) : nullptr;
-    if (values && field != nullptr && field->type == '0') continue;
+    if (values && field != nullptr && field->form == kFormNullFlags) continue;
     run.columns[run.columnCount++] = {&c, field, ValueKindOf(field), 0, 0};
   }
   return true;

@@ -32,7 +32,7 @@ struct RunColumn {
   const ExportColumn* column;
   FieldDesc* field;
   uint8_t kind;
-  uint8_t form;
+  uint8_t reading;  // ValueReading
   uint32_t width;
 };
 

@@ -10,12 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "screen/code_tables.h"
-#include "shell/host_calls.h"
-#include "shell/settings.h"
 #include "screen/progress_meter.h"
+#include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/import_job.h"
 #include "transfer/table_charset.h"
 #include "transfer/table_refresh.h"
@@ -51,7 +50,8 @@ bool RefusalsAccepted(void* context, const ImportRefusals& r) {
   for (; r.text[n] != 0 && n < 40; ++n) value[n] = static_cast<uint8_t>(r.text[n]) < 0x20 ? '.' : r.text[n];
   value[n] = 0;
   if (r.text[n] != 0) std::strcat(value, "...");
-  if ((b.flags & TableCodePage) && (r.field->type == 'C')) ToDisplay(b, value, nullptr);
+  if ((b.flags & TableCodePage) && (r.field->form == kFormCountedText || r.field->form == kFormPaddedText))
+    ToDisplay(b, value);
   char name[sizeof r.field->name + 1] = {};
   std::memcpy(name, r.field->name, sizeof r.field->name);
   char count[128], first[192];
@@ -87,12 +87,14 @@ CommandResult ImportRecords(Browser& b) {
     return kCommandNothing;
 
   const uint32_t start = RecordCount(b);
-  ImportJob job{path, LoadedMemoList(), b.fileName, RefusalsAccepted, &b};
+  ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
+  job.tableCodePage = b.tableCodePage;
   TableCharset charset;
   if (IsCsvName(path)) {
     TableCharsetOf(b, charset);
     job.kind = kImportCsv;
-    job.pageChars = charset.chars;
+    // A UTF-8 table takes UTF-8 text as it is.
+    job.pageChars = charset.utf8 ? nullptr : charset.chars;
     job.dateMask = compiledMasks[kMaskDateExport];
     job.dateTimeMask = compiledMasks[kMaskDateTimeExport];
   }

@@ -1,9 +1,9 @@
 // The import's shared pieces.
 #include "transfer/import_append.h"
 
-#include "commands/messages.h"
 #include "engine/checked_io.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/date_fields.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
+#include "shell/messages.h"
 #include "transfer/csv_reader.h"
 #include "transfer/import_append.h"
 #include "transfer/import_values.h"
@@ -71,16 +71,13 @@ bool NameIs(const FieldDesc& f, std::string_view name) {
   return true;
 }
 
-// The fields a value can go to: not the null flags, nor general and picture
-// fields and binary text, which have no text form; memo fields only with a
-// memo file that can be written.
+// The fields a value can go to: not the null flags, nor the binary objects,
+// which have no text form; memo fields only with a memo file that can be
+// written.
 bool TakesValues(const DbfTable& t, const FieldDesc& f) {
-  if (IsNullFlagsField(f)) return false;
-  switch (f.type) {
-    case 'G': case 'P': case 'Q': case '0': return false;
-    case 'M': return t.memoFile != kNoFile && !t.memoReadOnly;
-    default: return true;
-  }
+  if (IsNullFlagsField(f) || !HasTextValue(f.form)) return false;
+  if (IsMemoForm(f.form)) return t.memoFile != kNoFile && !t.memoReadOnly;
+  return true;
 }
 
 // A value's bytes in the table's code page, into out (size bytes with the
@@ -111,7 +108,7 @@ uint32_t MatchColumns(CsvImport& im) {
       if (taken) break;
       im.fieldOf[i] = f;
       ++matched;
-      im.memos = im.memos || f->type == 'M';
+      im.memos = im.memos || IsMemoForm(f->form);
       break;
     }
   }
@@ -126,7 +123,7 @@ bool StoreDateValue(CsvImport& im, char* text) {
     CompileMask("yyyy-mm-dd hh:mi:se", isoTime);
   }
   DbfTable& t = im.table;
-  const bool time = t.currentField->type == 'T';
+  const bool time = t.currentField->form != kFormDate;
   const size_t length = std::strlen(text);
   if (time && length == 19 && text[10] == 'T') text[10] = ' ';
   const uint8_t* masks[4] = {time ? isoTime : isoDate, time ? isoDate : nullptr,
@@ -176,14 +173,11 @@ bool StoreValue(CsvImport& im, FieldDesc& f, std::string_view value, char* text)
     return true;
   }
   if (!PageText(im, value, text, kFieldTextSize)) return false;
-  switch (f.type) {
-    case 'D': case 'T': return StoreDateValue(im, text);
-    case 'L': return StoreLogicalValue(t, text);
-    case 'B':
-      if (std::strlen(text) == 19 && text[10] == 'T') text[10] = ' ';
-      return StoreTextExactly(t, text);
-    default: return StoreTextExactly(t, text);
-  }
+  if (IsDateForm(f.form)) return StoreDateValue(im, text);
+  if (f.form == kFormLogical) return StoreLogicalValue(t, text);
+  // A date-time of seconds takes the ISO form with its T too.
+  if (f.form == kFormDoubleTime && std::strlen(text) == 19 && text[10] == 'T') text[10] = ' ';
+  return StoreTextExactly(t, text);
 }
 
 // The memo value of column i in the table's code page, in im.memo; false
@@ -224,7 +218,7 @@ void BuildRecord(CsvImport& im, Pass pass) {
     const std::string_view value = CsvValue(im.reader, i);
     char text[kFieldTextSize];
     bool held;
-    if (f->type == 'M') {
+    if (IsMemoForm(f->form)) {
       uint32_t length = 0;
       held = value.empty() || MemoText(im, value, &length);
       t.currentField = f;
@@ -257,7 +251,7 @@ Failure StoreMemos(CsvImport& im) {
   for (uint32_t i = 0; i < values; ++i) {
     FieldDesc* f = im.fieldOf[i];
     const std::string_view value = CsvValue(im.reader, i);
-    if (f == nullptr || f->type != 'M' || value.empty()) continue;
+    if (f == nullptr || !IsMemoForm(f->form) || value.empty()) continue;
     uint32_t length = 0;
     if (!MemoText(im, value, &length)) continue;  // refused in the trial: left empty
     t.currentField = f;

@@ -40,16 +40,23 @@
 //      records, and the outcome is kJobCancelled with nothing appended.
 //  I8. A write that failed because the disk is full says so, naming the
 //      file (the table or its memo file), instead of a damaged record.
+//  I9. When the two tables name different code pages (their marks or
+//      .cpg files), text values and memo texts are recoded into the open
+//      table's page; one with a character that page lacks is a refusal of
+//      I6 (memo texts are tried with the values), never stored as '?'.
 //  The CSV source (import_csv.cpp) keeps I1-I3 and I6-I8 the same way.
 #include "transfer/import_job.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
+#include "engine/table_code_page.h"
+#include "engine/table_layout.h"
+#include "shell/messages.h"
 #include "transfer/import_append.h"
 #include "transfer/import_csv.h"
 #include "transfer/import_values.h"
@@ -83,6 +90,7 @@ struct Import {
   FileRewrite scratch;     // the file each memo text passes through
   ImportRefusals refusals; // the values the open table cannot hold (I6)
   bool sourceMemoUnusable; // the source's memo file is there but cannot be read
+  TextRecode recode;       // from the source's code page into the open table's (I9)
   ImportSteps steps;
   bool diskFull;           // kTableFailed because the disk is full (I8)
   bool memoFailed;         // ... on the memo file
@@ -96,7 +104,7 @@ int MatchFields(Import& im) {
   for (const FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
     im.match[i] = 0;
     im.copy[i] = kCopyNone;
-    if (f->type == 'M' && !bothMemos) continue;
+    if (IsMemoForm(f->form) && !bothMemos) continue;
     for (int k = 0; k < im.source.fieldCount; ++k) {
       const FieldDesc& g = *im.sourceField[k];
       if (!SameName(*f, g) || f->type != g.type) continue;
@@ -107,6 +115,10 @@ int MatchFields(Import& im) {
       im.match[i] = 0;
       continue;
     }
+    // Text of another code page is recoded, never copied as bytes (I9).
+    const FieldDesc& g = *im.sourceField[im.match[i] - 1];
+    if (im.recode.active && im.copy[i] == kCopyBytes && IsTextForm(g.form))
+      im.copy[i] = kCopyText;
     ++matched;
     if (im.copy[i] == kCopyMemo) im.memos = true;
     if (im.copy[i] == kCopyText) im.texts = true;
@@ -122,6 +134,40 @@ void PutBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
   if (mask == 0 || t.nullFlags == nullptr) return;
   if (on) t.nullFlags[byte] |= mask;
   else t.nullFlags[byte] &= static_cast<uint8_t>(~mask);
+}
+
+void Refused(Import& im, uint32_t record, const FieldDesc* f, const char* text) {
+  ImportRefusals& r = im.refusals;
+  if (r.count++ != 0) return;
+  r.record = record;
+  r.field = f;
+  std::snprintf(r.text, sizeof r.text, "%s", text ? text : "");
+}
+
+enum RecodedMemoCode : int { kMemoRecoded, kMemoUnfit, kMemoUnread };
+
+// The source's current memo recoded into the open table's page: *memo gets
+// the source's text (EngineFree), *recoded (when given) its recoded form
+// (EngineFree) and *length its bytes. A memo of no text, or none, is
+// recoded as it is.
+int RecodedMemo(Import& im, uint8_t** memo, uint8_t** recoded, uint32_t* length = nullptr) {
+  *memo = nullptr;
+  if (recoded) *recoded = nullptr;
+  const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(im.source));
+  uint32_t size = 0, blockType = 1;
+  if (block == 0) return kMemoRecoded;
+  if (ReadMemoText(im.source, block, memo, &size, &blockType) != kMemoDone) return kMemoUnread;
+  // A picture's bytes are no text: they go as they are.
+  const size_t capacity = blockType == 1 ? RecodedCapacity(size) : size + 1;
+  auto* out = static_cast<char*>(EngineAlloc(capacity));
+  if (!out) return kMemoUnread;
+  long made = static_cast<long>(size);
+  if (blockType == 1) made = RecodeText(im.recode, reinterpret_cast<char*>(*memo), size, out, capacity, nullptr);
+  else std::memcpy(out, *memo, size);
+  if (made < 0 || !recoded) EngineFree(out);
+  else *recoded = reinterpret_cast<uint8_t*>(out);
+  if (length) *length = made < 0 ? 0 : static_cast<uint32_t>(made);
+  return made < 0 ? kMemoUnfit : kMemoRecoded;
 }
 
 // The new record in the open table's buffer: the source's deletion flag,
@@ -148,17 +194,24 @@ void BuildRecord(Import& im, uint32_t record) {
       std::memcpy(t.recordBuffer + f->offset, im.source.recordBuffer + g.offset, f->length);
     } else if (im.copy[i] == kCopyText && !null) {
       im.source.currentField = &g;
-      ImportRefusals& r = im.refusals;
       char text[kFieldTextSize];
-      if (!CopyValueAsText(t, im.source, text) && r.count++ == 0) {
-        r.record = record;
-        r.field = f;
-        std::memcpy(r.text, text, sizeof r.text);
-      }
+      if (!CopyValueAsText(t, im.source, im.recode, text)) Refused(im, record, f, text);
+    } else if (im.copy[i] == kCopyMemo && im.recode.active) {
+      im.source.currentField = &g;
+      uint8_t* memo = nullptr;
+      if (RecodedMemo(im, &memo, nullptr) == kMemoUnfit) Refused(im, record, f, reinterpret_cast<char*>(memo));
+      EngineFree(memo);
     }
     PutBit(t, f->nullByte, f->nullMask, null);
     PutBit(t, f->varByte, f->varMask, BitSet(im.source, g.varByte, g.varMask));
   }
+}
+
+// A memo the open table's memo file did not take (I8).
+Failure MemoFailed(Import& im) {
+  im.diskFull = PlatDiskFull();
+  im.memoFailed = true;
+  return kTableFailed;
 }
 
 // Copies the memo texts of the source record into the open table's memo
@@ -167,17 +220,27 @@ void BuildRecord(Import& im, uint32_t record) {
 Failure CopyMemos(Import& im) {
   int i = 0;
   for (FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
-    if (f->type != 'M' || im.match[i] == 0) continue;
+    if (!IsMemoForm(f->form) || im.match[i] == 0) continue;
     im.source.currentField = im.sourceField[im.match[i] - 1];
+    if (im.recode.active) {
+      // Recoded in memory (I9); one the page cannot hold was accepted as a
+      // refusal and stays empty.
+      uint8_t *memo = nullptr, *recoded = nullptr;
+      uint32_t length = 0;
+      const int code = RecodedMemo(im, &memo, &recoded, &length);
+      EngineFree(memo);
+      if (code == kMemoUnread) return kSourceFailed;
+      im.table.currentField = f;
+      const bool stored = code != kMemoRecoded || !recoded || StoreMemo(im.table, recoded, length) == kMemoDone;
+      EngineFree(recoded);
+      if (!stored) return MemoFailed(im);
+      continue;
+    }
     const int exported = ExportMemo(im.source, im.scratch.temporary, nullptr);
     if (exported == kMemoNoBlock) continue;
     if (exported != kMemoDone) return kSourceFailed;
     im.table.currentField = f;
-    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) {
-      im.diskFull = PlatDiskFull();
-      im.memoFailed = true;
-      return kTableFailed;
-    }
+    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) return MemoFailed(im);
   }
   return kNoFailure;
 }
@@ -231,8 +294,10 @@ Failure TryTexts(Import& im) {
 JobOutcome Append(Import& im, ImportNote& note, const JobProgress* progress) {
   FieldDesc* const savedField = im.table.currentField;
   const uint32_t start = im.table.header.recordCount;
-  BeginImportSteps(im.steps, progress, uint64_t{im.source.header.recordCount} * (im.texts ? 2 : 1));
-  if (im.texts) {
+  // Values copied as text, and memo texts recoded, are tried first (I6).
+  const bool trial = im.texts || (im.memos && im.recode.active);
+  BeginImportSteps(im.steps, progress, uint64_t{im.source.header.recordCount} * (trial ? 2 : 1));
+  if (trial) {
     const Failure tried = TryTexts(im);
     im.table.currentField = savedField;
     if (tried == kStopped) return {kJobCancelled, 0, 0};
@@ -245,7 +310,7 @@ JobOutcome Append(Import& im, ImportNote& note, const JobProgress* progress) {
   }
   MemoState initial{};
   if (im.memos &&
-      (RewriteBegin(im.scratch, im.job.scratchBeside, false) != kRewriteDone || !SaveMemoState(im.table, initial))) {
+      (ScratchBegin(im.scratch, im.job.scratchBeside) != kRewriteDone || !SaveMemoState(im.table, initial))) {
     RewriteAbandon(im.scratch);
     return {kJobFailed, kErrRecord, 0};
   }
@@ -280,7 +345,7 @@ JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress* p
   n = ImportNote{};
   if (job.kind == kImportCsv) return RunCsvImport(table, job, progress, n);
   Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false,
-            ImportSteps{}, false, false};
+            TextRecode{}, ImportSteps{}, false, false};
   if (OpenFailed(OpenTable(im.source, job.source, 1))) {
     CloseTable(im.source);
     n.sourceMessage = MCannotOpen;
@@ -301,6 +366,11 @@ JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress* p
     im.source.fieldCount = static_cast<uint16_t>(k);
     const int memo = OpenMemo(im.source, job.source, job.memoList);
     im.sourceMemoUnusable = memo == kMemoUnusable || memo == kMemoOpenNoMemory;
+    // The mark is read in the standard layout only, as the screen reads it.
+    DbfHeader header = im.source.header;
+    if (im.source.layout != kLayoutStandard) header.reservedEnd[0] = 0;
+    const NamedCodePage from = FindTableCodePage(job.source, header, PlatOemCodePage(), PlatAnsiCodePage());
+    PrepareRecode(&im.recode, from.page, job.tableCodePage);
     if (MatchFields(im) > 0) outcome = Append(im, n, progress);
   }
   EngineFree(im.match);

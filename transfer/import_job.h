@@ -41,9 +41,14 @@ struct ImportJob {
   // nothing (the outcome is then kJobCancelled). Null: true.
   bool (*acceptRefusals)(void* context, const ImportRefusals& refusals) = nullptr;
   void* context = nullptr;
+  // The code page the open table names (its mark or .cpg; 0 none). When the
+  // source names another one, text values and memo texts are recoded into
+  // it, and a value with a character it lacks is a refusal.
+  int tableCodePage = 0;
   uint8_t kind = kImportTable;         // ImportSource
   // CSV: the separator (0: the first line's own, ',' ';' or tab), the
-  // encoding, the table's code page (the character of each byte; for UTF-8),
+  // encoding, the table's code page (the character of each byte, for UTF-8
+  // text; null: the table's text is UTF-8 itself and takes it as it is),
   // and the masks D and T values may have besides the ISO forms (null: none).
   uint8_t separator = 0;
   uint8_t encoding = kCsvDetect;

@@ -6,32 +6,27 @@
 
 #include "engine/field_values.h"
 #include "engine/number_text.h"
-#include "engine/standard_forms.h"
-#include "engine/table_layout.h"
 
 namespace {
 
-// What a B field stores: a time in this system's layout, a double in a
-// Visual FoxPro table, a block reference in other standard tables.
-int TimeForm(const DbfTable& t) {
-  if (t.layout == kLayoutSystem) return 0;
-  return IsVisualFoxPro(t.header.version) ? 1 : 2;
-}
-
+// The same stored form, length and decimals. An ASCII number goes between
+// the two layouts as text all the same: the standard layout right-aligns it
+// and refuses what does not fit.
 bool SameForm(const DbfTable& table, const FieldDesc& f, const DbfTable& source, const FieldDesc& g) {
-  if (f.length != g.length || f.decimals != g.decimals) return false;
-  if (f.type == 'B') return TimeForm(table) == TimeForm(source);
-  return table.layout == source.layout || !HasStandardForm(f);
+  if (f.length != g.length || f.decimals != g.decimals || f.form != g.form) return false;
+  return table.layout == source.layout || f.form != kFormNumberText;
 }
 
-bool IsNumberType(uint8_t type) { return type == 'N' || type == 'F'; }
+// N and F, the system's binary N of length 8 too: a decimal number stored
+// with the field's decimals.
+bool IsDecimalNumber(FieldForm form) { return form == kFormNumberText || form == kFormInt64; }
 
-// text without blanks at its end, and for the numeric types at its start.
-void Trim(uint8_t type, char* text) {
+// text without blanks at its end, and for the numbers at its start.
+void Trim(FieldForm form, char* text) {
   size_t n = std::strlen(text);
   while (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';
-  if (!IsNumberType(type) && type != 'I' && type != 'B' && type != 'Y') return;
+  if (!IsNumberForm(form)) return;
   size_t skip = 0;
   while (text[skip] == ' ') ++skip;
   std::memmove(text, text + skip, n - skip + 1);
@@ -61,28 +56,12 @@ bool Refuse(DbfTable& table) {
   return false;
 }
 
-}  // namespace
-
-ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& source, const FieldDesc& g) {
-  if (IsNullFlagsField(f) || IsNullFlagsField(g)) return kCopyNone;
-  switch (f.type) {
-    case 'G': case 'P': case '0': return kCopyNone;
-    case 'M': return kCopyMemo;
-    default: break;
-  }
-  return SameForm(table, f, source, g) ? kCopyBytes : kCopyText;
-}
-
-bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
-  // A text that fills the whole buffer may have been cut: not carried.
-  if (FieldText(source, text, false) >= kFieldTextSize - 1) return Refuse(table);
-  return StoreTextExactly(table, text);
-}
-
-bool StoreTextExactly(DbfTable& table, char* text) {
-  const uint8_t type = table.currentField->type;
-  if (std::strlen(text) >= kFieldTextSize - 1) return Refuse(table);
-  Trim(type, text);
+// text (changed) trimmed, recoded when recode is given and active, stored
+// into the current field and read back: true when the field holds exactly
+// that value, else the field is cleared.
+bool StoreText(DbfTable& table, char* text, const TextRecode* recode) {
+  const FieldForm form = table.currentField->form;
+  Trim(form, text);
   if (text[0] == '\0') {
     ClearField(table);
     return true;
@@ -90,7 +69,13 @@ bool StoreTextExactly(DbfTable& table, char* text) {
   char number[kFieldTextSize];
   char padded[kFieldTextSize + 256];
   const char* stored = text;
-  if (IsNumberType(type)) {
+  char recoded[kFieldTextSize];
+  if (recode && recode->active && IsTextField(table)) {
+    // In the open table's page, or not at all.
+    if (RecodeText(*recode, text, std::strlen(text), recoded, sizeof recoded, nullptr) < 0) return Refuse(table);
+    stored = recoded;
+  }
+  if (IsDecimalNumber(form)) {
     // Stored with as many decimals as the field has (3.5 as 3.50 with two).
     const uint32_t want = table.currentField->decimals;
     uint32_t decimals = 0;
@@ -104,20 +89,42 @@ bool StoreTextExactly(DbfTable& table, char* text) {
   }
   // Integers and currency read back in their own form (7 as 7.0000): they
   // are compared as numbers too.
-  const bool asNumber = IsNumberType(type) || type == 'I' || type == 'Y';
-  if (asNumber && !IsNumberType(type)) {
+  const bool asNumber = IsDecimalNumber(form) || form == kFormInt32 || form == kFormCurrency;
+  if (asNumber && !IsDecimalNumber(form)) {
     uint32_t decimals = 0;
     if (!CanonicalNumber(text, number, &decimals)) return Refuse(table);
   }
   if (SetFieldText(table, stored) != kStoreDone) return Refuse(table);
   char back[kFieldTextSize];
   FieldText(table, back, false);
-  Trim(type, back);
+  Trim(form, back);
   if (asNumber) {
     char canonical[kFieldTextSize];
     uint32_t decimals = 0;
     if (!CanonicalNumber(back, canonical, &decimals) || std::strcmp(canonical, number) != 0) return Refuse(table);
     return true;
   }
-  return std::strcmp(back, text) == 0 || Refuse(table);
+  return std::strcmp(back, stored) == 0 || Refuse(table);
+}
+
+}  // namespace
+
+ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& source, const FieldDesc& g) {
+  // Objects point into another file or hold bytes of no text; the null flags
+  // are per table.
+  if (IsNullFlagsField(f) || IsNullFlagsField(g)) return kCopyNone;
+  if (!HasTextValue(f.form) || !HasTextValue(g.form)) return kCopyNone;
+  if (IsMemoForm(f.form)) return kCopyMemo;
+  return SameForm(table, f, source, g) ? kCopyBytes : kCopyText;
+}
+
+bool CopyValueAsText(DbfTable& table, const DbfTable& source, const TextRecode& recode, char* text) {
+  // A text that fills the whole buffer may have been cut: not carried.
+  if (FieldText(source, text, false) >= kFieldTextSize - 1) return Refuse(table);
+  return StoreText(table, text, &recode);
+}
+
+bool StoreTextExactly(DbfTable& table, char* text) {
+  if (std::strlen(text) >= kFieldTextSize - 1) return Refuse(table);
+  return StoreText(table, text, nullptr);
 }

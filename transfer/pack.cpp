@@ -7,11 +7,10 @@
 
 #include <cstdio>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "screen/progress_meter.h"
 #include "shell/host_calls.h"
-#include "shell/settings.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/pack_job.h"
 #include "transfer/table_info.h"
 #include "transfer/table_refresh.h"
@@ -39,7 +38,7 @@ void ShowReport(uint32_t removed, uint32_t kept) {
 // A table left without records: the information dialog offers a first one.
 CommandResult AfterEmptied(Browser& b) {
   if (TableInfoDialog(b) > -2) return kCommandClose;
-  if (AppendRecordAndCount(b.table) != kRecordOk) {
+  if (AppendBlankRecord(b.table) != kRecordOk) {
     ReportError(b, kErrRecord);
     return kCommandClose;
   }
@@ -51,7 +50,7 @@ CommandResult AfterEmptied(Browser& b) {
 
 CommandResult PackTable(Browser& b) {
   if (!Confirmed()) return kCommandNothing;
-  const PackJob job{b.fileName, static_cast<uint8_t>(b.readOnly), LoadedMemoList()};
+  const PackJob job{b.fileName, static_cast<uint8_t>(b.readOnly), loadedMemoList};
   const JobProgress progress = ScreenJobProgress(b);
   PackResult result;
   const JobOutcome outcome = RunPack(b.table, job, &progress, &result);

@@ -32,7 +32,6 @@
 
 #include <cstring>
 
-#include "commands/messages.h"
 #include "engine/buffered_writer.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
@@ -40,6 +39,7 @@
 #include "engine/memo_file.h"
 #include "engine/table_create.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ Rebuilt WriteRebuilt(const DbfTable& source, const FileRewrite& rewrite, const J
   if (result.code == kJobDone) {
     copy.header.recordCount = counts.kept;
     FlushHeader(copy);
-    if (copy.headerChanged != 0 || !PlatFileFlush(copy.file)) result = {kJobFailed, kErrWrite};
+    if (copy.headerChanged != 0 || !SyncTable(copy)) result = {kJobFailed, kErrWrite};
   }
   // Nothing left for the close to write: the header is written or the file
   // is abandoned anyway.
@@ -169,8 +169,8 @@ JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progr
   PackResult counts{};
   JobOutcome outcome{};
   FileRewrite rewrite{};
-  if (RewriteBegin(rewrite, job.path, false) != kRewriteDone) {
-    outcome = {kJobRefused, kErrOpen, 0};
+  if (const int begun = RewriteBegin(rewrite, job.path, false); begun != kRewriteDone) {
+    outcome = {kJobRefused, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen, 0};
   } else if (const Rebuilt rebuilt = WriteRebuilt(table, rewrite, progress, counts); rebuilt.code != kJobDone) {
     RewriteAbandon(rewrite);
     outcome = {rebuilt.code, rebuilt.error, 0};

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/table_layout.h"
+#include "engine/dbf_table.h"
 
 namespace {
 
@@ -38,10 +38,8 @@ void PutOrderedDouble(const uint8_t* stored, uint8_t* out) {
 
 uint32_t Capped(uint32_t n) { return n < kKeyBytesMax ? n : kKeyBytesMax; }
 
-bool IsEightByteNumber(const FieldDesc& f) {
-  return f.type == 'B' || f.type == 'I' || f.type == 'Y' || f.type == 'N' || f.type == 'F' ||
-         (f.type == 'T' && f.length == 8);
-}
+// Numbers and binary date-times take an ordered 8-byte slot.
+bool IsEightByteNumber(const FieldDesc& f) { return IsNumberForm(f.form) || f.form == kFormJulianTime; }
 
 // The bytes of a text key through the ranks of an alphabet.
 void Rank(const uint8_t* ranks, uint8_t* bytes, uint32_t n) {
@@ -82,34 +80,23 @@ int64_t KeyNumber(const uint8_t* text, uint32_t length, uint8_t decimals) {
 
 uint32_t KeySlotWidth(const FieldDesc& f) {
   if (IsEightByteNumber(f)) return 8;
-  if (f.type == 'C') return Capped(f.length < 2 ? 0 : f.length - 2u) + 2;
+  if (f.form == kFormCountedText) return Capped(f.length < 2 ? 0 : f.length - 2u) + 2;
   return Capped(f.length);
 }
 
 void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, const uint8_t* ranks, uint8_t* out) {
   const uint8_t* p = table.recordBuffer + f.offset;
   const uint32_t width = KeySlotWidth(f);
-  // A standard table keeps C without count bytes and N of length 8 as text,
-  // and B outside Visual FoxPro is a block number in text.
-  const bool standard = table.layout == kLayoutStandard;
-  switch (f.type) {
-    case 'B':
-      if (standard && !IsVisualFoxPro(table.header.version)) std::memcpy(out, p, width);
-      else PutOrderedDouble(p, out);
+  switch (f.form) {
+    case kFormDouble: case kFormDoubleTime: PutOrderedDouble(p, out); break;
+    case kFormInt32: PutOrderedInt(static_cast<int32_t>(LoadLe(p, 4)), out); break;
+    case kFormInt64: case kFormCurrency: PutOrderedInt(static_cast<int64_t>(LoadLe(p, 8)), out); break;
+    case kFormNumberText: PutOrderedInt(KeyNumber(p, f.length, f.decimals), out); break;
+    case kFormJulianTime:
+      PutBigEndian(LoadLe(p, 4), 4, out);
+      PutBigEndian(LoadLe(p + 4, 4), 4, out + 4);
       break;
-    case 'I': PutOrderedInt(static_cast<int32_t>(LoadLe(p, 4)), out); break;
-    case 'Y': PutOrderedInt(static_cast<int64_t>(LoadLe(p, 8)), out); break;
-    case 'N':
-    case 'F':
-      if (f.type == 'N' && f.length == 8 && !standard) PutOrderedInt(static_cast<int64_t>(LoadLe(p, 8)), out);
-      else PutOrderedInt(KeyNumber(p, f.length, f.decimals), out);
-      break;
-    case 'C': {
-      if (standard) {
-        std::memcpy(out, p, width);
-        if (ranks) Rank(ranks, out, width);
-        break;
-      }
+    case kFormCountedText: {
       const uint32_t chars = width - 2;
       uint32_t used = f.length < 2 ? 0 : (uint32_t{p[0]} << 8) | p[1];
       if (used > f.length - 2u) used = f.length - 2u;
@@ -121,17 +108,14 @@ void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, cons
       out[chars + 1] = f.length < 2 ? 0 : p[1];
       break;
     }
-    case 'V':
+    case kFormPaddedText:
+    case kFormVarText:
       std::memcpy(out, p, width);
       if (ranks) Rank(ranks, out, width);
       break;
     default:
-      if (f.type == 'T' && f.length == 8) {
-        PutBigEndian(LoadLe(p, 4), 4, out);
-        PutBigEndian(LoadLe(p + 4, 4), 4, out + 4);
-      } else {
-        std::memcpy(out, p, width);
-      }
+      // Text shown as stored: its bytes.
+      std::memcpy(out, p, width);
       break;
   }
   if (descending)

@@ -4,16 +4,17 @@
 // entry (every slot, then the record number big-endian) orders records key
 // by key with equal keys in record-number order in either direction.
 //
-// Value orders: B as doubles in a total order (NaN after every number and
-// equal to any other NaN, -0 equal to +0); I, Y and N of length 8 as signed
-// 64-bit integers; N and F as the number a terminated copy of their bytes
-// reads as, scaled by the decimals (saturating at the 64-bit limits); T of
-// length 8 by its day word, then its milliseconds word, both unsigned; C by
-// its characters in use blank-padded to the field, the count bytes deciding
-// only between equal characters; every other type by its stored bytes. The
-// bytes of C and V keys may go through a table of ranks first (an alphabet's
-// order, letter case ignored: collation.h). Only the first 255 bytes of a
-// longer field take part.
+// Value orders, by the field's stored form: a B double as doubles in a total
+// order (NaN after every number and equal to any other NaN, -0 equal to +0);
+// I, Y and the system's N of length 8 as signed 64-bit integers; ASCII N
+// and F as the number a terminated copy of their bytes reads as, scaled by
+// the decimals (saturating at the 64-bit limits); T of length 8 by its day
+// word, then its milliseconds word, both unsigned; the system's C by its
+// characters in use blank-padded to the field, the count bytes deciding only
+// between equal characters; every other form (a standard table's C among
+// them) by its stored bytes. The bytes of text keys (C, V, Q) may go through
+// a table of ranks first (an alphabet's order, letter case ignored:
+// collation.h). Only the first 255 bytes of a longer field take part.
 #pragma once
 
 #include <cstdint>

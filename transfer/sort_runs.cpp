@@ -51,23 +51,12 @@ bool FailFile(SortRuns& s, const char* name, bool diskFull) {
 }
 
 bool OpenSpillFiles(SortRuns& s) {
-  int n = 0;
   for (int f = 0; f < 2; ++f) {
-    for (;; ++n) {
-      if (n == 100) return FailFile(s, s.spillName[f], false);
-      const int length = std::snprintf(s.spillName[f], kRewritePathMax, "%s.~s%d", s.besidePath, n);
-      if (length < 0 || length >= kRewritePathMax) return FailFile(s, s.besidePath, false);
-      if (!PlatFileExists(s.spillName[f])) break;
-    }
-    ++n;
     // Random access: the merge reads its inputs a few kilobytes at a time from
     // many places, and a read-ahead window would fetch far more than that.
-    s.spill[f] = PlatFileOpen(s.spillName[f], kFileRead | kFileWrite | kCreateAlways | kRandomAccess);
-    if (s.spill[f] == kNoFile) {
-      FailFile(s, s.spillName[f], false);
-      s.spillName[f][0] = 0;
-      return false;
-    }
+    s.spill[f] = CreateTemporary(s.besidePath, "s", kFileRead | kFileWrite | kRandomAccess, s.spillName[f]);
+    // None made: the file it was to stand beside names the place.
+    if (s.spill[f] == kNoFile) return FailFile(s, s.besidePath, false);
   }
   return true;
 }

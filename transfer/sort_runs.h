@@ -64,7 +64,8 @@ struct SortRuns {
   bool diskFull;            // kSortIoError: because the disk is full
 };
 
-// besidePath names the file the spill files go beside (name + ".~s0", ...).
+// besidePath names the file the spill files go beside (temporary names with
+// the tag "s", engine/temporary_files.h).
 int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, const char* besidePath);
 int SortAdd(SortRuns& s, const uint8_t* entry);
 // Ends the input: afterwards SortNext hands the entries out in order.

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/table_charset.h"
 
 namespace {
@@ -30,7 +30,7 @@ constexpr int kMemoNameWidth = 20;
 void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
   char name[sizeof field.name + 1] = {};
   std::memcpy(name, field.name, sizeof field.name);
-  if (b.flags & TableCodePage) ToDisplay(b, name, nullptr);
+  if (b.flags & TableCodePage) ToDisplay(b, name);
   char type[kTypeTextSize];
   b.table.currentField = const_cast<FieldDesc*>(&field);
   FieldTypeText(b.table, type);
@@ -41,9 +41,11 @@ void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
 // longer than its cells keeps its end (the extension), after "..".
 void MemoLine(const DbfTable& t, char* line, size_t size) {
   const char* name = Msg(MInfoNoMemoFile);
+  char shown[kPathMax];
   if (t.memoFile != kNoFile && t.memoPath != nullptr) {
-    name = t.memoPath;
-    for (const char* p = t.memoPath; *p != '\0'; ++p)
+    PlatShownName(t.memoPath, shown, sizeof shown);
+    name = shown;
+    for (const char* p = shown; *p != '\0'; ++p)
       if (*p == '/' || *p == '\\') name = p + 1;
   }
   size_t length = std::strlen(name);
@@ -102,7 +104,7 @@ int TableInfoDialog(Browser& b) {
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   PlaceText(items[1], 6, 2, line);
   std::snprintf(line, sizeof line, "%-22s%2u/%02u/%04u", Msg(MInfoUpdate), h.updateDay, h.updateMonth,
-                1900u + h.updateYear);
+                static_cast<unsigned>(UpdateYear(h, b.table.layout)));
   PlaceText(items[2], 6, 3, line);
   std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoFlags), Msg(h.tableFlags ? MYes : MNo));
   PlaceText(items[3], 6, 4, line);

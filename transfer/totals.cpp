@@ -1,5 +1,6 @@
 // Column totals (F6) on the browse screen: the totals job (totals_job.h) over
-// the numeric shown columns (N, F, I, B, Y) and the marked records (deleted
+// the shown columns of a number form (N, F, I, Y, B holding a double; a
+// dBase B is a block reference and no number) and the marked records (deleted
 // ones included), its sums shown in a host menu, one line per column. A sum
 // that overflowed shows an overflow text instead of a wrapped number. Every
 // total is formatted into its 21 cells: a text the field's rule makes longer
@@ -11,14 +12,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/messages.h"
-#include "commands/report_error.h"
 #include "engine/field_values.h"
 #include "engine/number_text.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "shell/host_calls.h"
+#include "shell/messages.h"
+#include "shell/report_error.h"
 #include "transfer/totals_job.h"
 
 namespace {
@@ -28,21 +29,17 @@ constexpr int kGeneralDigits = 14;  // %g precision of a B total with 0 decimals
 constexpr int kMaxGeneralDigits = 15;
 constexpr int kMaxFixedDecimals = 20;
 
-bool IsNumericType(uint8_t type) {
-  return type == 'N' || type == 'F' || type == 'I' || type == 'B' || type == 'Y';
-}
-
 int Clamp(int value, int high) { return value < high ? value : high; }
 
 // The text of a total at most kTotalWidth characters long, right-aligned.
-void FormatTotal(const DbfTable& table, const ColumnSum& c, char out[kTotalWidth + 1]) {
+void FormatTotal(const ColumnSum& c, char out[kTotalWidth + 1]) {
   const FieldDesc& f = *c.field;
   char text[96];
   double value = 0;      // the total as a number, for the short form
   bool shortForm = false;
   if (c.overflow) {
     std::snprintf(text, sizeof text, "%*s", kTotalWidth, Msg(MTotalOverflow));
-  } else if (f.type == 'B') {
+  } else if (f.form == kFormDouble || f.form == kFormDoubleTime) {
     const int digits = f.decimals == 0 ? kGeneralDigits : Clamp(f.decimals, kMaxGeneralDigits);
     std::snprintf(text, sizeof text, "%*.*g", kTotalWidth, digits, c.total.real);
     value = c.total.real;
@@ -50,10 +47,10 @@ void FormatTotal(const DbfTable& table, const ColumnSum& c, char out[kTotalWidth
     std::snprintf(text, sizeof text, "%*.*f", kTotalWidth, Clamp(f.decimals, kMaxFixedDecimals), c.total.real);
     value = c.total.real;
   } else {
-    // I sums carry no decimals, Y four, N of length 8 its stored integer
-    // (in the system's layout; a standard table's N is always text).
-    const bool binary = f.type == 'I' || (f.type == 'N' && f.length == 8 && table.layout == kLayoutSystem);
-    const uint8_t decimals = f.type == 'Y' ? 4 : binary ? 0 : f.decimals;
+    // Binary integers (I, the system's N of length 8) carry no decimals,
+    // Y four.
+    const bool binary = f.form == kFormInt32 || f.form == kFormInt64;
+    const uint8_t decimals = f.form == kFormCurrency ? 4 : binary ? 0 : f.decimals;
     value = static_cast<double>(c.total.integer) * std::pow(10.0, -static_cast<double>(decimals));
     char scaled[kScaledTextSize];
     shortForm = decimals > kMaxFixedDecimals;
@@ -74,9 +71,9 @@ void ShowTotals(Browser& b, const ColumnDesc* const* columns, const ColumnSum* s
     char title[sizeof columns[i]->title];
     std::memcpy(title, columns[i]->title, sizeof title);
     title[sizeof title - 1] = 0;
-    if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+    if (b.flags & TableCodePage) ToDisplay(b, title);
     char total[kTotalWidth + 1];
-    FormatTotal(b.table, sums[i], total);
+    FormatTotal(sums[i], total);
     std::snprintf(items[i].Text, sizeof items[i].Text, "%-*s%s", titleWidth, title, total);
   }
   items[0].Selected = 1;
@@ -96,7 +93,7 @@ void ColumnTotals(Browser& b) {
   int titleWidth = 0;
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next) {
     const FieldDesc* f = FieldAt(b.table, static_cast<uint32_t>(c->fieldIndex));
-    if (!f || !IsNumericType(f->type)) continue;
+    if (!f || !IsNumberForm(f->form)) continue;
     ++count;
     const int length = static_cast<int>(strnlen(c->title, sizeof c->title));
     if (length > titleWidth) titleWidth = length;
@@ -116,7 +113,7 @@ void ColumnTotals(Browser& b) {
   int i = 0;
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next) {
     const FieldDesc* f = FieldAt(b.table, static_cast<uint32_t>(c->fieldIndex));
-    if (!f || !IsNumericType(f->type)) continue;
+    if (!f || !IsNumberForm(f->form)) continue;
     columns[i] = c;
     fields[i++] = c->fieldIndex;
   }

@@ -2,7 +2,7 @@
 // the selection.
 #include "transfer/totals_job.h"
 
-#include "commands/messages.h"
+#include "shell/messages.h"
 
 JobOutcome RunTotals(DbfTable& table, const TotalsJob& job, const JobProgress*, ColumnSum* sums) {
   for (uint32_t i = 0; i < job.count; ++i)

@@ -9,10 +9,10 @@
 #include "engine/dbf_table.h"
 #include "engine/field_values.h"
 #include "engine/job_progress.h"
-#include "engine/record_selection.h"
+#include "engine/mark_bits.h"
 
 struct TotalsJob {
-  const int16_t* fields = nullptr;  // 0-based numbers of the fields to sum (N, F, I, B, Y)
+  const int16_t* fields = nullptr;  // 0-based numbers of the fields to sum (IsNumberForm)
   uint32_t count = 0;
   RecordSelection selection;        // the records summed, deleted ones included
 };

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "engine/engine_heap.h"
+#include "run/redraw.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
-#include "screen/redraw.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
 #include "screen/title.h"

@@ -2,7 +2,7 @@
 // each subject timed against its yardstick in pairs, alternately (yardstick,
 // then subject), the medians and their ratio printed:
 //   1. a search that finds nothing, all columns, not case-sensitive
-//      (NextTextMatch from record 1), against a plain C loop that reads the
+//      (the search job from record 1), against a plain C loop that reads the
 //      same records and tests each one's bytes for the key, upper-cased
 //      through a table;
 //   2. marking every record that matches a key some records hold
@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "commands/search.h"
+#include "screen/code_tables.h"
 #include "commands/wildcard.h"
 #include "engine/engine_heap.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
-#include "screen/rows.h"
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
 #include "shell/browser.h"
@@ -165,8 +165,10 @@ int main(int argc, char** argv) {
   Pairs("no match, all columns, not case-sensitive", pairs,
         [&] { loopHits = PlainLoop(b.table, path.c_str(), upperKey.c_str()); },
         [&] {
-          int field = -1;
-          searchHits = NextTextMatch(b, kSearchAll, &field);
+          SearchJob job;
+          FillSearchJob(b, kSearchAll, job);
+          FindNextMatch(b.table, MarksOf(b), job, nullptr);
+          searchHits = job.foundRecord;
         });
   std::printf("  records found: loop %u, search %u\n", loopHits, searchHits);
 

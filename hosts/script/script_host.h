@@ -64,7 +64,7 @@ struct ScriptStep {
 };
 
 // What the plug-in's editor call should do: replace the file's text (UTF-8,
-// written in OEM) and save, or close without saving.
+// written in the file's code page) and save, or close without saving.
 struct ScriptEdit {
   std::string text;
   bool save = false;
@@ -77,7 +77,8 @@ struct ScriptEditorCall {
   std::string original;  // the file's text when the editor opened (UTF-8)
   uint32_t flags = 0;
   int answer = 0;        // what Editor answered (1 saved changed, 2 not)
-  int missing = 0;       // characters of the edit the OEM code page lacks
+  int missing = 0;       // characters of the edit the file's code page lacks
+  int codePage = 0;      // the code page the host edited the file in (0: the OEM page)
 };
 
 struct Script {

@@ -1,11 +1,12 @@
-// The external editor on a UTF-8 copy of an OEM text file (see
-// editor_bridge.h). Invariants:
+// The external editor on a UTF-8 copy of a text file (see editor_bridge.h).
+// Invariants:
 //  1. The OEM file is only ever replaced whole (written beside it, then put
 //     in its place), and only with a text the user saved changed.
 //  2. The UTF-8 copy is removed only when its text is in the OEM file, was
 //     discarded by the user, or never changed.
 #include "hosts/terminal/editor_bridge.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,8 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
-#include "hosts/terminal/text_codec.h"
+#include "hosts/core/page_text.h"
 
 namespace {
 
@@ -50,15 +53,21 @@ bool ReadOemFile(PlatHeap heap, const char* oemPath, Bytes* out) {
   return ok;
 }
 
-// Writes the OEM text beside the file, then puts it in the file's place.
+// Writes the OEM text beside the file (a new temporary file, never through a
+// link, with the file's owner and mode), then puts it in the file's place.
 bool WriteOemFile(const char* oemPath, const uint8_t* data, size_t size) {
-  char temporary[kHostPathMax + 16];
-  std::snprintf(temporary, sizeof temporary, "%s.~edit", oemPath);
-  const PlatFile file = PlatFileOpen(temporary, kFileWrite | kCreateAlways);
+  char temporary[kHostPathMax + 32];
+  PlatFile file = kNoFile;
+  bool taken = true;
+  for (int n = 0; file == kNoFile && taken && n < 100; ++n) {
+    if (!PlatTemporaryName(oemPath, "e", n, temporary, sizeof temporary)) return false;
+    file = PlatFileCreateNew(temporary, kFileWrite, &taken);
+  }
   if (file == kNoFile) return false;
+  const int access = PlatFileKeepAccess(file, oemPath);
   uint32_t done = 0;
-  bool ok = size == 0 || (PlatFileWrite(file, data, static_cast<uint32_t>(size), &done) &&
-                          done == size);
+  bool ok = (access == kAccessKept || access == kAccessNoModel) &&
+            (size == 0 || (PlatFileWrite(file, data, static_cast<uint32_t>(size), &done) && done == size));
   ok = PlatFileFlush(file) && ok;
   PlatFileClose(file);
   if (ok) ok = PlatFileReplace(temporary, oemPath);
@@ -105,7 +114,7 @@ bool ReadNativeFile(PlatHeap heap, const char* path, Bytes* out) {
 void NameFromTitle(const char* oemTitle, char* out, size_t capacity) {
   char utf8[256];
   const size_t titleLength = oemTitle != nullptr ? std::strlen(oemTitle) : 0;
-  size_t length = OemToUtf8Text(reinterpret_cast<const uint8_t*>(oemTitle != nullptr ? oemTitle : ""),
+  size_t length = PageToUtf8Text(0, reinterpret_cast<const uint8_t*>(oemTitle != nullptr ? oemTitle : ""),
                                 titleLength < 64 ? titleLength : 64, utf8, sizeof utf8 - 1);
   if (length > sizeof utf8 - 1) length = 0;
   utf8[length] = 0;
@@ -168,7 +177,7 @@ void Pause(EditorBridge* bridge) {
 enum LostChoice { kChooseEditAgain, kChooseStore, kChooseDiscard };
 
 LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
-                                  const Utf8ToOemResult& converted) {
+                                  const Utf8ToPageResult& converted, int codePage) {
   int line = 1;
   for (size_t i = 0; i < converted.firstBad; ++i) line += utf8.data[i] == '\n';
   for (;;) {
@@ -176,7 +185,7 @@ LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
                  "\ntabulor: %zu character(s) of the edited text are not in code page %d\n"
                  "(the first on line %d).\n"
                  "[E]dit again, [S]tore them as '?', or [D]iscard the changes? ",
-                 converted.unconvertible, PlatOemCodePage(), line);
+                 converted.unconvertible, codePage != 0 ? codePage : PlatOemCodePage(), line);
     std::fflush(bridge->promptOut);
     char answer[64];
     if (std::fgets(answer, sizeof answer, bridge->promptIn) == nullptr) return kChooseDiscard;
@@ -189,13 +198,40 @@ LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
   }
 }
 
+constexpr char kEditFolder[] = "tabulor-edit-";
+constexpr char kKeptFolder[] = "tabulor-kept-";
+
+const char* TemporaryRoot() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp ? tmp : "/tmp";
+}
+
+// A copy that is kept for the user goes to a folder of a name the removal
+// of leftovers never takes; answers its path there (the old one when the
+// folder cannot be renamed).
+std::string KeepCopyFolder(const char* copyPath) {
+  const std::string copy = copyPath;
+  const size_t slash = copy.rfind('/');
+  const size_t name = copy.rfind(kEditFolder, slash);
+  if (slash == std::string::npos || name == std::string::npos) return copy;
+  std::string kept = copy.substr(0, name) + kKeptFolder + "XXXXXX";
+  if (mkdtemp(kept.data()) == nullptr) return copy;
+  const std::string keptCopy = kept + copy.substr(slash);
+  if (rename(copyPath, keptCopy.c_str()) != 0) {
+    rmdir(kept.c_str());
+    return copy;
+  }
+  rmdir(copy.substr(0, slash).c_str());
+  return keptCopy;
+}
+
 enum Outcome { kUnchanged, kStored, kEditAgain, kKept };
 
 // Takes the copy back after the editor ended well: stores it in the OEM file
 // when its text differs from the original OEM text (asking first about
 // characters the code page lacks). A byte-order mark is not text.
 Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath,
-                 const Bytes& originalOem) {
+                 const Bytes& originalOem, int codePage) {
   Bytes edited;
   if (!ReadNativeFile(bridge->heap, copyPath, &edited)) return kUnchanged;  // removed by the user
   Outcome outcome = kKept;  // when there is no memory to convert it in
@@ -203,13 +239,13 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
   if (oem != nullptr) {
     const size_t bom =
         edited.size >= 3 && std::memcmp(edited.data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    const Utf8ToOemResult converted = Utf8ToOemText(
-        reinterpret_cast<const char*>(edited.data) + bom, edited.size - bom, oem, edited.size);
+    const Utf8ToPageResult converted = Utf8ToPageText(
+        codePage, reinterpret_cast<const char*>(edited.data) + bom, edited.size - bom, oem, edited.size);
     const bool same = converted.unconvertible == 0 && converted.length == originalOem.size &&
                       std::memcmp(oem, originalOem.data, originalOem.size) == 0;
     const LostChoice choice = converted.unconvertible == 0
                                   ? kChooseStore
-                                  : AskAboutLostCharacters(bridge, edited, converted);
+                                  : AskAboutLostCharacters(bridge, edited, converted, codePage);
     if (same || choice == kChooseDiscard) {
       outcome = kUnchanged;
     } else if (choice == kChooseEditAgain) {
@@ -221,8 +257,9 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
   }
   Release(bridge->heap, &edited);
   if (outcome == kKept) {
+    const std::string kept = KeepCopyFolder(copyPath);
     std::fprintf(bridge->promptOut,
-                 "\ntabulor: the edited text could not be stored; it is kept in %s\n", copyPath);
+                 "\ntabulor: the edited text could not be stored; it is kept in %s\n", kept.c_str());
     Pause(bridge);
   }
   return outcome;
@@ -231,7 +268,7 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
 // Runs the editor on the prepared copy until the user settles; answers a
 // HostEditorResult and whether the copy must be kept.
 int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
-             const char* copyPath, const Bytes& originalOem, bool* keepCopy) {
+             const char* copyPath, const Bytes& originalOem, int codePage, bool* keepCopy) {
   SuspendScreen(bridge->screen);
   int result = kEditorNotSaved;
   for (;;) {
@@ -246,7 +283,8 @@ int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
     }
     // Any other failing exit status: the editor was left without saving (as
     // vi's :cq does).
-    const Outcome outcome = status == 0 ? TakeBack(bridge, oemPath, copyPath, originalOem) : kUnchanged;
+    const Outcome outcome =
+        status == 0 ? TakeBack(bridge, oemPath, copyPath, originalOem, codePage) : kUnchanged;
     if (outcome == kEditAgain) continue;
     if (outcome == kStored) result = kEditorSaved;
     *keepCopy = outcome == kKept;
@@ -275,7 +313,7 @@ bool ChooseEditor(char* out, size_t capacity) {
   return false;
 }
 
-int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle) {
+int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle, int codePage) {
   char command[1024];
   if (!ChooseEditor(command, sizeof command)) {
     SuspendScreen(bridge->screen);
@@ -289,18 +327,19 @@ int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oem
   if (!ReadOemFile(bridge->heap, oemPath, &oem)) return kEditorOpenError;
   Bytes utf8{static_cast<uint8_t*>(PlatHeapAlloc(bridge->heap, oem.size * 3 + 1)), 0};
   char folder[512];
-  const char* tmp = std::getenv("TMPDIR");
-  std::snprintf(folder, sizeof folder, "%s/tabulor-edit-XXXXXX", tmp != nullptr && *tmp ? tmp : "/tmp");
+  RemoveEditorLeftovers();
+  std::snprintf(folder, sizeof folder, "%s/%s%u-XXXXXX", TemporaryRoot(), kEditFolder,
+                static_cast<unsigned>(PlatProcessId()));
   int result = kEditorOpenError;
   if (utf8.data != nullptr && mkdtemp(folder) != nullptr) {
-    utf8.size = OemToUtf8Text(oem.data, oem.size, reinterpret_cast<char*>(utf8.data), oem.size * 3);
+    utf8.size = PageToUtf8Text(codePage, oem.data, oem.size, reinterpret_cast<char*>(utf8.data), oem.size * 3);
     char name[300];
     NameFromTitle(oemTitle, name, sizeof name);
     char copyPath[900];
     std::snprintf(copyPath, sizeof copyPath, "%s/%s", folder, name);
     bool keepCopy = false;
     if (WriteNativeFile(copyPath, reinterpret_cast<const char*>(utf8.data), utf8.size)) {
-      result = EditCopy(bridge, command, oemPath, copyPath, oem, &keepCopy);
+      result = EditCopy(bridge, command, oemPath, copyPath, oem, codePage, &keepCopy);
     }
     if (!keepCopy) {
       unlink(copyPath);
@@ -310,4 +349,34 @@ int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oem
   Release(bridge->heap, &utf8);
   Release(bridge->heap, &oem);
   return result;
+}
+
+void RemoveEditorLeftovers() {
+  const std::string root = TemporaryRoot();
+  DIR* dir = opendir(root.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> gone;
+  const size_t markLength = sizeof kEditFolder - 1;
+  while (const dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    if (std::strncmp(entry->d_name, kEditFolder, markLength) != 0) continue;
+    const unsigned long process = std::strtoul(entry->d_name + markLength, &end, 10);
+    if (end == entry->d_name + markLength || *end != '-' || process > UINT32_MAX) continue;
+    if (process != PlatProcessId() && PlatProcessGone(static_cast<uint32_t>(process)))
+      gone.push_back(root + "/" + entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& folder : gone) {
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) continue;
+    if (DIR* inside = opendir(folder.c_str())) {
+      std::vector<std::string> files;
+      while (const dirent* entry = readdir(inside))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+          files.push_back(folder + "/" + entry->d_name);
+      closedir(inside);
+      for (const std::string& file : files) unlink(file.c_str());
+    }
+    rmdir(folder.c_str());
+  }
 }

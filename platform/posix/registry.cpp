@@ -13,15 +13,20 @@
 //
 // Invariants of the registry file's writer (the crash tests cite them):
 //  G1. A save writes the whole new text to a temporary file beside the
-//      registry file (its name and ".tmp" and the process id), syncs it, and
-//      only then renames it over the registry file: under the file's name
-//      stands the old text or the complete new one, never a part, and at
-//      most that one temporary file is left by a crash.
+//      registry file (a temporary name with the process id, made exclusively,
+//      never through a link, with the old file's owner and mode), syncs it,
+//      and only then renames it over the registry file and syncs the folder:
+//      under the file's name stands the old text or the complete new one,
+//      never a part, even when a crash loses what was not synced, and at
+//      most that one temporary file is left by a crash; the next save
+//      removes it once its process is gone.
 //  G2. A failed write, sync or rename removes the temporary file and leaves
-//      the registry file as it was.
+//      the registry file as it was; so does a save whose file has an owner
+//      or group the new file cannot be given.
 //  G3. A key closed after changes merges exactly its changed values into the
 //      file as it then stands, in one save; a key that did not exist is
 //      saved at once, on its own, so each save is a complete text.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +36,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/fault_seam.h"
 #include "platform/platform.h"
@@ -110,15 +116,50 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// The old file stays until the new one is complete on disk.
+// Removes the temporary files a killed save left beside file: those whose
+// process is gone.
+void RemoveLeftovers(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  const std::string prefix = file.substr(slash == std::string::npos ? 0 : slash + 1) + ".~tab";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> gone;
+  while (const dirent* entry = readdir(dir)) {
+    uint32_t process = 0;
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 &&
+        PlatTemporaryOwner(entry->d_name, &process) && process != PlatProcessId() && PlatProcessGone(process))
+      gone.push_back(folder + entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& path : gone) unlink(path.c_str());
+}
+
+// A new temporary file beside file, made exclusively (never through a link)
+// under the first free temporary name; -1 when none can be made.
+int CreateTemporary(const std::string& file, std::string* temp) {
+  for (int n = 0; n < 100; ++n) {
+    char name[kSystemPathMax];
+    if (!PlatTemporaryName(file.c_str(), "", n, name, sizeof name)) return -1;
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) *temp = name;
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The old file stays until the new one is complete on disk, with the old
+// one's owner and mode.
 bool Save(const std::string& file, const RegDocument& document) {
   if (NotAFile(file)) return false;
   MakeFolders(file);
-  std::string temp = file + ".tmp" + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  RemoveLeftovers(file);
+  std::string temp;
+  const int fd = CreateTemporary(file, &temp);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, FormatRegistryText(document)) && PlatFaultCheck(kFaultFlush) == FaultAction::kNone &&
-            fsync(fd) == 0;
+  const int access = KeepAccessOf(fd, file.c_str());
+  bool ok = (access == kAccessKept || access == kAccessNoModel) && WriteAll(fd, FormatRegistryText(document)) &&
+            PlatFaultCheck(kFaultFlush) == FaultAction::kNone && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (!ok || PlatFaultCheck(kFaultRename) != FaultAction::kNone || rename(temp.c_str(), file.c_str()) != 0) {
     unlink(temp.c_str());

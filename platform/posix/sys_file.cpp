@@ -1,6 +1,7 @@
 // POSIX system calls under the file layer: open with Win32-like access and
-// share rules, positional read and write, flush, size, delete, rename without
-// overwrite, a durable replace (fsync, rename, fsync of the folder), and the
+// share rules (a created file never through a link), positional read and
+// write, flush, size, delete, rename without overwrite, replace, the flush of
+// a folder's names, a replacement given its model's owner and mode, and the
 // names of a folder.
 //
 // Share modes are emulated with open-file-description locks on four marker
@@ -9,6 +10,11 @@
 // an open first tests whether a conflicting marker is held by another handle
 // (in this or another process). Locks vanish when the descriptor closes.
 // Only our own opens take part; delete and rename ignore share modes.
+//
+// Byte-range locks are open-file-description locks too: they belong to the
+// handle (two handles of one process keep each other out, as on Windows) and
+// meet the classic fcntl locks other programs take. A kernel without them
+// gets classic locks.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,39 +77,52 @@ int Descriptor(const PlatSysFile& file) { return static_cast<int>(file.native); 
 
 }  // namespace
 
-bool SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
+int SysOpen(const char* path, uint32_t flags, PlatSysFile* file) {
   char name[kSystemPathMax];
-  if (!SystemPath(path, name)) return false;
-  if (!(flags & (kFileRead | kFileWrite))) return false;
+  if (!SystemPath(path, name)) return kSysOpenFailed;
+  if (!(flags & (kFileRead | kFileWrite))) return kSysOpenFailed;
   // Truncation waits until the share check has passed. A write-only handle
   // is opened for reading too where allowed, because holding its share
   // markers takes a read lock; the file layer refuses it reads all the same.
-  int create = (flags & kCreateAlways) ? O_CREAT : 0;
-  int mode = (flags & kFileWrite) ? O_RDWR : O_RDONLY;
+  // A file made here never follows a link under its name; a new one (a
+  // temporary file) is made for its owner alone until it is given the mode
+  // of the file it replaces (SysKeepAccess).
+  const bool createNew = (flags & kSysCreateNew) != 0;
+  int create = createNew ? O_CREAT | O_EXCL | O_NOFOLLOW : (flags & kCreateAlways) ? O_CREAT | O_NOFOLLOW : 0;
+  const mode_t mode = createNew ? 0600 : 0666;
+  int access = (flags & kFileWrite) ? O_RDWR : O_RDONLY;
   // O_NONBLOCK so that a FIFO without a writer cannot hang the open; every
   // read and write here is at an offset, which pipes and sockets lack, so
   // they are refused like folders.
-  int fd = open(name, mode | O_CLOEXEC | O_NONBLOCK | create, 0666);
+  int fd = open(name, access | O_CLOEXEC | O_NONBLOCK | create, mode);
   if (fd < 0 && errno == EACCES && !(flags & kFileRead))
-    fd = open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK | create, 0666);
-  if (fd < 0) return false;
+    fd = open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK | create, mode);
+  if (fd < 0) {
+    if (createNew && errno == EEXIST) return kSysNameTaken;
+    if (errno == EACCES || errno == EROFS || errno == EPERM) PlatNoteOpenRefusal(kRefusedDenied);
+    return kSysOpenFailed;
+  }
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
-      S_ISSOCK(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-      !ShareAllows(fd, flags)) {
+      S_ISSOCK(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
-    return false;
+    return kSysOpenFailed;
+  }
+  if (!ShareAllows(fd, flags)) {
+    PlatNoteOpenRefusal(kRefusedInUse);
+    close(fd);
+    return kSysOpenFailed;
   }
   if ((flags & kCreateAlways) && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
     close(fd);
-    return false;
+    return kSysOpenFailed;
   }
   HoldMarkers(fd, flags);
   if (flags & kSequentialScan) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   if (flags & kRandomAccess) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   file->native = fd;
   file->id = PlatFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-  return true;
+  return kSysOpened;
 }
 
 void SysClose(const PlatSysFile& file) { close(Descriptor(file)); }
@@ -139,6 +158,13 @@ bool SysSize(const PlatSysFile& file, int64_t* size) {
   return true;
 }
 
+bool SysChanged(const PlatSysFile& file, uint64_t* time) {
+  struct stat info {};
+  if (fstat(Descriptor(file), &info) != 0) return false;
+  *time = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(info.st_mtim.tv_nsec);
+  return true;
+}
+
 bool SysSetSize(const PlatSysFile& file, int64_t size) {
   return size >= 0 && ftruncate(Descriptor(file), static_cast<off_t>(size)) == 0;
 }
@@ -161,18 +187,15 @@ bool SysRename(const char* from, const char* to) {
 
 bool SysReplace(const char* replacement, const char* target) {
   char source[kSystemPathMax], destination[kSystemPathMax];
-  if (!SystemPath(replacement, source) || !SystemPath(target, destination)) return false;
-  int fd = open(source, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool durable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fsync(fd) == 0;
-  close(fd);
-  if (!durable || rename(source, destination) != 0) return false;
-  SyncFolderOf(destination);
-  return true;
+  return SystemPath(replacement, source) && SystemPath(target, destination) && rename(source, destination) == 0;
 }
 
-void SyncFolderOf(const char* utf8Path) {
+bool SysFlushFolder(const char* path) {
+  char name[kSystemPathMax];
+  return SystemPath(path, name) && SyncFolderOf(name);
+}
+
+bool SyncFolderOf(const char* utf8Path) {
   char folder[kSystemPathMax];
   std::snprintf(folder, sizeof folder, "%s", utf8Path);
   char* slash = std::strrchr(folder, '/');
@@ -182,9 +205,31 @@ void SyncFolderOf(const char* utf8Path) {
     slash[slash == folder ? 1 : 0] = '\0';
   }
   int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
   close(fd);
+  return synced;
+}
+
+int SysKeepAccess(const PlatSysFile& file, const char* model) {
+  char name[kSystemPathMax];
+  if (!SystemPath(model, name)) return kAccessFailed;
+  return KeepAccessOf(Descriptor(file), name);
+}
+
+int KeepAccessOf(int fd, const char* utf8Model) {
+  struct stat old {}, own {};
+  if (stat(utf8Model, &old) != 0) {
+    if (errno != ENOENT) return kAccessFailed;
+    // A first file: the mode any new file of this process gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fd, 0666 & ~mask) == 0 ? kAccessNoModel : kAccessFailed;
+  }
+  if (fstat(fd, &own) != 0) return kAccessFailed;
+  if ((own.st_uid != old.st_uid || own.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
+    return errno == EPERM ? kAccessRefused : kAccessFailed;
+  return fchmod(fd, old.st_mode & 0777) == 0 ? kAccessKept : kAccessFailed;
 }
 
 bool SysExists(const char* path) {
@@ -202,7 +247,7 @@ bool SysListFolder(const char* folder, void (*each)(void* eachContext, const cha
   if (dir == nullptr) return false;
   while (const dirent* entry = readdir(dir)) {
     char oem[kSystemPathMax];
-    if (PlatUtf8ToOem(entry->d_name, oem, sizeof oem) == 0) each(eachContext, oem);
+    if (PlatNameFromSystem(entry->d_name, oem, sizeof oem)) each(eachContext, oem);
   }
   closedir(dir);
   return true;
@@ -214,4 +259,30 @@ bool SysIdOf(const char* path, PlatFileId* id) {
   if (!SystemPath(path, name) || stat(name, &info) != 0) return false;
   *id = PlatFileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   return true;
+}
+
+namespace {
+
+bool SetRangeLock(const PlatSysFile& file, short type, uint64_t offset, uint64_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  if (fcntl(Descriptor(file), F_OFD_SETLK, &lock) == 0) return true;
+  if (errno != EINVAL) return false;
+  lock.l_pid = 0;
+  return fcntl(Descriptor(file), F_SETLK, &lock) == 0;
+}
+
+}  // namespace
+
+bool SysLock(const PlatSysFile& file, uint64_t offset, uint64_t length, bool exclusive) {
+  if (SetRangeLock(file, exclusive ? F_WRLCK : F_RDLCK, offset, length)) return true;
+  // A file system without locks has no lock of another program to meet.
+  return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+bool SysUnlock(const PlatSysFile& file, uint64_t offset, uint64_t length) {
+  return SetRangeLock(file, F_UNLCK, offset, length);
 }

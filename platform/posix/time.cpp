@@ -1,7 +1,9 @@
 // Time on POSIX: a millisecond tick from the monotonic clock (wrapping like
-// GetTickCount), the UTC calendar date, and 64-bit local-time conversions.
+// GetTickCount), the UTC calendar date, a sleep, and 64-bit local-time
+// conversions.
 // Values the C library refuses are answered with false.
 #include <sched.h>
+#include <cerrno>
 #include <time.h>
 
 #include "platform/local_time.h"
@@ -31,6 +33,12 @@ void PlatUtcNow(PlatSystemTime* now) {
 }
 
 void PlatYield() { sched_yield(); }
+
+void PlatSleep(uint32_t milliseconds) {
+  struct timespec wait {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
 
 bool PlatLocalTimeFromSeconds(int64_t seconds, PlatLocalTime* out) {
   if (out == nullptr) return false;

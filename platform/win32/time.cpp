@@ -35,6 +35,7 @@ void PlatUtcNow(PlatSystemTime* now) {
 }
 
 void PlatYield() { Sleep(0); }
+void PlatSleep(uint32_t milliseconds) { Sleep(milliseconds); }
 
 bool PlatLocalTimeFromSeconds(int64_t seconds, PlatLocalTime* out) {
   if (out == nullptr) return false;

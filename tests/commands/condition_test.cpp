@@ -113,7 +113,7 @@ class Conditions : public BrowseUnit {
     std::string out;
     for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
       EXPECT_EQ(ReadRecord(b->table, r), kRecordOk);
-      out += EvaluateConditions(*b) ? '1' : '0';
+      out += EvaluateConditions(b->table, b->condition, b->search.maskChars[0], b->search.maskChars[1]) ? '1' : '0';
     }
     return out;
   }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/report_error.h"
 #include "host_unit.h"
+#include "run/resize.h"
 #include "screen/in_place_colours.h"
 #include "screen/marks.h"
-#include "screen/resize.h"
 #include "screen/screen_buffer.h"
+#include "shell/report_error.h"
 
 namespace {
 

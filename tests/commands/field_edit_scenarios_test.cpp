@@ -6,10 +6,29 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/local_time.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
 namespace {
+
+// A file as a run's first write leaves it besides the values: the date of
+// the last update (bytes 1-3) is today's.
+std::string Dated(std::string file) {
+  PlatLocalTime today{};
+  EXPECT_TRUE(LocalNow(&today));
+  file[1] = static_cast<char>(today.year - 1900);
+  file[2] = static_cast<char>(today.month);
+  file[3] = static_cast<char>(today.day);
+  return file;
+}
+// A table built in code as a run that wrote it leaves it: dated, and the end
+// byte 0x1A after the last record when it appended.
+std::string Written(const Bytes& bytes, bool appended = false) {
+  std::string file(bytes.begin(), bytes.end());
+  if (appended) file.push_back(0x1A);
+  return Dated(file);
+}
 
 // The offsets where two files differ ("" when they are equal), for short
 // failure messages.
@@ -86,7 +105,7 @@ std::string Changed(const TableSpec& spec, const std::string& file, int n, const
     const uint32_t at = c.field < 0 ? 0 : FieldOffset(spec, c.field);
     for (size_t i = 0; i < c.bytes.size(); ++i) out[record + at + i] = static_cast<char>(c.bytes[i]);
   }
-  return out;
+  return Dated(out);
 }
 
 Bytes Le(uint64_t v, int width) {
@@ -164,6 +183,8 @@ TEST_F(FieldEditing, OneChangedLineChangesExactlyItsField) {
   } cases[] = {
       {1, kName, "Zed", {{kName, Bytes{0, 3, 'Z', 'e', 'd', ' ', ' ', ' ', ' ', ' ', ' ', ' '}}}},
       {1, kQty, "7", {{kQty, Text("7", 6)}}},
+      // An emptied binary N of length 8 holds 0, never blanks read as a number.
+      {1, kBig, " ", {{kBig, Le(0, 8)}}},
       {1, kBorn, "29022024", {{kBorn, Text("20240229", 8)}}},
       {1, kCode, "17", {{kCode, Le(17, 4)}}},
       {1, kPrice, "-1.5", {{kPrice, Le(static_cast<uint64_t>(-15000), 8)}}},
@@ -197,13 +218,32 @@ TEST_F(FieldEditing, AnInvalidDateIsRefusedAndTheFieldKept) {
   EXPECT_EQ(Differences(After(), before), "");
 }
 
+// Back on the page after a refused line, the focus is on that line and on
+// no other, wherever the user pressed Enter: what is typed next mends it.
+TEST_F(FieldEditing, TheRefusedLineAloneHasTheFocusAfterwards) {
+  for (const char* leave : {"Up", "Down", ""}) {  // from RATE before it, OK after it, or BORN itself
+    SCOPED_TRACE(std::string("left by ") + leave);
+    Put("t.dbf", spec);
+    Start();
+    EditLine(1, kBorn, "31042024");
+    if (*leave) Press(s, leave);
+    Press(s, "Enter");  // refused
+    Press(s, "Enter");  // the notice closed
+    Press(s, "Home");
+    Type(s, "01");
+    Press(s, "Enter");
+    Run("/E t.dbf");
+    EXPECT_EQ(Differences(After(), Changed(spec, before, 1, {{kBorn, Text("20240401", 8)}})), "");
+  }
+}
+
 TEST_F(FieldEditing, InPlaceEscWritesNothingAndEnterStoresOnlyWhatChanged) {
   struct Case {
     const char* keys;
     std::vector<Change> changes;
   } cases[] = {
       {"Right Enter Esc", {}},
-      {"Right Enter Enter", {}},                        // written, and the same bytes
+      {"Right Enter Enter", {}},                        // the same bytes: nothing to write
       {"Right Enter 9 Enter", {{kQty, Text("9", 6)}}},
       {"Right Ctrl+Del", {}},                           // QTY has no null bit
       {"Right Right Right Right Right Ctrl+Del", {{kFlags, Bytes{0x0B}}}},  // OK becomes null
@@ -223,7 +263,9 @@ TEST_F(FieldEditing, InPlaceEscWritesNothingAndEnterStoresOnlyWhatChanged) {
       at = end + 1;
     }
     Run("/E t.dbf");
-    EXPECT_EQ(Differences(After(), Changed(spec, before, 1, c.changes)), "");
+    // Nothing changed is nothing written, the date of the last update too.
+    const std::string expected = c.changes.empty() ? before : Changed(spec, before, 1, c.changes);
+    EXPECT_EQ(Differences(After(), expected), "");
   }
 }
 
@@ -238,9 +280,9 @@ TEST_F(FieldEditing, InPlaceDateLineShowsTheMaskAndNullShowsInTheGrid) {
 }
 
 TEST_F(FieldEditing, SavingOnAReadOnlyTableIsRefused) {
-  EditLine(1, kQty, "7");
-  Press(s, "Enter");
+  Press(s, "F4");  // refused before anything is typed
   const int box = Look(s);
+  Press(s, "Enter");
   Run("t.dbf");
   EXPECT_TRUE(HasText(Shot(s, box), "The table is open for reading only")) << ScreenText(Shot(s, box));
   EXPECT_EQ(Differences(After(), before), "");
@@ -263,9 +305,86 @@ TEST_F(FieldEditing, AppendTakesOnlyTheShownValues) {
   // with the record it was copied from.
   std::fill_n(record.begin() + FieldOffset(spec, 14), 4, 0);
   grown.records.push_back(record);
-  const Bytes bytes = TableBytes(grown);
-  EXPECT_EQ(Differences(After(), std::string(bytes.begin(), bytes.end())), "");
+  EXPECT_EQ(Differences(After(), Written(TableBytes(grown), true)), "");
   EXPECT_NE(TitleLine(Shot(s, appended)).find("/4"), std::string::npos) << TitleLine(Shot(s, appended));
+}
+
+// A dBase IV table whose B field is a block number of its memo file, shown
+// as stored: NAME, BIN and QTY, one record.
+TableSpec DbaseBlocks() {
+  TableSpec spec;
+  spec.version = 0x8B;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 8}, {"BIN", 'B', 10}, {"QTY", 'N', 4}};
+  spec.records = {RecordBytes().Text("Alpha", 8).Text("         5", 10).Text("   3", 4)};
+  return spec;
+}
+
+// A block reference is no number to type: its line is passed over, and the
+// digits typed after Down reach the next line.
+TEST_F(FieldEditing, ADbaseBlockReferenceLineIsNotEdited) {
+  const TableSpec dbase = DbaseBlocks();
+  Put("d.dbf", dbase);
+  const std::string file = ReadFolderFile(s, "d.dbf");
+  Press(s, "F4 Down");
+  Type(s, "7");
+  Press(s, "Enter");
+  Run("/E /S d.dbf");
+  const uint32_t record = ComputedHeaderLength(dbase);
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(record + 9, 10), "         5");
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(record + 19, 4), "   7");
+  EXPECT_EQ(ReadFolderFile(s, "d.dbf").substr(0, record + 9), Dated(file).substr(0, record + 9));
+}
+
+// The appended copy gets the shown values but no block of the memo file: a
+// dBase B reference is cleared like M, G and P.
+TEST_F(FieldEditing, AppendSharesNoDbaseBlockReference) {
+  TableSpec dbase = DbaseBlocks();
+  Put("d.dbf", dbase);
+  Press(s, "F4 Shift+Tab Enter");
+  Run("/E /S d.dbf");
+  dbase.records.push_back(RecordBytes().Text("Alpha", 8).Text("", 10).Text("   3", 4));
+  EXPECT_EQ(Differences(ReadFolderFile(s, "d.dbf"), Written(TableBytes(dbase), true)), "");
+}
+
+// The appended record refers to no memo, general or picture block of the
+// record it was copied from, in each layout and form of the reference:
+// sharing a block, a later memo edit of one record would rewrite the other's
+// memo in place.
+TEST_F(FieldEditing, AppendClearsEveryMemoAndObjectReference) {
+  const Bytes four = Bytes(4, 0), blanks4 = Text("", 4), blanks10 = Text("", 10);
+  const struct {
+    const char* what;
+    uint8_t version;
+    bool standard;
+    uint16_t length;
+    Bytes references[3];  // NOTES M, PIC G, IMG P of the record copied
+    Bytes empty[3];       // the same in the appended record
+  } cases[] = {
+      {"this system's layout", 0x30, false, 4, {Le(9, 4), Le(10, 4), Le(11, 4)}, {four, four, blanks4}},
+      {"standard, four bytes", 0x30, true, 4, {Le(9, 4), Le(10, 4), Le(11, 4)}, {four, four, four}},
+      {"standard, ten digits", 0xF5, true, 10,
+       {Text("         9", 10), Text("        10", 10), Text("        11", 10)}, {blanks10, blanks10, blanks10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSpec t;
+    t.version = c.version;
+    t.standard = c.standard;
+    t.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', c.length}, {"PIC", 'G', c.length}, {"IMG", 'P', c.length}};
+    const auto record = [&](const Bytes* references) {
+      Bytes r = c.standard ? Bytes(RecordBytes().Text("One", 8)) : Bytes(RecordBytes().CText("One", 8));
+      for (int i = 0; i < 3; ++i) r.insert(r.end(), references[i].begin(), references[i].end());
+      return r;
+    };
+    t.records = {record(c.references)};
+    Put("r.dbf", t);
+    Start();
+    Press(s, "F4 Shift+Tab Enter");  // from the first line back to Append
+    Run(c.standard ? "/E /S r.dbf" : "/E r.dbf");
+    t.records.push_back(record(c.empty));
+    EXPECT_EQ(Differences(ReadFolderFile(s, "r.dbf"), Written(TableBytes(t), true)), "");
+  }
 }
 
 // 40 columns on a 25-line console: 18 lines a page at most, three pages of
@@ -333,8 +452,40 @@ TEST_F(FieldEditing, FortyColumnsMakeThreePagesWithArrows) {
   RecordBytes expected;
   for (int i = 1; i <= 40; ++i) expected.CText(i == 1 ? "a" : i == 15 ? "b" : std::to_string(i), 4);
   saved.records[0] = expected;
-  const Bytes bytes = TableBytes(saved);
-  EXPECT_EQ(Differences(ReadFolderFile(s, "w.dbf"), std::string(bytes.begin(), bytes.end())), "");
+  EXPECT_EQ(Differences(ReadFolderFile(s, "w.dbf"), Written(TableBytes(saved))), "");
+}
+
+// A page holds exactly the lines the console has room for, seven rows less
+// than its height, and the editor leaves the key bar in view: one column
+// more than fit makes two pages.
+TEST_F(FieldEditing, APageHoldsTheLinesTheConsoleHasRoomFor) {
+  const struct { int height, columns; bool onePage; } cases[] = {
+      {25, 18, true}, {25, 19, false}, {30, 23, true}, {30, 24, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " columns on " + std::to_string(c.height) + " rows");
+    TableSpec t;
+    RecordBytes r;
+    for (int i = 1; i <= c.columns; ++i) {
+      t.fields.push_back({(i < 10 ? "F0" : "F") + std::to_string(i), 'C', 4});
+      r.CText(std::to_string(i), 4);
+    }
+    t.records.push_back(r);
+    Put("w.dbf", t);
+    Start(80, c.height);
+    Press(s, "F4");
+    const int page = Look(s);
+    Press(s, "Esc");
+    Run("/E w.dbf");
+    const ScriptScreen& p = Shot(s, page);
+    const std::string number = std::to_string(c.columns);
+    std::string last = "F";
+    last += number;
+    last += ' ';
+    last += number;
+    EXPECT_EQ(HasText(p, last), c.onePage) << ScreenText(p);
+    EXPECT_EQ(HasText(p, "─►"), !c.onePage) << ScreenText(p);
+    EXPECT_NE(KeyBarLine(p).find("Quit"), std::string::npos) << ScreenText(p);
+  }
 }
 
 // Titles longer than the console leaves for values narrow the value lines,
@@ -418,8 +569,7 @@ TEST_F(FieldEditing, PagesHoldAtMost124Lines) {
   RecordBytes expected;
   for (int i = 1; i <= 130; ++i) expected.CText(i == 130 ? "1z30" : std::to_string(i), 5);
   changed.records[0] = expected;
-  const Bytes bytes = TableBytes(changed);
-  EXPECT_EQ(Differences(ReadFolderFile(s, "t.dbf"), std::string(bytes.begin(), bytes.end())), "")
+  EXPECT_EQ(Differences(ReadFolderFile(s, "t.dbf"), Written(TableBytes(changed))), "")
       << ScreenText(Shot(s, typed)) << ScreenText(Shot(s, saved));
 }
 

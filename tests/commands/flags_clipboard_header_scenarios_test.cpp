@@ -143,6 +143,8 @@ TEST_F(HeaderEditor, ReadsOnlyValidChangedBytes) {
       {"ZZ", nullptr, nullptr, {0x30, 124, 1, 31}, 0x00},      // not hexadecimal: kept
       {nullptr, "31122099", nullptr, {0x30, 199, 12, 31}, 0x00},
       {nullptr, "15071899", nullptr, {0x30, 124, 1, 31}, 0x00},  // before 1900: kept
+      {nullptr, "01011900", nullptr, {0x30, 0, 1, 1}, 0x00},      // the first year the byte holds
+      {nullptr, "31122155", nullptr, {0x30, 255, 12, 31}, 0x00},  // the last one
       {nullptr, "01012156", nullptr, {0x30, 124, 1, 31}, 0x00},  // past the year byte: kept
       {nullptr, nullptr, "0A", {0x30, 124, 1, 31}, 0x0A},
   };
@@ -179,6 +181,26 @@ TEST_F(HeaderEditor, ShowsTheHeaderAndAnEmptiedVersionKeepsItsByte) {
   EXPECT_TRUE(HasText(d, "30")) << ScreenText(d);
   EXPECT_TRUE(HasText(d, "31/01/2024")) << ScreenText(d);
   EXPECT_EQ(ReadFolderFile(s, "t.dbf"), before);
+}
+
+// A standard B of length 8 is a block number in a dBase table and a double
+// in a Visual FoxPro one: a new version byte makes the grid read it anew,
+// before the table is opened again.
+TEST_F(HeaderEditor, ANewVersionByteChangesHowTheFieldsRead) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 6}, {"RATE", 'B', 8}};
+  spec.records = {RecordBytes().Text("x", 6).F64(0.5)};
+  Put("t.dbf", spec);
+  const int before = Look(s);
+  Press(s, "Shift+F2");
+  Type(s, "30");
+  Press(s, "Enter");
+  const int after = Look(s);
+  Run("/E /S t.dbf");
+  EXPECT_EQ(GridLine(Shot(s, before), 0).find("0.5"), std::string::npos) << GridLine(Shot(s, before), 0);
+  EXPECT_NE(GridLine(Shot(s, after), 0).find("0.5"), std::string::npos) << GridLine(Shot(s, after), 0);
 }
 
 }  // namespace

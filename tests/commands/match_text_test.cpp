@@ -15,6 +15,7 @@
 #include "commands/search.h"
 #include "engine/field_values.h"
 #include "screen/columns.h"
+#include "screen/screen_buffer.h"
 #include "table_bytes.h"
 
 namespace {
@@ -65,6 +66,8 @@ class SearchShortcuts : public BrowseUnit {
     ASSERT_FALSE(OpenFailed(OpenTable(b->table, path.c_str(), 0)));
     b->screenWidth = 2000;
     ASSERT_TRUE(BuildColumns(*b));
+    UseScreenBlock(*b, NewScreenBlock(2000, 3), 2000, 3);  // one grid row: the cursor on record 1
+    b->rowMap[0] = 1;
     b->search.maskChars[0] = '?';
     b->search.maskChars[1] = '%';
   }
@@ -109,7 +112,7 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
     while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
     FieldDesc* f = FieldAt(b->table, index);
     b->table.currentField = f;
-    const char* alphabet = FormattedAlphabet(*f);
+    const char* alphabet = FormattedAlphabet(f->form);
     ASSERT_NE(alphabet, nullptr) << name;
     for (int k = 0; k < 15; ++k) {
       uint8_t* bytes = b->table.recordBuffer + f->offset;
@@ -134,7 +137,7 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
   for (const char* name : {"C", "N", "D"}) {
     uint32_t index = 0;
     while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
-    EXPECT_EQ(FormattedAlphabet(*FieldAt(b->table, index)), nullptr) << name << " is shown as stored";
+    EXPECT_EQ(FormattedAlphabet(FieldAt(b->table, index)->form), nullptr) << name << " is shown as stored";
   }
 }
 
@@ -151,36 +154,40 @@ TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
     for (const std::string& key : keys) {
       Key(key);
       b->flags = whole ? SearchWholeField : 0;
+      SearchJob job;
+      FillSearchJob(*b, kSearchAll, job);
+      job.allColumns = true;
       TextSearch plain, screened, unfiltered;
-      PrepareTextSearch(*b, &plain);
-      PrepareTextSearch(*b, &screened);
-      PrepareTextSearch(*b, &unfiltered);
+      PrepareTextSearch(job, &plain);
+      PrepareTextSearch(job, &screened);
+      PrepareTextSearch(job, &unfiltered);
       unfiltered.fitsNumber = unfiltered.fitsMemo = unfiltered.fitsTime = true;
-      PlanRecordScreen(*b, screened, true);
+      PlanRecordScreen(b->table, screened, job);
       for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
         ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
-        screened.recordPasses = RecordMayMatch(*b, screened);
+        screened.recordPasses = RecordMayMatch(b->table, screened);
         turnedAway += !screened.recordPasses;
-        for (const ColumnDesc* c = ShownHead(*b); c; c = c->next) {
-          const bool expected = MatchField(*b, plain, c->fieldIndex);
+        for (int i = 0; i < job.fieldCount; ++i) {
+          const int field = job.fields[i];
+          const bool expected = MatchField(b->table, plain, job.match, field);
           matches += expected;
-          EXPECT_EQ(MatchField(*b, screened, c->fieldIndex), expected)
-              << "key " << key << " record " << r << " field " << c->fieldIndex;
-          EXPECT_EQ(MatchField(*b, unfiltered, c->fieldIndex), expected)
-              << "formatted text passed over: key " << key << " record " << r << " field " << c->fieldIndex;
+          EXPECT_EQ(MatchField(b->table, screened, job.match, field), expected)
+              << "key " << key << " record " << r << " field " << field;
+          EXPECT_EQ(MatchField(b->table, unfiltered, job.match, field), expected)
+              << "formatted text passed over: key " << key << " record " << r << " field " << field;
         }
       }
       // A walk over one column passes over a failing record whole when the
       // screen speaks for that column: its field never matches then.
-      for (ColumnDesc* c = ShownHead(*b); c; c = c->next) {
-        b->currentColumn = c;
-        PlanRecordScreen(*b, screened, false);
+      job.allColumns = false;
+      for (job.current = 0; job.current < job.fieldCount; ++job.current) {
+        PlanRecordScreen(b->table, screened, job);
         if (!screened.screenSpeaksForAll) continue;
         ++onesSpokenFor;
         for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
           ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
-          if (!RecordMayMatch(*b, screened))
-            EXPECT_FALSE(MatchField(*b, plain, c->fieldIndex)) << "key " << key << " record " << r;
+          if (!RecordMayMatch(b->table, screened))
+            EXPECT_FALSE(MatchField(b->table, plain, job.match, job.fields[job.current])) << "key " << key << " record " << r;
         }
       }
     }

@@ -200,6 +200,26 @@ TEST_F(ScreenTest, UnmarkAllInTheMarkedViewMovesToTheNearestMarkBefore) {
   EXPECT_EQ(CursorRecordOf(screen), 24);
 }
 
+// Unmark all takes the marks off the matches that had one and marks no
+// match that had none; the records that do not match keep their marks.
+TEST_F(ScreenTest, UnmarkAllUnmarksOnlyMarkedMatches) {
+  Put("t.dbf", PeopleTable(12));
+  Press(s, "Space Space Space Alt+F8");  // records 1, 2 and 3 marked
+  Type(s, "11");
+  Press(s, "Enter Space Alt+F8");  // and 11
+  Type(s, "1");
+  Press(s, "Enter");
+  // "name 1" matches 1, 10, 11 and 12.
+  Search(s, "name 1", "Tab Tab Tab Tab Tab Tab Tab Tab");  // unmark all
+  Press(s, "Esc");
+  const int marked = Look(s);
+  Run("/N t.dbf");
+  const ScriptScreen& screen = Shot(s, marked);
+  for (int record = 1; record <= 12; ++record)
+    EXPECT_EQ(RowMarked(screen, record - 1), record == 2 || record == 3) << "record " << record << "\n"
+                                                                          << ScreenText(screen);
+}
+
 TEST_F(ScreenTest, MarkButtonsAreDisabledWhenNothingIsLeftToDo) {
   Put("t.dbf", PeopleTable(5));
   Search(s, "name", "Tab Tab Tab Tab Tab Tab Tab Tab");  // unmark is disabled: lands on find
@@ -211,6 +231,20 @@ TEST_F(ScreenTest, MarkButtonsAreDisabledWhenNothingIsLeftToDo) {
   Run("t.dbf");
   EXPECT_EQ(CursorRecordOf(Shot(s, nothingMarked)), 2) << "find ran: " << ScreenText(Shot(s, nothingMarked));
   EXPECT_TRUE(HasText(Shot(s, report), "Records marked or unmarked: 1.")) << ScreenText(Shot(s, report));
+}
+
+// A match that ends in the record's last byte is found: record 3's text
+// fills its field, the last field of the record.
+TEST_F(ScreenTest, FindsAMatchEndingInTheRecordsLastByte) {
+  Put("t.dbf", Names({"first", "second xy", "pppppppppxyz", "last"}));
+  for (const char* key : {"xyz", "%yz", "pppppppppxyz"}) {
+    SCOPED_TRACE(key);
+    Start();
+    Search(s, key);
+    const int found = Look(s);
+    Run("/N t.dbf");
+    EXPECT_EQ(CursorRecordOf(Shot(s, found)), 3) << ScreenText(Shot(s, found));
+  }
 }
 
 // Search mode 3 in the marked-only view visits the marked records only.

@@ -1,5 +1,6 @@
 // The commands that write records or the header in place, cut off by a crash
-// after every change they make on the in-memory volume: the field editors
+// at every change and flush they make on the in-memory volume, in every state
+// its page cache could leave (crash_points.h): the field editors
 // (Enter in place, an append from F4), the deletion flags (Del, and Ctrl+D
 // over marked records), the unconfirmed replace over several records, and
 // the header editor. Reopened with the engine, the table counts the old

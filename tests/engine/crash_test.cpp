@@ -1,8 +1,7 @@
-// What a crash leaves: the writers run on the in-memory volume, and for every
-// change they make (creation, write, deletion, rename, replace) the files as
-// they stood right after it are opened again and read (crash_points.h). A
-// crash there must leave a table and memo that read as the writer's
-// invariants promise.
+// What a crash leaves: the writers run on the in-memory volume, whose page
+// cache keeps of every file what was flushed and any part of what was not
+// (memory_volume.h); every state a crash could leave is opened again and read
+// (crash_points.h). It must read as the writer's invariants promise.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -176,6 +175,7 @@ struct RecordWriterCase {
   const char* name;
   const char* holds;  // the invariant the case holds
   void (*change)(DbfTable& t);
+  bool datedAfter = false;  // the run's first record write: its header's date follows it (D5)
 };
 
 // One table of cases for WriteRecord, AppendRecord and FlushHeader: each
@@ -183,16 +183,18 @@ struct RecordWriterCase {
 // leave the table exactly as before or exactly as after, never a state in
 // between: no record with some fields old and some new (D1), no count of a
 // record that is not all on the file and no appended record short of its
-// bytes (D2), no header half old (D3). Nothing but the table file exists.
+// bytes (D2), no header half old (D3); the first record write of a run may
+// be cut before the header's new date (D5). Nothing but the table file exists.
 TEST_F(CrashTest, RecordAndHeaderWritesLeaveTheOldOrTheNewTable) {
   static const RecordWriterCase cases[] = {
-      {"one field of a middle record", "D1",
+      {"one field of a middle record", "D1, D5",
        [](DbfTable& t) {
          ASSERT_EQ(ReadRecord(t, 2), kRecordOk);
          SetText(t, 1, "77");
          ASSERT_EQ(WriteRecord(t), kRecordOk);
-       }},
-      {"every field and the flag of the last record", "D1",
+       },
+       true},
+      {"every field and the flag of the last record", "D1, D5",
        [](DbfTable& t) {
          ASSERT_EQ(ReadRecord(t, 3), kRecordOk);
          SetText(t, 0, "renamed");
@@ -200,7 +202,8 @@ TEST_F(CrashTest, RecordAndHeaderWritesLeaveTheOldOrTheNewTable) {
          SetText(t, 2, "20251231");
          t.recordBuffer[0] = '*';
          ASSERT_EQ(WriteRecord(t), kRecordOk);
-       }},
+       },
+       true},
       {"two records appended", "D2",
        [](DbfTable& t) {
          for (const char* name : {"fourth", "fifth"}) {
@@ -221,7 +224,7 @@ TEST_F(CrashTest, RecordAndHeaderWritesLeaveTheOldOrTheNewTable) {
          t.header.updateMonth = 12;
          t.header.updateDay = 22;
          t.header.tableFlags = 0x02;
-         t.headerChanged |= kHeaderCountChanged;
+         t.headerChanged |= kHeaderEdited;
          FlushHeader(t);
        }},
   };
@@ -242,10 +245,12 @@ TEST_F(CrashTest, RecordAndHeaderWritesLeaveTheOldOrTheNewTable) {
       after = volume.Now();
     }
     const Seen old = SeenIn(before), whole = SeenIn(after);
+    const Seen undated{old.header, whole.records};
     ASSERT_NE(old, whole);
     const uint32_t cuts = EveryCrash(before, run, [&](const Files& left, bool end) {
       const Seen seen = SeenIn(left);
-      EXPECT_TRUE(seen == old || seen == whole) << "a state between the old table and the new one";
+      EXPECT_TRUE(seen == old || seen == whole || (c.datedAfter && seen == undated))
+          << "a state between the old table and the new one";
       if (end) {
         EXPECT_EQ(seen, whole);
       }

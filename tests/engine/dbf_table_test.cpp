@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/field_values.h"
+#include "engine/local_time.h"
 #include "engine_test.h"
 #include "memory_volume.h"
 
@@ -53,7 +54,7 @@ TEST_F(DbfTableTest, OpenCodesForBrokenTables) {
       {"cut inside the header", cut(20), kOpenBadTable},
       {"cut inside a descriptor", cut(80), kOpenBadTable},
       {"cut before the terminator", cut(96), kOpenBadTable},
-      {"cut inside record 1", cut(97 + 5), kOpenBadTable},
+      {"cut inside record 1: no record, as other readers show it", cut(97 + 5), kOpenReadWrite},
       {"header length 64", with([](TableSpec& s) { s.headerLength = 64; }), kOpenBadTable},
       {"record length 0", with([](TableSpec& s) { s.recordLength = 0; }), kOpenBadTable},
       {"fields past the record", with([](TableSpec& s) { s.recordLength = 12; }), kOpenNoLayout},
@@ -84,7 +85,7 @@ TEST_F(DbfTableTest, OpenCodesForBrokenTables) {
          s.recordCount = UINT32_MAX;
          s.records.clear();
        }),
-       kOpenBadTable},
+       kOpenReadWrite},
       {"record length 65535",
        with([](TableSpec& s) {
          s.recordLength = 65535;
@@ -258,7 +259,14 @@ TEST_F(DbfTableTest, WriteAppendAndHeaderWriteBack) {
   Bytes four = RecordBytes().Text("2", 4).CText("four", 8);  // appended from record 2's buffer
   std::copy(two.begin(), two.end(), expected.begin() + 97 + 13);
   expected.insert(expected.end(), four.begin(), four.end());
-  EXPECT_EQ(Contents(path), expected);  // no end-of-file byte after the new record
+  expected.push_back(0x1A);  // the end byte after the last record
+  // The first write set the date of the last update to today's.
+  PlatLocalTime today;
+  ASSERT_TRUE(LocalNow(&today));
+  expected[1] = static_cast<uint8_t>(today.year - 1900);
+  expected[2] = static_cast<uint8_t>(today.month);
+  expected[3] = static_cast<uint8_t>(today.day);
+  EXPECT_EQ(Contents(path), expected);
 }
 
 TEST_F(DbfTableTest, ReadOnlyOpens) {
@@ -299,7 +307,7 @@ TEST_F(DbfTableTest, ReadOnlyFileOpensForReadingAndRefusesEveryWrite) {
     EXPECT_EQ(AppendRecord(table), kRecordIoError);
     EXPECT_EQ(table.header.recordCount, 3u);
     table.header.updateDay = 9;
-    table.headerChanged |= kHeaderCountChanged;
+    table.headerChanged |= kHeaderEdited;
     FlushHeader(table);
     EXPECT_NE(table.headerChanged, 0);  // not written, so still to write
     // The refused record is not served from the buffer: it is read again.
@@ -326,12 +334,13 @@ TEST_F(DbfTableTest, RecordsBeyondFourGibibytes) {
   std::string path = Put("big.dbf", TableBytes(spec));
   const uint64_t start = 65 + uint64_t{65539} * 65535;
   ASSERT_GT(start, uint64_t{1} << 32);
+  std::filesystem::resize_file(path, start);  // the records between are holes
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
   SelectField(table, 0);
   SetFieldText(table, "far");
   ASSERT_EQ(AppendRecord(table), kRecordOk);
   CloseTable(table);
-  EXPECT_EQ(std::filesystem::file_size(path), start + 65535);
+  EXPECT_EQ(std::filesystem::file_size(path), start + 65535 + 1) << "the record and its end byte";
 
   char text[kFieldTextSize];
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
@@ -348,7 +357,7 @@ TEST_F(DbfTableTest, RecordsBeyondFourGibibytes) {
   FieldText(table, text, true);
   EXPECT_STREQ(text, "again");
   CloseTable(table);
-  EXPECT_EQ(std::filesystem::file_size(path), start + 65535);
+  EXPECT_EQ(std::filesystem::file_size(path), start + 65535 + 1);
 }
 
 TEST_F(DbfTableTest, FailedReadForgetsTheBufferedRecord) {
@@ -407,7 +416,7 @@ TEST_F(DbfTableTest, AShortWriteIsCompleted) {
   std::memset(table.recordBuffer, 'w', table.header.recordLength);
   PlatArmFault(kFaultWrite, 1, kFaultShortOnce);
   EXPECT_EQ(WriteRecord(table), kRecordOk);
-  EXPECT_EQ(PlatFaultCalls(kFaultWrite), 2u);
+  EXPECT_EQ(PlatFaultCalls(kFaultWrite), 3u) << "the record in two writes, then the header's date";
   PlatDisarmFaults();
   const Bytes file = Contents(path);
   const size_t at = table.header.headerLength + table.header.recordLength;
@@ -422,7 +431,7 @@ TEST_F(DbfTableTest, TruncateRecordsCutsBackToTheLastCompleteRecord) {
   ASSERT_EQ(AppendRecord(table), kRecordOk);
   // Half of a further record past the counted ones, as a crash may leave it.
   uint32_t done = 0;
-  ASSERT_TRUE(PlatFileSeek(table.file, 0, kSeekEnd, nullptr));
+  ASSERT_TRUE(PlatFileSeek(table.file, -1, kSeekEnd, nullptr));
   ASSERT_TRUE(PlatFileWrite(table.file, "abcdef", 6, &done));
   ASSERT_EQ(Contents(path).size(), before.size() + 13 + 6) << "one record and half of the next";
 
@@ -431,10 +440,61 @@ TEST_F(DbfTableTest, TruncateRecordsCutsBackToTheLastCompleteRecord) {
   EXPECT_EQ(table.header.recordCount, 3u);
   EXPECT_EQ(table.bufferedRecord, 0u) << "the appended record is gone";
   FlushHeader(table);
-  EXPECT_EQ(Contents(path), before) << "the file holds exactly the counted records";
+  Bytes ended = before;
+  ended.push_back(0x1A);
+  EXPECT_EQ(Contents(path), ended) << "the file holds exactly the counted records and the end byte";
   EXPECT_EQ(ReadRecord(table, 3), kRecordOk);
   EXPECT_EQ(AppendRecord(table), kRecordOk) << "appending goes on right after them";
-  EXPECT_EQ(Contents(path).size(), before.size() + 13);
+  EXPECT_EQ(Contents(path).size(), before.size() + 13 + 1);
+}
+
+// Whether the cut leaves the header to write depends on the count the file's
+// header holds: appends whose count never reached the file are taken back
+// with nothing to write, a count that did reach it is written again, and a
+// header whose write failed, or other header bytes changed, stay to write.
+TEST_F(DbfTableTest, TruncateRecordsMarksTheHeaderOnlyWhenTheFileCountsOtherwise) {
+  const struct {
+    const char* what;
+    std::function<void(DbfTable&)> before;  // on the open table of three records
+    uint32_t count;
+    bool marked;          // the header is left to write at the close
+    uint8_t countOnFile;  // after the close
+  } cases[] = {
+      {"appends taken back before their count was written",
+       [](DbfTable& t) { AppendRecord(t), AppendRecord(t); }, 3, false, 3},
+      {"appends taken back in part", [](DbfTable& t) { AppendRecord(t), AppendRecord(t); }, 4, true, 4},
+      {"an append whose count was written", [](DbfTable& t) { AppendRecordAndCount(t); }, 3, true, 3},
+      {"counted records cut without an append", [](DbfTable&) {}, 2, true, 2},
+      {"an append whose count failed to reach the file",
+       [](DbfTable& t) {
+         AppendRecord(t);
+         PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+         FlushHeader(t);
+         PlatDisarmFaults();
+       },
+       3, true, 3},
+      {"a header edit waiting to be written",
+       [](DbfTable& t) {
+         t.header.tableFlags = 0x01;
+         t.headerChanged |= kHeaderEdited;
+         AppendRecord(t);
+       },
+       3, true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseTable(table);
+    const std::string path = Put("t.dbf", TableBytes(Simple()));
+    ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+    c.before(table);
+    ASSERT_EQ(TruncateRecords(table, c.count), kRecordOk);
+    EXPECT_EQ(table.headerChanged != 0, c.marked);
+    const uint32_t writes = PlatFaultCalls(kFaultWrite);
+    CloseTable(table);
+    EXPECT_EQ(PlatFaultCalls(kFaultWrite) - writes, c.marked ? 1u : 0u) << "header writes at the close";
+    EXPECT_EQ(Contents(path)[4], c.countOnFile);
+    EXPECT_EQ(Contents(path).size(), ComputedHeaderLength(Simple()) + c.count * 13u + 1) << "the records and the end byte";
+  }
 }
 
 // The refresh takes the count from the file. A count of this run that is
@@ -477,7 +537,7 @@ TEST_F(DbfTableTest, RefreshReadsTheCountOfAGrownFile) {
 
 TEST_F(DbfTableTest, OpenWithoutMemoryAnswersFour) {
   std::string path = Put("t.dbf", TableBytes(Simple()));
-  for (uint32_t k : {1u, 3u}) {  // the first descriptor node, the record block
+  for (uint32_t k : {1u, 2u, 4u, 5u}) {  // the path, the first descriptor node, the record block, the write images
     PlatArmFault(kFaultAlloc, k, kFaultFailOnce);
     EXPECT_EQ(OpenTable(table, path.c_str(), 0), kOpenNoMemory) << k;
     PlatDisarmFaults();

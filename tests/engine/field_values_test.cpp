@@ -263,7 +263,7 @@ TEST_F(FieldValues, EditTextOfLongFields) {
 
 TEST_F(FieldValues, FillBytesAndBlanks) {
   struct Case { uint32_t field; uint8_t fill; } cases[] = {
-      {kCount, ' '}, {kBig, ' '}, {kMemo, 0}, {kWhen, 0}, {kStamp, ' '},
+      {kCount, ' '}, {kBig, 0}, {kMemo, 0}, {kWhen, 0}, {kStamp, ' '},
       {kQty, 0},     {kTime, 0},  {kPrice, 0}, {kFlags, 0},
   };
   PutDouble(kTime, 1.5);
@@ -274,6 +274,7 @@ TEST_F(FieldValues, FillBytesAndBlanks) {
     EXPECT_TRUE(IsFieldBlank(table)) << c.field;
     EXPECT_EQ(Stored(c.field), Bytes(FieldAt(table, c.field)->length, c.fill)) << c.field;
   }
+  EXPECT_EQ(Edit(kBig), "0");
   table.currentField = nullptr;
   EXPECT_TRUE(IsFieldBlank(table));
 }

@@ -93,10 +93,31 @@ TEST_F(MemoFile, KindsAndBlockSizes) {
     EXPECT_EQ(table.memoBlockSize, c.blockSize);
     CloseTable(table);
   }
-  // A version without memo, a missing file, a file shorter than 512 bytes.
-  OpenWithMemo(0x03, MemoBytes(2, 64), {0}, 10, "t.FPT");
-  EXPECT_EQ(table.memoFile, kNoFile);
-  CloseTable(table);
+  // A table with memo fields whose version byte names no memo kind (another
+  // writer's marking) takes the memo file beside it, of the kind the file
+  // says: .FPT FoxPro's, .DBT dBase III's by its header's byte 16, the
+  // version's low bits or no dBase IV block size, else dBase IV's.
+  const struct {
+    uint8_t version;
+    int kind;
+    uint16_t blockSize;
+    const char* file;
+  } others[] = {
+      {0x03, kMemoFoxPro, 64, "t.FPT"}, {0x84, kMemoDbase4, 512, "t.DBT"}, {0x04, kMemoDbase4, 256, "t.DBT"},
+      {0x03, kMemoDbase3, 512, "t.DBT"}, {0x84, kMemoDbase3, 512, "t.DBT"},
+  };
+  for (const auto& c : others) {
+    SCOPED_TRACE(std::to_string(c.version) + " " + c.file + " " + std::to_string(c.kind));
+    std::filesystem::remove(Path("t.FPT"));
+    std::filesystem::remove(Path("t.DBT"));
+    OpenWithMemo(c.version, MemoBytes(c.kind, c.blockSize), {0}, 10, c.file);
+    EXPECT_NE(table.memoFile, kNoFile);
+    EXPECT_EQ(table.memoKind, c.kind);
+    EXPECT_EQ(table.memoBlockSize, c.blockSize);
+    CloseTable(table);
+  }
+  std::filesystem::remove(Path("t.DBT"));
+  // A missing file, a file shorter than 512 bytes.
   std::filesystem::remove(Path("t.FPT"));
   OpenWithMemo(0x30, MemoBytes(2, 64), {0}, 10, "other.FPT");
   EXPECT_EQ(table.memoFile, kNoFile);

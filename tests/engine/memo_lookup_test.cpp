@@ -45,7 +45,9 @@ TEST_F(MemoLookup, ListFirstThenTheDefaultExtensionInAnyCase) {
        {{"d/t.ebf", 0}, {"d/t.fpt", 64}}, nullptr},
       {"another kind's extension", 0x30, "d/t.dbf", "D:E", {{"d/t.dbt", 64}}, nullptr},
       {"another table's memo", 0x30, "d/t.dbf", "D:E", {{"d/t1.fpt", 64}, {"e/t.fpt", 64}}, nullptr},
-      {"a version without memo", 0x03, "d/t.dbf", "D:E", {{"d/t.fpt", 64}}, nullptr},
+      {"a version without memo: a memo field takes the file beside it", 0x03, "d/t.dbf", "D:E", {{"d/t.fpt", 64}},
+       "d/t.fpt"},
+      {"another writer's version 0x84: its .DBT", 0x84, "d/t.dbf", "D:E", {{"d/t.dbt", 512}}, "d/t.dbt"},
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -57,7 +59,7 @@ TEST_F(MemoLookup, ListFirstThenTheDefaultExtensionInAnyCase) {
     volume.Put(c.table, TableBytes(spec));
     uint16_t expectedBlockSize = 0;
     for (const auto& [name, blockSize] : c.memos) {
-      int kind = c.version == 0x8B ? kMemoDbase4 : kMemoFoxPro;
+      int kind = c.version == 0x8B || c.version == 0x84 ? kMemoDbase4 : kMemoFoxPro;
       volume.Put(name, blockSize != 0 ? MemoBytes(kind, blockSize).bytes() : Bytes(100, 0));
       if (c.opened != nullptr && std::string(name) == c.opened) expectedBlockSize = blockSize;
     }

@@ -1,14 +1,16 @@
 // Storing edited memo text: each kind's own layout, always in fresh blocks
 // (the old memo untouched, even when the text would fit it), and the
-// writer's invariants (W1-W6 at the top of memo_write.cpp) under injected
-// write failures.
+// writer's invariants (W1-W7 at the top of memo_write.cpp) under injected
+// write failures and a full disk.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine_test.h"
+#include "memory_volume.h"
 
 namespace {
 
@@ -135,6 +137,29 @@ TEST_F(MemoWrite, StaleCounterNeverOverwritesOtherMemos) {
   EXPECT_EQ(Memo(1), std::string(200, 'z'));
 }
 
+// W3: a memo file whose last memo ends inside its block, without padding,
+// and whose counter names that block: the new memo starts at the next whole
+// block, and the last memo stays whole.
+TEST_F(MemoWrite, NewMemoNeverStartsInsideThePartlyUsedLastBlock) {
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    Build(kind);
+    const uint32_t blockSize = kind == 0 ? 512 : 64;
+    const uint32_t last = static_cast<uint32_t>(blocks_[1]);
+    Bytes memo = Contents(memoPath);
+    memo.resize(size_t{last} * blockSize + (kind == 0 ? 8 : 14));  // "second" and its end or header
+    ASSERT_NE(memo.size() % blockSize, 0u);
+    if (kind == 2) memo[0] = memo[1] = memo[2] = 0, memo[3] = static_cast<uint8_t>(last);
+    else memo[0] = static_cast<uint8_t>(last), memo[1] = memo[2] = memo[3] = 0;
+    Put(kind == 2 ? "t.FPT" : "t.DBT", memo);
+    Reopen();
+    ASSERT_EQ(Store(1, "new text"), kMemoDone);
+    EXPECT_EQ(BlockOf(1), last + 1);
+    EXPECT_EQ(Memo(2), "second");
+    EXPECT_EQ(Memo(1), "new text");
+  }
+}
+
 TEST_F(MemoWrite, BlockInsideTheHeaderIsNeverRewrittenInPlace) {
   // W2: with 64-byte blocks, blocks 1 to 7 lie inside the 512-byte header. A
   // record naming block 2, where the header holds what reads as a block
@@ -238,7 +263,13 @@ TEST_F(MemoWrite, FailedStoreLeavesTheOldMemo) {
     SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(text.size()) + " characters");
     uint32_t next = 0;
     FailEachWrite(
-        [&] { Build(kind); next = NextFree(); },
+        [&] {
+          Build(kind);
+          next = NextFree();
+          // The run's first write has dated the table already (D5 of the
+          // table): the store's own writes are the ones counted.
+          table.dateStamped = 1;
+        },
         [&] { return Store(1, text); },
         [&](uint32_t) {
           EXPECT_EQ(MemoBlockNumber(table), blocks_[0]);  // W6: the buffer agrees with the file
@@ -247,6 +278,63 @@ TEST_F(MemoWrite, FailedStoreLeavesTheOldMemo) {
           EXPECT_EQ(Memo(2), "second");
           EXPECT_GE(NextFree(), next);
         });
+  }
+}
+
+// W7: a store that fails, on a full disk at each of its writes or with a
+// passing failure of any one write, leaves the memo file byte for byte as
+// it was, and the table too.
+TEST_F(MemoWrite, AFailedStoreLeavesTheMemoFileByteForByte) {
+  for (int kind : {0, 1, 2}) for (const std::string& text : {std::string(700, 'n'), std::string("1st")}) {
+    SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(text.size()) + " characters");
+    MemoBytes memo(kind, 64);
+    TableSpec spec;
+    spec.version = kVersions[kind];
+    spec.fields = {{"NOTE", 'M', 4}};
+    spec.records = {RecordBytes().I32(static_cast<int32_t>(memo.Add("first"))),
+                    RecordBytes().I32(static_cast<int32_t>(memo.Add("second")))};
+    const Bytes tableBytes = TableBytes(spec), memoBytes = memo.bytes();
+    const char* memoName = kind == 2 ? "t.FPT" : "t.DBT";
+    // The store on a volume holding both files; answers its code.
+    auto store = [&](MemoryVolume& volume, const std::function<void()>& fault) {
+      volume.Put("t.dbf", tableBytes);
+      volume.Put(memoName, memoBytes);
+      DbfTable t;
+      EXPECT_EQ(OpenTable(t, "t.dbf", 0), kOpenReadWrite);
+      OpenMemo(t, "t.dbf", nullptr);
+      SelectField(t, 0);
+      EXPECT_EQ(ReadRecord(t, 1), kRecordOk);
+      fault();
+      const int code = StoreMemo(t, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+      PlatDisarmFaults();
+      CloseTable(t);
+      return code;
+    };
+    size_t grown = 0;
+    {
+      MemoryVolume volume;
+      ASSERT_EQ(store(volume, [] {}), kMemoDone);
+      grown = volume.Contents(memoName).size();
+    }
+    ASSERT_GT(grown, memoBytes.size());
+    int failures = 0;
+    for (size_t room = memoBytes.size(); room < grown; ++room) {  // a full disk
+      MemoryVolume volume;
+      volume.SetCapacity(room);
+      EXPECT_EQ(store(volume, [] {}), kMemoBad) << room << " bytes of room";
+      EXPECT_EQ(volume.Contents(memoName), memoBytes) << room << " bytes of room";
+      EXPECT_EQ(volume.Contents("t.dbf"), tableBytes);
+    }
+    for (uint32_t k = 1;; ++k) {  // the k-th write fails once
+      MemoryVolume volume;
+      const int code = store(volume, [&] { PlatArmFault(kFaultWrite, k, kFaultFailOnce); });
+      if (code == kMemoDone) break;
+      ++failures;
+      EXPECT_EQ(volume.Contents(memoName), memoBytes) << "write " << k;
+      EXPECT_EQ(volume.Contents("t.dbf"), tableBytes) << "write " << k;
+      ASSERT_LT(k, 100u);
+    }
+    EXPECT_GE(failures, 3) << "the text, the counter and the record";
   }
 }
 

@@ -1,7 +1,8 @@
 // Values of standard tables in both directions: the text of each stored
-// form, storing typed text (numbers refused rather than cut), clearing,
-// memo block numbers in their three spellings, numbers that are no numbers
-// in totals, and CreateTable writing standard descriptors.
+// form, storing typed text (numbers refused rather than cut, the null bit
+// cleared), clearing, the versions taken for Visual FoxPro, memo block
+// numbers in their three spellings, numbers that are no numbers in totals,
+// and CreateTable writing standard descriptors.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "engine/field_values.h"
+#include "engine/memo_file.h"
 #include "engine/standard_forms.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
@@ -70,7 +72,7 @@ TEST_F(StandardFormsTest, TextOfEachForm) {
       {"M10 zero: no memo", {"M", 'M', 10}, Field("0000000000"), 0x83, ""},
       {"M10 not a number: no memo", {"M", 'M', 10}, Field("  12ab    "), 0x83, ""},
       {"M4 of Visual FoxPro", {"M", 'M', 4}, Bytes{7, 1, 0, 0}, 0x30, "#263"},
-      {"G10 as stored", {"G", 'G', 10}, Field("        12"), 0x83, "        12"},
+      {"G10 referring to its object", {"G", 'G', 10}, Field("        12"), 0x83, "General"},
       {"B double 0.1", {"B", 'B', 8}, Double(0.1), 0x30, "0.1"},
       {"B double 1e300", {"B", 'B', 8}, Double(1e300), 0x30, "1e+300"},
       {"B double -0", {"B", 'B', 8}, Double(-0.0), 0x30, "-0"},
@@ -169,13 +171,94 @@ TEST_F(StandardFormsTest, ClearingGivesTheStandardEmptyValue) {
       {{"M", 'M', 10}, 0x83, Field("          ")},
       {{"M", 'M', 4}, 0x30, Bytes(4, 0)},
       {{"B", 'B', 8}, 0x30, Bytes(8, 0)},
+      // Object references outside Visual FoxPro: a u32 block is 0 when empty.
+      {{"G", 'G', 4}, 0x03, Bytes(4, 0)},
+      {{"B", 'B', 4}, 0x03, Bytes(4, 0)},
+      {{"B", 'B', 10}, 0x03, Field("          ")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.field.type);
+    SCOPED_TRACE(std::string(1, c.field.type) + std::to_string(c.field.length));
     DbfTable& t = OpenOne(c.field, Bytes(c.field.length, '1'), c.version);
     ClearField(t);
     EXPECT_EQ(Stored(t), c.empty);
     EXPECT_TRUE(IsFieldBlank(t));
+  }
+}
+
+// A null field of a standard Visual FoxPro table that is given a value, by
+// whichever form stores it, is null no more once the record is written and
+// read again; an emptied one neither.
+TEST_F(StandardFormsTest, StoringAValueClearsTheNullBit) {
+  const struct { FieldSpec field; const char* text; const char* shown; } cases[] = {
+      {{"C", 'C', 5, 0, 0x02}, "ab", "ab"},
+      {{"C", 'C', 5, 0, 0x02}, "", ""},
+      {{"N", 'N', 6, 2, 0x02}, "1.5", "  1.50"},
+      {{"D", 'D', 8, 0, 0x02}, "20241231", "20241231"},
+      {{"I", 'I', 4, 0, 0x02}, "7", "          7"},
+      {{"B", 'B', 8, 0, 0x02}, "2.5", "2.5"},
+      {{"L", 'L', 1, 0, 0x02}, "T", "T"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.field.type) + " <" + c.text + ">");
+    TableSpec spec;
+    spec.version = 0x30;
+    spec.standard = true;
+    spec.fields = {c.field, NullFlagsSpec(1)};
+    spec.records = {RecordBytes().Fill(c.field.length, c.field.type == 'I' || c.field.type == 'B' ? 0 : ' ')
+                        .Raw({0x01})};
+    CloseTable(table);
+    const std::string path = Put("null.dbf", TableBytes(spec));
+    ASSERT_EQ(OpenTableAs(table, path.c_str(), 0, kLayoutForceStandard), kOpenReadWrite);
+    SelectField(table, 0);
+    ASSERT_TRUE(IsFieldNull(table));
+    ASSERT_EQ(SetFieldText(table, c.text), kStoreDone);
+    ASSERT_EQ(WriteRecord(table), kRecordOk);
+    CloseTable(table);
+    ASSERT_EQ(OpenTableAs(table, path.c_str(), 0, kLayoutForceStandard), kOpenReadWrite);
+    SelectField(table, 0);
+    char text[kFieldTextSize];
+    FieldText(table, text, true);
+    EXPECT_STREQ(text, c.shown);
+    EXPECT_EQ(Contents(path).back() & 0x01, 0) << "the null bit in _NullFlags";
+  }
+}
+
+// Each version byte names its family: the three Visual FoxPro versions read
+// B as a double and find their memos in a FoxPro memo file.
+TEST_F(StandardFormsTest, EveryVisualFoxProVersionIsTakenForOne) {
+  const struct { uint8_t version; bool visualFoxPro; int memoKind; } cases[] = {
+      {0x30, true, kMemoFoxPro},  {0x31, true, kMemoFoxPro},  {0x32, true, kMemoFoxPro},
+      {0x2F, false, -1},          {0x33, false, -1},          {0x03, false, -1},
+      {0x83, false, kMemoDbase3}, {0x8B, false, kMemoDbase4}, {0xF5, false, kMemoFoxPro},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version));
+    EXPECT_EQ(IsVisualFoxPro(c.version), c.visualFoxPro);
+    EXPECT_EQ(MemoKindOfVersion(c.version), c.memoKind);
+    if (!c.visualFoxPro) continue;
+    MemoBytes memo(kMemoFoxPro, 64);
+    const uint32_t block = memo.Add("fox");
+    TableSpec spec;
+    spec.version = c.version;
+    spec.standard = true;
+    spec.fields = {{"NOTE", 'M', 4}, {"RATE", 'B', 8}};
+    Bytes record = RecordBytes().I32(static_cast<int32_t>(block));
+    const Bytes rate = Double(2.5);
+    record.insert(record.end(), rate.begin(), rate.end());
+    spec.records = {record};
+    CloseTable(table);
+    const std::string path = Put("vfp.dbf", TableBytes(spec));
+    Put("vfp.FPT", memo.bytes());
+    ASSERT_EQ(OpenTableAs(table, path.c_str(), 0, kLayoutForceStandard), kOpenReadWrite);
+    ASSERT_EQ(OpenMemo(table, path.c_str(), nullptr), kMemoOpen);
+    SelectField(table, 0);
+    const std::string out = Path("memo.txt");
+    ASSERT_EQ(ExportMemo(table, out.c_str(), nullptr), kMemoDone);
+    EXPECT_EQ(Contents(out), Field("fox"));
+    SelectField(table, 1);
+    char text[kFieldTextSize];
+    FieldText(table, text, false);
+    EXPECT_STREQ(text, "2.5");
   }
 }
 
@@ -241,7 +324,7 @@ TEST_F(StandardFormsTest, CreateTableWritesStandardDescriptors) {
   CloseTable(made);
 
   const Bytes b = Contents(path);
-  ASSERT_EQ(b.size(), 32u + 4 * 32 + 264);
+  ASSERT_EQ(b.size(), 32u + 4 * 32 + 264 + 1);  // and the end byte
   EXPECT_EQ(b[28], 0x02);  // has a memo
   EXPECT_EQ(b[29], 0xC9);  // the model's code page mark
   // LONG: offset 1, length 300 as 0x2C and high byte 1.

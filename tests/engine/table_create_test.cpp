@@ -36,7 +36,9 @@ TEST_F(TableCreate, HeaderLengthByVersion) {
     EXPECT_EQ(t.header.headerLength, c.headerLength) << int{c.version};
     EXPECT_EQ(t.tailLength, c.headerLength - 128);
     CloseTable(t);
-    EXPECT_EQ(Contents(Path("new.dbf")).size(), c.headerLength);
+    const Bytes file = Contents(Path("new.dbf"));
+    EXPECT_EQ(file.size(), c.headerLength + 1u) << "the header and the end byte";
+    EXPECT_EQ(file.back(), 0x1A);
   }
 }
 
@@ -128,10 +130,43 @@ TEST_F(TableCreate, ModelGivesTailAndReservedBytes) {
   CloseTable(t);
   Bytes copy = Contents(Path("copy.dbf"));
   Bytes model = Contents(Path("model.dbf"));
-  ASSERT_EQ(copy.size(), 32u + 3 * 32 + 5);
+  ASSERT_EQ(copy.size(), 32u + 3 * 32 + 5 + 1);
   EXPECT_EQ(Bytes(copy.begin() + 12, copy.begin() + 28), Bytes(model.begin() + 12, model.begin() + 28));
   EXPECT_EQ(copy[28], 0);  // table flags start clear
-  EXPECT_EQ(Bytes(copy.begin() + 32, copy.end()), Bytes(model.begin() + 32, model.begin() + 32 + 96 + 5));
+  EXPECT_EQ(Bytes(copy.begin() + 32, copy.end() - 1), Bytes(model.begin() + 32, model.begin() + 32 + 96 + 5));
+  EXPECT_EQ(copy.back(), 0x1A);
+}
+
+// A created field keeps the descriptor bytes it copies: 20-31 in both
+// layouts and, in the standard one, byte 19 (Visual FoxPro keeps an
+// autoincrement counter in 19-23). Pack, the DBF export and the import's
+// model all make their fields this way.
+TEST_F(TableCreate, CreatedFieldsKeepTheDescriptorBytesTheyCopy) {
+  for (const bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "standard" : "this system's layout");
+    TableSpec spec;
+    spec.version = 0x30;
+    spec.standard = standard;
+    spec.fields = {{"ID", 'I', 4}, {"NAME", 'C', 10}};
+    spec.tail = Bytes(264, 0);
+    spec.tail[0] = 0x0D;
+    Bytes bytes = TableBytes(spec);
+    const uint32_t from = standard ? 19 : 20;
+    for (uint32_t field = 0; field < 2; ++field)
+      for (uint32_t i = from; i < 32; ++i) bytes[32 + 32 * field + i] = static_cast<uint8_t>(0xA0 + 16 * field + i);
+    const std::string model = Put("model.dbf", bytes);
+    ASSERT_FALSE(OpenFailed(OpenTableAs(table, model.c_str(), 1, standard ? 2 : 1)));
+    DbfTable copy;
+    for (const FieldDesc* f = table.firstField; f != nullptr; f = f->next) ASSERT_TRUE(AddFieldCopy(copy, *f, nullptr));
+    ASSERT_EQ(CreateTable(copy, Path("copy.dbf").c_str(), 0x30, &table), kCreateDone);
+    CloseTable(copy);
+    CloseTable(table);
+    const Bytes made = Contents(Path("copy.dbf"));
+    for (uint32_t field = 0; field < 2; ++field)
+      EXPECT_EQ(Bytes(made.begin() + 32 + 32 * field + from, made.begin() + 32 + 32 * field + 32),
+                Bytes(bytes.begin() + 32 + 32 * field + from, bytes.begin() + 32 + 32 * field + 32))
+          << "field " << field;
+  }
 }
 
 // The header date of a table created between two readings of the platform's
@@ -180,7 +215,8 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
   EXPECT_EQ(table.header.recordCount, 3u);
   EXPECT_EQ(table.fieldCount, 5);
-  EXPECT_EQ(file.size(), table.header.headerLength + 3u * table.header.recordLength);
+  EXPECT_EQ(file.size(), table.header.headerLength + 3u * table.header.recordLength + 1) << "and the end byte";
+  EXPECT_EQ(file.back(), 0x1A);
   EXPECT_EQ(table.header.headerLength, 32 + 5 * 32 + 264);
   ExpectCreatedOn(table.header, before, after);
 
@@ -286,7 +322,7 @@ TEST_F(TableCreate, HeaderDescriptorsAndTailAsWrittenOutByHand) {
     const Bytes day = {t.header.updateYear, t.header.updateMonth, t.header.updateDay};
     CloseTable(t);
     const Bytes file = Contents(Path("new.dbf"));
-    EXPECT_EQ(file, Join({{c.version}, day, c.header, c.descriptors, c.tail})) << c.what;
+    EXPECT_EQ(file, Join({{c.version}, day, c.header, c.descriptors, c.tail, {0x1A}})) << c.what;
   }
 }
 

@@ -2,11 +2,11 @@
 // (C, N, D, L) that holds two records, every refusal accepted, and reads the
 // same bytes once more with the CSV reader alone. Traps when the import
 // breaks its promises: the table's file holds exactly the records its
-// header counts, the old records byte for byte and every appended one
-// readable; an import that failed or was refused appends nothing beyond
-// what its outcome counts; the reader's values lie inside its record and
-// end where the next begins. The files are on the in-memory volume, made
-// anew for every input.
+// header counts (and, once a record was written, the end byte after them),
+// the old records byte for byte and every appended one readable; an import
+// that failed or was refused appends nothing beyond what its outcome
+// counts; the reader's values lie inside its record and end where the next
+// begins. The files are on the in-memory volume, made anew for every input.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -76,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MemoryVolume::Bytes after = volume.Contents("t.dbf");
   const uint32_t header = after[8] | (after[9] << 8), record = after[10] | (after[11] << 8);
   const uint32_t stored = after[4] | (after[5] << 8) | (after[6] << 16) | (uint32_t{after[7]} << 24);
-  if (stored != count || after.size() != header + uint64_t{count} * record) __builtin_trap();
+  const uint64_t records = header + uint64_t{count} * record;
+  // The end byte stands after the records once a record was written.
+  const bool ended = after.size() == records + 1 && after.back() == 0x1A;
+  if (stored != count || (after.size() != records && !ended)) __builtin_trap();
   if (std::memcmp(after.data() + header, image.data() + header, kOld * record) != 0) __builtin_trap();
 
   CsvReader reader;

@@ -7,7 +7,7 @@
 
 #include "engine/engine_heap.h"
 #include "hosts/core/standard_functions.h"
-#include "shell/browse_run.h"
+#include "run/browse_run.h"
 #include "shell/host_copy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

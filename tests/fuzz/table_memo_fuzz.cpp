@@ -3,14 +3,16 @@
 // come next and the rest is the memo file, stored under both memo names so
 // that the table's version picks its kind. Every record is read (up to a
 // bound), every field rendered as text, and every memo exported: an output
-// file stands exactly when the copy was complete. All files live on the
-// in-memory volume.
+// file stands exactly when the copy was complete. Then the memo check runs
+// over every record: it finds no more faults than references. All files
+// live on the in-memory volume.
 #include <cstdint>
 #include <cstring>
 
 #include "engine/dbf_table.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
+#include "engine/memo_check.h"
 #include "engine/memo_file.h"
 #include "memory_volume.h"
 
@@ -43,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (volume.Has("c.out") != (code == kMemoDone)) __builtin_trap();
       }
     }
+    MemoCheck check;
+    CheckMemos(t, nullptr, &check);
+    uint64_t faults = 0;
+    for (uint64_t n : check.faults) faults += n;
+    if (faults > check.references) __builtin_trap();
   }
   CloseTable(t);
   SetEngineHeap(nullptr);

@@ -15,12 +15,12 @@
 #include "engine/dbf_table.h"
 #include "engine/engine_heap.h"
 #include "memory_volume.h"
+#include "run/template_path.h"
+#include "run/view_template.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/screen_buffer.h"
 #include "shell/browser.h"
-#include "shell/template_path.h"
-#include "shell/view_template.h"
 
 namespace {
 

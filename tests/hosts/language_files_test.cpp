@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/messages.h"
 #include "hosts/core/help.h"
 #include "hosts/core/host_files.h"
 #include "hosts/core/language.h"
 #include "hosts/core/utf8.h"
 #include "platform/platform.h"
 #include "screen/screen_buffer.h"
+#include "shell/messages.h"
 
 using ::testing::EndsWith;
 

@@ -1,9 +1,10 @@
 // The in-memory volume under the file layer: files live only in memory, the
 // layer's handles, windows and fault seam act on them as on the system's, a
-// read-only file refuses writing for every user, and a crash after any change
-// leaves the files as they stood then.
+// read-only file refuses writing for every user, and a crash keeps what was
+// flushed and any part of what was not, as the volume's model states.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,31 +102,93 @@ TEST(MemoryVolumeTest, AReadOnlyFileOpensOnlyForReadingWhoeverRunsTheTest) {
   EXPECT_EQ(volume.Contents("u.dbf"), B("bytes"));
 }
 
-// A rewrite by hand: create a temporary file, write it in two steps, replace
-// the target. A crash after each change leaves what stood then.
-TEST(MemoryVolumeTest, ACrashLeavesTheFilesAsTheyStoodAfterThatChange) {
-  const Files expected[] = {
-      {{"t", B("old")}, {"t.tmp", {}}},
-      {{"t", B("old")}, {"t.tmp", B("ne")}},
-      {{"t", B("old")}, {"t.tmp", B("new")}},
-      {{"t", B("new")}},
-  };
-  for (uint32_t k = 0; k <= 5; ++k) {
-    MemoryVolume volume;
-    volume.Put("t", "old");
-    volume.CrashAfter(k);
-    PlatFile file = PlatFileOpen("t.tmp", kFileWrite | kCreateAlways);
-    ASSERT_TRUE(WriteAt(file, 0, "ne"));
-    ASSERT_TRUE(WriteAt(file, 2, "w"));
-    ASSERT_TRUE(PlatFileFlush(file));  // no change
-    PlatFileClose(file);
-    ASSERT_TRUE(PlatFileReplace("t.tmp", "t"));
-    EXPECT_EQ(volume.Changes(), 4u);
-    // Without a crash (k 0) or one that never came (k 5): the end state.
-    const Files& left = k >= 1 && k <= 4 ? expected[k - 1] : expected[3];
-    EXPECT_EQ(volume.Left(), left) << "crash after change " << k;
-    EXPECT_EQ(volume.Now(), expected[3]);
+using Model = MemoryVolume::CrashModel;
+constexpr Model kPrefixes{MemoryVolume::kCrashPrefix, 512};
+constexpr Model kBlocks{MemoryVolume::kCrashBlocks, 512};
+
+// Every state a crash could leave while body ran: those of earlier cut-offs
+// and those of the last.
+struct Crashes {
+  std::set<Files> all, last;
+};
+Crashes CrashesOf(const Model& model, const Files& before, void (*body)()) {
+  MemoryVolume volume;
+  for (const auto& [path, bytes] : before) volume.Put(path, bytes);
+  volume.RecordCrashes(model);
+  body();
+  Crashes crashes;
+  for (const auto& entry : volume.EarlierCrashes()) crashes.all.insert(entry.first);
+  crashes.last = volume.LastCrashes();
+  crashes.all.insert(crashes.last.begin(), crashes.last.end());
+  return crashes;
+}
+
+void Rewrite(bool flushed) {
+  PlatFile file = PlatFileOpen("t.tmp", kFileWrite | kCreateAlways);
+  ASSERT_TRUE(WriteAt(file, 0, "ne"));
+  ASSERT_TRUE(WriteAt(file, 2, "w"));
+  if (flushed) ASSERT_TRUE(PlatFileFlush(file));
+  PlatFileClose(file);
+  ASSERT_TRUE(PlatFileReplace("t.tmp", "t"));
+}
+
+// A rewrite by hand: what stands under the target's name after a crash is
+// the old file or the new one only when the temporary file was flushed
+// before the replace; the replace itself is durable when it answers.
+TEST(MemoryVolumeCrash, AReplacementNotFlushedMayStandEmptyUnderTheTargetsName) {
+  const Files before = {{"t", B("old")}};
+  for (const Model& model : {kPrefixes, kBlocks}) {
+    SCOPED_TRACE(model.mode == kPrefixes.mode ? "prefixes" : "blocks");
+    const Crashes flushed = CrashesOf(model, before, [] { Rewrite(true); });
+    for (const Files& left : flushed.all) EXPECT_TRUE(left.at("t") == B("old") || left.at("t") == B("new"));
+    EXPECT_EQ(flushed.last, (std::set<Files>{{{"t", B("new")}}}));
+
+    const Crashes unflushed = CrashesOf(model, before, [] { Rewrite(false); });
+    EXPECT_TRUE(unflushed.last.count({{"t", {}}})) << "the rename durable, the bytes lost";
   }
+}
+
+// Names are durable once their folder is flushed, which a rename, a replace
+// and a removal do; a creation alone is not.
+TEST(MemoryVolumeCrash, ANameIsDurableOnceItsFolderWasFlushed) {
+  MemoryVolume volume;
+  volume.Put("d/old", "x");
+  PlatFile file = PlatFileOpen("d/new", kFileWrite | kCreateAlways);
+  ASSERT_TRUE(WriteAt(file, 0, "abc"));
+  ASSERT_TRUE(PlatFileFlush(file));
+  PlatFileClose(file);
+  EXPECT_EQ(volume.Durable(), (Files{{"d/old", B("x")}})) << "the creation is not durable yet";
+  ASSERT_TRUE(PlatFileRename("d/new", "d/moved"));
+  EXPECT_EQ(volume.Durable(), (Files{{"d/moved", B("abc")}, {"d/old", B("x")}}));
+  ASSERT_TRUE(PlatFileDelete("d/old"));
+  EXPECT_EQ(volume.Durable(), (Files{{"d/moved", B("abc")}}));
+}
+
+// Two unflushed writes in two blocks of a file: prefixes keep the second only
+// with the first; blocks keep either alone, and a length kept without its
+// block reads as zeros.
+TEST(MemoryVolumeCrash, PrefixesKeepTheWritesInOrderBlocksInAnySubset) {
+  const Files before = {{"f", Bytes(1024, 'o')}};
+  auto body = [] {
+    PlatFile file = PlatFileOpen("f", kFileRead | kFileWrite);
+    ASSERT_TRUE(WriteAt(file, 0, "A"));
+    ASSERT_TRUE(WriteAt(file, 600, "B"));
+    ASSERT_TRUE(WriteAt(file, 1024, "C"));
+    PlatFileClose(file);
+  };
+  auto with = [](std::initializer_list<std::pair<size_t, char>> bytes, size_t size) {
+    Bytes file(1024, 'o');
+    file.resize(size, 0);
+    for (auto [at, c] : bytes) file[at] = static_cast<uint8_t>(c);
+    return Files{{"f", file}};
+  };
+  const Crashes prefixes = CrashesOf(kPrefixes, before, body);
+  EXPECT_EQ(prefixes.all, (std::set<Files>{with({}, 1024), with({{0, 'A'}}, 1024), with({{0, 'A'}, {600, 'B'}}, 1024),
+                                           with({{0, 'A'}, {600, 'B'}, {1024, 'C'}}, 1025)}));
+  const Crashes blocks = CrashesOf(kBlocks, before, body);
+  EXPECT_TRUE(blocks.all.count(with({{600, 'B'}}, 1024))) << "the second block without the first";
+  EXPECT_TRUE(blocks.all.count(with({{0, 'A'}, {600, 'B'}}, 1025))) << "the new length without its block";
+  for (const Files& left : prefixes.all) EXPECT_TRUE(blocks.all.count(left));
 }
 
 TEST(MemoryVolumeTest, TheFaultSeamAndAFullVolumeActAboveAndBelowTheLayer) {

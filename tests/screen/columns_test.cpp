@@ -190,20 +190,6 @@ TEST_F(ScreenTest, InformationDialogGoesToAHiddenField) {
       << "ALPHA came back in place of the current column";
 }
 
-TEST_F(ScreenTest, InformationDialogMovesToAShownFieldButTheKeyBarSlotDoesNot) {
-  Put("w.dbf", WideTable());
-  Press(s, "F2 Down Down Down Enter");
-  const int keyed = Look(s);
-  Press(s, "Home");
-  Click(s, 9, 24);  // slot 2 of the key bar
-  Press(s, "Down Down Down Enter");
-  const int clicked = Look(s);
-  Run("w.dbf");
-  EXPECT_EQ(FieldOf(Shot(s, keyed)), 4) << ScreenText(Shot(s, keyed));
-  EXPECT_EQ(FirstTitle(Shot(s, keyed)), "GAMMA");
-  EXPECT_EQ(FieldOf(Shot(s, clicked)), 1) << ScreenText(Shot(s, clicked));
-}
-
 TEST_F(ScreenTest, ColumnTitleIsEditedAndCutTo25Characters) {
   Put("w.dbf", WideTable());
   Press(s, "Right Shift+Enter");

@@ -1,7 +1,8 @@
 // The grid drawn straight into the ScreenBuffer from a real table file: the
 // records each redraw reads (counted at the platform's read calls), moves
-// that read nothing, what a failed read leaves on the screen, and the title
-// indicator with texts longer than its area.
+// that read nothing, what a failed read leaves on the screen, the table
+// followed to a file another program changed, and the title indicator with
+// texts longer than its area.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "browse_unit.h"
 #include "engine/dbf_table.h"
+#include "run/redraw.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/mark_set.h"
@@ -41,6 +43,13 @@ class GridUnit : public BrowseUnit {
     b->flags |= ShowRecNum;
     b->rowMap[0] = 1;
     DrawTitle(*b, kTitleAll);
+    DrawGrid(*b);
+  }
+
+  // What the dispatch does before a command that redraws: the table followed
+  // to its file, then the grid drawn.
+  void Redraw() {
+    FollowTableFile(*b);
     DrawGrid(*b);
   }
 
@@ -138,7 +147,7 @@ TEST_F(GridUnit, RedrawShowsWhatAnotherProgramLeftInTheFile) {
     file.seekp(static_cast<std::streamoff>(header + record + 1 + 2));
     file.write("Nom  2", 6);
   }
-  DrawGrid(*b);
+  Redraw();
   EXPECT_EQ(b->lastRow, 20) << "records 1 to 21 shown";
   EXPECT_NE(Row(1).find("Nom  2 "), std::string::npos) << Row(1);
   EXPECT_EQ(Row(21).find_first_not_of(' '), std::string::npos) << Row(21);
@@ -200,7 +209,7 @@ TEST_F(GridUnit, RedrawAfterTheFileWasCutBelowTheBufferedTopRecord) {
     }();
     std::filesystem::resize_file(path, header + c.kept * record);
 
-    DrawGrid(*b);
+    Redraw();
     EXPECT_EQ(RecordCount(*b), c.kept);
     for (int row = 0; row < 22; ++row) {
       const std::string text = Row(row);
@@ -228,7 +237,7 @@ TEST_F(GridUnit, RedrawAfterTheFileWasCutBelowTheBufferedTopRecord) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
       }
     }
-    DrawGrid(*b);
+    Redraw();
     EXPECT_EQ(RecordCount(*b), 40u);
     EXPECT_NE(TitleOf(*b).find("/40"), std::string::npos) << TitleOf(*b);
     b->rowMap[0] = 40;
@@ -276,6 +285,7 @@ TEST_F(GridUnit, RowsFollowTheBufferedRecordAfterAnyWriteToTheTable) {
          FlushHeader(t);
        }},
       {"short record write", [](DbfTable& t) {
+         t.recordBuffer[0] = '*';
          PlatArmFault(kFaultWrite, 1, kFaultShortAfter);
          EXPECT_EQ(WriteRecord(t), kRecordIoError);
          PlatDisarmFaults();

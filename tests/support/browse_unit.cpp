@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/engine_heap.h"
-#include "shell/settings.h"
+#include "run/settings.h"
 #include "test_system.h"
 
 void BrowseUnit::SetUp() {

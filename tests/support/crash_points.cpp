@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "engine/memo_file.h"
 
 namespace {
@@ -13,28 +16,40 @@ void PutAll(MemoryVolume& volume, const Files& files) {
 
 }  // namespace
 
+const std::vector<CrashModel> kEveryCrashModel = {{MemoryVolume::kCrashPrefix, 512},
+                                                   {MemoryVolume::kCrashBlocks, 512}};
+
 uint32_t EveryCrash(const Files& before, const std::function<void()>& run,
-                    const std::function<void(const Files& left, bool end)>& check) {
-  uint32_t changes = 0;
-  {
-    MemoryVolume volume;
-    PutAll(volume, before);
-    run();
-    changes = volume.Changes();
-  }
-  for (uint32_t k = 1; k <= changes; ++k) {
-    Files left;
+                    const std::function<void(const Files& left, bool end)>& check,
+                    const std::vector<CrashModel>& models) {
+  uint32_t firstCuts = 0;
+  for (const CrashModel& model : models) {
+    std::map<Files, uint32_t> earlier;
+    std::set<Files> last;
+    uint32_t cuts = 0;
     {
       MemoryVolume volume;
       PutAll(volume, before);
-      volume.CrashAfter(k);
+      volume.RecordCrashes(model);
       run();
-      left = volume.Left();
+      earlier = volume.EarlierCrashes();
+      last = volume.LastCrashes();
+      cuts = volume.Cuts();
     }
-    SCOPED_TRACE("crash after change " + std::to_string(k) + " of " + std::to_string(changes));
-    check(left, k == changes);
+    if (firstCuts == 0) firstCuts = cuts;
+    const std::string mode = model.mode == MemoryVolume::kCrashBlocks
+                                 ? "blocks of " + std::to_string(model.blockSize) + " bytes"
+                                 : "prefixes";
+    for (const auto& [left, cut] : earlier) {
+      SCOPED_TRACE("crash at cut-off " + std::to_string(cut) + " of " + std::to_string(cuts) + ", " + mode);
+      check(left, false);
+    }
+    for (const Files& left : last) {
+      SCOPED_TRACE("crash at the last cut-off (" + std::to_string(cuts) + "), " + mode);
+      check(left, true);
+    }
   }
-  return changes;
+  return firstCuts;
 }
 
 std::vector<std::string> Strays(const Files& files, const std::vector<std::string>& keep) {
@@ -58,7 +73,7 @@ TableRead ReadTable(const Files& files, const std::string& path, const char* mem
     OpenMemo(t, path.c_str(), memoList);
     FieldDesc* memoField = nullptr;
     for (FieldDesc* f = t.firstField; f != nullptr && memoField == nullptr; f = f->next)
-      if (f->type == 'M') memoField = f;
+      if (IsMemoForm(f->form)) memoField = f;
     if (t.memoFile != kNoFile) {
       int64_t size = 0;
       PlatFileSize(t.memoFile, &size);

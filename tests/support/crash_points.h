@@ -1,13 +1,8 @@
-// Crash cut-offs on the in-memory volume. A writer runs once on a volume that
-// holds the files before it, to count its changes (creations, writes,
-// deletions, renames, replaces); then once more for every k = 1 … that
-// count, with the volume keeping what a crash right after change k would
-// leave. A check gets those files after the volume is gone and reads them
-// back with the engine (ReadTable) as the next run would.
-//
-// A change is one call of the volume, whole or not at all: a record write,
-// a header write or a replace cut off by a crash is either on the volume
-// completely or not at all. A torn write inside one call is not modelled.
+// Crash cut-offs on the in-memory volume. A writer runs on a volume that
+// holds the files before it, with the volume's crash model (a page cache,
+// memory_volume.h) taking at every cut-off the states a crash there could
+// leave. A check gets each state after the volume is gone and reads it back
+// with the engine (ReadTable) as the next run would.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +15,19 @@
 #include "table_bytes.h"
 
 using Files = MemoryVolume::Files;
+using CrashModel = MemoryVolume::CrashModel;
 
-// The cut-offs of run: check(left, end) for every change k, end telling that
-// k was the last change (the crash came after the writer had done all).
-// Answers the number of changes, which is the number of cut-offs run.
+// Both modes of the model: a prefix of each file's unflushed changes, and
+// any of its whole 512-byte blocks.
+extern const std::vector<CrashModel> kEveryCrashModel;
+
+// Runs run once for each mode, and calls check(left, end) once for every
+// distinct state a crash could leave; end tells the states of the last
+// cut-off (the crash came after the writer had done all). Answers the number
+// of cut-offs of the first mode.
 uint32_t EveryCrash(const Files& before, const std::function<void()>& run,
-                    const std::function<void(const Files& left, bool end)>& check);
+                    const std::function<void(const Files& left, bool end)>& check,
+                    const std::vector<CrashModel>& models = kEveryCrashModel);
 
 // The paths of files that are not named in keep.
 std::vector<std::string> Strays(const Files& files, const std::vector<std::string>& keep);

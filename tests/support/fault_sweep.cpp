@@ -244,12 +244,19 @@ struct Judge {
   const Files& clean;
   std::vector<Files> parts;
 
-  // The file as the rules see it ("" and *present false when absent).
+  // The file as the rules see it ("" and *present false when absent). A
+  // table's end byte right after its counted records belongs to no record:
+  // a take-back whose writes all fail cuts the file without writing it again.
   std::string View(const Files& files, const std::string& name, bool* present) const {
     auto it = files.find(name);
     *present = it != files.end();
     if (!*present) return std::string();
-    return command.view ? command.view(name, it->second) : it->second;
+    std::string bytes = command.view ? command.view(name, it->second) : it->second;
+    Geometry g;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dbf") == 0 && GeometryOf(bytes, &g) &&
+        bytes.size() == g.header + size_t{g.count} * g.record + 1 && bytes.back() == '\x1A')
+      bytes.pop_back();
+    return bytes;
   }
 
   // Every name of the folders the rules look at.

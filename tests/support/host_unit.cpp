@@ -6,10 +6,10 @@
 
 #include "hosts/core/language.h"
 #include "hosts/core/startup_info.h"
+#include "run/settings.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/screen_buffer.h"
-#include "shell/settings.h"
 
 extern "C" void HOST_API SetStartupInfo(const PluginStartupInfo* info);
 

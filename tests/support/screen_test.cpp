@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "hosts/core/host_settings.h"
 #include "platform/platform.h"
 #include "test_system.h"
 
@@ -83,4 +84,16 @@ TableSpec PeopleTable(int records) {
     spec.records.push_back(RecordBytes().CText(name, 12).Text(qty, 5).Text(date, 8));
   }
   return spec;
+}
+
+void UseHostCodePages(const Script& s, uint32_t oem, uint32_t ansi) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    for (const auto& [name, page] : {std::pair{"OemCodePage", oem}, std::pair{"AnsiCodePage", ansi}}) {
+      if (page != 0) PlatRegSetValue(key, name, kRegDword, &page, sizeof page);
+      else PlatRegDeleteValue(key, name);
+    }
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
 }

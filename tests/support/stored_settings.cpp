@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "platform/platform.h"
-#include "shell/settings.h"
+#include "run/settings.h"
 
 void PrintTo(const StoredValue& value, std::ostream* os) {
   *os << (value.type == kRegDword ? "dword" : value.type == kRegSz ? "text" : "type ?") << " [";

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/messages.h"
 #include "engine/date_fields.h"
 #include "engine/date_text.h"
 #include "engine/engine_heap.h"
@@ -18,6 +17,7 @@
 #include "engine/memo_file.h"
 #include "job_unit.h"
 #include "platform/platform.h"
+#include "shell/messages.h"
 #include "transfer/collation.h"
 #include "transfer/csv_reader.h"
 #include "transfer/export_job.h"
@@ -464,12 +464,15 @@ TEST_F(CsvImportTest, BrokenFilesAppendNothingAndNameTheLine) {
   }
 }
 
-// A stop in either pass takes the import back whole (I7); a full disk while
-// appending says so and names the table (I8), the records before it stay.
+// A stop in either pass takes the import back whole (I7): the table's bytes
+// as before, with the end byte after its records once appended records were
+// cut off again. A full disk while appending says so and names the table
+// (I8), the records before it stay.
 TEST_F(CsvImportTest, AStopTakesItBackAndAFullDiskIsNamed) {
   std::string csv = "NAME,QTY\r\n";
   for (int i = 0; i < 600; ++i) csv += "N" + std::to_string(i) + "," + std::to_string(i % 100) + "\r\n";
-  for (uint32_t k : {1u, 100u, 200u}) {  // in the trial, at its end, while appending
+  // In the trial, at its end, while appending.
+  for (const auto& [k, appending] : {std::pair{1u, false}, std::pair{100u, false}, std::pair{200u, true}}) {
     SCOPED_TRACE("stop at step " + std::to_string(k));
     StopAt stop(k);
     const JobProgress progress = stop.progress();
@@ -477,7 +480,9 @@ TEST_F(CsvImportTest, AStopTakesItBackAndAFullDiskIsNamed) {
     EXPECT_EQ(outcome.code, kJobCancelled);
     EXPECT_EQ(outcome.count, 0u);
     EXPECT_EQ(stop.total, 2 * csv.size()) << "the file's bytes, once in each pass";
-    EXPECT_EQ(Contents(beside), before);
+    Bytes expected = before;
+    if (appending) expected.push_back(0x1A);
+    EXPECT_EQ(Contents(beside), expected);
   }
   StopAt never(0);
   const JobProgress progress = never.progress();

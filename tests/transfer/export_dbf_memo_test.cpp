@@ -10,15 +10,16 @@
 #include <map>
 #include <set>
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "export_unit.h"
 #include "memory_volume.h"
 #include "platform/platform.h"
+#include "run/settings.h"
+#include "screen/code_page_mark.h"
 #include "screen/columns.h"
 #include "shell/host_calls.h"
-#include "shell/settings.h"
+#include "shell/messages.h"
 #include "transfer/export.h"
 
 namespace {
@@ -197,6 +198,57 @@ TEST_F(DbfMemoTest, EachLayoutAndMemoKindCopiesTheMemosIntoANewMemoFile) {
     }
     CloseTable(t);
     EXPECT_TRUE(StrayFiles().empty());
+    Close();
+  }
+}
+
+// The new table names the code page of the text it holds (D11): a
+// conversion to the screen's OEM page converts the memos too and marks that
+// page; a table that names its page by a .cpg (as GDAL writes it, mark 0)
+// gives the new table the mark of that page and a .cpg; a UTF-8 table, which
+// no mark names, a .cpg "UTF-8".
+TEST_F(DbfMemoTest, TheNewTableNamesTheCodePageOfItsText) {
+  const int oem = PlatOemCodePage();
+  struct Case {
+    const char* what;
+    uint8_t mark;
+    const char* cpg;     // beside t.dbf
+    int page;            // of the table's text
+    uint8_t conversion;  // exportConversion
+    int outPage;         // of the export's text
+    const char* outCpg;  // beside out.dbf, "" for none
+  } cases[] = {
+      {"1252 to Dos", 0x03, nullptr, 1252, 2, oem, ""},
+      {"a .cpg of 1251", 0x00, "CP1251", 1251, 0, 1251, "CP1251"},
+      {"UTF-8", 0x00, "UTF-8", kPlatUtf8CodePage, 0, kPlatUtf8CodePage, "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.page == 1251 ? "Пётр" : "café";
+    const std::string text = c.page == 1251 ? "Привет, мир" : "déjà vu";
+    MemoBytes memo(0, 512);
+    TableSpec spec;
+    spec.version = 0x83;
+    spec.standard = true;
+    spec.codePageMark = c.mark;
+    spec.fields = {{"NAME", 'C', 12}, {"NOTE", 'M', 10}};
+    spec.records = {RecordBytes().Text(InCodePage(c.page, name), 12).Text("         " + std::to_string(memo.Add(InCodePage(c.page, text))), 10)};
+    std::filesystem::remove(Path("t.cpg"));
+    std::filesystem::remove(Path("out.cpg"));
+    if (c.cpg) WriteBytes("t.cpg", Of(c.cpg));
+    WriteBytes("t.dbt", memo.bytes());
+    Open(spec);
+    b->exportFormat = 2;
+    ApplyCodePageMark(*b);
+    b->exportConversion = c.conversion;
+    ASSERT_EQ(RunExport(), 0) << (waits.empty() ? "" : waits.back());
+    DbfTable t;
+    ASSERT_TRUE(OpenExport(t));
+    EXPECT_EQ(t.header.reservedEnd[0], PlatMarkOfCodePage(c.outPage));
+    EXPECT_EQ(Values(t, Scratch(), true),
+              (std::vector<std::vector<std::string>>{{InCodePage(c.outPage, name), "memo " + InCodePage(c.outPage, text)}}));
+    CloseTable(t);
+    EXPECT_EQ(std::filesystem::exists(Path("out.cpg")) ? ReadFile(Path("out.cpg")) : "", c.outCpg);
     Close();
   }
 }

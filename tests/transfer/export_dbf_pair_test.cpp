@@ -1,15 +1,19 @@
 // The DBF export's pair of files (the new table and its new memo file) under
-// every fault the platform seam can make and under a crash after every
-// change: what stands under the two target names is the old pair or the
-// complete new pair, with the one exception D8 and D9 of the writer name.
+// every fault the platform seam can make, under a crash at every change, and
+// killed between its two replaces: what stands under the two target names is
+// the old pair or the complete new pair, at once or after the recovery of
+// the next open, with the one exception D8 and D9 of the writer name.
 #include <cstring>
 #include <fstream>
 
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
+#include "engine/pair_commit.h"
 #include "export_unit.h"
-#include "memory_volume.h"
+#include "crash_points.h"
+#include "traced_child.h"
 #include "platform/platform.h"
+#include "shell/run_recovery.h"
 
 namespace {
 
@@ -60,7 +64,8 @@ class DbfPairTest : public ExportUnit {
 // the complete new pair; no temporary file is left. When renames fail from
 // the table's replace on, the old memo file cannot go back: then, and only
 // then, the old table stands beside the new memo file and the copy of the
-// old memo file is kept, named in the box (D8).
+// old memo file is kept, named in the box (D8), until the recovery puts the
+// new table in place (C4, C5).
 TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
   const std::string source = ReadFile(tablePath), sourceMemo = ReadFile(Path("t.fpt"));
   PutOldPair();
@@ -92,17 +97,26 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
           EXPECT_EQ(now, complete);
         } else {
           EXPECT_FALSE(waits.empty()) << "a failure is reported";
-          // A replace is a flush and a rename: either failing from then on.
-          const bool replacesFail = (kind.kind == kFaultRename || kind.kind == kFaultFlush) && mode == kFaultFailAfter;
+          // A replace is a rename: renames failing from then on.
+          const bool replacesFail = kind.kind == kFaultRename && mode == kFaultFailAfter;
           if (replacesFail && now == std::make_pair(kOldTable, complete.second)) {
+            // C4: the way back failed too; the commit record stands with the
+            // new table and the copy of the old memo file (named in the box),
+            // and the next recovery completes the commit.
             ++mixed;
-            ASSERT_EQ(stray.size(), 1u);
-            EXPECT_EQ(ReadFile(Path(stray[0])), kOldMemo) << "the kept copy";
-            bool named = false;
-            for (const std::string& wait : waits) named = named || wait.find(stray[0]) != std::string::npos;
-            EXPECT_TRUE(named) << "the box names " << stray[0];
-            std::filesystem::remove(Path(stray[0]));
-            stray.clear();
+            ASSERT_EQ(stray.size(), 3u);
+            int copies = 0;
+            for (const std::string& name : stray) {
+              if (ReadFile(Path(name)) != kOldMemo) continue;
+              ++copies;
+              bool named = false;
+              for (const std::string& wait : waits) named = named || wait.find(name) != std::string::npos;
+              EXPECT_TRUE(named) << "the box names " << name;
+            }
+            EXPECT_EQ(copies, 1) << "the kept copy";
+            EXPECT_EQ(RecoverPair(Path("out.dbf").c_str()), kPairCompleted);
+            EXPECT_EQ(Pair(), complete);
+            stray = StrayFiles();
           } else {
             EXPECT_EQ(now, std::make_pair(kOldTable, kOldMemo));
           }
@@ -116,7 +130,7 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
       }
     }
   }
-  EXPECT_EQ(mixed, 2) << "renames, and flushes, failing from the table's replace on";
+  EXPECT_EQ(mixed, 1) << "renames failing from the table's replace on";
 }
 
 // Esc in the middle leaves the old pair byte for byte (D2); when the part
@@ -164,10 +178,12 @@ TEST_F(DbfPairTest, EscLeavesTheOldPairOrKeepsThePartWithItsMemos) {
   EXPECT_TRUE(StrayFiles().empty());
 }
 
-// A crash after any change the export makes: under the target names stand
-// the old pair, the old table beside the complete new memo file (between
-// the two replaces), or the complete new pair (D9); the source is untouched.
-TEST_F(DbfPairTest, ACrashLeavesTheOldPairTheNewMemoBesideTheOldTableOrTheNewPair) {
+// A crash at any change or flush of the export, in every state the page
+// cache could leave, recovered as the next open of the table recovers it:
+// under the target names stand the old pair or the complete new pair (D9;
+// C1-C5 of the engine's pair commit), the source untouched; a crash between
+// the two replaces is completed.
+TEST_F(DbfPairTest, ACrashIsRecoveredToTheOldPairOrTheNewPair) {
   const Bytes table = TableBytes(spec);
   const Files before = {{"v/t.dbf", table},
                         {"v/t.fpt", memo},
@@ -176,41 +192,96 @@ TEST_F(DbfPairTest, ACrashLeavesTheOldPairTheNewMemoBesideTheOldTableOrTheNewPai
   CloseTable(b->table);
   std::snprintf(b->fileName, sizeof b->fileName, "v/t.dbf");
   std::snprintf(b->exportName, sizeof b->exportName, "v/out");
-  // One export on a volume holding before; answers what it left.
-  auto run = [&](uint32_t crashAt, uint32_t* changes) {
-    MemoryVolume volume;
-    for (const auto& [path, bytes] : before) volume.Put(path, bytes);
-    volume.CrashAfter(crashAt);
+  auto run = [&] {
     EXPECT_FALSE(OpenFailed(OpenTable(b->table, "v/t.dbf", 0)));
     OpenMemo(b->table, "v/t.dbf", nullptr);
     EXPECT_EQ(RunExport(), 0);
     CloseTable(b->table);
-    if (changes) *changes = volume.Changes();
-    return volume.Left();
   };
-  uint32_t changes = 0;
-  const Files whole = run(0, &changes);
-  const Bytes& newTable = whole.at("v/out.dbf");
-  const Bytes& newMemo = whole.at("v/out.fpt");
+  Files whole;
+  {
+    MemoryVolume volume;
+    for (const auto& [path, bytes] : before) volume.Put(path, bytes);
+    run();
+    whole = volume.Now();
+  }
+  const auto fresh = std::make_pair(whole.at("v/out.dbf"), whole.at("v/out.fpt"));
+  const auto old = std::make_pair(before.at("v/out.dbf"), before.at("v/out.fpt"));
   EXPECT_EQ(whole.size(), before.size()) << "no temporary file after the export";
-  const Bytes oldTable = before.at("v/out.dbf"), oldMemo = before.at("v/out.fpt");
   int between = 0;
-  for (uint32_t k = 1; k <= changes; ++k) {
-    SCOPED_TRACE("crash after change " + std::to_string(k) + " of " + std::to_string(changes));
-    const Files left = run(k, nullptr);
+  EveryCrash(before, run, [&](const Files& left, bool end) {
     EXPECT_EQ(left.at("v/t.dbf"), table);
     EXPECT_EQ(left.at("v/t.fpt"), memo);
-    ASSERT_EQ(left.count("v/out.dbf"), 1u);
-    ASSERT_EQ(left.count("v/out.fpt"), 1u);
-    const auto pair = std::make_pair(left.at("v/out.dbf"), left.at("v/out.fpt"));
-    const bool old = pair == std::make_pair(oldTable, oldMemo);
-    const bool memoFirst = pair == std::make_pair(oldTable, newMemo);
-    const bool done = pair == std::make_pair(newTable, newMemo);
-    EXPECT_TRUE(old || memoFirst || done);
-    between += memoFirst ? 1 : 0;
-    if (k == changes) EXPECT_TRUE(done);
-  }
+    const bool memoFirst = left.count("v/out.dbf") && left.at("v/out.dbf") == old.first &&
+                           left.count("v/out.fpt") && left.at("v/out.fpt") == fresh.second;
+    MemoryVolume volume;
+    for (const auto& [path, bytes] : left) volume.Put(path, bytes);
+    const int recovered = RecoverPair("v/out.dbf");
+    ASSERT_TRUE(volume.Has("v/out.dbf") && volume.Has("v/out.fpt"));
+    const auto pair = std::make_pair(volume.Contents("v/out.dbf"), volume.Contents("v/out.fpt"));
+    EXPECT_TRUE(pair == old || pair == fresh) << "a table beside another pair's memo file";
+    if (memoFirst) {
+      ++between;
+      EXPECT_EQ(recovered, kPairCompleted);
+      EXPECT_EQ(pair, fresh);
+    }
+    if (end) {
+      EXPECT_EQ(pair, fresh);
+    }
+  });
   EXPECT_GE(between, 1) << "the memo file is replaced first";
 }
+
+#if defined(TABULOR_TRACED_CHILD)
+// The export in a child process killed as it begins to replace the table:
+// the old table stands beside the new memo file with the commit record, and
+// the next open of the table, or the next export to it, completes the pair
+// and says so; every memo then reads as the source's.
+TEST_F(DbfPairTest, AnExportKilledBetweenTheReplacesIsCompletedNextTime) {
+  const std::string target = Path("out.dbf"), source = b->fileName;
+  for (bool byExport : {false, true}) {
+    SCOPED_TRACE(byExport ? "the next export" : "the next open");
+    PutOldPair();
+    auto body = [&] { RunExport(); };
+    // The renames: the record into place, the memo file, then the table.
+    ASSERT_EQ(KilledAt(body, RenamesAFile, 3, kKillOnEntry), 3u);
+    EXPECT_EQ(ReadFile(target), kOldTable) << "killed before the table's replace";
+    EXPECT_NE(ReadFile(Path("out.fpt")), kOldMemo);
+    EXPECT_TRUE(std::filesystem::exists(target + ".~tab-pair"));
+
+    waits.clear();
+    ResumeInput();
+    Queue({KEY_ENTER});
+    if (byExport) {
+      EXPECT_EQ(RunExport(), 0);
+    } else {
+      std::snprintf(b->fileName, sizeof b->fileName, "%s", target.c_str());
+      RecoverAtStart(*b);
+      std::snprintf(b->fileName, sizeof b->fileName, "%s", source.c_str());
+    }
+    bool said = false;
+    for (const std::string& wait : waits) said = said || wait.find("it has now been completed") != std::string::npos;
+    EXPECT_TRUE(said) << "the recovery is told";
+    EXPECT_TRUE(StrayFiles().empty()) << StrayFiles().front();
+    DbfTable t;
+    ASSERT_FALSE(OpenFailed(OpenTable(t, target.c_str(), 1)));
+    OpenMemo(t, target.c_str(), nullptr);
+    ASSERT_NE(t.memoFile, kNoFile);
+    ASSERT_EQ(t.header.recordCount, spec.records.size());
+    const std::string texts[] = {"first", "", "a longer memo, line 0", "last"};
+    for (uint32_t r = 1; r <= t.header.recordCount; ++r) {
+      ASSERT_EQ(ReadRecord(t, r), kRecordOk);
+      t.currentField = FieldAt(t, 1);
+      const std::string scratch = Path("memo.txt");
+      const int code = ExportMemo(t, scratch.c_str(), nullptr);
+      EXPECT_EQ(code, texts[r - 1].empty() ? kMemoNoBlock : kMemoDone) << "record " << r;
+      if (code == kMemoDone) {
+        EXPECT_EQ(ReadFile(scratch).substr(0, texts[r - 1].size()), texts[r - 1]) << "record " << r;
+      }
+    }
+    CloseTable(t);
+  }
+}
+#endif
 
 }  // namespace

@@ -8,6 +8,9 @@
 #  - Tables in this system's own layout (written here byte by byte: counted
 #    C text, binary N of length 8 and M, B times) exported with "standard
 #    layout": python3-dbf reads every value and memo as the source holds it.
+#  - Code pages: 866 and 1251 tables exported as they are; a 1251 table with
+#    the charset <<Dos>> (the new table marked 866, memos converted too);
+#    a CP1251 table as GDAL writes it (mark 0, .cpg) read back by ogrinfo.
 #
 #   export_interop_test.py DUMP TOOL MODULE SCRATCH
 #
@@ -37,8 +40,8 @@ def fail(text):
     failures.append(text if len(text) < 400 else text[:400] + "...")
 
 
-def export(table, target, standard):
-    args = [TOOL, MODULE, table, "export", target, "dbf"] + (["standard"] if standard else [])
+def export(table, target, standard, option=None):
+    args = [TOOL, MODULE, table, "export", target, "dbf"] + (["standard"] if standard else []) + ([option] if option else [])
     run = subprocess.run(args, capture_output=True)
     if run.returncode != 0:
         fail("%s: the export failed:\n%s" % (table, run.stderr.decode("latin-1")))
@@ -80,6 +83,13 @@ STANDARD = {
                  rows=[(dbf.Null, "Café", 1.25, 42, 0.1, "hello vfp"),
                        (datetime.date(1999, 12, 31), "x", -3, -1, 1e300, LONG),
                        (None, "", 0, 0, -2.5, "")]),
+    # Tables in the Cyrillic pages, text and memos in their letters.
+    "p866": dict(kind="db3", codepage="cp866", memo=".dbt",
+                 spec="name C(20); note M",
+                 rows=[("Иванов Иван", "Привет из 866"), ("Пётр Ёжиков", "Ёлка №1")]),
+    "p1251": dict(kind="vfp", codepage="cp1251", memo=".fpt",
+                  spec="name C(20); note M",
+                  rows=[("Иванов Иван", "«Привет» из 1251 €"), ("Пётр Ёжиков", "Ёлка №1")]),
 }
 
 
@@ -255,11 +265,67 @@ def system_tables(folder):
             fail("%s: %d records, expected %d" % (name, len(rows), len(d["rows"])))
 
 
+# ------------------------------------------------------------ code pages ---
+
+def header_mark(path):
+    with open(path, "rb") as f:
+        return f.read(32)[29]
+
+
+def converted_to_dos(folder):
+    """The charset <<Dos>> from a 1251 table on a host given no code pages
+    (its screen then 866): the export's text and memos are 866, its mark says
+    so, and python3-dbf reads the same letters as from the source."""
+    source = os.path.join(folder, "p1251.dbf")
+    target = os.path.join(folder, "p1251_dos")
+    t = dbf.Table(source)
+    t.open(dbf.READ_WRITE)
+    for r in t:  # «» and € have no place in 866: letters only
+        dbf.write(r, note=r.note.replace("«", "").replace("»", "").replace(" €", ""))
+    t.close()
+    if not export(source, target, False, "dos"):
+        return
+    if header_mark(target + ".dbf") != 0x65:
+        fail("p1251_dos: mark %02X, expected 65 (866)" % header_mark(target + ".dbf"))
+    got, want = read(target + ".dbf"), read(source)
+    if got != want:
+        fail("p1251_dos: python3-dbf reads %r, the source %r" % (got, want))
+
+
+def gdal_table(folder):
+    """A CP1251 table as GDAL writes it (mark 0 and a .cpg) exported as it is:
+    the export carries a .cpg and the mark of 1251, and ogrinfo reads its
+    letters as the source's."""
+    if not shutil.which("ogr2ogr") or not shutil.which("ogrinfo"):
+        print("GDAL is not installed: the GDAL table is left out")
+        return
+    csv = os.path.join(folder, "gdal.csv")
+    with open(csv, "w", encoding="utf-8") as f:
+        f.write("name,city\nИванов Иван,Москва\nПётр Ёжиков,Тверь\n")
+    source = os.path.join(folder, "gdal.dbf")
+    subprocess.run(["ogr2ogr", "-f", "ESRI Shapefile", source, csv, "-lco", "ENCODING=CP1251"], capture_output=True)
+    if not os.path.exists(os.path.join(folder, "gdal.cpg")) or header_mark(source) != 0:
+        fail("gdal.dbf: GDAL wrote no .cpg or a mark")
+        return
+    target = os.path.join(folder, "gdal_out")
+    if not export(source, target, False):
+        return
+    cpg = open(target + ".cpg").read() if os.path.exists(target + ".cpg") else None
+    if cpg != "CP1251" or header_mark(target + ".dbf") != 0xC9:
+        fail("gdal_out: .cpg %r, mark %02X" % (cpg, header_mark(target + ".dbf")))
+    shown = subprocess.run(["ogrinfo", "-q", "-al", target + ".dbf"], capture_output=True).stdout.decode("utf-8")
+    for text in ("name (String) = Иванов Иван", "city (String) = Москва", "name (String) = Пётр Ёжиков"):
+        if text not in shown:
+            fail("gdal_out: ogrinfo does not show %r:\n%s" % (text, shown))
+
+
 def main():
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
     standard_tables(SCRATCH)
     system_tables(SCRATCH)
+    converted_to_dos(SCRATCH)
+    gdal_table(SCRATCH)
     for line in failures:
         print(line)
     print("%d failures" % len(failures))

@@ -82,6 +82,50 @@ TEST_F(ExportScenario, SortedExportOfMarkedRecordsInBothDirections) {
   }
 }
 
+// Three keys, each with the order chosen for it in the dialog.
+TEST_F(ExportScenario, EachOfThreeSortKeysTakesItsOwnOrder) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"NAME", 'C', 4}, {"A", 'N', 1}, {"B", 'N', 1}, {"C", 'N', 1}};
+  const char* const rows[][4] = {{"r1", "1", "1", "1"}, {"r2", "1", "1", "2"}, {"r3", "1", "2", "1"},
+                                 {"r4", "2", "1", "1"}};
+  for (const auto& r : rows) spec.records.push_back(RecordBytes().CText(r[0], 4).Text(r[1], 1).Text(r[2], 1).Text(r[3], 1));
+  Put("t.dbf", spec);
+  const struct { const char* orders[3]; const char* names; } cases[] = {
+      {{"Home", "End", "Home"}, "r3 r1 r2 r4"},
+      {{"End", "Home", "End"}, "r4 r2 r1 r3"},
+      {{"Home", "Home", "End"}, "r2 r1 r3 r4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    Start();
+    Press(s, "F9");
+    TypeName(s, (folder / "keys").string());
+    Press(s, "Tab Tab Tab Tab Tab Space");  // no fixed width
+    Press(s, "Tab Tab Ctrl+Y");             // the separator field
+    Type(s, " ");
+    Press(s, "Tab Tab");
+    for (int k = 0; k < 3; ++k) {  // key k + 1: A, B, C (list entries 2, 3, 4)
+      Press(s, "Tab Enter Home");
+      for (int down = 0; down < k + 2; ++down) Press(s, "Down");
+      Press(s, "Enter Tab Enter");
+      Press(s, c.orders[k]);
+      Press(s, "Enter");
+    }
+    Press(s, "Tab Tab Enter");  // past the sort order list: Save
+    const int done = Look(s);
+    Run("t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, done), "4 records exported")) << ScreenText(Shot(s, done));
+    std::string names;
+    const std::string file = FileBytes(folder / "keys.txt");
+    for (size_t at = file.find("\r\n"); at != std::string::npos && at + 2 < file.size(); at = file.find("\r\n", at + 2)) {
+      if (!names.empty()) names += ' ';
+      names += file.substr(at + 2, 2);
+    }
+    EXPECT_EQ(names, c.names) << file;
+  }
+}
+
 // Esc at a tenth of an export over an earlier file of the name: the box
 // says how many records were written and asks whether the part is to
 // replace the file; Enter (Discard, the default) leaves the earlier file

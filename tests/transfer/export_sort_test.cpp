@@ -12,7 +12,7 @@
 
 #include "export_unit.h"
 #include "platform/platform.h"
-#include "commands/messages.h"
+#include "shell/messages.h"
 #include "transfer/collation.h"
 
 namespace {

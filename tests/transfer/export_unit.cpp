@@ -5,10 +5,11 @@
 #include <iterator>
 
 #include "engine/field_values.h"
+#include "run/settings.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
-#include "shell/settings.h"
+#include "shell/run_recovery.h"
 #include "transfer/export.h"
 
 ChoicesWalk::ChoicesWalk(Browser& b) : run{b.table, job, nullptr} {
@@ -60,8 +61,9 @@ int ExportUnit::RunExport() {
   const JobProgress progress = ScreenJobProgress(*b);
   ExportNote note;
   const JobOutcome outcome = ::RunExport(b->table, job, &progress, &note);
-  ReportExportFailure(*b, job.target, outcome, note);
   FreeExportJobParts(parts);
+  ReportExportRecovery(*b, job.target, note.recovery);
+  ReportExportFailure(*b, job.target, outcome, note);
   exported = outcome.count;
   stopped = outcome.code == kJobCancelled;
   lastNote = note;

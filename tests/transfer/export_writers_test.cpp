@@ -9,11 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "commands/messages.h"
 #include "engine/field_values.h"
 #include "export_unit.h"
 #include "platform/platform.h"
+#include "screen/code_tables.h"
 #include "screen/columns.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -138,6 +139,26 @@ TEST_F(WritersTest, NumbersAreNeverCutAndDatesTakeTheirMasksWidth) {
             "N        D         C I          \r\n"
             " 99999.9901/01/2024ab-2147483648\r\n"
             "  1000.00          x           7\r\n");
+}
+
+// T4 on the title line: each title is padded (or cut) to its column's piece,
+// as its values are: the column's width in the grid less one, for a number
+// at least its widest value, for a D column at least the width of the
+// export date mask's text ("dd/mm/yyyy": 10).
+TEST_F(WritersTest, FixedWidthTitlesTakeTheirColumnsWidths) {
+  TableSpec spec;
+  spec.fields = {{"NUMBER", 'N', 9}, {"D", 'D', 8}, {"C", 'C', 6}, {"LAST", 'C', 4}, {"CUT", 'C', 3}};
+  spec.records = {
+      RecordBytes().Text("123456789", 9).Text("20240101", 8).CText("abcd", 6).CText("zz", 4).CText("y", 3)};
+  Open(spec);
+  b->flags &= ~ExportSeparator;
+  b->flags |= ExportHeader;
+  b->columns[0].width = 5;  // 4 cells, the number's 9 widen its piece: the title padded to 9
+  b->columns[1].width = 4;  // 3 cells, the mask's 10 widen the piece and the title
+  b->columns[2].width = 5;  // text of 4 cells, the title padded
+  b->columns[4].width = 3;  // 2 cells: the title cut
+  ASSERT_EQ(RunExport(), 0);  // LAST's column is its title's length + 2 wide: 5 cells
+  EXPECT_EQ(ReadFile(TargetPath()), "NUMBER   D         C   LAST CU\r\n12345678901/01/2024abcdzz   y \r\n");
 }
 
 // The separator byte and the code conversion of text values (the tests' code
@@ -346,7 +367,8 @@ TEST_F(WritersTest, EscLeavesTheEarlierFileOrKeepsThePartWhenAsked) {
       DbfTable t;
       ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
       EXPECT_EQ(t.header.recordCount, written);
-      EXPECT_EQ(file.size(), t.header.headerLength + written * t.header.recordLength);
+      EXPECT_EQ(file.size(), t.header.headerLength + written * t.header.recordLength + 1) << "and the end byte";
+      EXPECT_EQ(file.back(), '\x1A');
       CloseTable(t);
     }
   }
@@ -412,6 +434,47 @@ TEST_F(WritersTest, ATypedExtensionOfTheFormatsKindIsKept) {
     Target(c.typed);
     EXPECT_EQ(std::filesystem::path(TargetPath()).filename().string(), c.written) << c.typed;
   }
+}
+
+// CSV takes the text in the code page the screen reads the table in: in
+// UTF-8 each byte of a 1251 view becomes its character, a UTF-8 view's text
+// goes out as it is, never encoded twice; as stored, the bytes go out. HTML
+// names the page: UTF-8 for a UTF-8 view.
+TEST_F(WritersTest, ExportsFollowTheCodePageOfTheView) {
+  const struct { int view; int page; uint8_t encoding; std::string file; } cases[] = {
+      {-1251, 1251, 0, "\xD0\x81\xD0\xB6\r\n"},
+      {-1251, 1251, 2, "\xA8\xE6\r\n"},
+      {kCodeTableUtf8, kPlatUtf8CodePage, 0, "\xD0\x81\xD0\xB6\r\n"},
+      {kCodeTableUtf8, kPlatUtf8CodePage, 1, "\xEF\xBB\xBF\xD0\x81\xD0\xB6\r\n"},
+      {kCodeTableUtf8, kPlatUtf8CodePage, 2, "\xD0\x81\xD0\xB6\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + " in encoding " + std::to_string(c.encoding));
+    TableSpec spec;
+    spec.fields = {{"NAME", 'C', 12}};
+    spec.records = {RecordBytes().CText(InCodePage(c.page, "Ёж"), 12)};
+    Open(spec);
+    b->flags |= TableCodePage;
+    SelectCodeTable(*b, c.view);
+    b->flags &= ~ExportHeader;
+    b->exportFormat = kExportCsv;
+    b->exportEncoding = c.encoding;
+    ASSERT_EQ(RunExport(), 0);
+    EXPECT_EQ(ReadFile(TargetPath()), c.file);
+    CloseTable(b->table);
+  }
+  // HTML of a UTF-8 view names the text's own character set.
+  TableSpec spec;
+  spec.fields = {{"NAME", 'C', 12}};
+  spec.records = {RecordBytes().CText("\xD0\x81", 12)};
+  Open(spec);
+  b->flags |= TableCodePage;
+  SelectCodeTable(*b, kCodeTableUtf8);
+  b->exportFormat = kExportHtml;
+  ASSERT_EQ(RunExport(), 0);
+  const std::string html = ReadFile(TargetPath());
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td>\xD0\x81</td>"), std::string::npos) << html;
 }
 
 TEST_F(WritersTest, StructureOnlyWritesTitlesAndNoRecords) {

@@ -7,11 +7,14 @@
 // completed before the failure, counted by the header (invariants I1-I6 of
 // import.cpp), and no scratch file is left.
 #include <cstring>
+#include <filesystem>
 
 #include "engine/byte_order.h"
 #include "engine/dbf_table.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
+#include "platform/platform.h"
+#include "screen/code_tables.h"
 #include "screen/mark_set.h"
 #include "transfer/import.h"
 #include "transfer_unit.h"
@@ -159,6 +162,25 @@ TEST_F(ImportUnit, MatchedFieldsTakeTheSourcesBytesBitsAndMemoTexts) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// A field takes a source field's value only when both its name and its type
+// letter match: a source field of its name and another type, or of its type
+// and another name, leaves it empty.
+TEST_F(ImportUnit, OnlyAFieldOfTheSameNameAndTypeIsCopied) {
+  TableSpec target;
+  target.fields = {{"NAME", 'C', 12}, {"CODE", 'N', 5}, {"TAG", 'C', 4}, {"WHO", 'C', 6}, {"QTY", 'N', 5}};
+  target.records.push_back(RecordBytes().CText("Old", 12).Text("    1", 5).CText("t", 4).CText("w", 6).Text("    2", 5));
+  TableSpec source;
+  source.fields = {{"NAME", 'C', 12}, {"CODE", 'C', 5}, {"TAG", 'N', 4}, {"WHOM", 'C', 6}, {"QTY", 'N', 5}};
+  source.records.push_back(RecordBytes().CText("New", 12).CText("12", 5).Text("  99", 4).CText("x", 6).Text("    7", 5));
+  Write("s.dbf", TableBytes(source));
+  Open(target);
+  ASSERT_EQ(Import(), kCommandChanged);
+  ASSERT_EQ(RecordCount(*b), 2u);
+  const struct { uint32_t index; const char* text; } fields[] = {
+      {0, "New"}, {1, ""}, {2, ""}, {3, ""}, {4, "7"}};  // CODE and TAG: other types; WHO: no WHO
+  for (const auto& f : fields) EXPECT_EQ(EditText(2, f.index), f.text) << FieldAt(b->table, f.index)->name;
+}
+
 TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   TableSpec target;
   target.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 5, 1}, {"PRICE", 'N', 6}, {"PIC", 'G', 4}, {"NOTE", 'M', 4},
@@ -284,6 +306,86 @@ TEST_F(ImportUnit, AValueTheOtherLayoutCannotHoldIsAskedAboutAndLeftEmpty) {
   EXPECT_EQ(EditText(3, 1), "12") << "the other values are all there";
 }
 
+// FoxPro tables of one name and one memo, text in the page mark or .cpg
+// names (mark 0 with a .cpg).
+TableSpec PagedTable(MemoBytes& memo, uint8_t mark, int page, const char* name, const char* text) {
+  TableSpec spec;
+  spec.version = 0xF5;
+  spec.standard = true;
+  spec.codePageMark = mark;
+  spec.fields = {{"NAME", 'C', 12}, {"NOTE", 'M', 10}};
+  spec.records.push_back(
+      RecordBytes().Text(InCodePage(page, name), 12).Text("         " + std::to_string(memo.Add(InCodePage(page, text))), 10));
+  return spec;
+}
+
+TEST_F(ImportUnit, TextAndMemosAreRecodedIntoTheOpenTablesCodePage) {
+  struct Side {
+    uint8_t mark;
+    int page;
+    const char* cpg;
+  };
+  const Side k866{0x65, 866, nullptr}, k1251{0xC9, 1251, nullptr}, k1252{0x03, 1252, nullptr},
+      kUtf8{0, kPlatUtf8CodePage, "UTF-8"};
+  struct Case {
+    Side from, to;
+    const char* name;
+    const char* memo;
+    const char* storedName;  // "" when refused (and accepted: left empty)
+    const char* storedMemo;
+  } cases[] = {
+      {k866, k1251, "Пётр Ёж", "Привет, мир", "Пётр Ёж", "Привет, мир"},
+      {k1251, k866, "«Ёж»", "Ёлка №1", "", "Ёлка №1"},
+      {k1252, kUtf8, "café", "déjà €", "café", "déjà €"},
+      {kUtf8, k1252, "Ёж", "naïve", "", "naïve"},
+      {k866, k1252, "Bob", "Привет", "Bob", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.from.page) + " to " + std::to_string(c.to.page));
+    MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+    const TableSpec target = PagedTable(targetMemo, c.to.mark, c.to.page, "Old", "old");
+    std::filesystem::remove(folder / "s.cpg");
+    if (c.from.cpg) Write("s.cpg", Bytes(c.from.cpg, c.from.cpg + std::strlen(c.from.cpg)));
+    OpenWithSource(target, targetMemo.bytes(), PagedTable(sourceMemo, c.from.mark, c.from.page, c.name, c.memo),
+                   sourceMemo.bytes());
+    b->tableCodePage = c.to.page;
+    const bool refused = *c.storedName == 0 || *c.storedMemo == 0;
+    ASSERT_EQ(Import(refused ? std::vector<int>{KEY_ENTER} : std::vector<int>{}), kCommandChanged);
+    EXPECT_EQ(Shown({"fields of this table: 1"}), refused);
+    ASSERT_EQ(RecordCount(*b), 2u);
+    EXPECT_EQ(EditText(2, 0), InCodePage(c.to.page, c.storedName));
+    EXPECT_EQ(Memo(2, 1), *c.storedMemo ? InCodePage(c.to.page, c.storedMemo) : "<none>");
+    CloseTable(b->table);
+  }
+}
+
+// A CSV file's UTF-8 text goes in as the screen reads the table: as the
+// bytes of a 1251 view (a character 1251 lacks refused, and accepted: left
+// empty), as it is into a UTF-8 view; memo texts the same way.
+TEST_F(ImportUnit, CsvTextGoesInAsTheViewReadsTheTable) {
+  const struct { int view; int page; const char* name; const char* memo; bool refused; } cases[] = {
+      {-1251, 1251, "Пётр Ёж", "Привет, мир", false},
+      {-1251, 1251, "Ёж \u2665", "Ёлка", true},
+      {kCodeTableUtf8, kPlatUtf8CodePage, "Ёж \u2665", "Привет \u2665", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " into " + std::to_string(c.page));
+    MemoBytes memo(2, kBlock);
+    const TableSpec target = PagedTable(memo, c.page == 1251 ? 0xC9 : 0, c.page, "Old", "old");
+    const std::string csv = std::string("name,note\r\n") + c.name + ",\"" + c.memo + "\"\r\n";
+    Write("s.csv", Bytes(csv.begin(), csv.end()));
+    Open(target, memo.bytes());
+    b->flags |= TableCodePage;
+    SelectCodeTable(*b, c.view);
+    ASSERT_EQ(Import(c.refused ? std::vector<int>{KEY_ENTER} : std::vector<int>{}, "s.csv"), kCommandChanged);
+    EXPECT_EQ(Shown({"fields of this table: 1"}), c.refused);
+    ASSERT_EQ(RecordCount(*b), 2u);
+    EXPECT_EQ(EditText(2, 0), c.refused ? "" : InCodePage(c.page, c.name));
+    EXPECT_EQ(Memo(2, 1), InCodePage(c.page, c.memo));
+    CloseTable(b->table);
+  }
+}
+
 TEST_F(ImportUnit, IntoATableWithoutRecordsTheWindowStartsAtRecordOne) {
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
   TableSpec target = Target(targetMemo);
@@ -336,6 +438,18 @@ Bytes TablePrefix(const Bytes& complete, uint32_t count) {
   Bytes prefix(complete.begin(), complete.begin() + size);
   PutLe32(prefix.data() + 4, count);
   return prefix;
+}
+
+// The table as an import that kept its first `count` records left it: their
+// bytes, the end byte after them where a record was written (or taken back),
+// and today's date of the last update where records were kept; where none
+// were, the old date, or today's that a header write cut short left.
+Bytes AfterImport(const Bytes& after, const Bytes& complete, const Bytes& table0, uint32_t count, uint32_t old) {
+  Bytes expected = TablePrefix(complete, count);
+  const bool dated = std::equal(after.begin() + 1, after.begin() + 4, complete.begin() + 1);
+  if (count == old && !dated) std::copy(table0.begin() + 1, table0.begin() + 4, expected.begin() + 1);
+  if (after.size() == expected.size() + 1 && after.back() == 0x1A) expected.push_back(0x1A);
+  return expected;
 }
 
 // The memo file as it was after the first `imported` records of the
@@ -424,7 +538,7 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
         // The source's memo file did not open: a source without one (I5).
         continue;
       }
-      EXPECT_EQ(after, TablePrefix(complete, count)) << where << ": I1, I2, I3, I6";
+      EXPECT_EQ(after, AfterImport(after, complete, table0, count, old)) << where << ": I1, I2, I3, I6";
       if (!sweep.exactCounter && !reachedEnd) EXPECT_EQ(count, old) << where << ": I3, the header cannot be written";
       const Bytes expected = MemoPrefix(complete, completeMemo, note, old, count - old);
       if (!sweep.exactCounter && memo.size() >= 4) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/job_progress.h"
-#include "engine/record_selection.h"
+#include "engine/mark_bits.h"
 #include "engine_test.h"
 #include "shell/host_api.h"
 

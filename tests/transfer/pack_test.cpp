@@ -4,6 +4,7 @@
 // result, and no temporary file is left (invariants P1-P6 of pack.cpp).
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "engine/byte_order.h"
 #include "engine/dbf_table.h"
@@ -19,6 +20,11 @@ class PackUnit : public TransferUnit {
   CommandResult Pack() {
     Queue({KEY_ENTER});
     return PackTable(*b);
+  }
+  static bool Shown(const std::string& text) {
+    for (const std::string& w : waits)
+      if (w.find(text) != std::string::npos) return true;
+    return false;
   }
 };
 
@@ -75,6 +81,24 @@ TEST_F(PackUnit, EveryFailureLeavesTheOldTableOrTheCompleteOne) {
   }
 }
 
+// P2, P3: the rebuilt table is synced before it replaces the table; a sync
+// that fails alone keeps the table as it was, and no replace is tried.
+TEST_F(PackUnit, AFailedSyncAloneStopsTheReplace) {
+  MemoBytes memo(2, 64);
+  Open(MemoTable(memo), memo.bytes());
+  const Bytes before = Contents("t.dbf");
+  PlatArmFault(kFaultFlush, 1, kFaultFailOnce);
+  PlatArmFault(kFaultRename, 0, kFaultFailOnce);  // counts the replaces from here
+  Pack();
+  EXPECT_GE(PlatFaultCalls(kFaultFlush), 1u);
+  EXPECT_EQ(PlatFaultCalls(kFaultRename), 0u) << "no replace after the failed sync";
+  PlatDisarmFaults();
+  EXPECT_TRUE(Shown("Cannot write the file")) << "the failure is reported";
+  EXPECT_EQ(Contents("t.dbf"), before);
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_EQ(b->table.header.recordCount, 5u);
+}
+
 TEST_F(PackUnit, RebuiltTableKeepsTheStructureAndDropsBytesPastTheFields) {
   MemoBytes memo(2, 64);
   TableSpec spec = MemoTable(memo);
@@ -90,17 +114,21 @@ TEST_F(PackUnit, RebuiltTableKeepsTheStructureAndDropsBytesPastTheFields) {
   Bytes withMark = before;
   std::memcpy(withMark.data() + 29, header29.data(), 3);
   Write("t.dbf", withMark);
+  const Bytes cpg = {'C', 'P', '8', '6', '6'};
+  Write("t.cpg", cpg);
   Reopen();
 
   ASSERT_EQ(Pack(), kCommandChanged);
   const Bytes after = Contents("t.dbf");
+  EXPECT_EQ(Contents("t.cpg"), cpg) << "the code page file beside the table stays";
   const uint16_t headerLength = GetLe16(before.data() + 8);
   const uint16_t oldLength = GetLe16(before.data() + 10);
   ASSERT_EQ(GetLe16(after.data() + 8), headerLength) << "P5";
   const uint16_t newLength = GetLe16(after.data() + 10);
   EXPECT_EQ(newLength, oldLength - 3);
   EXPECT_EQ(CountOf(after), 3u);
-  EXPECT_EQ(after.size(), headerLength + 3u * newLength);
+  EXPECT_EQ(after.size(), headerLength + 3u * newLength + 1);
+  EXPECT_EQ(after.back(), 0x1A) << "the end byte after the last record";
   EXPECT_TRUE(std::equal(before.begin() + 12, before.begin() + 28, after.begin() + 12)) << "header bytes 12-27";
   EXPECT_EQ(after[28], 0x02) << "the table flags stay";
   EXPECT_EQ(after[29], 0x65) << "the code page mark stays";
@@ -125,7 +153,7 @@ TEST_F(PackUnit, WithoutDeletedRecordsTheRecordsStayAndTheMarksGo) {
   b->markedOnly = 1;
   ASSERT_EQ(Pack(), kCommandChanged);
   const Bytes after = Contents("t.dbf");
-  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(after.size(), before.size() + 1) << "and the end byte";
   EXPECT_TRUE(std::equal(before.begin() + 4, before.end(), after.begin() + 4)) << "all but the update date";
   EXPECT_EQ(b->marks, nullptr);
   EXPECT_EQ(b->markedCount, 0u);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crash_unit.h"
+#include "engine/byte_order.h"
 #include "table_bytes.h"
 #include "screen/progress_meter.h"
 #include "transfer/export.h"
@@ -19,6 +20,15 @@
 #include "transfer_unit.h"
 
 namespace {
+
+// The bytes of a table file up to the end of its counted records: what a
+// reader sees of it (bytes past them belong to no record, whatever a crash
+// left there).
+Bytes Counted(const Bytes& file) {
+  if (file.size() < kHeaderSize) return file;
+  const uint64_t end = GetLe16(file.data() + 8) + uint64_t{GetLe16(file.data() + 10)} * GetLe32(file.data() + 4);
+  return Bytes(file.begin(), file.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(end, file.size())));
+}
 
 // The pack's table (MemoTable) and its memo file.
 Files PackBefore(const std::string& table, const std::string& memoFile) {
@@ -74,9 +84,10 @@ class TransferCrash : public CrashUnit {
 };
 
 // P1-P4: before the replace the table and memo file are byte for byte the
-// old ones, but for the header a record appended earlier in the run still
-// owed (the close for the replace writes it, D2); from the replace on the
-// table is the complete packed one; the memo file is never written.
+// old ones as far as a reader sees them, but for the header a record
+// appended earlier in the run still owed (the close for the replace writes
+// it, D2); from the replace on the table is the complete packed one; the
+// memo file is never written.
 TEST_F(TransferCrash, APackLeavesTheOldTableOrTheCompletePackedOne) {
   const Files before = PackBefore(table, memoFile);
   const struct {
@@ -114,8 +125,9 @@ TEST_F(TransferCrash, APackLeavesTheOldTableOrTheCompletePackedOne) {
               (std::vector<std::string>{"memo of record 1", "memo of record 3", "memo of record 5"}));
     const uint32_t cuts = EveryCrash(before, run, [&](const Files& left, bool end) {
       ASSERT_EQ(left.count(table), 1u) << "R4: the table's name always holds a table";
-      const Bytes& file = left.at(table);
-      EXPECT_TRUE(file == before.at(table) || file == uncounted || file == owed.at(table) || file == after.at(table))
+      const Bytes file = Counted(left.at(table));
+      EXPECT_TRUE(file == Counted(before.at(table)) || file == Counted(uncounted) || file == Counted(owed.at(table)) ||
+                  file == Counted(after.at(table)))
           << "P1, P2";
       const TableRead seen = ReadTable(left, table, "DBF:");
       EXPECT_TRUE(seen.records == ReadTable(before, table, "DBF:").records ||
@@ -124,7 +136,7 @@ TEST_F(TransferCrash, APackLeavesTheOldTableOrTheCompletePackedOne) {
       EXPECT_EQ(left.at(memoFile), before.at(memoFile)) << "P4";
       AtMostOneTemporary(left, {table, memoFile}, table);
       if (end) {
-        EXPECT_EQ(file, after.at(table));
+        EXPECT_EQ(left.at(table), after.at(table)) << "the packed table with its end byte";
         EXPECT_TRUE(Strays(left, {table, memoFile}).empty()) << "R5: the temporary file is gone";
       }
     });

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/messages.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
 #include "job_unit.h"
 #include "platform/platform.h"
+#include "shell/messages.h"
 #include "transfer/export_job.h"
 #include "transfer/import_job.h"
 #include "transfer/pack_job.h"
@@ -402,11 +402,14 @@ TEST_F(TransferJobs, ImportStoppedOrOnAFullDisk) {
   target.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 3}};  // another length: copied as text, two passes
   target.records = {RecordBytes().CText("Old", 10).Text(" 1", 3)};
   const std::string sourcePath = Path("s.dbf"), tablePath = Path("t.dbf");
-  for (uint32_t k : {1u, 150u, 250u}) {
+  // In the trial, at its end, while appending: appended records cut off
+  // again leave the end byte after the table's records.
+  for (const auto& [k, appending] : {std::pair{1u, false}, std::pair{150u, false}, std::pair{250u, true}}) {
     SCOPED_TRACE("stop at step " + std::to_string(k));
     CloseTable(table);
     OpenSpec(target);
-    const Bytes before = Contents(tablePath);
+    Bytes expected = Contents(tablePath);
+    if (appending) expected.push_back(0x1A);
     StopAt stop(k);
     const JobProgress progress = stop.progress();
     const JobOutcome outcome = RunImport(table, ImportJob{sourcePath.c_str(), nullptr, tablePath.c_str()}, &progress,
@@ -414,7 +417,7 @@ TEST_F(TransferJobs, ImportStoppedOrOnAFullDisk) {
     EXPECT_EQ(outcome.code, kJobCancelled);
     EXPECT_EQ(outcome.count, 0u);
     EXPECT_EQ(stop.total, 600u);
-    EXPECT_EQ(Contents(tablePath), before);
+    EXPECT_EQ(Contents(tablePath), expected);
   }
   CloseTable(table);
   OpenSpec(target);

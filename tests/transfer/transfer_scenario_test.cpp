@@ -110,6 +110,18 @@ TEST_F(ScreenTest, TotalsWithoutMarksOrNumericColumnsSayWhy) {
   const int noNumeric = Look(s);
   Run("c.dbf");
   EXPECT_TRUE(HasText(Shot(s, noNumeric), "No numeric column is shown")) << ScreenText(Shot(s, noNumeric));
+  // A dBase B holds a block number of the memo file, no number to total.
+  TableSpec blocks;
+  blocks.version = 0x8B;
+  blocks.standard = true;
+  blocks.fields = {{"NAME", 'C', 8}, {"BIN", 'B', 10}};
+  blocks.records.push_back(RecordBytes().Text("x", 8).Text("         5", 10));
+  Put("b.dbf", blocks);
+  Start();
+  Press(s, "Gray+ F6");
+  const int blockOnly = Look(s);
+  Run("/S b.dbf");
+  EXPECT_TRUE(HasText(Shot(s, blockOnly), "No numeric column is shown")) << ScreenText(Shot(s, blockOnly));
 }
 
 TableSpec WithDeleted(int records, std::initializer_list<int> deleted) {
@@ -193,7 +205,8 @@ TEST_F(ScreenTest, ImportAppendsTheOtherTablesRecordsAfterTheOldOnes) {
   EXPECT_EQ(FilledRows(a), 6);
   const Bytes table = FileBytes(Path("t.dbf"));
   EXPECT_EQ(CountOf(table), 8u);
-  EXPECT_EQ(table.size(), 129u + 8u * 26u) << "the header counts every byte of the records";
+  EXPECT_EQ(table.size(), 129u + 8u * 26u + 1) << "the header counts every byte of the records, the end byte follows";
+  EXPECT_EQ(table.back(), 0x1A);
   EXPECT_EQ(table[129 + 6 * 26], '*') << "the deleted source record stays deleted";
 }
 
@@ -235,11 +248,14 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
 }
 
 // Esc at a tenth of an import: the import is taken back, the table stays
-// as it was, and the browse screen goes on (the Esc does not reach it).
+// as it was (with the end byte after its records, since appended records
+// were cut off again), and the browse screen goes on (the Esc does not
+// reach it).
 TEST_F(ScreenTest, EscDuringAnImportTakesItBackAndTheScreenStays) {
   Put("t.dbf", PeopleTable(3));
   Put("s.dbf", PeopleTable(20000));
-  const Bytes before = FileBytes(Path("t.dbf"));
+  Bytes before = FileBytes(Path("t.dbf"));
+  before.push_back(0x1A);
   Press(s, "Shift+F9");
   Type(s, "s.dbf");
   Press(s, "Enter");

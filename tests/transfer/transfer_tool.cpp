@@ -2,9 +2,10 @@
 // host and the built module, for the interop scripts, which read the
 // results with other programs:
 //
-//   transfer-tool MODULE TABLE export TARGET dbf [standard]
+//   transfer-tool MODULE TABLE export TARGET dbf [standard | dos]
 //       F9, the target name, the .dbf format, the standard-layout box when
-//       asked for, Save, and the completion message;
+//       asked for, or the charset <<Dos>> (the text converted to the
+//       screen's OEM page), Save, and the completion message;
 //   transfer-tool MODULE TABLE export TARGET csv [bom] [semicolon]
 //       the same with the .csv format, its encoding list on UTF-8 with a
 //       byte-order mark, its separator list on the semicolon;
@@ -12,8 +13,8 @@
 //       Shift+F9 on the table opened for editing, the source's name, Enter,
 //       and Enter again on a box that asks about values that do not fit.
 //
-// TARGET is the export's name without extension. The host's code pages are
-// 866 and 1251, so that Cyrillic text has its characters. Exit code 0 when
+// TARGET is the export's name without extension. The host is given no code
+// pages: the table picks them. Exit code 0 when
 // the completion message came (export) or the table was left with its
 // records (import), 1 (with the last screens) otherwise.
 #include <cstdio>
@@ -33,7 +34,7 @@ bool Has(int argc, char** argv, int from, const char* word) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: transfer-tool MODULE TABLE export TARGET dbf [standard]\n"
+               "usage: transfer-tool MODULE TABLE export TARGET dbf [standard | dos]\n"
                "       transfer-tool MODULE TABLE export TARGET csv [bom] [semicolon]\n"
                "       transfer-tool MODULE TABLE import SOURCE\n");
   return 2;
@@ -52,7 +53,6 @@ int main(int argc, char** argv) {
   const std::filesystem::path table = std::filesystem::absolute(argv[2]);
   const std::string action = argv[3];
   Script s = ScriptFor(argv[1], table.parent_path().string());
-  ScriptHostSettings(s, 866, 1251, "English");
   s.recordWaits = true;
   if (action == "import") {
     Press(s, "Shift+F9");
@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
   Press(s, format == "dbf" ? "Tab Enter Home Down Down Enter Shift+Tab"         // the format list: .dbf
                            : "Tab Enter Home Down Down Down Enter Shift+Tab");  // .csv
   if (format == "dbf" && Has(argc, argv, 6, "standard")) Press(s, "Tab Tab Tab Tab Space");  // the standard-layout box
+  if (format == "dbf" && Has(argc, argv, 6, "dos"))
+    Press(s, "Tab Tab Enter Home Down Enter Shift+Tab Shift+Tab");  // the charset list
   // The CSV lists come last in the dialog: Shift+Tab from the name reaches them.
   if (format == "csv" && Has(argc, argv, 6, "semicolon")) Press(s, "Shift+Tab Enter Home Down Enter Tab");
   if (format == "csv" && Has(argc, argv, 6, "bom")) Press(s, "Shift+Tab Shift+Tab Enter Home Down Enter Tab Tab");

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "shell/settings.h"
+#include "run/settings.h"
 
 void TransferUnit::TearDown() {
   PlatDisarmFaults();

@@ -49,7 +49,7 @@ class EditorBridgeTest : public ::testing::Test {
     FILE* out = open_memstream(&said, &saidSize);
     TerminalScreen screen{};  // not open: nothing to hand over
     EditorBridge bridge{&screen, heap, in, out};
-    const int result = RunExternalEditor(&bridge, path.c_str(), "NOTES\xC4" "7\xC4" "42");
+    const int result = RunExternalEditor(&bridge, path.c_str(), "NOTES\xC4" "7\xC4" "42", codePage);
     std::fclose(in);
     std::fclose(out);
     prompts = said;
@@ -68,6 +68,7 @@ class EditorBridgeTest : public ::testing::Test {
                : 1;
   }
   std::string folder, path, prompts;
+  int codePage = 0;  // the file's code page for the bridge
   PlatHeap heap;
 };
 
@@ -125,6 +126,23 @@ TEST_F(EditorBridgeTest, CharactersTheCodePageLacksAreAskedAbout) {
   EXPECT_EQ(CopiesLeft(), 0);
 }
 
+// A file in a table's code page other than the OEM one: the editor sees its
+// letters in UTF-8, the text goes back into that page, and a character the
+// page lacks is asked about in its name.
+TEST_F(EditorBridgeTest, AFileInATablesCodePageIsEditedInItsLetters) {
+  codePage = 1251;
+  std::ofstream(path, std::ios::binary) << "\xCF\xF0\xE8\xE2\xE5\xF2 \xAB" "1251\xBB\n";  // Привет «1251»
+  EXPECT_EQ(Edit("sh -c 'grep -q \"Привет «1251»\" \"$0\" && sed -i s/Привет/Пока/ \"$0\"'"), kEditorSaved);
+  EXPECT_EQ(FileText(), "\xCF\xEE\xEA\xE0 \xAB" "1251\xBB\n");
+  EXPECT_EQ(Edit("sed -i s/1251/日/", "d\n"), kEditorNotSaved);
+  EXPECT_NE(prompts.find("1 character(s) of the edited text are not in code page 1251"), std::string::npos)
+      << prompts;
+  codePage = kPlatUtf8CodePage;
+  std::ofstream(path, std::ios::binary) << "日本\n";
+  EXPECT_EQ(Edit("sed -i s/日/月/"), kEditorSaved);
+  EXPECT_EQ(FileText(), "月本\n") << "UTF-8 stays UTF-8";
+}
+
 TEST_F(EditorBridgeTest, ATextThatCannotBeStoredIsKeptInTheCopy) {
   PlatArmFault(kFaultRename, 1, kFaultFailAfter);  // the replacement cannot be put in place
   EXPECT_EQ(Edit("sed -i s/alpha/gamma/", "\n"), kEditorNotSaved);
@@ -133,10 +151,27 @@ TEST_F(EditorBridgeTest, ATextThatCannotBeStoredIsKeptInTheCopy) {
   const size_t at = prompts.find("it is kept in ");
   ASSERT_NE(at, std::string::npos) << prompts;
   const std::string copy = prompts.substr(at + 14, prompts.find('\n', at) - at - 14);
+  EXPECT_NE(copy.find("/tabulor-kept-"), std::string::npos) << "a name no removal of leftovers takes";
+  RemoveEditorLeftovers();
   std::ifstream kept(copy, std::ios::binary);
   std::string first;
   std::getline(kept, first);
   EXPECT_EQ(first, "gamma\r");
+}
+
+// The copies a killed run left: the folder of a process that is gone goes
+// with its file, the folder of a running process stays.
+TEST_F(EditorBridgeTest, TheCopyOfAProcessThatIsGoneIsRemoved) {
+  const std::string gone = folder + "/tabulor-edit-2000000001-abcdef";
+  const std::string running = folder + "/tabulor-edit-" + std::to_string(PlatProcessId()) + "-abcdef";
+  for (const std::string& copy : {gone, running}) {
+    mkdir(copy.c_str(), 0700);
+    std::ofstream(copy + "/NOTES.txt") << "text";
+  }
+  EXPECT_EQ(Edit("true"), kEditorNotSaved);  // an edit removes them first
+  struct stat info {};
+  EXPECT_NE(stat(gone.c_str(), &info), 0);
+  EXPECT_EQ(stat((running + "/NOTES.txt").c_str(), &info), 0);
 }
 
 TEST_F(EditorBridgeTest, AMissingEditorOrFileIsAnOpenError) {

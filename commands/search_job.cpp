@@ -1,0 +1,299 @@
+// The search walks. A walk prepares its TextSearch once (the key compiled,
+// the upper-casing as a table, which formatted values can hold the key, the
+// record screen) and then tests every field in memory: the edit text of the
+// buffered record, read in place where it can be, through the table,
+// matched segment by segment, so no key can make one field cost more than
+// text length × key length. Shortcuts never change a result: a field or
+// record passed over is one that cannot match.
+#include "commands/search_job.h"
+
+#include <cstring>
+
+#include "commands/condition.h"
+#include "commands/match_text.h"
+#include "commands/walk_steps.h"
+#include "engine/field_values.h"
+#include "shell/messages.h"
+
+namespace {
+
+FieldDesc* FieldOf(const DbfTable& table, TextSearch& t, int index) {
+  if (index == t.lastIndex && t.lastField) return t.lastField;
+  FieldDesc* field = index == t.lastIndex + 1 && t.lastField ? t.lastField->next
+                                                             : FieldAt(table, static_cast<uint32_t>(index));
+  t.lastIndex = index;
+  t.lastField = field;
+  return field;
+}
+
+// True when every literal byte of the key can occur in a text made of the
+// alphabet's bytes (as the search reads them, upper-cased).
+bool KeyFits(const TextSearch& t, const char* alphabet) {
+  bool present[256] = {};
+  for (const char* c = alphabet; *c; ++c) present[t.fold[static_cast<uint8_t>(*c)]] = true;
+  const WildcardPattern& p = t.pattern;
+  for (int segment = 0; segment < p.segmentCount; ++segment)
+    for (int i = 0; i < p.segmentLength[segment]; ++i) {
+      const uint8_t k = p.key[p.segmentStart[segment] + i];
+      if (k != p.anyChar && !present[k]) return false;
+    }
+  return true;
+}
+
+// True when every segment of the key lies somewhere in the shape ('0' in
+// the shape standing for any digit): a text of that shape can hold the key.
+bool KeyFitsShape(const TextSearch& t, const char* shape) {
+  const WildcardPattern& p = t.pattern;
+  const int length = static_cast<int>(std::strlen(shape));
+  for (int segment = 0; segment < p.segmentCount; ++segment) {
+    const uint8_t* k = p.key + p.segmentStart[segment];
+    const int n = p.segmentLength[segment];
+    bool placed = false;
+    for (int at = 0; at + n <= length && !placed; ++at) {
+      placed = true;
+      for (int i = 0; i < n && placed; ++i) {
+        const uint8_t c = static_cast<uint8_t>(shape[at + i]);
+        placed = k[i] == p.anyChar || (c == '0' ? k[i] >= '0' && k[i] <= '9' : t.fold[c] == k[i]);
+      }
+    }
+    if (!placed) return false;
+  }
+  return true;
+}
+
+// False when the field's text cannot hold the key at all. The alphabets are
+// those of the system's forms: a standard table's fields may hold any text.
+bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& field) {
+  if (table.layout == kLayoutStandard) return true;
+  switch (field.form) {
+    case kFormInt32: case kFormInt64: return t.fitsNumber;
+    case kFormMemoBinary: return t.fitsMemo;
+    case kFormDoubleTime: return t.fitsTime;
+    default: return true;
+  }
+}
+
+// True when the field's text is a span of the record's bytes, so that the
+// record screen speaks for it (never taken for a standard table's forms).
+bool ScreenCovers(const DbfTable& table, const FieldDesc& field) {
+  return table.layout == kLayoutSystem && FormattedAlphabet(field.form) == nullptr && field.length < kEditTextSize;
+}
+
+bool OnlyBlanksFrom(const char* text, int n, int from) {
+  for (int i = from; i < n; ++i)
+    if (text[i] != ' ') return false;
+  return true;
+}
+
+// A memo or object reference's text is a block number: replacing in it would
+// point the record at another record's memo. Objects and the null flags have
+// no text; Y and T of length 8 are binary values shown as text.
+bool Replaceable(const FieldDesc& f) {
+  return HasTextValue(f.form) && !IsReferenceForm(f.form) && f.form != kFormCurrency && f.form != kFormJulianTime;
+}
+
+// The buffered record matches for a mark-all: the conditions, or the
+// current column's field or with allColumns any other shown column's.
+bool RecordMatches(DbfTable& table, TextSearch& t, SearchJob& job) {
+  if (job.conditions) return EvaluateConditions(table, *job.conditions, job.anyChar, job.anyRun);
+  t.recordPasses = RecordMayMatch(table, t);
+  if (!t.recordPasses && t.screenSpeaksForAll) return false;
+  if (MatchField(table, t, job.match, job.fields[job.current])) return true;
+  if (!job.allColumns) return false;
+  for (int i = 0; i < job.fieldCount; ++i)
+    if (i != job.current && MatchField(table, t, job.match, job.fields[i])) return true;
+  return false;
+}
+
+JobOutcome FindCondition(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress) {
+  const uint32_t n = table.header.recordCount;
+  WalkSteps steps = BeginWalk(progress, job.cursor, n);
+  for (uint32_t r = job.cursor + 1;; ++r) {
+    r = NextVisitedRecord(marks, job, r, n);
+    if (r == 0) break;
+    if (WalkStop(steps, r)) return {kJobCancelled, 0, 0};
+    if (ReadRecord(table, r) != kRecordOk) return {kJobFailed, kErrRecord, 0};
+    if (EvaluateConditions(table, *job.conditions, job.anyChar, job.anyRun)) {
+      job.foundRecord = r;
+      return {kJobDone, 0, 1};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool HasCurrentField(const SearchJob& job) { return job.current >= 0 && job.current < job.fieldCount; }
+
+uint32_t NextVisitedRecord(const MarkSet& marks, const SearchJob& job, uint32_t r, uint32_t n) {
+  for (; r >= 1 && r <= n; ++r) {
+    if (job.markedOnly) return job.mode == kSearchUnmarked ? 0 : FirstMarkedFrom(marks, r, n);
+    if (job.mode == kSearchMarked && !IsMarked(marks, r)) continue;
+    if (job.mode == kSearchUnmarked && IsMarked(marks, r)) continue;
+    return r;
+  }
+  return 0;
+}
+
+bool FieldTakesReplacement(const DbfTable& table) {
+  if (!table.currentField || !Replaceable(*table.currentField)) return false;
+  char text[kFieldTextSize];
+  return FieldText(table, text, false) < kEditTextSize;
+}
+
+void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
+  CompileWildcard(job.key, job.keyLength, job.anyChar, job.anyRun, &t->pattern);
+  std::memcpy(t->fold, job.fold, sizeof t->fold);
+  std::memcpy(t->foldZeroBlank, t->fold, sizeof t->fold);
+  t->foldZeroBlank[0] = t->fold[static_cast<uint8_t>(' ')];
+  t->fitsNumber = KeyFits(*t, FormattedAlphabet(kFormInt32));
+  t->fitsMemo = KeyFits(*t, FormattedAlphabet(kFormMemoBinary));
+  t->fitsTime = KeyFitsShape(*t, kTimeShape) || KeyFitsShape(*t, kInvalidTimeText);
+  t->whole = job.wholeField;
+  t->replaceRunning = job.replacing;
+  t->invert = job.invert && !t->replaceRunning;
+  t->emptyReplacement = job.replacement[0] == 0;
+  t->probeStart = t->probeLength = 0;
+  t->recordPasses = true;
+  t->lastIndex = -2;
+  t->lastField = nullptr;
+}
+
+void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job) {
+  t.probeLength = 0;
+  t.recordPasses = true;
+  t.screenSpeaksForAll = false;
+  if (t.invert || t.replaceRunning) return;
+  // The first run of literal bytes of the key.
+  const WildcardPattern& p = t.pattern;
+  for (int segment = 0; segment < p.segmentCount && t.probeLength == 0; ++segment) {
+    const int begin = p.segmentStart[segment], end = begin + p.segmentLength[segment];
+    for (int i = begin; i < end; ++i) {
+      if (p.key[i] == p.anyChar) {
+        if (t.probeLength != 0) break;
+        continue;
+      }
+      if (t.probeLength == 0) t.probeStart = i;
+      ++t.probeLength;
+    }
+  }
+  t.screenSpeaksForAll = t.probeLength != 0;
+  const int first = job.allColumns ? 0 : job.current;
+  const int last = job.allColumns ? job.fieldCount - 1 : job.current;
+  for (int i = first; i >= 0 && i <= last; ++i) {
+    const FieldDesc* f = FieldOf(table, t, job.fields[i]);
+    if (f && !ScreenCovers(table, *f) && KeyFitsField(t, table, *f)) t.screenSpeaksForAll = false;
+  }
+}
+
+bool RecordMayMatch(const DbfTable& table, const TextSearch& t) {
+  if (t.probeLength == 0) return true;
+  const uint8_t* probe = t.pattern.key + t.probeStart;
+  const uint8_t* record = table.recordBuffer;
+  const int last = static_cast<int>(table.header.recordLength) - t.probeLength;
+  const uint8_t* fold = t.foldZeroBlank;
+  for (int i = 0; i <= last; ++i) {
+    if (fold[record[i]] != probe[0]) continue;
+    int j = 1;
+    while (j < t.probeLength && fold[record[i + j]] == probe[j]) ++j;
+    if (j == t.probeLength) return true;
+  }
+  return false;
+}
+
+bool MatchField(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldIndex) {
+  FieldDesc* field = FieldOf(table, t, fieldIndex);
+  table.currentField = field;
+  const bool found = !t.invert;
+  char buffer[kFieldTextSize];
+  MatchText text{};
+  int start = 0;
+  bool possible = field != nullptr && KeyFitsField(t, table, *field) &&
+                  (t.recordPasses || !ScreenCovers(table, *field));
+  if (possible && t.replaceRunning) {
+    // A run resumes inside the field and never touches what it cannot store.
+    text = {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
+    start = match.start + match.resume;
+    possible = FieldTakesReplacement(table) &&
+               !(t.emptyReplacement && (IsFieldBlank(table) || OnlyBlanksFrom(buffer, text.length, start)));
+  } else if (possible) {
+    text = FieldMatchText(table, buffer);
+  }
+  int at = 0, length = 0;
+  if (possible && FindWildcard(t.pattern, text.bytes, text.length, start, text.zeroIsBlank ? t.foldZeroBlank : t.fold,
+                               t.whole, &at, &length)) {
+    match.start = static_cast<int16_t>(at);
+    match.length = static_cast<int16_t>(length);
+    return found;
+  }
+  match = MatchPoint{};
+  return !found;
+}
+
+JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress) {
+  job.foundRecord = 0;
+  job.foundField = -1;
+  if (job.conditions) return FindCondition(table, marks, job, progress);
+  if (!HasCurrentField(job)) return {};
+  TextSearch t;
+  PrepareTextSearch(job, &t);
+  PlanRecordScreen(table, t, job);
+  const uint32_t cursor = job.cursor;
+  const uint32_t n = table.header.recordCount;
+  const bool columnsAfter = job.allColumns && job.current + 1 < job.fieldCount;
+  WalkSteps steps = BeginWalk(progress, cursor, n);
+  for (uint32_t r = columnsAfter || t.replaceRunning ? cursor : cursor + 1;; ++r) {
+    r = NextVisitedRecord(marks, job, r, n);
+    if (r == 0) return {};
+    if (WalkStop(steps, r)) return {kJobCancelled, 0, 0};
+    if (ReadRecord(table, r) != kRecordOk) return {kJobFailed, kErrRecord, 0};
+    t.recordPasses = RecordMayMatch(table, t);
+    if (!t.recordPasses && t.screenSpeaksForAll) continue;
+    const int first = !job.allColumns || (r == cursor && t.replaceRunning) ? job.current
+                      : r == cursor                                         ? job.current + 1
+                                                                            : 0;
+    const int last = job.allColumns ? job.fieldCount - 1 : job.current;
+    for (int i = first; i <= last; ++i) {
+      if (MatchField(table, t, job.match, job.fields[i])) {
+        job.foundRecord = r;
+        job.foundField = job.fields[i];
+        return {kJobDone, 0, 1};
+      }
+    }
+  }
+}
+
+JobOutcome MarkMatching(DbfTable& table, MarkSet& marks, SearchJob& job, bool mark, const JobProgress* progress) {
+  job.firstMiss = 0;
+  JobOutcome outcome;
+  if (!job.conditions && !HasCurrentField(job)) return outcome;
+  TextSearch t;
+  PrepareTextSearch(job, &t);
+  PlanRecordScreen(table, t, job);
+  const bool onlyMarked = !mark && job.markedOnly;
+  const uint32_t n = table.header.recordCount;
+  WalkSteps steps = BeginWalk(progress, job.cursor - 1, n);
+  for (uint32_t r = job.cursor; r >= 1 && r <= n; ++r) {
+    if (onlyMarked) {
+      r = FirstMarkedFrom(marks, r, n);
+      if (r == 0) break;
+    }
+    if (WalkStop(steps, r)) {
+      outcome.code = kJobCancelled;
+      break;
+    }
+    if (ReadRecord(table, r) != kRecordOk) {
+      outcome.code = kJobFailed;
+      outcome.error = kErrRecord;
+      break;
+    }
+    if (!RecordMatches(table, t, job)) {
+      if (job.firstMiss == 0) job.firstMiss = r;
+      continue;
+    }
+    if (mark) SetMark(marks, r);
+    else ClearMark(marks, r);
+    ++outcome.count;
+  }
+  return outcome;
+}

@@ -1,8 +1,0 @@
-// The key map of the browse screen: every key it knows goes to its command.
-#pragma once
-
-#include "shell/browser.h"
-#include "shell/host_api.h"
-
-// TRUE for every key of the key map (consumed), FALSE for the host's own.
-int KeyHandler(HANDLE dialog, Browser& b, int key);

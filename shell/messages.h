@@ -1,0 +1,204 @@
+// The numbers of the texts in the language file (TabulorEng.lng) and their
+// roles, and the error codes that ReportError turns into one warning box.
+// Every text the user reads is fetched by one of these numbers.
+#pragma once
+
+enum MessageNumber : int {
+  MConfigColours = 0,       // configuration label of the colour text
+  MErrorTitle = 1,          // first line of error boxes for codes 4 and above
+  MCannotOpen = 2,          // main lines of error codes 1 … 12 are messages 2 … 13
+  MRecordIo = 3,
+  MCannotWrite = 4,
+  MNoMemory = 5,
+  MNoneMarked = 6,
+  MNoNumericColumn = 7,
+  MExportIsTable = 8,
+  MReadOnly = 9,
+  MNoMemoFile = 10,
+  MMemoCopy = 11,
+  MDateLength = 12,
+  MTemplateWrite = 13,
+  MOk = 14,                 // the one button of report boxes; confirming button
+  MSave = 16,
+  MAppend = 17,
+  MCancel = 18,
+  MKeyHelp = 19,            // key-bar labels
+  MKeyInfo = 20,
+  MKeyEdit = 21,
+  MKeyTotals = 22,
+  MKeySearch = 23,
+  MKeyExport = 24,
+  MKeyQuit = 25,
+  MKeyNext = 26,
+  MKeyMarkedView = 27,      // F5 while all records are shown
+  MKeyAllView = 28,         // F5 in the marked-only view
+  MConfigCodeDefault = 29,
+  MConfigShowRecNum = 30,
+  MConfigMemoFull = 31,
+  MConfigSeparator = 32,
+  MConfigAutoSave = 33,
+  MConfigKeyError = 34,     // the settings key cannot be opened for the configuration
+  MCodeTableTitle = 36,     // code-table menu title, configuration label
+  MConfigMemoExt = 37,
+  MInfoTitle = 38,
+  MInfoEmptyTitle = 39,
+  MInfoVersion = 40,        // also the header editor's and the DBF export's version label
+  MInfoUpdate = 41,
+  MInfoFlags = 42,
+  MInfoHeaderLength = 43,
+  MInfoRecordLength = 44,
+  MInfoFieldCount = 45,
+  MInfoFieldList = 46,
+  MInfoAddRecord = 47,
+  MReplaceTitle = 48,
+  MReplaceSearchLabel = 49,
+  MReplaceWithLabel = 50,
+  MWholeField = 51,
+  MConfirmEach = 52,
+  MWildcards = 53,
+  MReplaceMarked = 54,
+  MReplaceUnmarked = 55,
+  MReplaceAll = 56,
+  MReplaceQuestion = 57,
+  MReplaceCount = 58,
+  MSearchTitle = 59,
+  MAllColumns = 60,
+  MCaseSensitive = 61,
+  MFind = 62,
+  MMarkAll = 63,
+  MUnmarkAll = 64,
+  MSearchInvert = 65,
+  MNothingFound = 66,
+  MMarkedReport = 67,
+  MPackTitle = 68,
+  MPackDone = 69,
+  MExportTitle = 70,        // 70 … 81: export dialog and completion
+  MExportDone = 79,         // format with two integers: records, milliseconds
+  MProgressEnd = 82,        // right end of the progress meter's line
+  MImportTitle = 83,
+  MImportPrompt = 84,
+  MYes = 85,
+  MNo = 86,
+  MAll = 87,
+  MHiddenColumns = 88,
+  MTotalsTitle = 89,
+  MColumnTitle = 90,
+  MEditTitle = 91,
+  MMemoTempFile = 92,
+  MGoToPrompt = 93,
+  MTemplateSaved = 94,
+  MHtmlFirst = 95,          // 95 … 101: mark-up of the HTML export
+  // Texts of the commands added after the catalogue above. Each family has
+  // its own range of numbers; the language files hold an empty text for every
+  // number of a range not yet taken.
+  //   110 … 127 editing, memos, deletion flags, clipboard, header editor
+  //   130 … 147 search, replace, conditions
+  //   150 … 167 export
+  //   170 … 187 import, totals, pack
+  //   190 … 197 view templates
+  //   200 … 217 the browse screen
+  //   220 … 229 the structure of the plug-in
+  MInfoMemoFile = 220,      // table information: label of the memo file's name
+  MInfoNoMemoFile = 221,    // table information: the table has no memo file open
+  // Import between the layouts and the tables no layout explains (222 … 224, 229).
+  MImportRefusedCount = 222,  // import: how many values the open table cannot hold (an integer)
+  MImportRefusedFirst = 223,  // import: the first of them (record, field name, value)
+  MImportRefusedAsk = 224,    // import: the question whether to import with them left empty
+  MTableNoLayout = 229,       // a table whose record length neither layout explains: not opened
+
+  // Import, totals, pack (170 … 187).
+  MPackCounts = 170,        // report line: removed and kept records (two integers)
+  MTotalOverflow = 171,     // a column total beyond 64 bits
+  MImportSourceRead = 172,  // a source record or memo could not be read
+  MInfoRecords = 173,       // table information: label of the record count
+  MInfoCodePage = 174,      // table information: label of the table's code page
+  MImportNoColumn = 175,    // CSV import: no column is named like a field
+  MImportCsvOpen = 176,     // CSV import: line %u, a quoted value runs to the end of the file
+  MImportCsvWide = 177,     // CSV import: line %u has more values than the first line has titles
+  // The browse screen.
+  MTableMissing = 200,      // the table named at start-up does not exist
+  // Notices at open, and the title's mark of a read-only table.
+  MOpenInUse = 212,         // opened read-only: another program holds it open for writing
+  MOpenDenied = 213,        // opened read-only: the file or its medium may not be written
+  MOpenReadOnly = 214,      // opened read-only: the open for writing failed otherwise
+  MCountBeyondFile = 215,   // the header counts %u records, the file holds %u
+  MTitleReadOnly = 216,     // the title's mark of a read-only table
+  // Editing, memos, deletion flags, clipboard, header editor:
+  MEditBadDate = 110,       // an edited date or date-time line that is not one
+  MMemoEndByte = 111,       // a dBase III memo text holding the byte 0x1A
+  // Writes another program's work keeps out (the record's number, %u).
+  MRecordLocked = 122,      // record %u locked by another program: nothing written
+  MRecordGone = 123,        // records removed or the file replaced: record %u not written
+  MRecordConflict = 124,    // the same value of record %u changed by another program: not written
+  MTableLocked = 125,       // another program appends or holds the table locked: nothing written
+  // Export: the dialog's labels of the catalogue, and the texts of 150 … 167.
+  MExportNameLabel = 71,
+  MExportFormatLabel = 72,
+  MExportCodeLabel = 73,
+  MExportAsStored = 74,
+  MExportHeaderCheck = 75,
+  MExportFixedWidth = 76,
+  MExportSeparatorLabel = 77,
+  MExportSkipDeleted = 78,
+  MExportSortOrder = 80,        // label of the sort order list
+  MExportStructureButton = 81,
+  MHtmlHeadEnd = 150,       // HTML mark-up after the character set: the head's end to the table's start
+  // The DBF export's standard layout and memo file.
+  MExportStandardCheck = 151,   // check box: write the standard layout
+  MExportWideText = 152,        // field %s: C over 255 characters for dBase III
+  MExportFieldTooLong = 153,    // field %s: over 255 bytes in the standard layout
+  MExportNoStandardForm = 154,  // field %s: G or P of this system's layout
+  MExportNoMemoVersion = 155,   // version %02X has no memo file for the memo fields
+  MExportBadTime = 156,         // record %u, field %s: no valid time for a T field
+  MExportMemoEndByte = 157,     // record %u, field %s: a memo with 0x1A for dBase III
+  MExportMemoUnread = 158,      // record %u, field %s: the source memo cannot be read
+  MExportMemoMixed = 159,       // the new memo file stands beside the old table
+  MDiskFull = 160,              // a write failed because the disk is full (export and import)
+  MExportStopped = 161,         // the stopped export's box: how many records were written (an integer)
+  MExportKeepAsk = 162,         // ... the question whether the part written replaces the file
+  MExportDiscard = 163,         // ... its button that drops the part (the default)
+  MExportKeep = 164,            // ... its button that keeps it
+  MExportOnlyMarked = 165,      // the dialog's note: only the marked records are exported (an integer)
+  MExportIsoDates = 166,        // CSV check box: dates in ISO form
+  MExportByteOrder = 167,       // sort order: by the bytes
+  MExportAlphabet = 168,        // sort order: the code page's alphabet, letter case ignored
+  MExportTab = 169,             // CSV separator list: the tab
+  // The standard layout (225 … 229).
+  MTableKindRefused = 225,  // a dBase 7 table: not opened
+  MNumberRefused = 226,     // a typed number does not fit the field of a standard table
+  MInfoStandard = 227,      // table information: label of the layout line (yes / no)
+  MTitleStandard = 228,     // the title's mark of a standard table
+  // Safety of the files (240 … 249).
+  MOwnerRefused = 240,      // a replace refused: the new file cannot get the old one's owner or group
+  MPairCompleted = 241,     // an export cut off between its two files, found and completed
+  MPairRolledBack = 242,    // the same, taken back: the earlier files stand
+  MPairLeft = 243,          // the same, which cannot be put right now
+  // Text in the table's own code page (250 …).
+  MCharsLacking = 250,      // format: a code page, the typed characters it lacks
+  MUtf8TooLong = 251,       // a UTF-8 text longer than its field
+  MNotUtf8 = 252,           // format: record, field name of a text that is not UTF-8
+};
+
+// Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
+// export name, above 40 the memo temporary file.
+enum ErrorCode : int {
+  kErrOpen = 1,
+  kErrRecord = 2,
+  kErrWrite = 3,
+  kErrMemory = 4,
+  kErrNoMarks = 5,
+  kErrNoNumeric = 6,
+  kErrExportIsTable = 7,
+  kErrReadOnly = 8,
+  kErrNoMemo = 9,
+  kErrMemoCopy = 10,
+  kErrDateLength = 11,
+  kErrTemplate = 12,
+  // Codes from 225 on are the message numbers of their main lines.
+  kErrTableKind = 225,      // names the table's path
+  kErrNumberRefused = 226,
+  kErrOwnerRefused = 240,
+  kErrExportCreate = 21,
+  kErrExportWrite = 23,
+  kErrMemoTemp = 43,
+};
