@@ -124,7 +124,9 @@ enum ReadOnlyReason : uint8_t {
 // kRecordOk refuses the write, which then writes nothing and answers it.
 // after runs once the bytes were written. A refused or failed write has no
 // after. The table's own writes (its header, a rollback of a failed append)
-// are not records a caller changed and are not told.
+// are not records a caller changed and are not told; appended records that
+// TruncateRecords takes back are told after as gone (the record, then null),
+// once the file no longer holds them.
 struct RecordObserver {
   void* context = nullptr;
   int (*before)(void* context, const struct DbfTable& table, uint32_t record, const uint8_t* was,
@@ -281,7 +283,8 @@ int AppendBlankRecord(DbfTable& table);
 // kRecordIoError when the file could not be cut (the count is lowered all
 // the same: the header never claims a record that is not complete). Records
 // another program had when this run's appends began are never cut. The end
-// byte 0x1A follows the last record.
+// byte 0x1A follows the last record. The observers are told of each record
+// cut (RecordObserver).
 int TruncateRecords(DbfTable& table, uint32_t count);
 // Forgets what was read of the file before, the read-ahead window and the
 // buffered record, so that the next reads see what the file holds now (also

@@ -1,6 +1,6 @@
 // The index keeper: a table's kept index files follow every record the
-// engine writes, appends or flags, in every format, and walk what a fresh
-// build from the records gives; a kept file that cannot follow refuses the
+// engine writes, appends, flags or takes back, in every format, and walk
+// what a fresh build from the records gives; a kept file that cannot follow refuses the
 // write before anything is written (K1), or, accepted, is left as it was and
 // byte 28 cleared on request; keys put in part way come out again (K3); a
 // write that never completed leaves the entries its record's bytes give
@@ -121,6 +121,12 @@ TEST_P(KeptFormat, FollowsEditsAppendsAndDeletionFlags) {
     }
   }
   EXPECT_EQ(table.header.recordCount, 230u);
+  // Appends taken back (a stopped import) take their entries with them.
+  for (uint32_t n = 1; n <= 3; ++n) {
+    ASSERT_NO_FATAL_FAILURE(Rename(n, names[n]));
+    ASSERT_EQ(AppendRecord(table), kRecordOk);
+  }
+  ASSERT_EQ(TruncateRecords(table, 230), kRecordOk);
   EXPECT_EQ(keeper.damaged[0], 0);
   ASSERT_NO_FATAL_FAILURE(ExpectCurrent(0));
 }
