@@ -124,7 +124,9 @@ enum ReadOnlyReason : uint8_t {
 // kRecordOk refuses the write, which then writes nothing and answers it.
 // after runs once the bytes were written. A refused or failed write has no
 // after. The table's own writes (its header, a rollback of a failed append)
-// are not records a caller changed and are not told.
+// are not records a caller changed and are not told; appended records that
+// TruncateRecords takes back are told after as gone (the record, then null),
+// once the file no longer holds them.
 struct RecordObserver {
   void* context = nullptr;
   int (*before)(void* context, const struct DbfTable& table, uint32_t record, const uint8_t* was,
@@ -195,7 +197,7 @@ enum OpenCode : int {
 };
 inline bool OpenFailed(int code) { return (code & 0x0F) != 0; }
 
-// Record operation codes. The writes answer the last three without writing
+// Record operation codes. The writes answer the last four without writing
 // anything.
 enum RecordCode : int {
   kRecordOk = 0,
@@ -205,6 +207,7 @@ enum RecordCode : int {
   kRecordGone = 4,      // the record is not where it was read: another program removed
                         // records or put another file in the table's place
   kRecordConflict = 5,  // another program changed a value this write changes since it was read
+  kRecordRefused = 6,   // an observer of the writes refused it (an index that cannot be kept current)
 };
 
 // Opens path (read-only when readOnly is nonzero, or when the read/write open
@@ -251,9 +254,10 @@ int ReadRecordFresh(DbfTable& table, uint32_t n);
 // record as the file holds it now, under the record's locks; the buffer then
 // holds the record as written. Fields of unknown types and autoincrement
 // counters are never written. Nothing changed: nothing written. Any failure
-// (kRecordLocked, kRecordGone, kRecordConflict, kRecordIoError) writes
-// nothing and forgets the buffered record, so the next ReadRecord reads it
-// from the file. The first write of a run also sets the update date.
+// (kRecordLocked, kRecordGone, kRecordConflict, kRecordRefused,
+// kRecordIoError) writes nothing and forgets the buffered record, so the
+// next ReadRecord reads it from the file. The first write of a run also
+// sets the update date.
 int WriteRecord(DbfTable& table);
 // Writes the record buffer as a new record after the records the file holds
 // (the count read again, under the append locks, at the first append of a
@@ -279,7 +283,8 @@ int AppendBlankRecord(DbfTable& table);
 // kRecordIoError when the file could not be cut (the count is lowered all
 // the same: the header never claims a record that is not complete). Records
 // another program had when this run's appends began are never cut. The end
-// byte 0x1A follows the last record.
+// byte 0x1A follows the last record. The observers are told of each record
+// cut (RecordObserver).
 int TruncateRecords(DbfTable& table, uint32_t count);
 // Forgets what was read of the file before, the read-ahead window and the
 // buffered record, so that the next reads see what the file holds now (also

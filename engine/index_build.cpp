@@ -502,6 +502,7 @@ int BuildIndexFile(const char* path, uint8_t format, DbfTable& table, const char
   IndexFile ix;
   ix.format = format;
   ix.structural = structural;
+  ix.building = 1;
   CopyText(ix.path, sizeof ix.path, path);
   SetShape(ix);
   ix.tags = static_cast<IndexTag*>(EngineAlloc(sizeof(IndexTag) * kIndexTagMax));
@@ -524,20 +525,43 @@ int BuildIndexFile(const char* path, uint8_t format, DbfTable& table, const char
   return code;
 }
 
-int RebuildIndexFile(IndexFile& ix, DbfTable& table, const char* alias) {
-  IndexTagSpec specs[kIndexTagMax];
-  for (uint32_t i = 0; i < ix.tagCount; ++i) {
-    const IndexTag& tag = ix.tags[i];
-    if (tag.key == nullptr) return kIndexNotCurrent;
+namespace {
+
+// The specs of tags (pointing into them): false when a key is not built.
+bool SpecsOf(const IndexTag* tags, uint16_t count, IndexTagSpec* specs) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const IndexTag& tag = tags[i];
+    if (tag.key == nullptr) return false;
     specs[i] = IndexTagSpec{tag.name, tag.keyText, tag.forText, tag.unique, tag.descending, tag.keyLength};
   }
+  return true;
+}
+
+}  // namespace
+
+bool IndexFileRebuildable(const IndexFile& ix) {
+  if (ix.readOnly || ix.file == kNoFile) return false;
+  for (uint32_t t = 0; t < ix.tagCount; ++t) {
+    const uint8_t stale = ix.tags[t].stale;
+    if (ix.tags[t].key == nullptr || (stale != kStaleNone && stale != kStaleUnique)) return false;
+  }
+  return true;
+}
+
+int BuildIndexFileLike(const IndexFile& ix, DbfTable& table, const char* alias, FileRewrite* deferred) {
+  IndexTagSpec specs[kIndexTagMax];
+  if (!SpecsOf(ix.tags, ix.tagCount, specs)) return kIndexNotCurrent;
+  return BuildIndexFile(ix.path, ix.format, table, alias, specs, ix.tagCount, ix.structural, deferred);
+}
+
+int RebuildIndexFile(IndexFile& ix, DbfTable& table, const char* alias) {
+  IndexTagSpec specs[kIndexTagMax];
+  if (!SpecsOf(ix.tags, ix.tagCount, specs)) return kIndexNotCurrent;
   // The specs point into the tags: they are copied before the file closes.
   IndexTag* saved = static_cast<IndexTag*>(EngineAlloc(sizeof(IndexTag) * ix.tagCount));
   if (saved == nullptr) return kIndexNoMemory;
   std::memcpy(saved, ix.tags, sizeof(IndexTag) * ix.tagCount);
-  for (uint32_t i = 0; i < ix.tagCount; ++i)
-    specs[i] = IndexTagSpec{saved[i].name, saved[i].keyText, saved[i].forText, saved[i].unique,
-                            saved[i].descending, saved[i].keyLength};
+  SpecsOf(saved, ix.tagCount, specs);
   char path[sizeof ix.path];
   std::memcpy(path, ix.path, sizeof path);
   const uint8_t format = ix.format, structural = ix.structural;

@@ -37,6 +37,14 @@ int BuildIndexFile(const char* path, uint8_t format, DbfTable& table, const char
                    const IndexTagSpec* specs, uint16_t count, uint8_t structural,
                    FileRewrite* deferred = nullptr);
 
+// True when ix can be written again from a sort of the keys: every tag's
+// key is built in the machine's collation, and the file may be written.
+bool IndexFileRebuildable(const IndexFile& ix);
+// Writes ix's file again from table with ix's own tags, as BuildIndexFile
+// does (deferred too); ix stays open as it was, its pages those of the old
+// file until it is opened again.
+int BuildIndexFileLike(const IndexFile& ix, DbfTable& table, const char* alias, FileRewrite* deferred);
+
 // Rebuilds the open file ix from table with its own tags and reopens it
 // (cursors on it must be opened again). kIndexNotCurrent, with nothing
 // written, when a tag's key does not compile for the table. On failure the

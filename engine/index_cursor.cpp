@@ -177,6 +177,14 @@ int Reposition(IndexCursor* c, bool* exact) {
   return code;
 }
 
+// A walk that starts from the root: pages decoded before the file changed
+// are read again.
+void Restart(IndexCursor* c) {
+  if (c->generation != c->ix->generation)
+    for (uint8_t& cached : c->cached) cached = 0;
+  c->generation = c->ix->generation;
+}
+
 }  // namespace
 
 bool OpenIndexCursor(IndexCursor* c, IndexFile* ix, uint16_t tag) {
@@ -193,13 +201,13 @@ void CloseIndexCursor(IndexCursor* c) {
 }
 
 int IndexFirst(IndexCursor* c) {
-  c->generation = c->ix->generation;
+  Restart(c);
   const int code = Descend(c, 0, TagOf(c).root, true);
   return code != kIndexOk ? code : SettleOrClimb(c, true);
 }
 
 int IndexLast(IndexCursor* c) {
-  c->generation = c->ix->generation;
+  Restart(c);
   const int code = Descend(c, 0, TagOf(c).root, false);
   return code != kIndexOk ? code : SettleOrClimb(c, false);
 }
@@ -226,7 +234,7 @@ int IndexPrev(IndexCursor* c) {
 }
 
 int IndexSeek(IndexCursor* c, const uint8_t* key) {
-  c->generation = c->ix->generation;
+  Restart(c);
   return SeekEntry(c, key, 0);
 }
 
@@ -252,7 +260,7 @@ int ScanEqual(IndexCursor* c, const uint8_t* key, uint32_t recno, int code, bool
 }  // namespace
 
 int IndexFind(IndexCursor* c, const uint8_t* key, uint32_t recno) {
-  c->generation = c->ix->generation;
+  Restart(c);
   int code = ScanEqual(c, key, recno, SeekEntry(c, key, recno), true);
   // A file another program wrote may hold equal keys out of record order:
   // then every one of them is looked at.

@@ -101,8 +101,9 @@ bool EncodeNode(const IndexFile& ix, const IndexTag& tag, const IndexNode& node,
 
 // The writes of one change land in the order they are made, whatever a
 // crash keeps of unflushed writes: each write after the first of a change
-// waits until the ones before it are durable.
-bool InOrder(IndexFile& ix) { return ix.changeWrites++ == 0 || PlatFileFlush(ix.file); }
+// waits until the ones before it are durable. A file being built is a
+// temporary one that nothing reads before its one flush.
+bool InOrder(IndexFile& ix) { return ix.building || ix.changeWrites++ == 0 || PlatFileFlush(ix.file); }
 
 int WriteWord(IndexFile& ix, uint64_t at, uint32_t value) {
   uint8_t bytes[4];

@@ -112,6 +112,7 @@ struct IndexFile {
   uint64_t pageReads = 0;          // pages read from the file (not from the cache)
   uint64_t pageWrites = 0;         // pages written
   uint32_t changeWrites = 0;       // writes of the change under way: each later one follows a flush
+  uint8_t building = 0;            // a new file, flushed whole before it replaces one: its writes need no order
   // The pages read or written last, by offset (kIndexCacheSlots slots,
   // each a page's bytes): kept only while the file is open for writing, so
   // that no other program changes it under the cache.

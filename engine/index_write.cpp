@@ -509,8 +509,25 @@ int IndexAddKeys(IndexFile& ix, const DbfTable& table, uint32_t recno, const uin
   return code;
 }
 
+namespace {
+
+// True when some tag has an old key to take out: a change that leaves every
+// key as it was (a field no tag reads) costs no flush.
+bool DropsAny(const IndexFile& ix, const DbfTable& table, uint32_t recno, const uint8_t* oldRecord,
+              const uint8_t* newRecord) {
+  for (uint16_t i = 0; i < ix.tagCount; ++i) {
+    KeyPair k;
+    if (KeysOf(ix, ix.tags[i], table, recno, oldRecord, newRecord, &k) != kIndexOk) return true;
+    if (k.hadBefore && !Same(ix.tags[i], k)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int IndexDropKeys(IndexFile& ix, const DbfTable& table, uint32_t recno, const uint8_t* oldRecord,
                   const uint8_t* newRecord) {
+  if (Check(ix) == kIndexOk && !DropsAny(ix, table, recno, oldRecord, newRecord)) return kIndexOk;
   // I2: the record is durable under its new key before its old entry goes.
   if (table.file != kNoFile && !PlatFileFlush(table.file)) return kIndexIoError;
   return ChangeKeys(ix, table, recno, oldRecord, newRecord, false);

@@ -67,11 +67,13 @@ enum MemoCode : int {
   kMemoHoldsEndByte = 15,  // CopyMemoFrom: a dBase III memo cannot hold the text's 0x1A
   kMemoSourceBad = 16,     // CopyMemoFrom: the source memo is not there or cannot be read
   // ImportMemo, StoreMemo: the record's write was refused by another
-  // program's work (RecordCode kRecordLocked, kRecordGone, kRecordConflict);
-  // nothing of the store stays.
+  // program's work (RecordCode kRecordLocked, kRecordGone, kRecordConflict)
+  // or by an observer of the writes (kRecordRefused: an index that cannot
+  // take the change); nothing of the store stays.
   kMemoRecordLocked = 17,
   kMemoRecordGone = 18,
   kMemoRecordConflict = 19,
+  kMemoRecordRefused = 20,
 };
 // The RecordCode of a refused record write behind a memo code (kRecordOk for
 // kMemoDone, kRecordIoError for any other failure).
@@ -81,6 +83,7 @@ inline int RecordCodeOfMemo(int memoCode) {
     case kMemoRecordLocked: return kRecordLocked;
     case kMemoRecordGone: return kRecordGone;
     case kMemoRecordConflict: return kRecordConflict;
+    case kMemoRecordRefused: return kRecordRefused;
     default: return kRecordIoError;
   }
 }

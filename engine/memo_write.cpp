@@ -32,8 +32,10 @@
 //      number back and the record is written once more with it, so that a
 //      passing failure leaves buffer and file agreeing on the old memo. A
 //      write another program's work refused (a lock, records removed, the
-//      reference changed meanwhile) wrote nothing: the buffer gets the old
-//      number back, and the refusal is answered (kMemoRecordLocked, ...).
+//      reference changed meanwhile), or an observer of the writes refused
+//      (a kept index that cannot take it), wrote nothing: the buffer gets
+//      the old number back, and the refusal is answered (kMemoRecordLocked,
+//      ..., kMemoRecordRefused).
 //  W7. A store that fails leaves the memo file byte for byte as it was: its
 //      counter is written back and the file cut to its length before the
 //      store (a full disk keeps nothing of a failed store). Only when the
@@ -160,13 +162,14 @@ int AppendBlocks(MemoStore& s, uint64_t footprint, uint64_t blocks, uint64_t* fi
   return kMemoDone;
 }
 
-// The memo code of a record write another program's work refused (D4: it
-// wrote nothing); kMemoDone for any other answer.
+// The memo code of a record write another program's work or an observer
+// refused (D4: it wrote nothing); kMemoDone for any other answer.
 int MemoCodeOfRefusal(int recordCode) {
   switch (recordCode) {
     case kRecordLocked: return kMemoRecordLocked;
     case kRecordGone: return kMemoRecordGone;
     case kRecordConflict: return kMemoRecordConflict;
+    case kRecordRefused: return kMemoRecordRefused;
     default: return kMemoDone;
   }
 }
@@ -227,7 +230,8 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t blockType, uint32_
     code = AppendBlocks(s, footprint, blocks, &first);
     if (code == kMemoDone && appended != nullptr) *appended = static_cast<uint32_t>(first);
     else if (code == kMemoDone) code = PointRecordAt(t, first);
-    const bool refused = code == kMemoRecordLocked || code == kMemoRecordGone || code == kMemoRecordConflict;
+    const bool refused = code == kMemoRecordLocked || code == kMemoRecordGone || code == kMemoRecordConflict ||
+                         code == kMemoRecordRefused;
     if (code == kMemoBad || refused) TakeBack(s);
     if (code == kMemoPointed) code = kMemoBad;
   }

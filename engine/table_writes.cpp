@@ -33,8 +33,8 @@
 //      held (part of the failed write may stand on the file).
 //  D4. A failed or refused read, write or append forgets the buffered
 //      record, so nothing the file does not hold is written later from the
-//      buffer. A refused write (kRecordLocked, kRecordGone, kRecordConflict)
-//      writes nothing at all.
+//      buffer. A refused write (kRecordLocked, kRecordGone, kRecordConflict,
+//      kRecordRefused) writes nothing at all.
 //  D5. The first record write or append of a run sets the update date to
 //      today's; a record write has the header written right after it.
 //  D6. A record the user adds takes each autoincrement counter as the file
@@ -51,6 +51,7 @@
 #include "engine/byte_order.h"
 #include "engine/checked_io.h"
 #include "engine/dbf_table.h"
+#include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/local_time.h"
 #include "engine/memo_layout.h"
@@ -427,10 +428,42 @@ int AppendBlankRecord(DbfTable& t) {
   return AppendRecordAndCount(t);
 }
 
+namespace {
+
+// Records are read for the observers in blocks of about this many bytes.
+constexpr uint32_t kTakenBackBlock = 64 * 1024;
+
+// Cuts the file after record count, the observers told of each record past
+// it up to record last as gone (the record, then none: its entries leave
+// the kept index files). From the end a block at a time: a block is read,
+// cut off, then told, so that no record is told gone while the file still
+// holds it. A block that cannot be read is cut untold. False when the file
+// could not be cut.
+bool CutTelling(DbfTable& t, uint32_t count, uint32_t last) {
+  const uint32_t length = t.header.recordLength;
+  uint32_t perBlock = length >= kTakenBackBlock ? 1 : kTakenBackBlock / length;
+  if (perBlock > last - count) perBlock = last - count;
+  auto* block = static_cast<uint8_t*>(EngineAlloc(size_t{perBlock} * length));
+  bool cut = true;
+  for (uint32_t end = last; cut && end > count;) {
+    const uint32_t n = end - count < perBlock ? end - count : perBlock;
+    const uint32_t first = end - n;
+    const bool read = block != nullptr && ReadAllAt(t.file, RecordAt(t, first + 1), block, n * length);
+    cut = PlatFileSetSize(t.file, RecordAt(t, first + 1));
+    for (uint32_t i = n; cut && read && i > 0; --i) ObserversWritten(t, first + i, block + size_t{i - 1} * length, nullptr);
+    end = first;
+  }
+  EngineFree(block);
+  return cut;
+}
+
+}  // namespace
+
 int TruncateRecords(DbfTable& t, uint32_t count) {
   if (count > t.header.recordCount) return kRecordNone;
   // Records that were there before this run's appends are not this run's to cut.
   if ((t.headerChanged & kHeaderCountChanged) && !t.createdHere && count < t.foreignRecords) count = t.foreignRecords;
+  const uint32_t last = t.header.recordCount;
   // The header is to be written when its count is not the file's; appends
   // taken back before their count reached the file leave nothing to write
   // (and hold the append locks no longer).
@@ -445,7 +478,8 @@ int TruncateRecords(DbfTable& t, uint32_t count) {
   const int64_t end = t.header.headerLength + static_cast<int64_t>(count) * t.header.recordLength;
   t.filePosition = end;
   t.unsynced |= kUnsyncedTable;
-  if (!PlatFileSetSize(t.file, end)) return kRecordIoError;
+  const bool told = t.observerCount == 0 || last <= count || CutTelling(t, count, last);
+  if (!told || !PlatFileSetSize(t.file, end)) return kRecordIoError;
   WriteAllAt(t.file, static_cast<uint64_t>(end), &kEndByte, 1);
   return kRecordOk;
 }

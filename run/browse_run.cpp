@@ -17,6 +17,7 @@
 #include "screen/columns.h"
 #include "screen/grid.h"
 #include "screen/screen_buffer.h"
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
@@ -172,7 +173,11 @@ void RunBrowser(Browser& b) {
     return;
   }
   UseScreenBlock(b, block, b.screenWidth, b.bottomRow + 1);
+  // The index files are kept current from the first record written on,
+  // the first record of an empty table too.
+  OpenBrowseIndexes(b);
   if (RecordCount(b) == 0 && !StartEmptyTable(b)) {
+    CloseBrowseIndexes(b);
     CloseTable(b.table);
     return;
   }
@@ -199,6 +204,7 @@ void RunBrowser(Browser& b) {
   FreeScreenBuffer(b);
   RunFree(b.columns);
   b.columns = nullptr;
+  CloseBrowseIndexes(b);
   CloseTable(b.table);
 }
 

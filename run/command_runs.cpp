@@ -7,9 +7,12 @@
 #include "run/redraw.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
+#include "screen/index_order.h"
 #include "screen/mark_set.h"
 #include "screen/marks.h"
 #include "screen/rows.h"
+#include "screen/title.h"
+#include "shell/browse_indexes.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
 #include "transfer/export.h"
@@ -118,6 +121,11 @@ void ExportCommand(HANDLE dialog, Browser& b) {
 CommandResult SwitchMarkedView(Browser& b) {
   if (b.markedCount == 0) return kCommandNothing;
   b.markedOnly = static_cast<int16_t>(1 - b.markedOnly);
+  // The marked records are shown in record order.
+  if (b.markedOnly && OrderActive(b)) {
+    SelectIndexOrder(b, -1, 0);
+    DrawTitle(b, kTitleAll);
+  }
   PlaceWindowOnMarks(b);
   // A window placed on the last marked records (or the last records) shows
   // the ones before them too, rather than one record above blank rows.

@@ -22,12 +22,16 @@
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
+#include "screen/index_order.h"
+#include "screen/mark_set.h"
 #include "screen/marks.h"
 #include "screen/rows.h"
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
 #include "transfer/import.h"
+#include "transfer/index_rebuild.h"
 #include "transfer/pack.h"
 #include "transfer/table_info.h"
 #include "transfer/totals.h"
@@ -66,14 +70,22 @@ int FlagMarked(Browser& b, char flag) {
 bool OnMemoColumn(Browser& b) { return IsMemoForm(CurrentFieldForm(b)); }
 bool OnObjectColumn(Browser& b) { return IsObjectForm(CurrentFieldForm(b)); }
 
-// The default view shows all records from the first one, in the default
-// layout as the start flags size it (record numbers widen the first column).
+// In a tag's order a record the command changed may have moved: the cursor
+// goes with it (record 0: none).
+void FollowChanged(Browser& b, uint32_t record) {
+  if (record != 0 && OrderActive(b) && record <= RecordCount(b)) OrderFollow(b, record);
+}
+
+// The default view shows all records from the first one in record order, in
+// the default layout as the start flags size it (record numbers widen the
+// first column).
 // The whole screen is drawn again: the start flags and the settings may bring
 // another code page, search state or colours back.
 int DefaultView(Browser& b) {
   b.flags = b.startFlags;
   LoadSettings(b, 0);
   ResetColumns(b);
+  SelectIndexOrder(b, -1, 0);
   b.markedOnly = 0;
   b.rowMap[0] = 1;
   DrawScreen(b);
@@ -91,6 +103,7 @@ int ConfigureAndReload(Browser& b) {
 
 using enum Applied;
 using enum OnReadOnly;
+using enum OnIndex;
 
 // Each row: keys, slot, read-only, applied, run.
 constexpr Command kCommands[] = {
@@ -163,34 +176,45 @@ constexpr Command kCommands[] = {
     {{KEY_SHIFT | KEY_INS}, 0, kRuns, kGrid, [](HANDLE, Browser& b) -> int { return ShowHiddenColumn(b); }},
 
     // Editing.
-    {{KEY_ENTER}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kEditInPlace); }},
+    {{KEY_ENTER}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kEditInPlace); },
+     kFollowed},
     // The host would take Ctrl+Enter for Enter on the default item and close
     // the screen; it has no command of its own.
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},
-    {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); }},
+    {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); },
+     kFollowed},
     // On a memo column the memo in the host's editor, on a column of binary
-    // objects the object in its viewer, otherwise the record.
+    // objects the object in its viewer, otherwise the record. Viewing an
+    // object writes nothing, so only the edits ask the kept indexes first.
     {{KEY_F4}, 4, kRuns, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
+       if (!OnObjectColumn(b) && !b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
        if (OnMemoColumn(b) || OnObjectColumn(b)) {
          if (OnMemoColumn(b)) EditMemo(b);
          else ViewObject(b);
          Repaint(dialog);
        } else {
-         AfterGridCommand(dialog, b, EditRecord(b));
+         const uint32_t before = CursorRecord(b);
+         const int result = EditRecord(b);
+         FollowChanged(b, before);
+         AfterGridCommand(dialog, b, result);
        }
        return kCommandChanged;
      }},
     // On a memo column the memo, on a column of binary objects the object,
     // otherwise the next match.
     {{KEY_F3}, 3, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
-       if (OnObjectColumn(b)) ViewObject(b);
-       else if (OnMemoColumn(b)) EditMemo(b);
-       else return SearchAgain(b);
+       if (OnObjectColumn(b)) {
+         ViewObject(b);
+         return kCommandChanged;
+       }
+       if (!OnMemoColumn(b)) return SearchAgain(b);
+       if (!b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
+       EditMemo(b);
        return kCommandChanged;
      }},
-    {{KEY_DEL}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ToggleDeleted(b); }},
-    {{KEY_CTRL | 'D'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, '*'); }},
-    {{KEY_CTRL | 'I'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, ' '); }},
+    {{KEY_DEL}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ToggleDeleted(b); }, kFollowed},
+    {{KEY_CTRL | 'D'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, '*'); }, kChecked},
+    {{KEY_CTRL | 'I'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, ' '); }, kChecked},
     {{KEY_CTRL | 'C', KEY_CTRL | KEY_INS}, 0, kRuns, kNothingMore, [](HANDLE, Browser& b) -> int {
        CopyFieldToClipboard(b);
        return kCommandNothing;
@@ -212,7 +236,7 @@ constexpr Command kCommands[] = {
     {{KEY_CTRL | KEY_F7}, 0, kRefused, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
        ReplaceCommand(dialog, b);
        return kCommandNothing;
-     }},
+     }, kChecked},
 
     // Code pages.
     {{KEY_F8}, 8, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
@@ -227,8 +251,15 @@ constexpr Command kCommands[] = {
        ExportCommand(dialog, b);
        return kCommandNothing;
      }},
-    {{KEY_SHIFT | KEY_F9}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ImportRecords(b); }},
-    {{KEY_CTRL | KEY_F2}, 0, kRefused, kMayClose, [](HANDLE, Browser& b) -> int { return PackTable(b); }},
+    {{KEY_SHIFT | KEY_F9}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ImportRecords(b); },
+     kChecked},
+    {{KEY_CTRL | KEY_F2}, 0, kRefused, kMayClose, [](HANDLE, Browser& b) -> int { return PackTable(b); }, kChecked},
+
+    // Index files: the grid's order, the rebuild of the kept files.
+    {{KEY_ALT | KEY_F2}, 0, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ChooseOrder(b); }},
+    {{KEY_ALT | KEY_SHIFT | KEY_F2}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int {
+       return RebuildIndexes(b);
+     }},
 
     // Settings and views.
     {{KEY_ALT | KEY_F1}, 0, kRuns, kSelfDrawing, [](HANDLE, Browser& b) { return ConfigureAndReload(b); }},
@@ -276,7 +307,11 @@ void RunTableCommand(HANDLE dialog, Browser& b, const Command& command) {
     return;
   }
   if (!command.run) return;
+  if (command.index != kUnchecked && RefuseIndexChange(b)) return;
+  const uint32_t before = command.index == kFollowed ? CursorRecord(b) : 0;
   const int answer = command.run(dialog, b);
+  FlushIndexFlag(b);
+  FollowChanged(b, before);
   switch (command.applied) {
     case kLevel: ActOnLevel(dialog, b, answer); break;
     case kGrid: AfterGridCommand(dialog, b, answer); break;

@@ -27,17 +27,27 @@ enum class OnReadOnly : uint8_t {
   kRefused,  // error 8, nothing runs
 };
 
+// What an index that cannot follow a change does to a command.
+enum class OnIndex : uint8_t {
+  kUnchecked,  // the command writes no record, or its writes are refused as they come
+  kChecked,    // the command changes records: refused first with the index's box
+  kFollowed,   // the same for the cursor's record, which the cursor follows in a tag's order
+};
+
 struct Command {
   int keys[2];  // the host's key codes; 0 none (a slot without a key of ours is the host's key)
   int slot;     // key-bar slot 1 … 10; 0 none
   OnReadOnly readOnly;
   Applied applied;
   int (*run)(HANDLE dialog, Browser& b);  // null: the key is taken and does nothing
+  OnIndex index = OnIndex::kUnchecked;
 };
 
 // The command of a key or of a key-bar slot; null when there is none.
 const Command* CommandForKey(int key);
 const Command* CommandForSlot(int slot);
 // Refuses the command or passes over it on a read-only table as it says,
-// else runs it and applies its answer.
+// refuses a command that changes records when an index could not follow,
+// else runs it and applies its answer; a clearing of the table's index flag
+// that a change left is written after it.
 void RunTableCommand(HANDLE dialog, Browser& b, const Command& command);

@@ -1,5 +1,5 @@
-// The configuration dialog: reading the nine values it edits (a new key shows
-// the defaults), the 22 items, and writing every value back on Save with the
+// The configuration dialog: reading the eleven values it edits (a new key
+// shows the defaults), the 24 items, and writing every value back on Save with the
 // rules that keep stored texts in the form the browse run reads.
 // Stored texts longer than their fields are shown as the run uses them (the
 // first two separator characters, the first 255 of "Colors" and "MemExt"),
@@ -24,19 +24,21 @@ constexpr std::array<char, kBuildLineSize> kBuildLine = BuildLine(__DATE__, __TI
 enum ConfigItem : int {
   kItemBox, kItemCodeDefault, kItemCodeDefaultLabel, kItemShowRecNum, kItemShowMemoFull,
   kItemSeparator, kItemSeparatorLabel, kItemAutoSave, kItemMaskChars, kItemMaskCharsLabel,
+  kItemIndexStale, kItemIndexFlag,
   kItemRule1, kItemBuild, kItemRule2, kItemColours, kItemColoursLabel, kItemCodeTable,
   kItemCodeTableLabel, kItemMemoList, kItemMemoListLabel, kItemRule3, kItemSave, kItemCancel,
   kItemCount
 };
-static_assert(kItemCount == 22 && kItemSave == 20);
+static_assert(kItemCount == 24 && kItemSave == 22);
 
-constexpr int kDialogWidth = 54, kDialogHeight = 19;
+constexpr int kDialogWidth = 54, kDialogHeight = 21;
 constexpr const char* kWindowsEntry = "Current Windows Code Table";
 
 // What the dialog shows: the stored values, or the defaults of missing ones.
 struct ShownSettings {
   int codeDefaultEntry = 0;  // 0 "Win"/"Alt" (CodeDefault 1), 1 "Dos" (0)
   bool showRecNum = false, showMemoFull = false, autoSave = false;
+  bool indexStale = false, indexFlag = false;
   char separator[3] = {static_cast<char>(kDefaultExportSeparator), 0, 0};
   char maskChars[3] = {'?', '%', 0};
   char colours[kLongValue + 1] = "";
@@ -71,6 +73,8 @@ void ReadShown(PlatRegKey key, int codeTableEntries, ShownSettings& shown) {
   // The run takes at most two separator characters; they are what is shown.
   ReadShortText(key, "ExpSep", shown.separator, 2);
   shown.autoSave = StoredFlag(key, "AutoSave", false);
+  shown.indexStale = StoredFlag(key, "IndexStale", false);
+  shown.indexFlag = StoredFlag(key, "IndexFlag", false);
   if (ReadShortText(key, "MaskChar", shown.maskChars, 2) && shown.maskChars[1] == 0) {
     shown.maskChars[1] = '%';
     shown.maskChars[2] = 0;
@@ -82,7 +86,7 @@ void ReadShown(PlatRegKey key, int codeTableEntries, ShownSettings& shown) {
 }
 
 void BuildItems(FarDialogItem* items, const ShownSettings& shown, FarList& codeDefault, FarList& codeTables) {
-  PlaceBox(items[kItemBox], 3, 1, 50, 17, "Tabulor");
+  PlaceBox(items[kItemBox], 3, 1, 50, 19, "Tabulor");
   PlaceList(items[kItemCodeDefault], 5, 2, 7, codeDefault, shown.codeDefaultEntry);
   PlaceLabel(items[kItemCodeDefaultLabel], 9, 2, MConfigCodeDefault);
   PlaceCheck(items[kItemShowRecNum], 5, 3, MConfigShowRecNum, shown.showRecNum);
@@ -92,18 +96,20 @@ void BuildItems(FarDialogItem* items, const ShownSettings& shown, FarList& codeD
   PlaceCheck(items[kItemAutoSave], 5, 6, MConfigAutoSave, shown.autoSave);
   PlaceFixedEdit(items[kItemMaskChars], 5, 7, 7, shown.maskChars);
   PlaceLabel(items[kItemMaskCharsLabel], 9, 7, MWildcards);
-  PlaceRule(items[kItemRule1], 9);
-  PlaceText(items[kItemBuild], 5, 10, kBuildLine.data());
-  PlaceRule(items[kItemRule2], 11);
-  PlaceEdit(items[kItemColours], 13, 12, 48, shown.colours);
-  PlaceLabel(items[kItemColoursLabel], 5, 12, MConfigColours);
-  PlaceList(items[kItemCodeTable], 13, 13, 48, codeTables, shown.codeTableEntry);
-  PlaceLabel(items[kItemCodeTableLabel], 5, 13, MCodeTableTitle);
-  PlaceEdit(items[kItemMemoList], 13, 14, 48, shown.memoList);
-  PlaceLabel(items[kItemMemoListLabel], 5, 14, MConfigMemoExt);
-  PlaceRule(items[kItemRule3], 15);
-  PlaceButton(items[kItemSave], 16, MSave, true);
-  PlaceButton(items[kItemCancel], 16, MCancel);
+  PlaceCheck(items[kItemIndexStale], 5, 9, MConfigIndexStale, shown.indexStale);
+  PlaceCheck(items[kItemIndexFlag], 9, 10, MConfigIndexFlag, shown.indexFlag);
+  PlaceRule(items[kItemRule1], 11);
+  PlaceText(items[kItemBuild], 5, 12, kBuildLine.data());
+  PlaceRule(items[kItemRule2], 13);
+  PlaceEdit(items[kItemColours], 13, 14, 48, shown.colours);
+  PlaceLabel(items[kItemColoursLabel], 5, 14, MConfigColours);
+  PlaceList(items[kItemCodeTable], 13, 15, 48, codeTables, shown.codeTableEntry);
+  PlaceLabel(items[kItemCodeTableLabel], 5, 15, MCodeTableTitle);
+  PlaceEdit(items[kItemMemoList], 13, 16, 48, shown.memoList);
+  PlaceLabel(items[kItemMemoListLabel], 5, 16, MConfigMemoExt);
+  PlaceRule(items[kItemRule3], 17);
+  PlaceButton(items[kItemSave], 18, MSave, true);
+  PlaceButton(items[kItemCancel], 18, MCancel);
 }
 
 // A long text with its terminator, at most 256 bytes.
@@ -130,6 +136,8 @@ void WriteAll(PlatRegKey key, const FarDialogItem* items, const FarList& codeDef
   WriteText(key, "ExpSep", separator, static_cast<uint32_t>(std::strlen(separator) + 1));
 
   WriteDword(key, "AutoSave", items[kItemAutoSave].Selected ? 1 : 0);
+  WriteDword(key, "IndexStale", items[kItemIndexStale].Selected ? 1 : 0);
+  WriteDword(key, "IndexFlag", items[kItemIndexFlag].Selected ? 1 : 0);
 
   typed = items[kItemMaskChars].Data;
   char maskChars[3] = {'?', '%', 0};

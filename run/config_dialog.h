@@ -1,5 +1,5 @@
 // The configuration dialog: shows the settings as they stand in the registry
-// and, when the user confirms, writes all nine of them back; a cancelled
+// and, when the user confirms, writes all eleven of them back; a cancelled
 // dialog writes nothing. It never touches a Browser: the browse screen reloads
 // the settings itself afterwards. A key that cannot be opened, or lists that
 // cannot be allocated, are reported in a warning box instead of the dialog.

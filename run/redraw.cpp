@@ -8,6 +8,7 @@
 #include "screen/marks.h"
 #include "screen/rows.h"
 #include "screen/title.h"
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "transfer/table_refresh.h"
 
@@ -42,7 +43,8 @@ void RefreshMarks(HANDLE dialog, Browser& b) {
 }
 
 bool FollowTableFile(Browser& b) {
-  if (!RefreshTable(b.table)) return false;
+  const bool indexes = FollowIndexFiles(b);
+  if (!RefreshTable(b.table)) return indexes;
   const uint32_t n = RecordCount(b);
   if (b.markedCount != 0)
     for (uint32_t r = LastMarkedFrom(b, b.markCapacity); r > n; r = LastMarkedFrom(b, r - 1)) ToggleMark(b, r);

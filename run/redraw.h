@@ -27,7 +27,9 @@ void RefreshMarks(HANDLE dialog, Browser& b);
 // are gone are dropped (and with the last of them the marked-only view), a
 // set the records outgrew is dropped as after an append, a window whose top
 // record is gone is placed on the last records, and the whole title is drawn
-// (its count); true then: the grid is due.
+// (its count); true then: the grid is due. Index files another program put
+// in the places of the open ones are opened again first (the grid is due
+// then too).
 bool FollowTableFile(Browser& b);
 // Before each key, click, key-bar command and resize: FollowTableFile, and
 // when it changed the records, or the table file changed at all since the

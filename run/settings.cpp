@@ -11,6 +11,7 @@
 #include "run/registry_values.h"
 #include "screen/code_tables.h"
 #include "screen/screen_buffer.h"
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
@@ -76,6 +77,16 @@ void LoadLayout(Browser& b, PlatRegKey key) {
   if (b.layoutChoice == kLayoutAuto && value <= kLayoutForceStandard) b.layoutChoice = static_cast<uint8_t>(value);
 }
 
+// "IndexStale": a change that an index cannot follow is made, the index
+// left behind (else refused); "IndexFlag": and then byte 28's index bit is
+// cleared. Both 0 unless set.
+void LoadIndexPolicy(Browser& b, PlatRegKey key) {
+  uint32_t stale = 0, flag = 0;
+  if (!ReadDword(key, "IndexStale", &stale)) WriteDword(key, "IndexStale", 0);
+  if (!ReadDword(key, "IndexFlag", &flag)) WriteDword(key, "IndexFlag", 0);
+  b.indexPolicy = static_cast<uint8_t>((stale != 0 ? kAcceptStaleIndex : 0) | (flag != 0 ? kClearIndexFlag : 0));
+}
+
 void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   LoadFlag(b, key, "CodeDefault", TableCodePage, reReadAll || (b.flags & TableCodePage), true);
   LoadFlag(b, key, "ShowRecNum", ShowRecNum, reReadAll || !(b.flags & ShowRecNum), false);
@@ -126,6 +137,7 @@ void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   }
   OpenMemoWith(b, memoList);
   CompileMasks(key, false);
+  LoadIndexPolicy(b, key);
   LoadLayout(b, key);
 }
 
@@ -139,7 +151,10 @@ void WriteFirstUse(Browser& b, PlatRegKey key) {
   WriteText(key, "Colors", "", 1);
   WriteDword(key, "CodeTable", 0);
   WriteText(key, "MemExt", kDefaultMemoList, 4);
+  WriteDword(key, "IndexStale", 0);
+  WriteDword(key, "IndexFlag", 0);
   WriteDword(key, "Layout", 0);
+  b.indexPolicy = 0;
   OpenMemoWith(b, kDefaultMemoList);
   CompileMasks(key, true);
   ParseColours(b, "");
@@ -193,4 +208,5 @@ void LoadSettings(Browser& b, int reReadAll) {
   BuildEditTemplates();
   b.table.dateMask = compiledMasks[kMaskDateView];
   b.table.dateTimeMask = compiledMasks[kMaskDateTimeView];
+  ApplyIndexPolicy(b);
 }

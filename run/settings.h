@@ -1,4 +1,4 @@
-// The settings store: one registry key of the current user with sixteen
+// The settings store: one registry key of the current user with eighteen
 // values ("Layout", read before the others take effect, is the last).
 // LoadSettings creates the key with defaults on first use, reads every value
 // into the Browser or the module-wide masks and memo list, writes back a

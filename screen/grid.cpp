@@ -8,6 +8,7 @@
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
+#include "screen/index_order.h"
 #include "screen/mark_set.h"
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
@@ -113,6 +114,14 @@ uint32_t AdvanceRecord(Browser& b, uint32_t record) {
   return next;
 }
 
+// The next record of the order, read; 0 at its end or when it cannot be
+// read.
+uint32_t OrderedAdvance(Browser& b) {
+  const uint32_t next = OrderNextRecord(b);
+  if (next < 1 || next > RecordCount(b) || ReadRecord(b.table, next) != kRecordOk) return 0;
+  return next;
+}
+
 }  // namespace
 
 void DrawScreen(Browser& b) {
@@ -132,7 +141,10 @@ void DrawGrid(Browser& b) {
   DrawHeader(b);
 
   b.lastRow = 0;
-  uint32_t record = b.rowMap[0];
+  // In a tag's order the order's cursor gives the records, its first one
+  // the entry of the top record.
+  const bool ordered = OrderActive(b);
+  uint32_t record = ordered ? OrderTopRecord(b) : b.rowMap[0];
   if (record < 1 || record > RecordCount(b) || ReadRecord(b.table, record) != kRecordOk) record = 0;
   for (int row = 0; record != 0 && row + 2 < b.bottomRow; ++row) {
     DrawRow(b, row, record);
@@ -140,7 +152,8 @@ void DrawGrid(Browser& b) {
     b.rowMap[row] = record;
     if (b.markedOnly || IsMarked(b, record)) SetRowAttributes(b, row + 2, w, 1, ColourOf(b, kColMarkedRow));
     // The next record is read only when a row is left for it.
-    record = row + 3 < b.bottomRow ? AdvanceRecord(b, record) : 0;
+    if (row + 3 >= b.bottomRow) break;
+    record = ordered ? OrderedAdvance(b) : AdvanceRecord(b, record);
   }
   if (b.cursorRow > b.lastRow) b.cursorRow = b.lastRow;
   HighlightCursor(b);

@@ -8,6 +8,7 @@
 #include "engine/number_text.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
+#include "screen/index_order.h"
 #include "screen/marks.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
@@ -29,6 +30,7 @@ int RowOfRecord(const Browser& b, uint32_t record) {
 }
 
 RedrawLevel MoveUp(Browser& b, uint16_t rows) {
+  if (OrderActive(b)) return OrderMoveUp(b, rows);
   if (b.cursorRow == 0 && TopRecord(b) < 2) return kRedrawNothing;
   UnhighlightCursor(b);
   if (b.cursorRow >= rows) {
@@ -52,6 +54,7 @@ RedrawLevel MoveUp(Browser& b, uint16_t rows) {
 }
 
 RedrawLevel MoveDown(Browser& b, uint16_t rows) {
+  if (OrderActive(b)) return OrderMoveDown(b, rows);
   const uint32_t n = RecordCount(b);
   if (b.cursorRow == b.lastRow && (CursorRecord(b) >= n || !WindowFull(b))) return kRedrawNothing;
   UnhighlightCursor(b);
@@ -77,6 +80,7 @@ RedrawLevel MoveDown(Browser& b, uint16_t rows) {
 }
 
 RedrawLevel GoFirstRecord(Browser& b) {
+  if (OrderActive(b)) return OrderFirst(b);
   if (b.cursorRow == 0 && TopRecord(b) < 2) return kRedrawNothing;
   UnhighlightCursor(b);
   b.cursorRow = 0;
@@ -94,6 +98,7 @@ RedrawLevel GoFirstRecord(Browser& b) {
 }
 
 RedrawLevel GoLastRecord(Browser& b) {
+  if (OrderActive(b)) return OrderLast(b);
   const uint32_t n = RecordCount(b);
   if (b.cursorRow == b.lastRow && b.rowMap[b.lastRow] == n) return kRedrawNothing;
   UnhighlightCursor(b);
@@ -115,6 +120,7 @@ RedrawLevel GoLastRecord(Browser& b) {
 }
 
 void FillRecordWindow(Browser& b) {
+  if (OrderActive(b)) return OrderFillWindow(b);
   const uint32_t n = RecordCount(b);
   const uint32_t rows = static_cast<uint32_t>(GridRows(b) > 0 ? GridRows(b) : 0);
   const uint32_t top = TopRecord(b);

@@ -43,6 +43,11 @@ void AppendMark(char* mark, size_t size, const char* piece) {
 
 void BuildIndicator(Browser& b, char* out, size_t size) {
   out[0] = 0;
+  // A value typed to seek in a tag's order stands there while it is typed.
+  if (b.seekText[0] != 0) {
+    std::snprintf(out, size, "%s: %.*s", Msg(MSeekTitle), kSeekTextSize, b.seekText);
+    return;
+  }
   if (b.flags & ConditionSearch) {
     AppendCondition(b, 0, out, size);
     if (b.condition.combinator != 0) {
@@ -119,15 +124,21 @@ void DrawFrame(Browser& b) {
   // right of it keep their places.
   // A standard table says so between its path and the code label, and so
   // does a table that opened for reading only where writing was asked, and
-  // so does the code page the table names.
+  // so does the code page the table names; a tag's order names the tag last,
+  // in brackets.
   const bool kept = b.table.readOnlyWhy != kWritable && b.table.readOnlyWhy != kReadOnlyAsked;
-  char mark[64] = "";
+  char mark[64 + kOrderLabelSize] = "";
   if (b.table.layout == kLayoutStandard) AppendMark(mark, sizeof mark, Msg(MTitleStandard));
   if (kept) AppendMark(mark, sizeof mark, Msg(MTitleReadOnly));
   if (b.tableCodePage != 0) {
     char page[24];
     CodePageName(b.tableCodePage, page, sizeof page);
     AppendMark(mark, sizeof mark, page);
+  }
+  if (b.orderLabel[0] != 0) {
+    char tag[kOrderLabelSize + 3];
+    std::snprintf(tag, sizeof tag, "[%.*s]", kOrderLabelSize, b.orderLabel);
+    AppendMark(mark, sizeof mark, tag);
   }
   const int markRoom = *mark ? static_cast<int>(std::strlen(mark)) + 1 : 0;
   char shortened[kPathMax + 4];

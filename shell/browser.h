@@ -43,6 +43,12 @@ inline constexpr int kPathMax = 260;
 
 // One displayed column (screen/column_desc.h); the Browser holds its lists.
 struct ColumnDesc;
+// The run's index files and the order the grid follows (shell/browse_indexes.h).
+struct BrowseIndexes;
+// The title's name of the order: a tag name, terminated.
+inline constexpr int kOrderLabelSize = 16;
+// The value typed to seek in a tag's order, terminated.
+inline constexpr int kSeekTextSize = 64;
 
 // The state of the progress meter of a long operation (screen/progress_meter.h
 // draws it on the key-bar row).
@@ -110,6 +116,10 @@ struct Browser {
   uint8_t tableCodePageFile;   // 1: named by the .cpg beside the table
   ProgressMeter progress;
   uint8_t layoutChoice;        // LayoutChoice: /O, /S or the setting "Layout"; 0 = the table decides
+  uint8_t indexPolicy;         // IndexPolicy bits: the settings "IndexStale" and "IndexFlag"
+  BrowseIndexes* indexes;      // the table's index files; null when it has none
+  char orderLabel[kOrderLabelSize];  // the order's tag name for the title; empty in record order
+  char seekText[kSeekTextSize];      // typed in the order so far (the title shows it); empty when none
 };
 
 // The six compiled date masks, in the order of their settings.

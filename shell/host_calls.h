@@ -1,6 +1,6 @@
 // Short ways to the host through the module's startup copy (hostInfo and
-// hostFunctions): a language-file text by number, and a message to the open
-// dialog.
+// hostFunctions): a language-file text by number, a message to the open
+// dialog, and the question of one line with OK and Cancel.
 #pragma once
 
 #include "shell/host_api.h"
@@ -11,3 +11,5 @@ const char* Msg(int number);
 inline HostLong SendDlg(HANDLE dialog, int message, int param1, HostLong param2) {
   return hostInfo.SendDlgMessage(dialog, message, param1, param2);
 }
+// A box of message number `message` with OK and Cancel: true for OK.
+bool ConfirmOkCancel(int message, const char* helpTopic);

@@ -181,6 +181,44 @@ enum MessageNumber : int {
   MTableLockRefused = 280,  // a whole-table run (pack, replace) refused: another program holds a lock in it
   MObjectNoViewer = 281,    // F3/F4 on a G or P column: the host has no viewer for the object
   MObjectNone = 282,        // F3/F4 on a G or P column: the record holds no object there
+  // Index files kept current, the order of the grid, seek (340 … 378).
+  MIndexNotCurrent = 340,   // a change refused: file, tag and expression (%s, %.*s, %.*s)
+  MIndexReadOnly = 341,     // a change refused: the index file %s can only be read
+  MIndexFailed = 342,       // a change refused: the index file %s could not be read or written
+  MIndexStructuralUnread = 343,  // a change refused: the structural index is there but cannot be read
+  MInfoIndexFiles = 344,    // table information: label of the number of index files
+  MInfoIndexButton = 345,   // table information: the button to the index list
+  MIndexListTitle = 346,    // the index list's title
+  MIndexStructural = 347,   // a file's line: the table's structural index
+  MIndexFound = 348,        // a file's line: found beside the table
+  MIndexKept = 349,         // a file kept current
+  MIndexNotKept = 350,      // a file found beside the table and not kept (Enter keeps it)
+  MIndexCannotKeep = 351,   // a file or tag Tabulor cannot keep current
+  MIndexLeftBehind = 352,   // a kept file a change was allowed to leave as it was
+  MIndexDamaged = 353,      // a file whose entries could not be put right: rebuild it
+  MIndexKey = 354,          // a tag's line: label of the key expression
+  MIndexFor = 355,          // a tag's line: label of the FOR clause
+  MIndexUnique = 356,
+  MIndexDescending = 357,
+  MIndexKeyCount = 358,     // a tag's number of keys (%u)
+  MIndexStaleExpression = 359,  // why not: the key expression
+  MIndexStaleFilter = 360,      // why not: the FOR clause
+  MIndexStaleCollation = 361,   // why not: the collation
+  MIndexStaleKeyType = 362,     // why not: the key's type in this format
+  MIndexStaleUnique = 363,      // why not: a unique tag
+  MIndexFileReadOnly = 364,     // why not: the file can only be read
+  MOrderTitle = 365,        // the menu of orders
+  MOrderRecords = 366,      // its first entry: the records in the order of the file
+  MSeekTitle = 367,         // the title's label of the value typed to seek
+  MRebuildQuestion = 370,   // the rebuild's question
+  MRebuildDone = 371,       // index files rebuilt (%u)
+  MRebuildFailed = 372,     // the index file %s could not be rebuilt
+  MConfigIndexStale = 373,  // configuration: accept a change an index cannot follow
+  MConfigIndexFlag = 374,   // configuration: and clear the table's index flag
+  MPackIndexFailed = 375,   // the table packed, the index file %s not written again
+  MIndexStructuralMissing = 376,  // table information: byte 28 names a structural index not there
+  MIndexKeyCountFailed = 377,     // a tag whose keys cannot be counted (a page does not read)
+  MIndexNone = 378,         // the order menu of a table without tags to follow
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 
@@ -128,12 +129,23 @@ void ReportRefusal(const char* refusal, const char* subject) {
                    reinterpret_cast<const char* const*>(items), 7, 1);
 }
 
+const char* ShownFileName(const char* path, char* shown, size_t size) {
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  PlatShownName(name, shown, size);
+  return shown;
+}
+
 bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int fallback) {
   int message = 0;
   switch (recordCode) {
     case kRecordLocked: message = record != 0 ? MRecordLocked : MTableLocked; break;
     case kRecordGone: message = MRecordGone; break;
     case kRecordConflict: message = MRecordConflict; break;
+    case kRecordRefused:
+      ReportIndexRefusal(b);
+      return true;
     default:
       ReportError(b, fallback);
       return false;

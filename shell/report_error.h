@@ -9,6 +9,9 @@
 
 #include "shell/browser.h"
 
+// The file name (no folder) of path as the boxes and lists show it (a
+// character the screen lacks as '?'), written to shown; answers shown.
+const char* ShownFileName(const char* path, char* shown, size_t size);
 // Shows the box and returns when it is closed; the answer is the host's.
 int ReportError(const Browser& b, int code);
 // The box of the table's path (as for codes below 4) with message number
@@ -21,8 +24,9 @@ int ReportFileLine(const Browser& b, const char* file, const char* mainLine);
 // A write or an editor's read that the engine answered with recordCode
 // (RecordCode): the refusals of a table shared with another program in the
 // box of the table's path, naming record (kRecordLocked, kRecordGone,
-// kRecordConflict; an append's lock without a record number), any other
-// failure as ReportError(b, fallback). True for a refusal, after which the
+// kRecordConflict; an append's lock without a record number), an index's
+// refusal (kRecordRefused) naming the index, any other failure as
+// ReportError(b, fallback). True for a refusal, after which the
 // caller shows the table again: it holds what another program left.
 bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int fallback);
 

@@ -6,8 +6,10 @@
 #include "transfer/pack.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "screen/progress_meter.h"
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
@@ -17,14 +19,6 @@
 
 namespace {
 
-bool Confirmed() {
-  char text[256];
-  std::snprintf(text, sizeof text, "\n%s\n\x01\n%s\n%s", Msg(MPackTitle), Msg(MOk), Msg(MCancel));
-  const char* items = text;
-  return hostInfo.Message(hostInfo.ModuleNumber, FMSG_ALLINONE, "Functions",
-                          reinterpret_cast<const char* const*>(items), 5, 2) == 0;
-}
-
 void ShowReport(uint32_t removed, uint32_t kept) {
   char counts[128];
   std::snprintf(counts, sizeof counts, Msg(MPackCounts), removed, kept);
@@ -33,6 +27,18 @@ void ShowReport(uint32_t removed, uint32_t kept) {
   const char* items = text;
   hostInfo.Message(hostInfo.ModuleNumber, FMSG_ALLINONE, "Functions", reinterpret_cast<const char* const*>(items), 5,
                    1);
+}
+
+// An index file that kept its old record numbers: named, and marked for
+// the index list as one to rebuild.
+void ReportPackIndex(Browser& b, const char* path) {
+  if (BrowseIndexes* x = b.indexes)
+    for (uint16_t i = 0; i < x->set.count; ++i)
+      if (std::strcmp(x->set.files[i].path, path) == 0) x->keeper.damaged[i] = 1;
+  char name[kPathMax];
+  char line[256];
+  std::snprintf(line, sizeof line, Msg(MPackIndexFailed), ShownFileName(path, name, sizeof name));
+  ReportTableLine(b, line);
 }
 
 // A table left without records: the information dialog offers a first one.
@@ -49,13 +55,21 @@ CommandResult AfterEmptied(Browser& b) {
 }  // namespace
 
 CommandResult PackTable(Browser& b) {
-  if (!Confirmed()) return kCommandNothing;
-  const PackJob job{b.fileName, static_cast<uint8_t>(b.readOnly), loadedMemoList};
+  if (!ConfirmOkCancel(MPackTitle, "Functions")) return kCommandNothing;
+  // The kept index files are written again with the table; the keeper
+  // watches the table opened again.
+  IndexChoice choice;
+  SuspendBrowseIndexes(b, &choice);
+  const PackJob job{b.fileName, static_cast<uint8_t>(b.readOnly), loadedMemoList,
+                    b.indexes ? &b.indexes->set : nullptr};
   const JobProgress progress = ScreenJobProgress(b);
   PackResult result;
   const JobOutcome outcome = RunPack(b.table, job, &progress, &result);
   if (result.readOnly) b.readOnly = 1;
+  if (result.tableClosed) CloseBrowseIndexes(b);
+  else ReopenBrowseIndexes(b, choice);
   if (outcome.error != 0) ReportError(b, outcome.error);
+  if (result.indexesLeft != 0) ReportPackIndex(b, result.firstLeft);
   if (outcome.code == kJobRefused) return kCommandNothing;
   if (result.tableClosed) return kCommandClose;
   // The progress meter may cover the key bar: every answer but a close

@@ -1,7 +1,8 @@
 // The pack job: the live records are copied, in file order, into a new table
 // in a temporary file beside the open one (engine/file_rewrite.h), which then
-// replaces the table in one atomic step; the table and its memo file are
-// opened again.
+// replaces the table in one atomic step; the kept index files are written
+// again from the packed table and replace theirs right after it; the table
+// and its memo file are opened again.
 //
 // Invariants of the pack (the fault-injection tests cite them):
 //  P1. Until the replace, the pack writes, truncates or removes neither the
@@ -34,19 +35,30 @@
 //      would miss; a lock another program holds refuses the pack before
 //      anything is written (kErrTableLocked). A count the run still owed is
 //      written before the locks are taken.
+//  P8. Each kept index file that can be rebuilt is written again from the
+//      packed table, complete and flushed in a temporary file of its own,
+//      before the table is replaced; one that cannot be written fails the
+//      pack as P3 says. The index files replace theirs right after the
+//      table, nothing written between; when the table is not replaced,
+//      neither is any of them. An index file that cannot replace its own is
+//      named in the result (it holds the record numbers of before the pack).
 #include "transfer/pack_job.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/buffered_writer.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/file_rewrite.h"
+#include "engine/index_build.h"
 #include "engine/memo_file.h"
 #include "engine/table_create.h"
+#include "engine/table_layout.h"
 #include "engine/table_locks.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
+
 
 namespace {
 
@@ -170,12 +182,53 @@ bool Reopen(DbfTable& table, const PackJob& job, const Kept& kept, PackResult& r
   return true;
 }
 
+// The kept index files written again from the packed table in its
+// temporary file, each into a rewrite of its own (P8); *count of them made.
+// False, every rewrite given up, when one cannot be written.
+bool BuildPackedIndexes(const DbfTable& source, const PackJob& job, const char* packedPath, FileRewrite* rewrites,
+                        uint16_t* count) {
+  *count = 0;
+  TableIndexes& set = *job.indexes;
+  DbfTable packed{};
+  const uint8_t layout = source.layout == kLayoutStandard ? kLayoutForceStandard : kLayoutForceSystem;
+  bool ok = !OpenFailed(OpenTableAs(packed, packedPath, 1, layout));
+  char alias[16];
+  IndexBaseName(job.path, alias, sizeof alias);
+  for (uint16_t i = 0; ok && i < set.count; ++i) {
+    if (!set.kept[i] || !IndexFileRebuildable(set.files[i])) continue;
+    ok = BuildIndexFileLike(set.files[i], packed, alias, &rewrites[*count]) == kIndexOk;
+    if (ok) ++*count;
+  }
+  CloseTable(packed);
+  if (!ok) {
+    for (uint16_t i = 0; i < *count; ++i) RewriteAbandon(rewrites[i]);
+    *count = 0;
+  }
+  return ok;
+}
+
+// The index files' replaces after the table's (P8); those that fail named.
+void CommitIndexes(FileRewrite* rewrites, uint16_t count, bool tableReplaced, PackResult& counts) {
+  for (uint16_t i = 0; i < count; ++i) {
+    if (!tableReplaced) {
+      RewriteAbandon(rewrites[i]);
+      continue;
+    }
+    char target[sizeof rewrites[i].target];
+    std::memcpy(target, rewrites[i].target, sizeof target);
+    if (RewriteCommit(rewrites[i]) == kRewriteDone) continue;
+    if (counts.indexesLeft++ == 0) std::snprintf(counts.firstLeft, sizeof counts.firstLeft, "%s", target);
+  }
+}
+
 }  // namespace
 
 JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progress, PackResult* result) {
   PackResult counts{};
   JobOutcome outcome{};
   FileRewrite rewrite{};
+  FileRewrite indexRewrites[kTableIndexMax];
+  uint16_t indexCount = 0;
   if (!TakeTableLocks(table)) {
     outcome = {kJobRefused, kErrTableLocked, 0};
   } else if (const int begun = RewriteBegin(rewrite, job.path, false); begun != kRewriteDone) {
@@ -185,13 +238,19 @@ JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progr
     ReleaseTableLocks(table);
     RewriteAbandon(rewrite);
     outcome = {rebuilt.code, rebuilt.error, 0};
+  } else if (job.indexes != nullptr && !BuildPackedIndexes(table, job, rewrite.temporary, indexRewrites, &indexCount)) {
+    ReleaseTableLocks(table);
+    RewriteAbandon(rewrite);
+    outcome = {kJobFailed, kErrWrite, 0};
   } else {
     // P7: the locks go with the table's handle at the close.
-    // The table's own handles must be closed for the replace (a file open on
-    // Windows cannot be replaced).
+    // The table's own handles, and the index files', must be closed for the
+    // replace (a file open on Windows cannot be replaced).
     const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask};
     CloseTable(table);
+    if (job.indexes != nullptr) CloseTableIndexes(job.indexes);
     const bool replaced = RewriteCommit(rewrite) == kRewriteDone;
+    CommitIndexes(indexRewrites, indexCount, replaced, counts);
     if (!Reopen(table, job, kept, counts)) {
       counts.tableClosed = true;
       outcome = {kJobFailed, kErrOpen, 0};

@@ -7,12 +7,17 @@
 #include <cstdint>
 
 #include "engine/dbf_table.h"
+#include "engine/index_open.h"
 #include "engine/job_progress.h"
 
 struct PackJob {
   const char* path = nullptr;      // the open table's file, which the rebuilt table replaces
   uint8_t readOnly = 0;            // how the table is opened again (OpenTable's readOnly)
   const char* memoList = nullptr;  // the memo extension list its memo file is found with again
+  // The table's index files (null: none): each kept one that can be is
+  // written again from the packed table and replaces its file right after
+  // the table. The pack closes them all; the caller opens them again.
+  TableIndexes* indexes = nullptr;
 };
 
 struct PackResult {
@@ -20,6 +25,8 @@ struct PackResult {
   uint32_t removed = 0;      // deleted records left out
   bool tableClosed = false;  // the table could not be opened again: it stays closed
   bool readOnly = false;     // it was opened again for reading only
+  uint16_t indexesLeft = 0;  // kept index files written again that could not replace theirs
+  char firstLeft[272] = {};  // the path of the first of them
 };
 
 // Packs table (pack_job.cpp holds the invariants). The outcome: kJobDone with

@@ -13,6 +13,7 @@
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "transfer/index_list.h"
 #include "transfer/table_charset.h"
 
 namespace {
@@ -42,12 +43,7 @@ void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
 void MemoLine(const DbfTable& t, char* line, size_t size) {
   const char* name = Msg(MInfoNoMemoFile);
   char shown[kPathMax];
-  if (t.memoFile != kNoFile && t.memoPath != nullptr) {
-    PlatShownName(t.memoPath, shown, sizeof shown);
-    name = shown;
-    for (const char* p = shown; *p != '\0'; ++p)
-      if (*p == '/' || *p == '\\') name = p + 1;
-  }
+  if (t.memoFile != kNoFile && t.memoPath != nullptr) name = ShownFileName(t.memoPath, shown, sizeof shown);
   size_t length = std::strlen(name);
   const char* cut = length > kMemoNameWidth ? ".." : "";
   if (length > kMemoNameWidth) name += length - (kMemoNameWidth - 2);
@@ -83,7 +79,9 @@ int TableInfoDialog(Browser& b) {
   const DbfHeader& h = b.table.header;
   const int n = b.table.fieldCount;
   const bool addButton = h.recordCount == 0 && !b.readOnly;
-  int rows = b.bottomRow - (addButton ? 21 : 19);
+  const bool indexButton = b.indexes != nullptr;
+  const bool buttons = addButton || indexButton;
+  int rows = b.bottomRow - (buttons ? 21 : 19);
   if (rows > n) rows = n;
   if (rows < 1) rows = 1;
 
@@ -98,9 +96,9 @@ int TableInfoDialog(Browser& b) {
   b.table.currentField = savedField;
   if (n > 0) fields.Items[0].Flags = LIF_SELECTED;
 
-  FarDialogItem items[15] = {};
+  FarDialogItem items[16] = {};
   char line[128];
-  PlaceBox(items[0], 3, 1, 40, addButton ? rows + 17 : 14, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
+  PlaceBox(items[0], 3, 1, 40, buttons ? rows + 17 : 14, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   PlaceText(items[1], 6, 2, line);
   std::snprintf(line, sizeof line, "%-22s%2u/%02u/%04u", Msg(MInfoUpdate), h.updateDay, h.updateMonth,
@@ -126,6 +124,9 @@ int TableInfoDialog(Browser& b) {
     PlaceButton(items[kItemAddRecord], rows + kFactRows + 6, MInfoAddRecord);
     count = 12;
   }
+  // The index list's button follows, in the same row.
+  const int indexItem = indexButton ? count++ : -1;
+  if (indexButton) PlaceButton(items[indexItem], rows + kFactRows + 6, MInfoIndexButton);
   // The later lines come last among the items, so the list and the button
   // keep their numbers.
   std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoStandard),
@@ -135,11 +136,12 @@ int TableInfoDialog(Browser& b) {
   PlaceText(items[count++], 6, 10, line);
   CodePageLine(b, line, sizeof line);
   PlaceText(items[count++], 6, 11, line);
-  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (addButton ? 19 : 17), "Functions",
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (buttons ? 19 : 17), "Functions",
                                      items, count);
   int answer = -1;
   if (closedOn == kItemList && n > 0) answer = ChosenEntry(items[kItemList], fields);
   else if (closedOn == kItemAddRecord && addButton) answer = -2;
   RunFree(fields.Items);
+  if (closedOn == indexItem && indexButton) IndexListMenu(b);
   return answer;
 }

@@ -1,6 +1,7 @@
 // The table information dialog: the header facts (kind of table, last update,
 // flags, lengths, field count) and the list of fields with their types. For
-// an empty table opened for writing it also offers to add a first record.
+// an empty table opened for writing it also offers to add a first record,
+// and for a table with index files the list of them (index_list.h).
 #pragma once
 
 #include "shell/browser.h"

@@ -1,25 +1,34 @@
 // The browse screen on the 1,000,000-record benchmark table (warm cache):
 // drawing a full grid of 50 rows by 10 columns at the start, the middle and
 // the end of the table, a page down that scrolls, the jump to the last record
-// (Ctrl+PgDn), and a cursor move inside the window. Each measures the
-// plug-in's own work for the key: the movement routine and the redraw into
-// the ScreenBuffer (the host's repaint is not part of it).
+// (Ctrl+PgDn), and a cursor move inside the window; then the same in the
+// order of a tag of NAME (a .CDX beside the table, written on the first run),
+// and a seek typed there. Each measures the plug-in's own work for the key:
+// the movement routine and the redraw into the ScreenBuffer (the host's
+// repaint is not part of it).
 //
 //   browse_bench [benchmark flags]   (table: TABULOR_BENCH_TABLE or the one
-//                                    target bench_table writes)
+//                                    target bench_table writes; a table of
+//                                    10,000,000 records: tabulor-gen big)
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <new>
 #include <string>
 
 #include "engine/engine_heap.h"
+#include "engine/index_build.h"
+#include "engine/index_keys.h"
 #include "run/redraw.h"
 #include "screen/columns.h"
 #include "screen/grid.h"
+#include "screen/index_order.h"
 #include "screen/rows.h"
 #include "screen/screen_buffer.h"
 #include "screen/title.h"
+#include "shell/browse_indexes.h"
 #include "shell/browser.h"
 
 namespace {
@@ -57,6 +66,7 @@ struct BenchScreen {
     ok = b->lastRow == 49 && b->lastVisible && !b->lastVisible->next && b->rightOverflow == 0;
   }
   ~BenchScreen() {
+    CloseBrowseIndexes(*b);
     CloseTable(b->table);
     SetEngineHeap(nullptr);
     PlatHeapDestroy(runHeap);
@@ -136,6 +146,112 @@ void BM_CursorDownInsideWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CursorDownInsideWindow)->Unit(benchmark::kNanosecond);
+
+// The screen in the order of a tag of NAME: the index file beside the table
+// (written when it is not there yet), opened as a run opens a file it keeps.
+struct OrderScreen {
+  BenchScreen& s = Screen();
+  bool ok = false;
+  uint32_t tops[3] = {};  // the first entry, one at "M", the top of the last window
+
+  OrderScreen() {
+    if (!s.ok) return;
+    const std::filesystem::path table(TablePath());
+    const std::string index = (table.parent_path() / (table.stem().string() + "_name.cdx")).string();
+    const IndexTagSpec tag = {"NAME", "NAME", nullptr, 0, 0, 0};
+    if (!std::filesystem::exists(index) &&
+        BuildIndexFile(index.c_str(), kIndexCdx, s.b->table, "T", &tag, 1, 0) != kIndexOk)
+      return;
+    auto* x = new (RunAlloc(sizeof(BrowseIndexes))) BrowseIndexes{};
+    if (OpenIndexFile(x->set.files[0], index.c_str(), s.b->table, "T", 1) != kIndexOk) return;
+    x->set.count = 1;
+    s.b->indexes = x;
+    if (!SelectIndexOrder(*s.b, 0, 0)) return;
+    IndexCursor& c = x->cursor;
+    uint8_t key[kIndexKeyMax];
+    if (IndexFirst(&c) != kIndexOk) return;
+    tops[0] = c.recno;
+    if (!IndexKeyFromText(x->set.files[0], x->set.files[0].tags[0], "M", key) || IndexSeek(&c, key) != kIndexOk) return;
+    tops[1] = c.recno;
+    s.b->rowMap[0] = tops[0];
+    s.b->cursorRow = 0;
+    GoLastRecord(*s.b);
+    tops[2] = s.b->rowMap[0];
+    DrawGrid(*s.b);
+    ok = s.b->lastRow == 49;
+  }
+};
+
+OrderScreen& Ordered() {
+  static OrderScreen screen;
+  return screen;
+}
+
+constexpr const char* kNoOrder = "no tag order over the benchmark table";
+
+void BM_OrderDrawGrid(benchmark::State& state) {
+  OrderScreen& o = Ordered();
+  if (!o.ok) return state.SkipWithError(kNoOrder);
+  for (auto _ : state) {
+    o.s.b->rowMap[0] = o.tops[state.range(0)];
+    DrawGrid(*o.s.b);
+    benchmark::DoNotOptimize(o.s.b->screen[kWidth * 2].Char);
+  }
+  Label(state, state.range(0));
+  state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_OrderDrawGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// PgDn from the last row in the order: the window a page on, drawn.
+void BM_OrderPageDown(benchmark::State& state) {
+  OrderScreen& o = Ordered();
+  if (!o.ok) return state.SkipWithError(kNoOrder);
+  Browser& b = *o.s.b;
+  b.rowMap[0] = o.tops[state.range(0)];
+  DrawGrid(b);
+  uint32_t window[50];
+  std::memcpy(window, b.rowMap, sizeof window);
+  for (auto _ : state) {
+    std::memcpy(b.rowMap, window, sizeof window);
+    b.cursorRow = b.lastRow = 49;
+    DrawLevel(b, MoveDown(b, static_cast<uint16_t>(b.bottomRow - 3)));
+  }
+  Label(state, state.range(0));
+}
+BENCHMARK(BM_OrderPageDown)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Ctrl+PgDn in the order, from the window at the start.
+void BM_OrderLastRecord(benchmark::State& state) {
+  OrderScreen& o = Ordered();
+  if (!o.ok) return state.SkipWithError(kNoOrder);
+  Browser& b = *o.s.b;
+  for (auto _ : state) {
+    b.rowMap[0] = o.tops[0];
+    b.cursorRow = 0;
+    b.lastRow = 49;
+    DrawLevel(b, GoLastRecord(b));
+  }
+}
+BENCHMARK(BM_OrderLastRecord)->Unit(benchmark::kMicrosecond);
+
+// A character typed to seek: "Mar" typed before, then "i"; the cursor goes
+// to the first key at or past "Mari", from a window at the start.
+void BM_OrderSeek(benchmark::State& state) {
+  OrderScreen& o = Ordered();
+  if (!o.ok) return state.SkipWithError(kNoOrder);
+  Browser& b = *o.s.b;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.rowMap[0] = o.tops[0];
+    b.cursorRow = 0;
+    DrawGrid(b);
+    std::strcpy(b.seekText, "Mar");
+    state.ResumeTiming();
+    SeekTyped(b, 'i');
+  }
+  b.seekText[0] = 0;
+}
+BENCHMARK(BM_OrderSeek)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

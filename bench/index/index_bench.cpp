@@ -1,15 +1,16 @@
 // Index files on the 1,000,000-record benchmark table (a working copy of
 // it, since the edits write records):
-//   1. 1,000 edits of NAME, AMOUNT or BORN through a compound index of three
-//      tags (.CDX, .MDX) and through three single-tag files (.NDX, .NTX),
-//      each with its keys in before the record's write and out after: the
-//      page reads and writes per edit (mean, worst) and the time per edit,
-//      on the first 10,000, 100,000 and all 1,000,000 records, so that the
-//      cost can be seen not to grow with the table;
+//   1. 1,000 edits of NAME, AMOUNT or BORN written as the browse screen
+//      writes them (WriteRecord, the index keeper watching), through a
+//      compound index of three tags (.CDX, .MDX) and through three
+//      single-tag files (.NDX, .NTX): the page reads and writes per edit
+//      (mean, worst) and the time per edit, on the first 10,000, 100,000
+//      and all 1,000,000 records, so that the cost can be seen not to grow
+//      with the table;
 //   2. the rebuild of a single-tag index of NAME over all records against
-//      its yardstick, a sorted dump of the same key (every record read, the
-//      key text taken, sorted with its record number and written as text
-//      lines), alternately in pairs, medians and their ratio.
+//      its yardstick, the sorted export of the same key (the export job,
+//      a text file of NAME sorted by NAME), alternately in pairs, medians
+//      and their ratio.
 //
 //   index_bench [pairs]   (table: TABULOR_BENCH_TABLE or the one target
 //                         bench_table writes)
@@ -26,8 +27,10 @@
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/index_build.h"
+#include "engine/index_keeper.h"
 #include "engine/index_open.h"
 #include "engine/index_write.h"
+#include "transfer/export_job.h"
 
 namespace {
 
@@ -79,19 +82,23 @@ struct EditFigures {
   uint64_t readsWorst, writesWorst;
 };
 
-// 1,000 edits through the files; the figures of the files together.
-EditFigures Edits(DbfTable& t, std::vector<IndexFile>& files) {
+// 1,000 edits of the table the keeper keeps set current for; the figures
+// of the files together.
+EditFigures Edits(DbfTable& t, TableIndexes& set) {
   const char* const names[] = {"Ada Quill", "Zed Young", "Mira Oak", "Bo Lind", "Ines Fjord", "Kai Umber"};
   EditFigures f{};
   std::vector<double> times;
   uint64_t reads = 0, writes = 0;
+  auto pages = [&set](uint64_t* r, uint64_t* w) {
+    *r = *w = 0;
+    for (uint16_t i = 0; i < set.count; ++i) *r += set.files[i].pageReads, *w += set.files[i].pageWrites;
+  };
   for (int edit = 0; edit < 1000; ++edit) {
     const uint32_t n = 1 + Next() % t.header.recordCount;
-    uint64_t r0 = 0, w0 = 0;
-    for (IndexFile& ix : files) r0 += ix.pageReads, w0 += ix.pageWrites;
+    uint64_t r0, w0, r1, w1;
+    pages(&r0, &w0);
     const auto start = Clock::now();
     if (ReadRecord(t, n) != kRecordOk) std::exit(1);
-    const std::vector<uint8_t> before(t.recordBuffer, t.recordBuffer + t.header.recordLength);
     char text[32];
     const uint32_t field = edit % 3;
     t.currentField = FieldAt(t, field == 0 ? 0 : field == 1 ? 3 : 5);
@@ -99,14 +106,9 @@ EditFigures Edits(DbfTable& t, std::vector<IndexFile>& files) {
     else if (field == 1) std::snprintf(text, sizeof text, "%u.%02u", Next() % 20000, Next() % 100);
     else std::snprintf(text, sizeof text, "%04u%02u%02u", 1950 + Next() % 60, 1 + Next() % 12, 1 + Next() % 28);
     SetFieldText(t, text);
-    for (IndexFile& ix : files)
-      if (IndexAddKeys(ix, t, n, before.data(), t.recordBuffer) != kIndexOk) std::exit(1);
     if (WriteRecord(t) != kRecordOk) std::exit(1);
-    for (IndexFile& ix : files)
-      if (IndexDropKeys(ix, t, n, before.data(), t.recordBuffer) != kIndexOk) std::exit(1);
     times.push_back(Seconds(start));
-    uint64_t r1 = 0, w1 = 0;
-    for (IndexFile& ix : files) r1 += ix.pageReads, w1 += ix.pageWrites;
+    pages(&r1, &w1);
     reads += r1 - r0;
     writes += w1 - w0;
     f.readsWorst = std::max(f.readsWorst, r1 - r0);
@@ -127,41 +129,49 @@ void EditBench(const std::string& folder, const char* extension, uint8_t format,
   DbfTable t;
   if (OpenFailed(OpenTable(t, table.c_str(), 0))) std::exit(1);
   const bool compound = format == kIndexCdx || format == kIndexMdx;
-  std::vector<IndexFile> files(compound ? 1 : 3);
+  TableIndexes set;
+  set.count = compound ? 1 : 3;
   const auto start = Clock::now();
-  for (size_t i = 0; i < files.size(); ++i) {
+  for (uint16_t i = 0; i < set.count; ++i) {
     const std::string path = folder + "/work" + std::to_string(i) + extension;
     if (BuildIndexFile(path.c_str(), format, t, "WORK", compound ? kTags : &kTags[i], compound ? 3 : 1, 0) != kIndexOk ||
-        OpenIndexFile(files[i], path.c_str(), t, "WORK", 0) != kIndexOk) {
+        OpenIndexFile(set.files[i], path.c_str(), t, "WORK", 0) != kIndexOk) {
       std::fprintf(stderr, "the %s index does not build\n", extension);
       std::exit(1);
     }
+    set.kept[i] = 1;
   }
   const double built = Seconds(start);
-  const EditFigures f = Edits(t, files);
+  IndexKeeper keeper;
+  if (!AttachIndexKeeper(keeper, t, &set)) std::exit(1);
+  const EditFigures f = Edits(t, set);
+  DetachIndexKeeper(keeper);
   std::printf("%-5s %9u records  build %6.2f s  per edit: reads %5.2f (worst %2llu) writes %5.2f (worst %2llu)  %6.1f us\n",
               extension, records, built, f.readsMean, static_cast<unsigned long long>(f.readsWorst), f.writesMean,
               static_cast<unsigned long long>(f.writesWorst), f.secondsMedian * 1e6);
-  for (IndexFile& ix : files) CloseIndexFile(ix);
+  CloseTableIndexes(&set);
   CloseTable(t);
 }
 
-// The yardstick: every record's NAME with its number, sorted, as text.
-double SortedDump(DbfTable& t, const std::string& out) {
+// The yardstick: the export job's text export of NAME sorted by NAME, as
+// F9 writes a sorted export.
+double SortedExport(DbfTable& t, const std::string& out) {
+  ExportColumn name;
+  name.field = 0;
+  name.width = 23;
+  std::snprintf(name.title, sizeof name.title, "NAME");
+  ExportJob job;
+  job.format = kExportText;
+  std::snprintf(job.target, sizeof job.target, "%s", out.c_str());
+  job.columns = &name;
+  job.columnCount = 1;
+  job.keys[0].field = 0;
+  job.fixedWidth = true;
   const auto start = Clock::now();
-  std::vector<std::pair<std::string, uint32_t>> keys;
-  keys.reserve(t.header.recordCount);
-  char text[kFieldTextSize];
-  t.currentField = t.firstField;
-  for (uint32_t n = 1; n <= t.header.recordCount; ++n) {
-    if (ReadRecord(t, n) != kRecordOk) std::exit(1);
-    FieldText(t, text, false);
-    keys.emplace_back(text, n);
+  if (RunExport(t, job, nullptr, nullptr).code != kJobDone) {
+    std::fprintf(stderr, "the sorted export failed\n");
+    std::exit(1);
   }
-  std::sort(keys.begin(), keys.end());
-  FILE* f = std::fopen(out.c_str(), "w");
-  for (const auto& [key, n] : keys) std::fprintf(f, "%-20s %u\n", key.c_str(), n);
-  std::fclose(f);
   return Seconds(start);
 }
 
@@ -179,7 +189,7 @@ int main(int argc, char** argv) {
   for (const auto& kind : kinds)
     for (uint32_t records : {10000u, 100000u, 1000000u}) EditBench(folder, kind.extension, kind.format, records);
 
-  std::printf("rebuild of a single-tag index of NAME over 1,000,000 records vs a sorted dump of NAME:\n");
+  std::printf("rebuild of a single-tag index of NAME over 1,000,000 records vs the sorted export of NAME:\n");
   const std::string table = folder + "/work.dbf";
   if (!CopyPrefix(TablePath(), table, 1000000)) std::exit(1);
   DbfTable t;
@@ -195,13 +205,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < pairs; ++i) {
       if (i % 2 == 0) {
         rebuild.push_back(build());
-        dump.push_back(SortedDump(t, folder + "/name.txt"));
+        dump.push_back(SortedExport(t, folder + "/name.txt"));
       } else {
-        dump.push_back(SortedDump(t, folder + "/name.txt"));
+        dump.push_back(SortedExport(t, folder + "/name.txt"));
         rebuild.push_back(build());
       }
     }
-    std::printf("%-5s rebuild %6.3f s  sorted dump %6.3f s  ratio %5.2f  (%d pairs, medians)\n", kind.extension,
+    std::printf("%-5s rebuild %6.3f s  sorted export %6.3f s  ratio %5.2f  (%d pairs, medians)\n", kind.extension,
                 Median(rebuild), Median(dump), Median(rebuild) / Median(dump), pairs);
   }
   CloseTable(t);

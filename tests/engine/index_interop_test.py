@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 # The index interop test: Perl XBase's index_dump reads index files and
 # must list exactly the keys and record numbers the table's records give,
-# in the order the engine walks them (index-tool walk). Two sources of
+# in the order the engine walks them (index-tool walk). Three sources of
 # files: the engine's writer (index-tool build, then edits, an append and a
-# deletion flag through index-tool, each followed by the check), and files
-# this script writes byte by byte from the formats' published layouts.
+# deletion flag through index-tool, each followed by the check), files this
+# script writes byte by byte from the formats' published layouts, and files
+# the browse screen keeps current through every kind of change a user makes
+# there (index-product: in-place edit, record save, append, deletion flag,
+# replace, import, pack), whose grid in each tag's order must show the
+# records in index_dump's order.
 #
 # index_dump reads .NDX, .NTX, standard .IDX, .CDX (keys as text, numbers,
 # or dates as their Julian day) and .MDX (text keys only: it prints the
 # bytes of number and date keys as they are); it does not read compact
 # .IDX files. Those are the checks made here.
 #
-#   index_interop_test.py INDEX_TOOL SCRATCH
+#   index_interop_test.py INDEX_TOOL INDEX_PRODUCT SCRATCH
 #
 # Exit code 0 when all agrees, 1 with the differences, 77 (skipped) without
 # index_dump.
@@ -22,7 +26,7 @@ import struct
 import subprocess
 import sys
 
-TOOL, SCRATCH = sys.argv[1:3]
+TOOL, PRODUCT, SCRATCH = sys.argv[1:4]
 DUMP = shutil.which("index_dump")
 if DUMP is None:
     print("index_dump (libdbd-xbase-perl) is not installed: skipped")
@@ -343,10 +347,69 @@ def layout_files():
     check(table, files, "written from the layouts")
 
 
+# ------------------------------------ files the browse screen keeps current ---
+
+def structural(table):
+    # Header byte 28: the table has its structural index.
+    with open(table, "r+b") as f:
+        f.seek(28)
+        f.write(b"\x01")
+
+
+def product_changes(table, files, keep, changes, label):
+    check(table, files, label + ": built")
+    for what, step in changes:
+        run(PRODUCT, table, "--keep", ",".join(keep), step)
+        check(table, files, f"{label}: after the {what}")
+    # The grid in each tag's order shows the records in index_dump's order.
+    for path, tag, kind, _ in files:
+        shown = [int(n) for n in run(PRODUCT, table, "--keep", ",".join(keep),
+                                     f"order:{os.path.basename(path)}:{tag}").split()]
+        listed = [n for _, n in dump(path, tag, kind)]
+        if shown != listed:
+            fail(f"{label}: the grid in the order of {os.path.basename(path)} {tag} shows {shown[:8]}..., "
+                 f"index_dump lists {listed[:8]}...")
+
+
+def product_files():
+    folder = os.path.join(SCRATCH, "product")
+    os.makedirs(folder)
+    p = lambda name: os.path.join(folder, name)
+    table, source = p("people.dbf"), p("source.dbf")
+    run(TOOL, "people", table, "150", "9")
+    run(TOOL, "people", source, "12", "21")
+    run(TOOL, "build", table, p("people.cdx"), "NAME=NAME", "QTY=QTY", "DAY=DAY", "LIVE=NAME;.NOT. DELETED()")
+    run(TOOL, "build", table, p("name.ndx"), "K=NAME")
+    run(TOOL, "build", table, p("name.ntx"), "K=NAME")
+    run(TOOL, "build", table, p("name.idx"), "K=NAME", "--standard")
+    run(TOOL, "build", table, p("day.ntx"), "K=DAY")
+    structural(table)
+    files = [(p("people.cdx"), "NAME", "char", False), (p("people.cdx"), "QTY", "num", False),
+             (p("people.cdx"), "DAY", "date", False), (p("people.cdx"), "LIVE", "char", True),
+             (p("name.ndx"), "K", "char", False), (p("name.ntx"), "K", "char", False),
+             (p("name.idx"), "K", "char", False), (p("day.ntx"), "K", "date", False)]
+    changes = [("in-place edit", "edit:7:Aaron"), ("record save", "save:11:Mira"), ("append", "append:Zelda"),
+               ("deletion flag", "delete:3"), ("replace", "replace:al:xy"), ("import", "import:" + source),
+               ("pack", "pack")]
+    product_changes(table, files, ["name.ndx", "name.ntx", "name.idx", "day.ntx"], changes, "product .cdx")
+
+    # A dBase IV table's structural .MDX (text tags: index_dump's reach).
+    folder = os.path.join(SCRATCH, "product-mdx")
+    os.makedirs(folder)
+    table = os.path.join(folder, "people.dbf")
+    run(TOOL, "people", table, "150", "10")
+    run(TOOL, "build", table, os.path.join(folder, "people.mdx"), "NAME=NAME", "LIVE=NAME;.NOT. DELETED()")
+    structural(table)
+    mdx = os.path.join(folder, "people.mdx")
+    product_changes(table, [(mdx, "NAME", "char", False), (mdx, "LIVE", "char", True)], [], changes[:4] + changes[6:],
+                    "product .mdx")
+
+
 shutil.rmtree(SCRATCH, ignore_errors=True)
 os.makedirs(SCRATCH)
 engine_files()
 layout_files()
+product_files()
 if failures:
     print("\n".join(failures))
     print(f"{len(failures)} differences")

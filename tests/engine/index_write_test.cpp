@@ -266,4 +266,33 @@ TEST_F(IndexWriteTest, NothingIsWrittenForATagThatCannotBeKeptCurrent) {
   CloseIndexFile(readOnly);
 }
 
+TEST_F(IndexWriteTest, ACursorStartedAgainAfterAChangeSeesIt) {
+  Open(3, 400);
+  for (const FormatCase& f : kFormats) {
+    SCOPED_TRACE(f.file);
+    const std::string path = Path(f.file);
+    ASSERT_EQ(BuildIndexFile(path.c_str(), f.format, table, "PEOPLE", kThree, 1, 0), kIndexOk);
+    IndexFile ix;
+    ASSERT_EQ(OpenIndexFile(ix, path.c_str(), table, "PEOPLE", 0), kIndexOk);
+    IndexCursor c;
+    ASSERT_TRUE(OpenIndexCursor(&c, &ix, 0));
+    ASSERT_EQ(IndexFirst(&c), kIndexOk);
+    ASSERT_EQ(IndexLast(&c), kIndexOk);
+    // Keys before the first and past the last, inserted after the walk.
+    uint8_t low[kIndexKeyMax], high[kIndexKeyMax];
+    ASSERT_TRUE(IndexKeyFromText(ix, ix.tags[0], "A", low));
+    ASSERT_TRUE(IndexKeyFromText(ix, ix.tags[0], "zzzz", high));
+    ASSERT_EQ(IndexInsertEntry(ix, 0, low, 401), kIndexOk);
+    ASSERT_EQ(IndexInsertEntry(ix, 0, high, 402), kIndexOk);
+    ASSERT_EQ(IndexFirst(&c), kIndexOk);
+    EXPECT_EQ(c.recno, 401u);
+    ASSERT_EQ(IndexLast(&c), kIndexOk);
+    EXPECT_EQ(c.recno, 402u);
+    ASSERT_EQ(IndexSeek(&c, low), kIndexOk);
+    EXPECT_EQ(c.recno, 401u);
+    CloseIndexCursor(&c);
+    CloseIndexFile(ix);
+  }
+}
+
 }  // namespace

@@ -338,6 +338,37 @@ TEST_F(MemoWrite, AFailedStoreLeavesTheMemoFileByteForByte) {
   }
 }
 
+// W6, W7: a record write refused before anything was written (another
+// program's lock, records it removed, a value it changed, an observer such
+// as a kept index that cannot take it) takes the whole store back and is
+// answered by its own code, which names the record code again.
+TEST_F(MemoWrite, ARefusedRecordWriteTakesTheStoreBack) {
+  const struct {
+    int record, memo;
+  } refusals[] = {{kRecordLocked, kMemoRecordLocked},
+                  {kRecordGone, kMemoRecordGone},
+                  {kRecordConflict, kMemoRecordConflict},
+                  {kRecordRefused, kMemoRecordRefused}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.record);
+    Build(1);
+    const Bytes memoBefore = Contents(memoPath), tableBefore = Contents(tablePath);
+    RecordObserver refusing;
+    refusing.context = const_cast<int*>(&r.record);
+    refusing.before = [](void* code, const DbfTable&, uint32_t, const uint8_t*, const uint8_t*) {
+      return *static_cast<const int*>(code);
+    };
+    ASSERT_TRUE(AddRecordObserver(table, refusing));
+    const int stored = Store(1, std::string(300, 's'));
+    EXPECT_EQ(stored, r.memo);
+    EXPECT_EQ(RecordCodeOfMemo(stored), r.record);
+    EXPECT_EQ(MemoBlockNumber(table), blocks_[0]);
+    RemoveRecordObserver(table, refusing.context);
+    EXPECT_EQ(Contents(memoPath), memoBefore);
+    EXPECT_EQ(Contents(tablePath), tableBefore);
+  }
+}
+
 TEST_F(MemoWrite, RecordWriteFailureRestoresTheBuffer) {
   // W6 on a read-only table: the memo blocks can be appended but the record
   // cannot be written; the buffer keeps the old block number.

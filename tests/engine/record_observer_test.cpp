@@ -1,6 +1,7 @@
 // The observers of a table's record writes: told before each record write or
 // append with the record as the file holds it and as it will be, after it
-// was written; a refusal writes nothing and is the write's answer.
+// was written, and of appends taken back after the cut; a refusal writes
+// nothing and is the write's answer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,11 +66,22 @@ TEST_F(RecordObservers, AreToldOfEveryWriteAndAppendBeforeAndAfter) {
                                              "after 3 -|cy  "};
   EXPECT_EQ(first.calls, expected);
   EXPECT_EQ(second.calls, expected);
+  // The count goes to the file, and the append's locks with it: on Windows
+  // a write of this handle does not pass the locks it holds itself.
+  FlushHeader(table);
   RemoveRecordObserver(table, &first);
   Rename(1, "dee");
   ASSERT_EQ(WriteRecord(table), kRecordOk);
   EXPECT_EQ(first.calls.size(), 4u) << "removed";
   EXPECT_EQ(second.calls.back(), "after 1 ann |dee ");
+  // Appends taken back are told as gone once cut, the last first.
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  const size_t told = second.calls.size();
+  ASSERT_EQ(TruncateRecords(table, 3), kRecordOk);
+  EXPECT_EQ(std::vector<std::string>(second.calls.begin() + static_cast<long>(told), second.calls.end()),
+            (std::vector<std::string>{"after 5 dee |-", "after 4 dee |-"}));
+  EXPECT_EQ(Contents(Path("t.dbf")).size(), table.header.headerLength + 3u * table.header.recordLength + 1);
 }
 
 TEST_F(RecordObservers, ARefusalWritesNothingAndIsTheAnswer) {

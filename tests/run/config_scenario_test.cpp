@@ -19,7 +19,7 @@ TEST_F(Scenario, ConfigurationShowsStoredValuesAndSavesEdits) {
   const int dialog = Look(s);
   Press(s, "Tab Space Tab Tab Ctrl+Y");  // record numbers on, then the separator
   Type(s, "b3");
-  Press(s, "Tab Tab Tab Tab Enter End Enter");  // the last code table
+  Press(s, "Tab Tab Tab Tab Tab Tab Enter End Enter");  // the last code table
   Press(s, "Tab Enter");                         // Enter in the memo list's field: Save
   const int after = Look(s);
   EXPECT_EQ(RunConfigure(s), 0) << s.error;

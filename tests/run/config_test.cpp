@@ -24,10 +24,10 @@ const std::string kNul(1, '\0');
 constexpr const char* kSave = "Shift+Tab Shift+Tab Enter";  // back round to Save
 constexpr const char* kToSeparator = "Tab Tab Tab";
 constexpr const char* kToMaskChars = "Tab Tab Tab Tab Tab";
-constexpr const char* kToColours = "Tab Tab Tab Tab Tab Tab";
+constexpr const char* kToColours = "Tab Tab Tab Tab Tab Tab Tab Tab";
 
-// The dialog (54 x 19) centred on the 80 x 25 console.
-constexpr int kLeft = 13, kTop = 3;
+// The dialog (54 x 21) centred on the 80 x 25 console.
+constexpr int kLeft = 13, kTop = 2;
 
 // The OEM bytes of width cells at (x, y) inside the dialog, trailing blanks cut.
 std::string Cells(const ScriptScreen& screen, int x, int y, int width) {
@@ -46,6 +46,7 @@ std::string CodeDefaultEntries(const ScriptScreen& screen) {
 struct Shown {
   bool showRecNum, showMemoFull, autoSave;
   std::string separator, maskChars, colours, codeTable, memoList;  // OEM
+  bool indexStale = false, indexFlag = false;
 };
 
 void ExpectShown(const ScriptScreen& d, const Shown& e) {
@@ -53,18 +54,20 @@ void ExpectShown(const ScriptScreen& d, const Shown& e) {
   EXPECT_TRUE(HasText(d, check(e.showRecNum, "Show record numbers"))) << ScreenText(d);
   EXPECT_TRUE(HasText(d, check(e.showMemoFull, "Edit memos full screen")));
   EXPECT_TRUE(HasText(d, check(e.autoSave, "Save the view when leaving")));
+  EXPECT_TRUE(HasText(d, check(e.indexStale, "Accept a change an index cannot follow")));
+  EXPECT_TRUE(HasText(d, check(e.indexFlag, "and clear the table's index flag")));
   EXPECT_EQ(Cells(d, 5, 5, 3), e.separator);
   EXPECT_EQ(Cells(d, 5, 7, 3), e.maskChars);
-  EXPECT_EQ(Cells(d, 13, 12, 36), e.colours);
-  EXPECT_EQ(Cells(d, 13, 13, 36), e.codeTable);
-  EXPECT_EQ(Cells(d, 13, 14, 36), e.memoList);
+  EXPECT_EQ(Cells(d, 13, 14, 36), e.colours);
+  EXPECT_EQ(Cells(d, 13, 15, 36), e.codeTable);
+  EXPECT_EQ(Cells(d, 13, 16, 36), e.memoList);
 }
 
-// The nine values in the order Save writes them.
+// The eleven values in the order Save writes them.
 struct Written {
   uint32_t codeDefault, showRecNum, showMemoFull;
   std::string separator;
-  uint32_t autoSave;
+  uint32_t autoSave, indexStale, indexFlag;
   std::string maskChars, colours;
   uint32_t codeTable;
   std::string memoList;
@@ -73,12 +76,13 @@ struct Written {
 std::map<std::string, StoredValue> Saved(const Written& w) {
   return {{"CodeDefault", DwordValue(w.codeDefault)}, {"ShowRecNum", DwordValue(w.showRecNum)},
           {"ShowMemoFull", DwordValue(w.showMemoFull)}, {"ExpSep", TextValue(w.separator)},
-          {"AutoSave", DwordValue(w.autoSave)},       {"MaskChar", TextValue(w.maskChars)},
+          {"AutoSave", DwordValue(w.autoSave)},       {"IndexStale", DwordValue(w.indexStale)},
+          {"IndexFlag", DwordValue(w.indexFlag)},     {"MaskChar", TextValue(w.maskChars)},
           {"Colors", TextValue(w.colours)},           {"CodeTable", DwordValue(w.codeTable)},
           {"MemExt", TextValue(w.memoList)}};
 }
 
-TEST_F(ConfigTest, FirstUseShowsTheDefaultsAndSaveWritesAllNineValues) {
+TEST_F(ConfigTest, FirstUseShowsTheDefaultsAndSaveWritesAllElevenValues) {
   const int dialog = Look(s);
   Press(s, "Enter");  // the first list drops down
   const int list = Look(s);
@@ -93,13 +97,13 @@ TEST_F(ConfigTest, FirstUseShowsTheDefaultsAndSaveWritesAllNineValues) {
   // The separator B3h is the OEM vertical line.
   ExpectShown(d, {false, false, false, "\xB3", "?%", "", "Current Windows Code Table", "D:E"});
   EXPECT_EQ(CodeDefaultEntries(Shot(s, list)), "Win|Dos") << ScreenText(Shot(s, list));
-  EXPECT_EQ(DialogSettings(s), Saved({1, 0, 0, "\xB3", 0, "?%", "", 0, "D:E"}));
+  EXPECT_EQ(DialogSettings(s), Saved({1, 0, 0, "\xB3", 0, 0, 0, "?%", "", 0, "D:E"}));
 }
 
 TEST_F(ConfigTest, TheBuildLineNamesTheWeekdayOfItsDate) {
   const int dialog = Look(s);
   RunConfigure(s);
-  const std::string line = Cells(Shot(s, dialog), 5, 10, 40);
+  const std::string line = Cells(Shot(s, dialog), 5, 12, 40);
   // std::regex: GoogleTest's own expressions on Windows have no brackets.
   ASSERT_TRUE(std::regex_match(
       line, std::regex("Build: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}")))
@@ -121,6 +125,7 @@ TEST_F(ConfigTest, StoredValuesAreShownAndEditsAreSaved) {
   PutSetting(s, "ShowMemoFull", DwordValue(5));  // any nonzero value is on
   PutSetting(s, "ExpSep", TextValue(";"));
   PutSetting(s, "AutoSave", DwordValue(1));
+  PutSetting(s, "IndexStale", DwordValue(1));
   PutSetting(s, "MaskChar", TextValue("#"));  // one character: the second shows as %
   PutSetting(s, "Colors", TextValue("c1F"));
   PutSetting(s, "CodeTable", DwordValue(3));
@@ -133,7 +138,7 @@ TEST_F(ConfigTest, StoredValuesAreShownAndEditsAreSaved) {
   Type(s, "|");
   Press(s, "Tab Space Tab Ctrl+Y");
   Type(s, "*!");
-  Press(s, "Tab Ctrl+Y");
+  Press(s, "Tab Space Tab Space Tab Ctrl+Y");
   Type(s, "a07");
   Press(s, "Tab Enter Home Enter Tab Ctrl+Y");  // the Windows conversion
   Type(s, "MEM");
@@ -141,9 +146,9 @@ TEST_F(ConfigTest, StoredValuesAreShownAndEditsAreSaved) {
   RunConfigure(s);
 
   const ScriptScreen& d = Shot(s, dialog);
-  ExpectShown(d, {true, true, true, ";", "#%", "c1F", "CP1251", "DBT:FPT"});
+  ExpectShown(d, {true, true, true, ";", "#%", "c1F", "CP1251", "DBT:FPT", true, false});
   EXPECT_EQ(CodeDefaultEntries(Shot(s, list)), "Alt|Dos") << ScreenText(Shot(s, list));
-  EXPECT_EQ(DialogSettings(s), Saved({0, 0, 0, "|", 0, "*!", "a07", 0, "MEM"}));
+  EXPECT_EQ(DialogSettings(s), Saved({0, 0, 0, "|", 0, 0, 1, "*!", "a07", 0, "MEM"}));
 }
 
 // What Save stores for a typed separator or pair of wildcard characters.
@@ -237,7 +242,7 @@ TEST_P(StoredCodeTable, IsShownWhenTheHostHasIt) {
   Press(s, "Esc");
   Press(s, kSave);
   RunConfigure(s);
-  EXPECT_EQ(Cells(Shot(s, dialog), 13, 13, 36), c.shown);
+  EXPECT_EQ(Cells(Shot(s, dialog), 13, 15, 36), c.shown);
   EXPECT_EQ(CodeDefaultEntries(Shot(s, list)), c.entries) << ScreenText(Shot(s, list));
   EXPECT_EQ(GetSetting(s, "CodeTable"), DwordValue(c.saved));
   EXPECT_EQ(GetSetting(s, "CodeDefault"), DwordValue(c.codeDefault == 0 ? 0 : 1));

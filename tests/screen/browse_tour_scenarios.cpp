@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DefaultViewFromMarks,
 // ------------------------------------------------------------- settings ---
 
 // Keys of the settings dialog from its first item.
-constexpr const char* kToColours = "Tab Tab Tab Tab Tab Tab";
+constexpr const char* kToColours = "Tab Tab Tab Tab Tab Tab Tab Tab";
 
 struct SettingsCase {
   const char* what;

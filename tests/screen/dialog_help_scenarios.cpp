@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "engine/engine_heap.h"
+#include "engine/index_build.h"
 #include "hosts/core/host_settings.h"
 #include "platform/platform.h"
 #include "screen_read.h"
@@ -75,7 +77,7 @@ bool SameScreen(const ScriptScreen& a, const ScriptScreen& b) {
 
 struct HelpCase {
   const char* box;          // what the keys open
-  const char* table;        // "people" (five records) or "empty"
+  const char* table;        // "people" (five records), "indexed" (with a .cdx) or "empty"
   const char* commandLine;  // switches before the table's name
   const char* keys;         // the keys that open it, before F1
   const char* typed;        // then this text typed
@@ -110,7 +112,25 @@ const HelpCase kHelpCases[] = {
     {"record editor", "people", "/E ", "F4", "", "", "Edit"},
     {"header editor", "people", "/E ", "Shift+F2", "", "", "Edit"},
     {"template report", "people", "", "Shift+F6", "", "", "Config"},
+    {"no tag to follow", "people", "", "Alt+F2", "", "", "Functions"},
+    {"order menu", "indexed", "", "Alt+F2", "", "", "Indexes"},
+    {"index list", "indexed", "", "F2 Tab Enter", "", "", "Indexes"},
+    {"rebuild question", "indexed", "/E ", "Alt+Shift+F2", "", "", "Indexes"},
 };
+
+// The structural index of NAME beside the table at path (byte 28 set).
+void PutIndex(const std::string& path) {
+  PlatHeap heap = PlatHeapCreate(1 << 16);
+  SetEngineHeap(heap);
+  DbfTable t{};
+  const IndexTagSpec name = {"NAME", "NAME", nullptr, 0, 0, 0};
+  ASSERT_FALSE(OpenFailed(OpenTable(t, path.c_str(), 0)));
+  EXPECT_EQ(BuildIndexFile((path.substr(0, path.size() - 3) + "cdx").c_str(), kIndexCdx, t, "T", &name, 1, 1),
+            kIndexOk);
+  CloseTable(t);
+  SetEngineHeap(nullptr);
+  PlatHeapDestroy(heap);
+}
 
 class DialogHelp : public ScreenTest, public ::testing::WithParamInterface<Language> {};
 
@@ -120,7 +140,10 @@ TEST_P(DialogHelp, F1OpensTheTopicTheBoxNames) {
     SCOPED_TRACE(c.box);
     Start(80, 30);
     UseLanguage(s, language);
-    Put("t.dbf", std::string(c.table) == "empty" ? PeopleTable(0) : PeopleTable(5));
+    TableSpec table = std::string(c.table) == "empty" ? PeopleTable(0) : PeopleTable(5);
+    table.tableFlags = std::string(c.table) == "indexed" ? 0x01 : 0x00;
+    Put("t.dbf", table);
+    if (std::string(c.table) == "indexed") PutIndex(Path("t.dbf"));
     const int box = Look(s);
     Press(s, c.keys);
     Type(s, c.typed);

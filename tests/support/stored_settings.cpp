@@ -48,8 +48,8 @@ std::optional<StoredValue> GetSetting(const Script& s, const char* name) {
 
 std::map<std::string, StoredValue> DialogSettings(const Script& s) {
   std::map<std::string, StoredValue> values;
-  for (const char* name : {"CodeDefault", "ShowRecNum", "ShowMemoFull", "ExpSep", "AutoSave", "MaskChar",
-                           "Colors", "CodeTable", "MemExt"})
+  for (const char* name : {"CodeDefault", "ShowRecNum", "ShowMemoFull", "ExpSep", "AutoSave", "IndexStale",
+                           "IndexFlag", "MaskChar", "Colors", "CodeTable", "MemExt"})
     if (auto value = GetSetting(s, name)) values[name] = *value;
   return values;
 }

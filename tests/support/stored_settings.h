@@ -25,5 +25,5 @@ StoredValue TextValue(const std::string& text);
 
 void PutSetting(const Script& s, const char* name, const StoredValue& value);
 std::optional<StoredValue> GetSetting(const Script& s, const char* name);
-// The nine values of the configuration dialog that are present.
+// The eleven values of the configuration dialog that are present.
 std::map<std::string, StoredValue> DialogSettings(const Script& s);

@@ -1,14 +1,19 @@
 // The pack called directly on a browse state, with the fault seam failing
 // the k-th read, write, seek, sync or replace for every k: the table and its
 // memo file are afterwards either exactly as before or exactly the complete
-// result, and no temporary file is left (invariants P1-P6 of pack.cpp).
+// result, and no temporary file is left (invariants P1-P6 and P8 of pack_job.cpp);
+// the kept index files are written again with the table.
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "engine/byte_order.h"
 #include "engine/dbf_table.h"
+#include "engine/index_build.h"
+#include "engine/index_open.h"
+#include "index_tables.h"
 #include "screen/mark_set.h"
+#include "shell/browse_indexes.h"
 #include "transfer/pack.h"
 #include "transfer_unit.h"
 
@@ -186,6 +191,68 @@ TEST_F(PackUnit, DeclinedQuestionChangesNothing) {
   EXPECT_EQ(PackTable(*b), kCommandNothing);
   EXPECT_EQ(Contents("t.dbf"), before);
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// P8: the kept index file is written again from the packed table and
+// replaces its own right after the table; every fault leaves both as they
+// were, both complete, or the table complete with the index named as not
+// written again.
+TEST_F(PackUnit, TheKeptIndexIsWrittenAgainWithTheTable) {
+  TableSpec spec = PeopleTable(8, 40);
+  spec.tableFlags = 0x01;
+  Open(spec);
+  // In the order the file lists them, so that a build from the same records
+  // writes the same bytes.
+  const IndexTagSpec tags[] = {{"LIVE", "NAME", ".NOT. DELETED()", 0, 0, 0}, {"NAME", "NAME", nullptr, 0, 0, 0}};
+  const std::string index = (folder / "t.cdx").string();
+  ASSERT_EQ(BuildIndexFile(index.c_str(), kIndexCdx, b->table, "T", tags, 2, 1), kIndexOk);
+  const Bytes table0 = Contents("t.dbf"), index0 = Contents("t.cdx");
+  auto start = [&] {
+    CloseBrowseIndexes(*b);
+    Write("t.dbf", table0);
+    Write("t.cdx", index0);
+    Reopen();
+    OpenBrowseIndexes(*b);
+    ASSERT_NE(b->indexes, nullptr);
+  };
+  start();
+  ASSERT_EQ(Pack(), kCommandChanged);
+  const Bytes complete = Contents("t.dbf"), completeIndex = Contents("t.cdx");
+  ASSERT_LT(CountOf(complete), 40u);
+  ASSERT_NE(completeIndex, index0);
+  // The complete index is what a build from the packed table gives.
+  ASSERT_EQ(BuildIndexFile((folder / "fresh.cdx").string().c_str(), kIndexCdx, b->table, "T", tags, 2, 1), kIndexOk);
+  EXPECT_EQ(Contents("fresh.cdx"), completeIndex);
+  std::filesystem::remove(folder / "fresh.cdx");
+  ASSERT_NE(b->indexes, nullptr);
+  EXPECT_EQ(b->indexes->watching, 1) << "the keeper watches the table opened again";
+
+  for (const int kind : {kFaultWrite, kFaultFlush, kFaultRename}) {
+    bool reachedEnd = false;
+    int named = 0;
+    for (uint32_t k = 1; k < 200 && !reachedEnd; ++k) {
+      start();
+      waits.clear();
+      PlatArmFault(kind, k, kFaultFailOnce);
+      Pack();
+      reachedEnd = PlatFaultCalls(kind) < k;
+      PlatDisarmFaults();
+      const std::string where = "kind " + std::to_string(kind) + " k " + std::to_string(k);
+      const Bytes after = Contents("t.dbf"), afterIndex = Contents("t.cdx");
+      const bool left = Shown("was not written again");
+      named += left;
+      if (after == table0) EXPECT_EQ(afterIndex, index0) << where << ": the old table keeps its index";
+      else if (left) EXPECT_EQ(afterIndex, index0) << where;
+      else EXPECT_EQ(afterIndex, completeIndex) << where;
+      EXPECT_TRUE(after == table0 || after == complete) << where;
+      std::vector<std::string> leftovers = Leftovers();
+      std::erase(leftovers, "t.cdx");
+      EXPECT_TRUE(leftovers.empty()) << where << ": " << (leftovers.empty() ? "" : leftovers[0]);
+    }
+    EXPECT_TRUE(reachedEnd) << "kind " << kind;
+    if (kind == kFaultRename) EXPECT_GT(named, 0) << "a failed replace of the index is named";
+  }
+  CloseBrowseIndexes(*b);
 }
 
 }  // namespace
