@@ -3,8 +3,20 @@
 
 #include <cstdio>
 
+#include "engine/typed_values.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
+
+int RefusalMessage(int storeCode) {
+  switch (storeCode) {
+    case kStoreNotNumber: return MNotNumber;
+    case kStoreTooLarge: return MTooLarge;
+    case kStoreTooManyDecimals: return MTooManyDecimals;
+    case kStoreBadDateTime: return MEditBadDate;
+    case kStoreNotLogical: return MNotLogical;
+    default: return MNotFieldValue;
+  }
+}
 
 void EditNotice(int message, const char* subject) {
   char text[256];

@@ -22,6 +22,7 @@
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 
@@ -37,9 +38,13 @@ CommandResult WriteBack(Browser& b) {
   return written == kRecordOk ? kCommandChanged : Failed(b, written, record);
 }
 
+// A field without a null bit says so at once.
 CommandResult SetNull(Browser& b) {
   const FieldDesc& f = *b.table.currentField;
-  if (f.nullMask == 0 || !b.table.nullFlags) return kCommandNothing;
+  if (f.nullMask == 0 || !b.table.nullFlags) {
+    EditNotice(MCannotBeNull, b.currentColumn->title);
+    return kCommandNothing;
+  }
   b.table.nullFlags[f.nullByte] |= f.nullMask;
   return WriteBack(b);
 }
@@ -66,12 +71,8 @@ bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
                            FDLG_SMALLDIALOG | FDLG_NODRAWPANEL, InPlaceEditorProc, 0) >= 0;
 }
 
-// The title of the column as the refusal names it.
-// The notice of a line that was not stored: a date that is none, or a number
-// its standard field cannot hold.
-void RefuseLine(const ColumnDesc& c, int store) {
-  EditNotice(store == kLineNumberRefused ? MNumberRefused : MEditBadDate, c.title);
-}
+// The notice of a line that was not stored, with the reason.
+void RefuseLine(const ColumnDesc& c, int reason) { EditNotice(RefusalMessage(reason), c.title); }
 
 }  // namespace
 
@@ -96,9 +97,9 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
   const int again = ReadStoredRecord(b, record);
   if (again != kRecordOk) return Failed(b, again, record);
   SelectField(b, *b.currentColumn);
-  const int store = PutFieldLine(b, shown, item.Data);
-  if (store >= kLineRefused) {
-    RefuseLine(*b.currentColumn, store);
+  int reason = kStoreDone;
+  if (PutFieldLine(b, shown, item.Data, &reason) == kLineRefused) {
+    RefuseLine(*b.currentColumn, reason);
     return kCommandNothing;
   }
   return WriteBack(b);  // a confirmed edit always writes, changed or not
@@ -124,15 +125,38 @@ bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* re
     SelectField(b, *c);
     TakeFieldLine(b, &shown);
     const FarDialogItem& item = rp.pages[rp.pageOf[index]].items[rp.itemOf[index]];
-    const int store = PutFieldLine(b, shown, item.Data);
-    if (store >= kLineRefused) {
+    int reason = kStoreDone;
+    if (PutFieldLine(b, shown, item.Data, &reason) == kLineRefused) {
       ReadStoredRecord(b, record);
-      RefuseLine(*c, store);
+      RefuseLine(*c, reason);
       *refused = index;
       return false;
     }
   }
   return true;
+}
+
+// True when a line of any page holds other text than the record shows now.
+bool LinesChanged(Browser& b, const RecordPages& rp, uint32_t record) {
+  if (ReadStoredRecord(b, record) != kRecordOk) return false;
+  FieldLine shown;
+  uint16_t index = 0;
+  for (ColumnDesc* c = ShownHead(b); c; c = c->next, ++index) {
+    SelectField(b, *c);
+    TakeFieldLine(b, &shown);
+    if (shown.editable && std::strcmp(shown.text, rp.pages[rp.pageOf[index]].items[rp.itemOf[index]].Data) != 0)
+      return true;
+  }
+  return false;
+}
+
+// Esc after typing asks before the typed lines are dropped: Discard, or Esc
+// again, drops them; Cancel goes back to the page.
+bool DiscardConfirmed(Browser& b) {
+  ReportText question;
+  BeginReport(question, b, Msg(MEditTitle));
+  AddReportLine(question, "%s", Msg(MDiscardChanges));
+  return AskReport(question, MDiscard, MCancel, "Edit", true) != 1;
 }
 
 void FocusLine(RecordPages& rp, uint16_t column) {
@@ -187,7 +211,10 @@ CommandResult EditRecord(Browser& b) {
     EditPage& p = rp.pages[page];
     const int chosen = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, p.dialogWidth, p.nextRow + 4, "Edit",
                                        p.items, p.itemCount);
-    if (chosen < 0) break;
+    if (chosen < 0) {
+      if (!LinesChanged(b, rp, record) || DiscardConfirmed(b)) break;
+      continue;
+    }
     if (p.prevItem && chosen == p.prevItem) {
       --page;
       continue;

@@ -2,10 +2,11 @@
 // the screen's code page, or a D or T value through the "D_fmt" or "T_fmt"
 // mask), the input mask of the line, whether it may be edited at all, and a
 // returned line stored back. A line whose text equals the text shown is never
-// stored, so no value changes unless its user changed it; lines of fields
-// without a text value (G, P, B outside Visual FoxPro, the system type 0), of
-// unknown types, of autoincrement counters and of values too long to edit
-// are not editable.
+// stored, so no value changes unless its user changed it; a null field shows
+// an empty line (its bytes hide no value); lines of fields without a text
+// value (G, P, B outside Visual FoxPro, the system type 0), of memo
+// references (a memo opens in the editor instead), of unknown types, of
+// autoincrement counters and of values too long to edit are not editable.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +27,12 @@ void TakeFieldLine(const Browser& b, FieldLine* line);
 enum LineStore : int {
   kLineUnchanged = 0,  // the text shown came back: nothing stored
   kLineStored = 1,     // the field holds the typed value now
-  kLineRefused = 2,    // an invalid date or date-time: the field is unchanged
-  kLineNumberRefused = 3,  // a standard table's number that does not fit: unchanged
+  kLineRefused = 2,    // the field cannot hold it and is unchanged; *reason says why
 };
 // Stores typed into the current field unless it equals shown.text (or the
-// line is not editable). typed is in the screen's code page.
-int PutFieldLine(Browser& b, const FieldLine& shown, const char* typed);
+// line is not editable). typed is in the screen's code page. A refusal gives
+// its StoreCode through reason.
+int PutFieldLine(Browser& b, const FieldLine& shown, const char* typed, int* reason);
 
 // Reads record n as the file holds it now, even when it is the buffered one,
 // so that an editor starts from the stored bytes (the grid drawing may have

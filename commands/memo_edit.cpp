@@ -3,8 +3,11 @@
 // host's editor opens; a changed and saved text is written back by the
 // engine's memo writer (always to fresh blocks, with the record's block
 // number rewritten), and the grid shows the result.
-// On a read-only table, or with a memo file that opened only for reading,
-// the memo can be read and a saved change is refused with error 8. A dBase
+// A null memo opens empty (the text behind its null bit is no value), and a
+// text stored for it makes the field non-null. On a read-only table the memo
+// can be read and a saved change is refused with error 8; a memo file that
+// opened only for reading, beside a table open for writing, is named before
+// the editor opens, so nobody types a text that cannot be kept. A dBase
 // III text holding 0x1A (which would end it early) is refused with its own
 // message; a failed write-back is error 10 and leaves memo and field as they
 // were. The temporary file is removed on every way out.
@@ -26,6 +29,7 @@
 #include "shell/host_temporary.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 
@@ -97,6 +101,23 @@ void WriteBack(Browser& b, const char* path, uint32_t record, const char* title)
   DrawGrid(b);
 }
 
+// A null memo's temporary file: empty, whatever the field's bytes hide.
+bool ExportNullMemo(const char* path) {
+  const PlatFile f = PlatFileOpen(path, kFileWrite | kCreateAlways);
+  if (f == kNoFile) return false;
+  PlatFileClose(f);
+  return true;
+}
+
+// Said before the editor opens: the memo file can only be read.
+void SayMemoViewOnly(Browser& b) {
+  ReportText notice;
+  BeginReport(notice, b, Msg(MErrorTitle));
+  AddReportLine(notice, "%s", b.table.memoPath ? b.table.memoPath : "");
+  AddReportLine(notice, "%s", Msg(MMemoViewOnly));
+  ShowReport(notice, "Edit");
+}
+
 }  // namespace
 
 void EditMemo(Browser& b) {
@@ -113,10 +134,24 @@ void EditMemo(Browser& b) {
     return;
   }
   uint32_t block = 0;
-  if (!Exported(b, ExportMemo(b.table, path, &block))) {
+  const bool null = IsFieldNull(b.table);
+  if (null && b.table.memoFile == kNoFile) {
+    ReportError(b, kErrNoMemo);
     PlatFileDelete(path);
     return;
   }
+  bool ready = true;
+  if (!null) {
+    ready = Exported(b, ExportMemo(b.table, path, &block));
+  } else if (!ExportNullMemo(path)) {
+    ReportError(b, kErrMemoTemp);
+    ready = false;
+  }
+  if (!ready) {
+    PlatFileDelete(path);
+    return;
+  }
+  if (!b.readOnly && b.table.memoReadOnly) SayMemoViewOnly(b);
 
   char title[kColumnTitleMax + 1];
   std::snprintf(title, sizeof title, "%s", b.currentColumn->title);

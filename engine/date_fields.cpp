@@ -80,7 +80,7 @@ int StoreDateFieldLine(DbfTable& table, const char* line, const uint8_t* mask) {
     case kAllDigits: break;
   }
   DateTimeParts st;
-  if (ParseDateTime(line, mask, &st) != 0) return kDateLineInvalid;
+  if (ScanMaskedDateTime(line, mask, &st) != kStoreDone) return kDateLineInvalid;
   const FieldDesc& f = *table.currentField;
   char stored[kMaskTextSize];
   FormatDateTime(stored, st, f.form == kFormDate ? kStoredDateMask : kStoredDateTimeMask);

@@ -2,8 +2,9 @@
 // digits yyyymmddhhmise, or the 8-byte Julian day and milliseconds) rendered
 // through a compiled mask such as the "D_fmt" or "T_fmt" one, and an edited
 // line read back through the same mask into the stored form. A line whose
-// number places are not all digits, or that names no calendar date, is
-// refused and the field keeps its value; a line without any digit clears it.
+// number places are not all digits, that names no calendar date, or that
+// holds a day, month or four-digit year of zeros is refused and the field
+// keeps its value; a line without any digit clears it.
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,16 @@
 // The value of the current field of the buffered record as text and back, and
 // as a number for the totals, each in the field's form (field_forms.h). Every
 // operation acts on table.currentField inside table.recordBuffer and does
-// nothing (answers 0) when there is no current field. No operation fails:
-// unreadable input leaves a field as the rules say, out-of-range times show
-// "#INVALID TIME#", and binary values never reach beyond the field's own
-// bytes, whatever length the descriptor gives.
+// nothing (answers 0) when there is no current field. Reading never fails:
+// out-of-range times show "#INVALID TIME#", and binary values never reach
+// beyond the field's own bytes, whatever length the descriptor gives; a
+// store either takes the typed value or refuses it with a reason.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/dbf_table.h"
+#include "engine/typed_values.h"
 
 // FieldText writes at most 1032 characters and a terminator; FieldEditText at
 // most 511 and a terminator; FieldTypeText at most 32 and a terminator.
@@ -40,18 +41,14 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull);
 // The text for editing (kEditTextSize buffer): trimmed as the type wants, or
 // "TOO LONG TO EDIT!" for a text of 512 characters or more.
 uint32_t FieldEditText(const DbfTable& table, char* out);
-// SetFieldText codes.
-enum StoreCode : int {
-  kStoreDone = 0,     // stored, cleared, or left as the type's rules say
-  kStoreRefused = 1,  // standard layout: no number that fits the field; unchanged
-};
 // Stores typed text into the field (clears its null bit first), in the
-// forms of the table's layout. A G or P field is only cleared, by a blank
-// text; other text leaves it as it is.
+// forms of the table's layout, or refuses it with the reason and leaves the
+// field as it was (typed_values.h): a number that is none, too large or with
+// more decimals than the field has, a date or time that is none, a logical
+// value other than T, F, Y, N and ?. Numbers in ASCII are stored right-aligned
+// with all the field's decimals, in either layout. A G or P field is only
+// cleared, by a blank text; other text leaves it as it is.
 int SetFieldText(DbfTable& table, const char* text);
-// Reads "%d-%d-%d %d:%d:%d" as scanf would (the typed form of a B value);
-// false unless all six numbers are read.
-bool ScanDateTime(const char* text, int32_t v[6]);
 // Fills the field with its fill byte (C: count 0; V/Q: length byte 0, bit set).
 void ClearField(DbfTable& table);
 // Makes the record buffer a new, blank record: the live flag, every field in

@@ -29,8 +29,9 @@
 //  W5. The old memo's blocks are never written: until the record holds the
 //      new block number the field's memo is the old text, whole.
 //  W6. When the record cannot be written, the buffer gets its old block
-//      number back and the record is written once more with it, so that a
-//      passing failure leaves buffer and file agreeing on the old memo.
+//      number (and null bit) back and the record is written once more with
+//      it, so that a passing failure leaves buffer and file agreeing on the
+//      old memo.
 //  W7. A store that fails leaves the memo file byte for byte as it was: its
 //      counter is written back and the file cut to its length before the
 //      store (a full disk keeps nothing of a failed store). Only when the
@@ -157,17 +158,29 @@ int AppendBlocks(MemoStore& s, uint64_t footprint, uint64_t blocks, uint64_t* fi
   return kMemoDone;
 }
 
-// The field of the buffered record gets the appended memo's number (W4, W6);
-// kMemoPointed when the record may hold it all the same.
+// The null bit of the current field on or off.
+void SetNullBit(DbfTable& t, bool on) {
+  const FieldDesc& f = *t.currentField;
+  if (f.nullMask == 0 || t.nullFlags == nullptr) return;
+  if (on) t.nullFlags[f.nullByte] |= f.nullMask;
+  else t.nullFlags[f.nullByte] &= static_cast<uint8_t>(~f.nullMask);
+}
+
+// The field of the buffered record gets the appended memo's number, and a
+// null field is null no more (W4, W6); kMemoPointed when the record may hold
+// it all the same.
 int PointRecordAt(DbfTable& t, uint64_t next) {
   int64_t oldBlock = MemoBlockNumber(t);
+  const bool wasNull = IsFieldNull(t);
   const uint32_t record = t.bufferedRecord;
   if (record <= t.fileCount && !SyncTable(t, kUnsyncedMemo)) return kMemoBad;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
+  SetNullBit(t, false);
   if (WriteRecord(t) != kRecordOk) {
     // A short write may have put part of the new number into the file. The
     // failed write forgot the record; the old number goes back once more.
     SetMemoBlockNumber(t, oldBlock);
+    SetNullBit(t, wasNull);
     t.bufferedRecord = record;
     return WriteRecord(t) == kRecordOk ? kMemoBad : kMemoPointed;
   }

@@ -161,7 +161,20 @@ constexpr Command kCommands[] = {
     {{KEY_SHIFT | KEY_INS}, 0, kRuns, kGrid, [](HANDLE, Browser& b) -> int { return ShowHiddenColumn(b); }},
 
     // Editing.
-    {{KEY_ENTER}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kEditInPlace); }},
+    // On a memo column the memo (as F4, also on a read-only table, for
+    // reading), otherwise the field in place.
+    {{KEY_ENTER}, 0, kRuns, kGrid, [](HANDLE dialog, Browser& b) -> int {
+       if (OnMemoColumn(b)) {
+         EditMemo(b);
+         Repaint(dialog);
+         return kCommandNothing;
+       }
+       if (b.readOnly) {
+         ReportError(b, kErrReadOnly);
+         return kCommandNothing;
+       }
+       return EditFieldInPlace(b, kEditInPlace);
+     }},
     // The host would take Ctrl+Enter for Enter on the default item and close
     // the screen; it has no command of its own.
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},

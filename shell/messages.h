@@ -158,6 +158,33 @@ enum MessageNumber : int {
   MPairCompleted = 241,     // an export cut off between its two files, found and completed
   MPairRolledBack = 242,    // the same, taken back: the earlier files stand
   MPairLeft = 243,          // the same, which cannot be put right now
+  // Values a field can hold, nulls, and the runs over many records (250 … 279).
+  MNotNumber = 250,         // a typed value refused: not a number
+  MTooLarge = 251,          // … a number too large for the field
+  MTooManyDecimals = 252,   // … more decimals than the field has
+  MNotLogical = 253,        // … not T, F, Y, N or ?
+  MNotFieldValue = 254,     // … not a value of the field at all
+  MNotDateTime = 255,       // a condition value or header date that is no date
+  MCannotBeNull = 256,      // Ctrl+Del on a field without a null bit
+  MDiscardChanges = 257,    // Esc in the record editor after typing: the question
+  MDiscard = 258,           // … its button
+  MReplaceMadeOne = 259,    // the replace report after "1" (58 after other counts)
+  MReplaceRefused = 260,    // the replace report: refused values, after their count
+  MReplaceVisits = 261,     // before a replace without questions over all columns (an integer)
+  MSearching = 262,         // progress label of a search or mark-all
+  MReplacing = 263,         // progress label of a replace
+  MSearchWrap = 264,        // the search reached the last record: go on from the first?
+  MOpIsNull = 265,          // the condition operators that ask for nulls
+  MOpIsNotNull = 266,
+  MHeaderNotHex = 267,      // a header byte line that is not two hexadecimal digits
+  MHeaderHidesMemos = 268,  // a version without memo file on a table with memo fields (the byte)
+  MMemoViewOnly = 269,      // after the memo file's name: it opened only for reading, a change is not stored
+  MTotalsCount = 270,       // the column totals' lines under each sum
+  MTotalsMinimum = 271,
+  MTotalsMaximum = 272,
+  MTotalsAverage = 273,
+  MTotalling = 274,         // progress label of the totals
+  MStoreAnyway = 275,       // the question after MHeaderHidesMemos
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
