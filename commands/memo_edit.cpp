@@ -76,10 +76,28 @@ bool Exported(const Browser& b, int code) {
   }
 }
 
+// Said before the editor opens and after a save: the memo file can only be
+// read.
+void SayMemoViewOnly(Browser& b) {
+  ReportText notice;
+  BeginReport(notice, b, Msg(MErrorTitle));
+  // A long path keeps its end, the file's name.
+  const char* path = b.table.memoPath ? b.table.memoPath : "";
+  const size_t length = std::strlen(path), limit = static_cast<size_t>(notice.lineLimit);
+  if (length > limit && limit > 3) AddReportLine(notice, "...%s", path + length - (limit - 3));
+  else AddReportLine(notice, "%s", path);
+  AddReportLine(notice, "%s", Msg(MMemoViewOnly));
+  ShowReport(notice, "Edit");
+}
+
 // Writes the saved text of the file back as the memo of record `record`.
 void WriteBack(Browser& b, const char* path, uint32_t record, const char* title) {
-  if (b.readOnly || b.table.memoReadOnly) {
+  if (b.readOnly) {
     ReportError(b, kErrReadOnly);
+    return;
+  }
+  if (b.table.memoReadOnly) {
+    SayMemoViewOnly(b);
     return;
   }
   if (b.table.memoKind == kMemoDbase3 && FileHoldsByte(path, kDbase3End)) {
@@ -107,15 +125,6 @@ bool ExportNullMemo(const char* path) {
   if (f == kNoFile) return false;
   PlatFileClose(f);
   return true;
-}
-
-// Said before the editor opens: the memo file can only be read.
-void SayMemoViewOnly(Browser& b) {
-  ReportText notice;
-  BeginReport(notice, b, Msg(MErrorTitle));
-  AddReportLine(notice, "%s", b.table.memoPath ? b.table.memoPath : "");
-  AddReportLine(notice, "%s", Msg(MMemoViewOnly));
-  ShowReport(notice, "Edit");
 }
 
 }  // namespace
