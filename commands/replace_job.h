@@ -16,7 +16,11 @@
 //   E3 the unconfirmed run replaces every match of a record in the record
 //      buffer and then writes the record once, so the file holds each record
 //      with all its replacements or with none; a failed write stops the run,
-//      and the record's replacements are not counted.
+//      and the record's replacements are not counted;
+//   E4 no replacement stores a value its field cannot hold (a date that is
+//      none, a number that is none or does not fit, a logical letter other
+//      than T, F, Y, N, ?): such a match is counted as refused, never as a
+//      replacement, and an empty match is never replaced.
 #pragma once
 
 #include "commands/search_job.h"
@@ -28,12 +32,16 @@ inline constexpr int kReplaceBufferSize = 1024;
 int BuildReplacement(const DbfTable& table, const SearchJob& job, char* buffer);
 // Stores the replacement for the job's match into the buffered record, not
 // yet into the file, and sets the match point's resume to where the run
-// goes on (E1).
-void PutReplacement(DbfTable& table, SearchJob& job);
+// goes on (E1). A date or date-time is read back through the mask it is
+// shown in. Answers the store's code: a value the field cannot hold is
+// refused (E4) and the field keeps its text.
+int PutReplacement(DbfTable& table, SearchJob& job);
 // Replaces every match in the job's fields and records (job.replacing set):
 // from record 1, or with resume from the cursor record's current field on,
-// where the confirmed replacements stopped. Count: the replacements written.
-// A record that cannot be read or written ends the run with kJobFailed and
-// error 2 (E3).
+// where the confirmed replacements stopped. Count: the replacements written;
+// job.refused: the matches whose replacement the field could not hold. A
+// record that cannot be read or written ends the run with kJobFailed and
+// error 2 (E3); a stop the progress asks for with kJobCancelled, the records
+// written before it staying so.
 JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                           const JobProgress* progress);

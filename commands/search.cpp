@@ -10,6 +10,7 @@
 #include "commands/condition.h"
 #include "screen/columns.h"
 #include "screen/marks.h"
+#include "screen/progress_meter.h"
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
@@ -166,7 +167,8 @@ uint32_t MarkMatches(Browser& b, bool mark) {
   SearchJob job;
   FillSearchJob(b, kSearchAll, job);
   MarkSet marks = MarksOf(b);
-  const JobOutcome outcome = MarkMatching(b.table, marks, job, mark, nullptr);
+  const JobProgress progress = ScreenJobProgress(b);
+  const JobOutcome outcome = MarkMatching(b.table, marks, job, mark, &progress);
   b.markedCount = marks.count;
   KeepMatch(b, job);
   if (outcome.error != 0) ReportError(b, outcome.error);

@@ -72,6 +72,40 @@ char* DateFieldLine(const DbfTable& table, const uint8_t* mask, char* out) {
   return FormatDateTime(out, st, mask);
 }
 
+const uint8_t* ViewMask(const DbfTable& table) {
+  if (!IsDateField(table)) return nullptr;
+  return table.currentField->form == kFormDate ? table.dateMask : table.dateTimeMask;
+}
+
+uint32_t FieldViewText(const DbfTable& table, char* out, bool checkNull) {
+  const uint8_t* mask = ViewMask(table);
+  if (mask == nullptr || (checkNull && IsFieldNull(table))) return FieldText(table, out, checkNull);
+  DateTimeParts st;
+  if (FieldDateTime(table, &st)) {
+    char shown[kMaskTextSize];
+    FormatDateTime(shown, st, mask);
+    const size_t n = std::strlen(shown) < kFieldTextSize - 1 ? std::strlen(shown) : kFieldTextSize - 1;
+    std::memcpy(out, shown, n);
+    out[n] = '\0';
+    return static_cast<uint32_t>(n);
+  }
+  // Blanks (or zeros) are no date: nothing; other bytes are shown as stored.
+  const uint32_t n = FieldText(table, out, false);
+  for (uint32_t i = 0; i < n; ++i)
+    if (out[i] != ' ') return n;
+  out[0] = '\0';
+  return 0;
+}
+
+uint16_t FieldViewWidth(const DbfTable& table) {
+  const uint16_t stored = FieldDisplayWidth(table);
+  const uint8_t* mask = ViewMask(table);
+  if (mask == nullptr) return stored;
+  char shown[kMaskTextSize];
+  const size_t width = std::strlen(FormatDateTime(shown, DateTimeParts{}, mask));
+  return width > stored ? static_cast<uint16_t>(width) : stored;
+}
+
 int StoreDateFieldLine(DbfTable& table, const char* line, const uint8_t* mask) {
   if (!IsDateField(table)) return kDateLineInvalid;
   switch (DigitsOfLine(line, mask)) {

@@ -21,6 +21,18 @@ bool FieldDateTime(const DbfTable& table, DateTimeParts* st);
 // the number places when FieldDateTime gives nothing.
 char* DateFieldLine(const DbfTable& table, const uint8_t* mask, char* out);
 
+// The field's text as the grid shows it (kFieldTextSize buffer): a D or T
+// value through the table's view masks (dateMask, dateTimeMask, when set),
+// nothing for an empty one, the stored text for bytes that name no date;
+// "Null" for a null field when checkNull is set; every other form its
+// FieldText. Answers the length.
+uint32_t FieldViewText(const DbfTable& table, char* out, bool checkNull);
+// The cells the grid gives that text: a D or T field as wide as its view
+// mask renders (or its stored text, when wider); else FieldDisplayWidth.
+uint16_t FieldViewWidth(const DbfTable& table);
+// The view mask of the current D or T field (null when none is set).
+const uint8_t* ViewMask(const DbfTable& table);
+
 enum DateLineCode : int {
   kDateLineStored = 0,   // the line's date-time is now the field's value
   kDateLineCleared = 1,  // a line without digits: the field is empty now

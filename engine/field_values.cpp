@@ -647,6 +647,61 @@ bool AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
   }
 }
 
+namespace {
+
+// An ASCII number's digits in 128 bits, scaled to the field's decimals as
+// FieldScaledNumber scales them; false when they leave 128 bits.
+bool WideScaledNumber(const DbfTable& table, WideInt* result) {
+  const FieldDesc& f = *table.currentField;
+  const uint8_t* bytes = Bytes(table);
+  bool negative = false;
+  int32_t scale = 0;
+  WideInt value;
+  for (uint32_t i = 0; i < f.length; ++i) {
+    const uint8_t c = bytes[i];
+    if (c == ' ' || c == '+') continue;
+    if (c == '-') { negative = true; continue; }
+    if (c == '.') { scale = f.decimals - static_cast<int32_t>(f.length - i - 1); continue; }
+    if (c < '0' || c > '9') break;
+    if (!WideTimesTenPlus(&value, static_cast<uint32_t>(c - '0'))) return false;
+  }
+  for (; scale > 0; --scale)
+    if (!WideTimesTenPlus(&value, 0)) return false;
+  *result = negative ? WideNegate(value) : value;
+  return true;
+}
+
+}  // namespace
+
+int ReadFieldNumber(const DbfTable& table, FieldNumber* number) {
+  *number = FieldNumber{};
+  if (!HasField(table) || NullBitSet(table)) return kNumberNone;
+  const FieldDesc& f = *table.currentField;
+  switch (f.form) {
+    case kFormInt32: number->units = WideFromInt64(LoadI32(table)); return kNumberRead;
+    case kFormInt64: number->units = WideFromInt64(LoadI64(table)); return kNumberRead;
+    case kFormCurrency:
+      number->units = WideFromInt64(LoadI64(table));
+      number->decimals = kCurrencyDecimals;
+      return kNumberRead;
+    case kFormDouble:
+      number->real = true;
+      number->value = LoadDouble(table);
+      return kNumberRead;
+    case kFormNumberText:
+      // Blanks are the empty value: no number to count.
+      if (IsFieldBlank(table) || IsUnreadableNumber(table)) return kNumberNone;
+      number->decimals = f.decimals;
+      if (TotalIsReal(f)) {
+        number->real = true;
+        number->value = FieldRealNumber(table);
+        return kNumberRead;
+      }
+      return WideScaledNumber(table, &number->units) ? kNumberRead : kNumberBeyond;
+    default: return kNumberNone;
+  }
+}
+
 int64_t MemoBlockNumber(const DbfTable& table) {
   if (!HasField(table)) return 0;
   const FieldForm form = BlockForm(table);

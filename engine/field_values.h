@@ -11,6 +11,7 @@
 
 #include "engine/dbf_table.h"
 #include "engine/typed_values.h"
+#include "engine/wide_integer.h"
 
 // FieldText writes at most 1032 characters and a terminator; FieldEditText at
 // most 511 and a terminator; FieldTypeText at most 32 and a terminator.
@@ -86,6 +87,22 @@ bool TotalIsReal(const FieldDesc& field);
 // integer value or the integer sum leaves 64 signed bits: the total is then
 // no longer meaningful and must be shown as an overflow.
 bool AddFieldToTotal(const DbfTable& table, FieldTotal* total);
+
+// The current field's value as the column totals take it: in 128 bits as a
+// count of 10^-decimals units (I, Y with 4 decimals, the system's binary N
+// with none, N and F below 21 characters with their own), or as a double (B
+// holding a number, N and F of 21 characters or more). kNumberNone for a
+// null field, a blank or a value that is no number (an overflow of '*', a
+// comma), a B
+// date-time and every other form; kNumberBeyond for digits beyond 128 bits.
+struct FieldNumber {
+  bool real = false;
+  WideInt units;
+  double value = 0;
+  uint8_t decimals = 0;
+};
+enum FieldNumberCode : int { kNumberNone = 0, kNumberRead = 1, kNumberBeyond = 2 };
+int ReadFieldNumber(const DbfTable& table, FieldNumber* number);
 
 // The block number of a reference field (M; G, P and B of a standard table
 // that are references): in the system's layout 64-bit when the length is

@@ -25,13 +25,21 @@ TEST_F(ScreenTest, ConditionFindsAndFindsAgain) {
   Press(s, "Shift+F7");
   const int again = Look(s);
   Press(s, "Ctrl+PgDn Shift+F7");
+  const int end = Look(s);
+  Press(s, "Enter");  // go on from the first record
+  const int wrapped = Look(s);
+  Press(s, "Ctrl+PgUp Alt+F7 Tab Tab");  // the dialog keeps QTY and >=
+  Type(s, "1500");
+  Press(s, "Enter");  // from record 1: nothing, and nothing to ask
   const int none = Look(s);
   Run("t.dbf");
   EXPECT_TRUE(HasText(Shot(s, dialog), "C  12.0  Character")) << ScreenText(Shot(s, dialog));
   EXPECT_EQ(CursorRecordOf(Shot(s, found)), 15) << ScreenText(Shot(s, found));
   EXPECT_NE(TitleLine(Shot(s, found)).find("(QTY >= 150)"), std::string::npos) << TitleLine(Shot(s, found));
   EXPECT_EQ(CursorRecordOf(Shot(s, again)), 16);
-  EXPECT_TRUE(HasText(Shot(s, none), "QTY >= 150")) << ScreenText(Shot(s, none));
+  EXPECT_TRUE(HasText(Shot(s, end), "Go on from the first record?")) << ScreenText(Shot(s, end));
+  EXPECT_EQ(CursorRecordOf(Shot(s, wrapped)), 15) << ScreenText(Shot(s, wrapped));
+  EXPECT_TRUE(HasText(Shot(s, none), "QTY >= 1500")) << ScreenText(Shot(s, none));
   EXPECT_TRUE(HasText(Shot(s, none), "Nothing found.")) << ScreenText(Shot(s, none));
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 // In the replace dialog Tab moves from the replacement line to all columns,
 // case sensitive, whole field, confirm each, the wildcards, then the buttons
-// unmarked, marked and all (disabled ones passed over).
+// in the order they are drawn: marked, unmarked and all (disabled ones passed
+// over).
 constexpr const char* kConfirm = "Tab Tab Tab Tab Space";
 constexpr const char* kAllColumns = "Tab Space";
 
@@ -137,8 +138,8 @@ TEST_P(ReplaceModes, ReachTheirRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceModes, ::testing::Values(
     ModeCase{"all records", false, "", "111111"},
-    ModeCase{"marked records", false, "Tab Tab Tab Tab Tab Tab Tab", "010100"},
-    ModeCase{"unmarked records", false, "Tab Tab Tab Tab Tab Tab", "101011"},
+    ModeCase{"marked records", false, "Tab Tab Tab Tab Tab Tab", "010100"},
+    ModeCase{"unmarked records", false, "Tab Tab Tab Tab Tab Tab Tab", "101011"},
     ModeCase{"all records in the marked-only view", true, "", "010100"},
     ModeCase{"marked records in the marked-only view (unmarked is disabled)", true, "Tab Tab Tab Tab Tab Tab",
              "010100"}));
@@ -167,19 +168,36 @@ TEST_P(ReplaceTexts, StoreTheExpansion) {
   EXPECT_EQ(StoredNames(s, "t.dbf"), std::vector<std::string>{c.stored});
 }
 
+// Counts read "1 replacement made", "2 replacements made". A key that ends
+// in a run takes the rest of the field, so a key of runs alone replaces each
+// field once, its whole text; an empty match is never replaced.
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceTexts, ::testing::Values(
-    TextCase{"a shorter text at the end", "JOHN SMITH", "smith", "DOE", "JOHN DOE", "1 replacements"},
-    TextCase{"a run keeps the middle of the match", "JOHN SMITH", "j%n", "X%Y", "XOHY SMITH", "1 replacements"},
+    TextCase{"a shorter text at the end", "JOHN SMITH", "smith", "DOE", "JOHN DOE", "1 replacement made"},
+    TextCase{"a run keeps the middle of the match", "JOHN SMITH", "j%n", "X%Y", "XOHY SMITH", "1 replacement made"},
     TextCase{"one-character wildcards keep their characters", "JOHN SMITH", "john", "??", "JO SMITH",
-             "1 replacements"},
-    TextCase{"a run alone changes nothing but counts", "ABAB", "b", "%", "ABAB", "2 replacements"},
-    TextCase{"an empty replacement removes every match", "AAA", "a", "", "", "3 replacements"},
+             "1 replacement made"},
+    TextCase{"a run alone changes nothing but counts", "ABAB", "b", "%", "ABAB", "2 replacements made"},
+    TextCase{"an empty replacement removes every match", "AAA", "a", "", "", "3 replacements made"},
     TextCase{"a longer replacement is cut at the field", "ABCDEFGH", "b", "1234567", "A1234567CD",
-             "1 replacements"},
-    TextCase{"a key of runs only inserts up to the field's width, then ends", "AB", "%", "X", "XXXXXXXXXX",
-             "11 replacements"},
-    TextCase{"a key of runs with an empty replacement ends", "AB", "%", "", "AB", "2 replacements"},
-    TextCase{"a replacement equal to the match ends", "ABAB", "AB", "AB", "ABAB", "2 replacements"}));
+             "1 replacement made"},
+    TextCase{"a key of runs takes the whole text, once", "Alice", "%", "X%Y", "XlicY", "1 replacement made"},
+    TextCase{"a key of runs and a plain replacement", "AB", "%", "X", "X", "1 replacement made"},
+    TextCase{"a key of runs with an empty replacement empties the field", "AB", "%", "", "", "1 replacement made"},
+    TextCase{"a key of runs around a letter takes the field once", "eve 100%", "%e%", "[%]", "[ve 100]",
+             "1 replacement made"},
+    TextCase{"an empty field gives no match to replace", "", "%", "X%Y", "", "0 replacements made"},
+    TextCase{"a replacement equal to the match ends", "ABAB", "AB", "AB", "ABAB", "2 replacements made"}));
+
+// The same rule for a key of Cyrillic letters between runs, in the Windows
+// code page the table is shown in ("Иванов Петр" in 1251).
+TEST_F(ScreenTest, AKeyOfRunsAroundCyrillicLettersTakesTheFieldOnce) {
+  Put("t.dbf", Names({"\xC8\xE2\xE0\xED\xEE\xE2 \xCF\xE5\xF2\xF0"}, 14));
+  Replace(s, "%ов%", "[%]");
+  const int report = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, report), "1 replacement made")) << ScreenText(Shot(s, report));
+  EXPECT_EQ(StoredNames(s, "t.dbf"), std::vector<std::string>{"[\xE2\xE0\xED\xEE\xE2 \xCF\xE5\xF2]"});
+}
 
 // A time as a B field stores it: seconds of the local time.
 double LocalSeconds(int year, int month, int day, int hour) {
@@ -204,19 +222,24 @@ TEST_F(ScreenTest, ReplaceNeverWritesWhatItCannotStoreButSearchStillLooks) {
                       .Fill(2, 0)};
   Put("t.dbf", spec);
   const std::string before = ReadFolderFile(s, "t.dbf");
-  // Equal lengths: the T field is among the columns. The C text changes; the
-  // time's two colons are matched, but no time reads without them.
+  // Equal lengths: the T field is among the columns. The C text changes.
   Replace(s, ":", "-", kAllColumns);
+  const int visits = Look(s);
+  Press(s, "Enter");  // every shown column of the one record: go on
   const int colons = Look(s);
   Press(s, "Esc");
   Replace(s, "#", "*");  // all columns still on; a memo reference is never replaced: nothing to do
+  Press(s, "Enter");
   const int memo = Look(s);
   Press(s, "Esc F7");
   Type(s, ":");
   Press(s, "Enter");
   const int found = Look(s);
   Run("/E t.dbf");
-  EXPECT_TRUE(HasText(Shot(s, colons), "3 replacements made")) << ScreenText(Shot(s, colons));
+  EXPECT_TRUE(HasText(Shot(s, visits), "Records to visit without a question, in every shown column: 1")) << ScreenText(Shot(s, visits));
+  // The time's colons are matched, but a time without them is none: refused.
+  EXPECT_TRUE(HasText(Shot(s, colons), "1 replacement made, 2 refused (not a valid value for the field)"))
+      << ScreenText(Shot(s, colons));
   EXPECT_TRUE(HasText(Shot(s, memo), "0 replacements made")) << ScreenText(Shot(s, memo));
   const std::string after = ReadFolderFile(s, "t.dbf");
   ASSERT_EQ(after.size(), before.size());

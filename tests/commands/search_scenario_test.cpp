@@ -35,18 +35,37 @@ TEST_F(ScreenTest, FindThenFindAgainUntilNothingIsLeft) {
   Press(s, "Alt+F8");
   Type(s, "29");
   Press(s, "Enter Shift+F7");
-  const int none = Look(s);
-  Press(s, "Esc");
+  const int end = Look(s);
+  Press(s, "Right Enter");  // no: the cursor stays, nothing more is said
   const int after = Look(s);
+  Press(s, "Shift+F7");
+  Press(s, "Enter");        // yes: from record 1 on
+  const int wrapped = Look(s);
   Run("/N t.dbf");
   EXPECT_EQ(CursorRecordOf(Shot(s, first)), 2) << ScreenText(Shot(s, first));
   EXPECT_NE(TitleLine(Shot(s, first)).find("A!<name 2>"), std::string::npos) << TitleLine(Shot(s, first));
   EXPECT_EQ(CursorRecordOf(Shot(s, again)), 20);
   EXPECT_EQ(CursorRecordOf(Shot(s, f3)), 21);
   EXPECT_EQ(CursorRecordOf(Shot(s, slot3)), 22);
-  EXPECT_TRUE(HasText(Shot(s, none), "<<name 2>>")) << ScreenText(Shot(s, none));
+  EXPECT_TRUE(HasText(Shot(s, end), "The last record is reached. Go on from the first record?"))
+      << ScreenText(Shot(s, end));
+  EXPECT_EQ(CursorRecordOf(Shot(s, after)), 29);
+  EXPECT_FALSE(HasText(Shot(s, after), "Nothing found")) << ScreenText(Shot(s, after));
+  EXPECT_EQ(CursorRecordOf(Shot(s, wrapped)), 2) << ScreenText(Shot(s, wrapped));
+}
+
+// Find starts in the record under the cursor: record 1, where a run opens,
+// can be found; a search from record 1 that finds nothing asks nothing.
+TEST_F(ScreenTest, FindLooksInTheCursorRecordFirst) {
+  Put("t.dbf", PeopleTable(30));
+  Search(s, "name 1");
+  const int first = Look(s);
+  Search(s, "zzz");
+  const int none = Look(s);
+  Run("/N t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, first)), 1) << ScreenText(Shot(s, first));
+  EXPECT_TRUE(HasText(Shot(s, none), "<<zzz>>")) << ScreenText(Shot(s, none));
   EXPECT_TRUE(HasText(Shot(s, none), "Nothing found.")) << ScreenText(Shot(s, none));
-  EXPECT_EQ(CursorRecordOf(Shot(s, after)), 29) << "the search does not wrap";
 }
 
 TEST_F(ScreenTest, CtrlFAndKeyBarSlot7OpenTheSearch) {
@@ -90,7 +109,7 @@ TEST_P(FindOptions, FindsTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindOptions, ::testing::Values(
-    FindCase{"letter case is ignored", "ANNA", "", 2},
+    FindCase{"letter case is ignored", "ANNA", "", 1},
     FindCase{"case-sensitive", "anna", "Tab Tab Tab Space", 2},
     FindCase{"case-sensitive upper", "Annab", "Tab Tab Tab Space", 5},
     FindCase{"a leading run", "%bel", "", 5},
@@ -159,8 +178,12 @@ TEST_F(ScreenTest, AllColumnsOnTheCursorRecordGoesOnRightOfTheCurrentColumn) {
   Put("t.dbf", spec);
   Press(s, "Right");  // column B of record 1
   Search(s, "x", "Tab Tab Space");
+  const int found = Look(s);
+  Press(s, "Shift+F7");
   const int shot = Look(s);
   Run("t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, found)), 1) << "Find starts at the current column";
+  EXPECT_EQ(FieldOf(Shot(s, found)), 2);
   EXPECT_EQ(CursorRecordOf(Shot(s, shot)), 2) << "column A of record 1 is not searched again";
   EXPECT_EQ(FieldOf(Shot(s, shot)), 1);
 }
@@ -222,7 +245,7 @@ TEST_F(ScreenTest, UnmarkAllUnmarksOnlyMarkedMatches) {
 
 TEST_F(ScreenTest, MarkButtonsAreDisabledWhenNothingIsLeftToDo) {
   Put("t.dbf", PeopleTable(5));
-  Search(s, "name", "Tab Tab Tab Tab Tab Tab Tab Tab");  // unmark is disabled: lands on find
+  Search(s, "name 2", "Tab Tab Tab Tab Tab Tab Tab Tab");  // unmark is disabled: lands on find
   const int nothingMarked = Look(s);
   Press(s, "Gray+");
   Search(s, "name 3", "Tab Tab Tab Tab Tab Tab Tab");  // mark is disabled: lands on unmark
@@ -256,8 +279,11 @@ TEST_F(ScreenTest, FindInTheMarkedViewSkipsUnmarkedRecords) {
   Type(s, "25");
   Press(s, "Enter Space F5");
   Search(s, "name 2");
+  const int first = Look(s);
+  Press(s, "Shift+F7");  // 22 … 24 match, unmarked
   const int shot = Look(s);
   Run("/N t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, first)), 21) << ScreenText(Shot(s, first));
   EXPECT_EQ(CursorRecordOf(Shot(s, shot)), 25) << ScreenText(Shot(s, shot));
 }
 
@@ -268,6 +294,7 @@ TEST_F(ScreenTest, LetterCaseBeyondAsciiInTheWindowsCodePage) {
   Search(s, "café");
   const int lower = Look(s);
   Search(s, "CAFÉ");
+  Press(s, "Shift+F7");
   const int upper = Look(s);
   Run("t.dbf");
   EXPECT_NE(TitleLine(Shot(s, lower)).find("Win"), std::string::npos) << TitleLine(Shot(s, lower));
