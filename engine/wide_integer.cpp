@@ -46,8 +46,9 @@ bool WideAdd(const WideInt& a, const WideInt& b, WideInt* sum) {
 }
 
 bool WideTimesTenPlus(WideInt* value, uint32_t digit) {
-  // 10v = 8v + 2v, each shift checked against the top bit.
-  if (value->high >> 59 != 0) return false;
+  // 10v = 8v + 2v. From 2^124 on, 10v passes 2^127 anyway; below it 8v
+  // keeps clear of the sign bit, and the sums are checked.
+  if (value->high >> 60 != 0) return false;
   const WideInt eight{value->low << 3, (value->high << 3) | (value->low >> 61)};
   const WideInt two{value->low << 1, (value->high << 1) | (value->low >> 63)};
   WideInt ten;

@@ -74,6 +74,40 @@ TEST_F(ScreenTest, ConfirmedReplaceAsksAtEveryMatch) {
             (std::vector<std::string>{"JOHN DOE", "ANNA SMITH", "BOB", "DOE DOE", "JANE DOE"}));
 }
 
+// The question takes the buttons' letters: y, n, then a for the rest.
+TEST_F(ScreenTest, TheQuestionTakesLetters) {
+  Put("t.dbf", Names(kSmiths));
+  Replace(s, "smith", "DOE", kConfirm);
+  Type(s, "y");
+  Type(s, "n");
+  Type(s, "a");
+  const int report = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, report), "4 replacements made")) << ScreenText(Shot(s, report));
+  EXPECT_EQ(StoredNames(s, "t.dbf"),
+            (std::vector<std::string>{"JOHN DOE", "ANNA SMITH", "BOB", "DOE DOE", "JANE DOE"}));
+}
+
+// A run without questions over many records shows the progress meter and
+// stops at Esc; the report counts what was written, which the file holds.
+TEST_F(ScreenTest, EscStopsAReplaceRunAndTheCountSaysWhatWasDone) {
+  std::vector<std::string> names(3000, "AB");
+  Put("t.dbf", Names(names));
+  Replace(s, "a", "X");
+  Press(s, "Esc");  // read by the meter during the run
+  const int report = Look(s);
+  Press(s, "Enter");
+  Run("/E t.dbf");
+  const ScriptScreen& r = Shot(s, report);
+  const long count = NumberOnLineOf(r, "replacements made");
+  EXPECT_GT(count, 0) << ScreenText(r);
+  EXPECT_LT(count, 3000) << "Esc stopped it";
+  EXPECT_NE(KeyBarLine(r).find("Replacing"), std::string::npos) << KeyBarLine(r);
+  long written = 0;
+  for (const std::string& name : StoredNames(s, "t.dbf")) written += name == "XB" ? 1 : 0;
+  EXPECT_EQ(written, count);
+}
+
 TEST_F(ScreenTest, EscAtTheQuestionEndsTheRunWithNothingWritten) {
   Put("t.dbf", Names(kSmiths));
   const std::string before = ReadFolderFile(s, "t.dbf");
@@ -249,6 +283,54 @@ TEST_F(ScreenTest, ReplaceNeverWritesWhatItCannotStoreButSearchStillLooks) {
   // Y reads as a decimal number now, so the first colon left is the time's,
   // which the replace could not write.
   EXPECT_EQ(FieldOf(Shot(s, found)), 3) << "the all-columns search still finds the B field";
+}
+
+// A replacement that gives a value its field cannot hold is never stored:
+// dates that are none, a logical letter other than T, F, Y, N, ?, a number
+// that is none; the report counts them apart. DAY shows as dd/mm/yyyy.
+TEST_F(ScreenTest, ValuesTheFieldCannotHoldAreRefusedAndCountedApart) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"DAY", 'D', 8}, {"OK", 'L', 1}, {"N", 'N', 6, 2}};
+  spec.records = {RecordBytes().Text("20000229", 8).Text("T", 1).Text("  1.50", 6),
+                  RecordBytes().Text("20000228", 8).Text("F", 1).Text("  2.50", 6)};
+  const struct { int column; const char* key; const char* with; const char* report; } cases[] = {
+      {0, "2000", "2001", "1 replacement made, 1 refused (not a valid value for the field)"},  // 29/02/2001
+      {0, "28/02", "30/02", "0 replacements made, 1 refused"},
+      {0, "1", "x", "0 replacements made"},                // no 1 in 29/02/2000 or 28/02/2000
+      {0, "2", "x", "0 replacements made, 6 refused"},  // three in each date
+      {1, "T", "x", "0 replacements made, 1 refused"},
+      {1, "T", "n", "1 replacement made"},                 // stored as N
+      {2, ".5", "x5", "0 replacements made, 2 refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " by " + c.with);
+    Put("t.dbf", spec);
+    const std::string before = ReadFolderFile(s, "t.dbf");
+    Start();
+    for (int i = 0; i < c.column; ++i) Press(s, "Right");
+    Replace(s, c.key, c.with);
+    const int report = Look(s);
+    Run("/E /S t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, report), c.report)) << ScreenText(Shot(s, report));
+    const std::string after = ReadFolderFile(s, "t.dbf");
+    const size_t records = after.size() - 2 * 16 - 1;
+    if (std::string(c.report).rfind("0 replacements", 0) == 0) {
+      EXPECT_EQ(after.substr(records), before.substr(records)) << "no record written";
+    }
+  }
+  // The one stored date and the one stored letter, as they were replaced.
+  Put("t.dbf", spec);
+  Start();
+  Replace(s, "2000", "2001");
+  Press(s, "Esc Right");
+  Replace(s, "T", "n");
+  Press(s, "Esc");
+  Run("/E /S t.dbf");
+  const std::string file = ReadFolderFile(s, "t.dbf");
+  EXPECT_NE(file.find("20010228F"), std::string::npos);
+  EXPECT_NE(file.find("20000229N"), std::string::npos);
 }
 
 TEST_F(ScreenTest, ADateKeepsItsLength) {
