@@ -12,6 +12,7 @@
 #include "commands/condition.h"
 #include "commands/match_text.h"
 #include "commands/walk_steps.h"
+#include "engine/date_text.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
@@ -66,21 +67,38 @@ bool KeyFitsShape(const TextSearch& t, const char* shape) {
 
 // False when the field's text cannot hold the key at all. The alphabets are
 // those of the system's forms: a standard table's fields may hold any text.
+// A binary date-time shows through its view mask, or as the invalid text.
 bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& field) {
   if (table.layout == kLayoutStandard) return true;
   switch (field.form) {
     case kFormInt32: case kFormInt64: return t.fitsNumber;
     case kFormDoubleTime: return t.fitsTime;
+    case kFormJulianTime: return table.dateTimeMask == nullptr || t.fitsDateTime || t.fitsInvalidTime;
     default: return true;
   }
 }
 
 // True when the field's text is a span of the record's bytes, so that the
-// record screen speaks for it (never taken for a standard table's forms,
-// dates shown through a mask or memo texts).
-bool ScreenCovers(const DbfTable& table, const FieldDesc& field) {
-  return table.layout == kLayoutSystem && FormattedAlphabet(field.form) == nullptr && !IsDateForm(field.form) &&
-         !IsMemoForm(field.form) && field.length < kEditTextSize;
+// record screen speaks for it (never taken for a standard table's forms or
+// memo texts). A date in digits shows through its view mask only when it is
+// a date; a key that cannot lie in that shape can only match the stored
+// bytes an invalid date shows.
+bool ScreenCovers(const DbfTable& table, const TextSearch& t, const FieldDesc& field) {
+  if (table.layout != kLayoutSystem || IsMemoForm(field.form) || field.length >= kEditTextSize) return false;
+  if (field.form == kFormDate) return table.dateMask == nullptr || !t.fitsDate;
+  if (field.form == kFormDigitsTime) return table.dateTimeMask == nullptr || !t.fitsDateTime;
+  return FormattedAlphabet(field.form) == nullptr;
+}
+
+// The shape a valid value takes through a view mask: its literals, '0' for
+// every digit place.
+void MaskShape(const uint8_t* mask, char* shape) {
+  DateTimeParts st;
+  st.year = 2000;
+  st.month = st.day = 1;
+  FormatDateTime(shape, st, mask);
+  for (char* c = shape; *c; ++c)
+    if (*c >= '0' && *c <= '9') *c = '0';
 }
 
 bool OnlyBlanksFrom(const char* text, int n, int from) {
@@ -174,6 +192,8 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
   t->foldZeroBlank[0] = t->fold[static_cast<uint8_t>(' ')];
   t->fitsNumber = KeyFits(*t, FormattedAlphabet(kFormInt32));
   t->fitsTime = KeyFitsShape(*t, kTimeShape) || KeyFitsShape(*t, kInvalidTimeText);
+  // Until PlanRecordScreen knows the table's masks, every date may hold it.
+  t->fitsDate = t->fitsDateTime = t->fitsInvalidTime = true;
   t->whole = job.wholeField;
   t->replaceRunning = job.replacing;
   t->invert = job.invert && !t->replaceRunning;
@@ -183,6 +203,7 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
   t->lastIndex = -2;
   t->lastField = nullptr;
   t->memoText = nullptr;
+  std::memset(t->fieldPlan, kPlanFits, sizeof t->fieldPlan);
 }
 
 void FinishTextSearch(TextSearch& t) {
@@ -191,6 +212,10 @@ void FinishTextSearch(TextSearch& t) {
 }
 
 void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job) {
+  char shape[kMaskTextSize];
+  t.fitsDate = table.dateMask != nullptr && (MaskShape(table.dateMask, shape), KeyFitsShape(t, shape));
+  t.fitsDateTime = table.dateTimeMask != nullptr && (MaskShape(table.dateTimeMask, shape), KeyFitsShape(t, shape));
+  t.fitsInvalidTime = KeyFitsShape(t, kInvalidTimeText);
   t.probeLength = 0;
   t.recordPasses = true;
   t.screenSpeaksForAll = false;
@@ -211,9 +236,12 @@ void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job
   t.screenSpeaksForAll = t.probeLength != 0;
   const int first = job.allColumns ? 0 : job.current;
   const int last = job.allColumns ? job.fieldCount - 1 : job.current;
-  for (int i = first; i >= 0 && i <= last; ++i) {
+  for (int i = 0; i < job.fieldCount; ++i) {
     const FieldDesc* f = FieldOf(table, t, job.fields[i]);
-    if (f && !ScreenCovers(table, *f) && KeyFitsField(t, table, *f)) t.screenSpeaksForAll = false;
+    if (!f || job.fields[i] < 0 || job.fields[i] >= kJobFieldsMax) continue;
+    const bool fits = KeyFitsField(t, table, *f), covered = ScreenCovers(table, t, *f);
+    t.fieldPlan[job.fields[i]] = static_cast<uint8_t>((fits ? kPlanFits : 0) | (covered ? kPlanCovered : 0));
+    if (i >= first && i <= last && !covered && fits) t.screenSpeaksForAll = false;
   }
 }
 
@@ -239,8 +267,9 @@ bool FieldHoldsKey(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldI
   MatchText text{};
   int start = 0;
   // A null field holds no text.
-  bool possible = field != nullptr && !IsFieldNull(table) && KeyFitsField(t, table, *field) &&
-                  (t.recordPasses || !ScreenCovers(table, *field));
+  const uint8_t plan = fieldIndex >= 0 && fieldIndex < kJobFieldsMax ? t.fieldPlan[fieldIndex] : kPlanFits;
+  bool possible = field != nullptr && (plan & kPlanFits) && (t.recordPasses || !(plan & kPlanCovered)) &&
+                  (field->nullMask == 0 || !IsFieldNull(table));
   if (possible && t.replaceRunning) {
     // A run resumes inside the field and never touches what it cannot store.
     text = {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(ReplacedText(table, buffer)), false};
@@ -266,10 +295,6 @@ bool FieldHoldsKey(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldI
   }
   match = MatchPoint{};
   return false;
-}
-
-bool MatchField(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldIndex) {
-  return FieldHoldsKey(table, t, match, fieldIndex) != t.invert;
 }
 
 JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress) {

@@ -108,6 +108,9 @@ struct TextSearch {
   uint8_t foldZeroBlank[256];  // the same, 0x00 read as a blank
   bool fitsNumber;           // the key's literal bytes can occur in an I or binary N text
   bool fitsTime;             // … in a B time or its invalid text, segment by segment
+  bool fitsDate;             // … in a valid D value through the table's view mask
+  bool fitsDateTime;         // … in a valid T value through it
+  bool fitsInvalidTime;      // … in the invalid text of a binary T
   bool whole;                // the whole field must match
   bool invert;               // inverted, outside a replace run
   bool replaceRunning;       // resume inside the field; skip what a replacement cannot store
@@ -119,7 +122,12 @@ struct TextSearch {
   int lastIndex;             // the field looked up last, to walk the list in order
   FieldDesc* lastField;
   uint8_t* memoText;         // a memo's text as read (kMemoSearchBound bytes), taken at the first memo
+  // Per field number: kPlanFits when the field's text may hold the key,
+  // kPlanCovered when the record screen speaks for it (PlanRecordScreen;
+  // until then every field may hold the key and none is covered).
+  uint8_t fieldPlan[kJobFieldsMax];
 };
+inline constexpr uint8_t kPlanFits = 1, kPlanCovered = 2;
 void PrepareTextSearch(const SearchJob& job, TextSearch* search);
 // Gives back what the walk read into; TextSearchEnd does it when it goes out
 // of scope.
@@ -147,7 +155,9 @@ bool RecordMayMatch(const DbfTable& table, const TextSearch& search);
 // a match sets the match point's start and length, no match clears it.
 bool FieldHoldsKey(DbfTable& table, TextSearch& search, MatchPoint& match, int fieldIndex);
 // The same, inverted by the job's invert: true when the field counts as found.
-bool MatchField(DbfTable& table, TextSearch& search, MatchPoint& match, int fieldIndex);
+inline bool MatchField(DbfTable& table, TextSearch& search, MatchPoint& match, int fieldIndex) {
+  return FieldHoldsKey(table, search, match, fieldIndex) != search.invert;
+}
 
 // True when the job names a current column among its fields: a text search
 // and a replace run look for nothing without one.

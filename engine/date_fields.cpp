@@ -72,11 +72,6 @@ char* DateFieldLine(const DbfTable& table, const uint8_t* mask, char* out) {
   return FormatDateTime(out, st, mask);
 }
 
-const uint8_t* ViewMask(const DbfTable& table) {
-  if (!IsDateField(table)) return nullptr;
-  return table.currentField->form == kFormDate ? table.dateMask : table.dateTimeMask;
-}
-
 uint32_t FieldViewText(const DbfTable& table, char* out, bool checkNull) {
   const uint8_t* mask = ViewMask(table);
   if (mask == nullptr || (checkNull && IsFieldNull(table))) return FieldText(table, out, checkNull);

@@ -11,6 +11,7 @@
 
 #include "engine/date_text.h"
 #include "engine/dbf_table.h"
+#include "engine/field_forms.h"
 
 // True for the current field's date forms (D, T).
 bool IsDateField(const DbfTable& table);
@@ -31,7 +32,11 @@ uint32_t FieldViewText(const DbfTable& table, char* out, bool checkNull);
 // mask renders (or its stored text, when wider); else FieldDisplayWidth.
 uint16_t FieldViewWidth(const DbfTable& table);
 // The view mask of the current D or T field (null when none is set).
-const uint8_t* ViewMask(const DbfTable& table);
+inline const uint8_t* ViewMask(const DbfTable& table) {
+  const FieldDesc* f = table.currentField;
+  if (f == nullptr || !IsDateForm(f->form)) return nullptr;
+  return f->form == kFormDate ? table.dateMask : table.dateTimeMask;
+}
 
 enum DateLineCode : int {
   kDateLineStored = 0,   // the line's date-time is now the field's value
