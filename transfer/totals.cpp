@@ -64,7 +64,7 @@ void Figures(const ColumnSum& c, char out[kLines][kTextSize]) {
     std::snprintf(out[0], kTextSize, "%s", Msg(MTotalOverflow));
     return;
   }
-  std::snprintf(out[1], kTextSize, "%llu", static_cast<unsigned long long>(c.count));
+  std::snprintf(out[1], kTextSize, "%lu", static_cast<unsigned long>(c.count));  // at most the record count
   if (c.count == 0) {
     if (c.real) RealText(*c.field, 0, out[0]);
     else WideText(WideInt{}, c.decimals, out[0]);

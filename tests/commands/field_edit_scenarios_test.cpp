@@ -330,6 +330,19 @@ TEST_F(FieldEditing, LogicalLettersAreStoredUpperCaseAndNullNeedsANullBit) {
   EXPECT_EQ(Differences(After(), Changed(spec, before, 1, {{kOk, Text("N", 1)}})), "");
 }
 
+// The date line takes digits only: letters typed into it are dropped at the
+// key, the line keeps the date, and nothing is stored or cleared.
+TEST_F(FieldEditing, LettersTypedIntoADateLineChangeNothing) {
+  for (int i = 0; i < kBorn; ++i) Press(s, "Right");
+  Press(s, "Enter");
+  Type(s, "abc");
+  const int line = Look(s);
+  Press(s, "Enter");
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, line), "31/01/2024")) << ScreenText(Shot(s, line));
+  EXPECT_EQ(Differences(After(), before), "");
+}
+
 // A null field shows an empty line: its bytes hide no value to edit.
 TEST_F(FieldEditing, ANullFieldShowsAnEmptyLine) {
   Press(s, "Down");  // record 2: TAG is null
