@@ -15,6 +15,7 @@
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -201,14 +202,20 @@ bool RowValueFits(Browser& b, const FarDialogItem* items, const Lists& lists, in
 }
 
 // Condition which from its row: field, operator, the value line its type shows.
-void TakeRow(Browser& b, const FarDialogItem* items, const Lists& lists, int which) {
+// False when the value of a text field holds a character the table's code
+// page lacks (the box has said so).
+bool TakeRow(Browser& b, const FarDialogItem* items, const Lists& lists, int which) {
   const int base = which == 0 ? kItemField1 : kItemField2;
   ConditionArea& c = b.condition;
   const int field = FieldAtPosition(b, ChosenEntry(lists.field[which]));
   c.conditionField[which] = static_cast<uint16_t>(field < 0 ? 0 : field);
   RowText(b, items, base, field, c.conditionText[which]);
   c.conditionOperator[which] = static_cast<uint16_t>(ChosenEntry(lists.op[which]));
+  b.table.currentField = FieldAt(b.table, static_cast<uint32_t>(c.conditionField[which]));
+  if (b.table.currentField && IsTextField(b.table) && !TypedTextFits(b, c.conditionText[which], nullptr))
+    return false;
   ConvertConditionValue(b, which);
+  return true;
 }
 
 }  // namespace
@@ -252,13 +259,14 @@ SearchAnswer ConditionDialog(Browser& b) {
     const bool second = ChosenEntry(lists.combinator) != kCombineNone;
     if (RowValueFits(b, items, lists, 0) && (!second || RowValueFits(b, items, lists, 1))) break;
   }
-  if (closedOn > kItemRule) {
-    TakeRow(b, items, lists, 0);
+  bool taken = closedOn > kItemRule;
+  if (taken) {
+    taken = TakeRow(b, items, lists, 0);
     b.condition.combinator = static_cast<uint16_t>(ChosenEntry(lists.combinator));
-    if (b.condition.combinator != kCombineNone) TakeRow(b, items, lists, 1);
+    if (taken && b.condition.combinator != kCombineNone) taken = TakeRow(b, items, lists, 1);
   }
   RunFree(lists.block);
-  if (closedOn <= kItemRule) return kSearchCancelled;
+  if (!taken) return kSearchCancelled;
 
   b.flags |= ConditionSearch;
   DrawTitle(b, kTitleIndicator);

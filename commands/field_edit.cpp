@@ -16,6 +16,7 @@
 #include "screen/columns.h"
 #include "screen/in_place_colours.h"
 #include "screen/mark_set.h"
+#include "screen/typed_text.h"
 #include "screen/marks.h"
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
@@ -71,8 +72,13 @@ bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
                            FDLG_SMALLDIALOG | FDLG_NODRAWPANEL, InPlaceEditorProc, 0) >= 0;
 }
 
-// The notice of a line that was not stored, with the reason.
-void RefuseLine(const ColumnDesc& c, int reason) { EditNotice(RefusalMessage(reason), c.title); }
+// The notice of a line that was not stored: typed characters the table's
+// code page lacks, a UTF-8 text longer than its field, or a value the field
+// cannot hold, with the reason.
+void RefuseLine(const Browser& b, const ColumnDesc& c, int store, int reason, const FieldLine& line) {
+  if (store == kLineLacking) return LackingNotice(b, c.title, line.lacking);
+  EditNotice(store == kLineTooLong ? MUtf8TooLong : RefusalMessage(reason), c.title);
+}
 
 }  // namespace
 
@@ -98,8 +104,9 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
   if (again != kRecordOk) return Failed(b, again, record);
   SelectField(b, *b.currentColumn);
   int reason = kStoreDone;
-  if (PutFieldLine(b, shown, item.Data, &reason) == kLineRefused) {
-    RefuseLine(*b.currentColumn, reason);
+  const int store = PutFieldLine(b, shown, item.Data, &reason);
+  if (store >= kLineRefused) {
+    RefuseLine(b, *b.currentColumn, store, reason, shown);
     return kCommandNothing;
   }
   return WriteBack(b);  // a confirmed edit always writes, changed or not
@@ -126,9 +133,10 @@ bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* re
     TakeFieldLine(b, &shown);
     const FarDialogItem& item = rp.pages[rp.pageOf[index]].items[rp.itemOf[index]];
     int reason = kStoreDone;
-    if (PutFieldLine(b, shown, item.Data, &reason) == kLineRefused) {
+    const int store = PutFieldLine(b, shown, item.Data, &reason);
+    if (store >= kLineRefused) {
       ReadStoredRecord(b, record);
-      RefuseLine(*c, reason);
+      RefuseLine(b, *c, store, reason, shown);
       *refused = index;
       return false;
     }

@@ -10,7 +10,11 @@
 // the editor opens, so nobody types a text that cannot be kept. A dBase
 // III text holding 0x1A (which would end it early) is refused with its own
 // message; a failed write-back is error 10 and leaves memo and field as they
-// were. The temporary file is removed on every way out.
+// were. Beside another program: the editor starts from the record as the
+// file holds it; a save after that program changed the memo's reference
+// meanwhile, removed records, or while it holds the record's lock is said by
+// its own message naming the record, nothing stored, and the table is shown
+// again. The temporary file is removed on every way out.
 #include "commands/memo_edit.h"
 
 #include <cstdio>
@@ -18,6 +22,7 @@
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
+#include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/temporary_files.h"
@@ -51,6 +56,18 @@ void EditorRows(const Browser& b, int* top, int* bottom) {
   }
 }
 
+// A record write or read another program's work refused: said, and the
+// table shown as the file holds it now; any other failure as fallback.
+void Refused(Browser& b, int recordCode, uint32_t record, int fallback) {
+  if (ReportRecordFailure(b, recordCode, record, fallback)) DrawGrid(b);
+}
+
+// The current column's title in the screen's code page.
+void ColumnTitle(const Browser& b, char (&title)[kColumnTitleMax + 1]) {
+  std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
+  if (b.flags & TableCodePage) ToDisplay(b, title);
+}
+
 bool FileHoldsByte(const char* path, uint8_t byte) {
   const PlatFile f = PlatFileOpen(path, kFileRead | kShareRead | kSequentialScan);
   if (f == kNoFile) return false;
@@ -63,8 +80,9 @@ bool FileHoldsByte(const char* path, uint8_t byte) {
   return found;
 }
 
-// Reports an ExportMemo code; true when the memo is in the file.
-bool Exported(const Browser& b, int code) {
+}  // namespace
+
+bool BlockCopied(const Browser& b, int code) {
   switch (code) {
     case kMemoDone: return true;
     case kMemoNotMemoField:
@@ -75,6 +93,21 @@ bool Exported(const Browser& b, int code) {
     default: ReportError(b, kErrMemoCopy); return false;
   }
 }
+
+bool BeginBlockCopy(Browser& b, uint32_t* record, char* path) {
+  if (!b.currentColumn) return false;
+  *record = CursorRecord(b);
+  if (const int read = ReadStoredRecord(b, *record); read != kRecordOk) {
+    Refused(b, read, *record, kErrRecord);
+    return false;
+  }
+  SelectField(b, *b.currentColumn);
+  if (MakeEditorTemporary(path)) return true;
+  ReportError(b, kErrMemoTemp);
+  return false;
+}
+
+namespace {
 
 // Said before the editor opens and after a save: the memo file can only be
 // read.
@@ -90,8 +123,9 @@ void SayMemoViewOnly(Browser& b) {
   ShowReport(notice, "Edit");
 }
 
-// Writes the saved text of the file back as the memo of record `record`.
-void WriteBack(Browser& b, const char* path, uint32_t record, const char* title) {
+// Writes the saved text of the file back as the memo of record `record`,
+// whose field was null (wasNull) or named block when the editor opened.
+void WriteBack(Browser& b, const char* path, uint32_t record, bool wasNull, uint32_t block, const char* title) {
   if (b.readOnly) {
     ReportError(b, kErrReadOnly);
     return;
@@ -106,14 +140,22 @@ void WriteBack(Browser& b, const char* path, uint32_t record, const char* title)
   }
   // The buffer may hold another record now (a repaint while the editor ran):
   // the record is read by number before its block number can be written.
-  if (ReadStoredRecord(b, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
+  if (const int read = ReadStoredRecord(b, record); read != kRecordOk) {
+    Refused(b, read, record, kErrRecord);
     return;
   }
   SelectField(b, *b.currentColumn);
-  if (ImportMemo(b.table, path) != kMemoDone) {
+  // Another program gave the record another memo (or made it null, or not
+  // null) while the text was edited: its memo is not replaced by a text
+  // edited from the old one. A null field's block number is no reference.
+  const bool null = IsFieldNull(b.table);
+  if (null != wasNull || (!null && static_cast<uint32_t>(MemoBlockNumber(b.table)) != block)) {
+    Refused(b, kRecordConflict, record, kErrMemoCopy);
+    return;
+  }
+  if (const int stored = ImportMemo(b.table, path); stored != kMemoDone) {
     b.table.bufferedRecord = 0;  // the next command reads the record from the file
-    ReportError(b, kErrMemoCopy);
+    Refused(b, RecordCodeOfMemo(stored), record, kErrMemoCopy);
     return;
   }
   DrawGrid(b);
@@ -130,18 +172,9 @@ bool ExportNullMemo(const char* path) {
 }  // namespace
 
 void EditMemo(Browser& b) {
-  if (!b.currentColumn) return;
-  const uint32_t record = CursorRecord(b);
-  if (ReadRecord(b.table, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
-    return;
-  }
-  SelectField(b, *b.currentColumn);
+  uint32_t record = 0;
   char path[kTemporaryPathMax] = "";
-  if (!MakeEditorTemporary(path)) {
-    ReportError(b, kErrMemoTemp);
-    return;
-  }
+  if (!BeginBlockCopy(b, &record, path)) return;
   uint32_t block = 0;
   const bool null = IsFieldNull(b.table);
   if (null && b.table.memoFile == kNoFile) {
@@ -151,7 +184,7 @@ void EditMemo(Browser& b) {
   }
   bool ready = true;
   if (!null) {
-    ready = Exported(b, ExportMemo(b.table, path, &block));
+    ready = BlockCopied(b, ExportMemo(b.table, path, &block));
   } else if (!ExportNullMemo(path)) {
     ReportError(b, kErrMemoTemp);
     ready = false;
@@ -163,16 +196,21 @@ void EditMemo(Browser& b) {
   if (!b.readOnly && b.table.memoReadOnly) SayMemoViewOnly(b);
 
   char title[kColumnTitleMax + 1];
-  std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
-  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+  ColumnTitle(b, title);
   char caption[96];
-  std::snprintf(caption, sizeof caption, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
-                static_cast<unsigned long>(block));
+  BlockCaption(b, record, block, caption, sizeof caption);
   int top = 0, bottom = -1;
   EditorRows(b, &top, &bottom);
   // The file is removed here once its text has been read back: a host that
   // deleted it when the editor closes would leave nothing to read.
   const int answer = hostInfo.Editor(path, caption, 0, top, -1, bottom, EF_DISABLEHISTORY, 0, 1);
-  if (answer == EEC_MODIFIED) WriteBack(b, path, record, title);
+  if (answer == EEC_MODIFIED) WriteBack(b, path, record, null, block, title);
   PlatFileDelete(path);
+}
+
+void BlockCaption(const Browser& b, uint32_t record, uint32_t block, char* caption, size_t size) {
+  char title[kColumnTitleMax + 1];
+  ColumnTitle(b, title);
+  std::snprintf(caption, size, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
+                static_cast<unsigned long>(block));
 }

@@ -1,7 +1,9 @@
 // Replace on the browse run: the dialog, the question before each
 // replacement with its preview, the confirmed replacement stored and
 // written, the unconfirmed run as a job filled from the run, and the count
-// report.
+// report. A write another program's work refused (a lock, a value it
+// changed, records it removed) is said by its own message naming the
+// record; the caller shows the table again.
 #include "commands/replace.h"
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -115,6 +118,8 @@ uint16_t ReplaceDialog(Browser& b) {
   s.matchStart = s.continueOffset = 0;
   if (closedOn <= kItemMasks) return 0;
 
+  if (!TypedTextFits(b, items[kItemSearch].Data, nullptr) || !TypedTextFits(b, items[kItemReplace].Data, nullptr))
+    return 0;
   const uint32_t options = SearchAllColumns | SearchCaseSensitive | SearchWholeField | ReplaceConfirm;
   b.flags &= ~(options | ConditionSearch);
   if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;
@@ -134,7 +139,7 @@ uint16_t ReplaceDialog(Browser& b) {
   }
   b.flags |= ReplaceRunning;
   DrawTitle(b, kTitleIndicator);
-  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, nullptr);
+  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, kTextMax);
   switch (closedOn) {
     case kItemUnmarked: return kSearchUnmarked;
     case kItemMarked: return kSearchMarked;
@@ -154,7 +159,11 @@ StoredReplacement StoreReplacement(Browser& b) {
   }
   // A failed write has the engine forget the buffer, which holds text the
   // file does not: the next command reads the record again.
-  return WriteRecord(b.table) == kRecordOk ? kReplacementWritten : kReplacementFailed;
+  const uint32_t record = b.table.bufferedRecord;
+  const int written = WriteRecord(b.table);
+  if (written == kRecordOk) return kReplacementWritten;
+  ReportRecordFailure(b, written, record, kErrRecord);
+  return kReplacementFailed;
 }
 
 int SkipOffset(const Browser& b) { return b.search.matchLength > 1 ? b.search.matchLength : 1; }
@@ -179,7 +188,7 @@ ReplaceChoice ConfirmReplace(Browser& b) {
   FillSearchJob(b, kSearchAll, job);
   char text[kReplaceBufferSize];
   BuildReplacement(b.table, job, text);
-  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text);
   // The preview is centred right of the buttons, one cell wider than its
   // text so that the line's cursor never scrolls the text's start away.
   const int a = all + l87 + 5;
@@ -216,8 +225,12 @@ void ReplaceAll(Browser& b, uint16_t mode, uint32_t count, uint32_t refused) {
   const JobProgress progress = ScreenJobProgress(b);
   const JobOutcome outcome = ReplaceMatches(b.table, MarksOf(b), job, count != 0 || refused != 0, &progress);
   KeepMatch(b, job);
-  if (outcome.error != 0) ReportError(b, outcome.error);
-  ReplaceReport(b, count + static_cast<uint32_t>(outcome.count), refused + static_cast<uint32_t>(job.refused));
+  if (job.failedRecord != 0) ReportRecordFailure(b, job.failedWrite, job.failedRecord, outcome.error);
+  else if (outcome.error != 0) ReportError(b, outcome.error);
+  // A run refused before it began has nothing to count but the confirmed
+  // replacements and refusals before it.
+  if (outcome.code != kJobRefused || count != 0 || refused != 0)
+    ReplaceReport(b, count + static_cast<uint32_t>(outcome.count), refused + static_cast<uint32_t>(job.refused));
 }
 
 void ReplaceReport(Browser& b, uint32_t count, uint32_t refused) {

@@ -2,7 +2,7 @@
 // before each replacement (its buttons or their letters: Y, N, A, or the
 // language's initials), the confirmed replacement stored and written, the
 // unconfirmed run over every further match (the job of replace_job.h, whose
-// invariants E1 to E4 every run keeps) and the count report.
+// invariants E1 to E5 every run keeps) and the count report.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,9 @@ enum ReplaceChoice : int { kReplaceCancel = 0, kReplaceThis = 1, kReplaceSkip = 
 ReplaceChoice ConfirmReplace(Browser& b);
 // Stores the replacement for the current match into the buffered record and
 // writes it; sets continueOffset to where the run resumes (E1). A value the
-// field cannot hold is said with its reason and nothing is written (E4).
+// field cannot hold is said with its reason and nothing is written (E4). A
+// failed write is reported, a write another program's work refused by its
+// own message (the caller then shows the table again).
 enum StoredReplacement : int { kReplacementWritten, kReplacementRefused, kReplacementFailed };
 StoredReplacement StoreReplacement(Browser& b);
 // Where a skipped match lets the run resume: after the match, at least one
@@ -28,7 +30,8 @@ int SkipOffset(const Browser& b);
 bool UnaskedRunConfirmed(Browser& b, uint16_t mode);
 // Replaces every remaining match in the search mode, with the progress meter
 // and Esc; count and refused are how many were replaced and refused before.
-// A failure is reported, then the counts (of what was done, also after Esc).
+// A failure is reported (a write another program's work refused by its own
+// message), then the counts (of what was done, also after Esc).
 void ReplaceAll(Browser& b, uint16_t mode, uint32_t count, uint32_t refused);
 // "N replacements made" ("1 replacement made"), and ", M refused (…)" when
 // values were refused.

@@ -10,6 +10,7 @@
 #include "commands/match_text.h"
 #include "engine/date_fields.h"
 #include "engine/field_values.h"
+#include "engine/table_locks.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 
@@ -78,11 +79,12 @@ int PutReplacement(DbfTable& table, SearchJob& job) {
   return code;
 }
 
-JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
-                          const JobProgress* progress) {
+namespace {
+
+// The run of ReplaceMatches under the table's file locks.
+JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
+                             const JobProgress* progress) {
   JobOutcome outcome;
-  job.refused = 0;
-  if (!HasCurrentField(job)) return outcome;
   const uint32_t n = table.header.recordCount;
   uint32_t r = resume ? job.cursor : 1;
   int first = resume || !job.allColumns ? job.current : 0;
@@ -108,10 +110,32 @@ JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job,
         else ++refused;
       }
     }
-    if (replaced != 0 && WriteRecord(table) != kRecordOk) return {kJobFailed, kErrRecord, outcome.count};
+    if (replaced != 0) {
+      const int written = WriteRecord(table);
+      if (written != kRecordOk) {
+        job.failedRecord = r;
+        job.failedWrite = written;
+        return {kJobFailed, kErrRecord, outcome.count};
+      }
+    }
     outcome.count += replaced;
     job.refused += refused;
     first = job.allColumns ? 0 : job.current;
   }
+  return outcome;
+}
+
+}  // namespace
+
+JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
+                          const JobProgress* progress) {
+  job.failedRecord = 0;
+  job.failedWrite = kRecordOk;
+  job.refused = 0;
+  if (!HasCurrentField(job)) return JobOutcome{};
+  // E5: the run holds the table's file locks from its first read to its end.
+  if (!TakeTableLocks(table)) return {kJobRefused, kErrTableLocked, 0};
+  const JobOutcome outcome = ReplaceUnderLocks(table, marks, job, resume, progress);
+  ReleaseTableLocks(table);
   return outcome;
 }

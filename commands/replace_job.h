@@ -20,7 +20,12 @@
 //   E4 no replacement stores a value its field cannot hold (a date that is
 //      none, a number that is none or does not fit, a logical letter other
 //      than T, F, Y, N, ?): such a match is counted as refused, never as a
-//      replacement, and an empty match is never replaced.
+//      replacement, and an empty match is never replaced;
+// and no program that locks writes into it meanwhile:
+//   E5 the unconfirmed run holds every family's file lock on the table
+//      (table_locks.h) from before its first read to its end; a lock
+//      another program holds refuses the run before anything is written
+//      (kErrTableLocked).
 #pragma once
 
 #include "commands/search_job.h"
@@ -41,7 +46,9 @@ int PutReplacement(DbfTable& table, SearchJob& job);
 // where the confirmed replacements stopped. Count: the replacements written;
 // job.refused: the matches whose replacement the field could not hold. A
 // record that cannot be read or written ends the run with kJobFailed and
-// error 2 (E3); a stop the progress asks for with kJobCancelled, the records
-// written before it staying so.
+// error 2 (E3), a failed write with its record and code in the job; a stop
+// the progress asks for with kJobCancelled, the records written before it
+// staying so; a lock another program holds refuses the run with kJobRefused
+// (E5).
 JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                           const JobProgress* progress);

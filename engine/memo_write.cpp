@@ -31,7 +31,10 @@
 //  W6. When the record cannot be written, the buffer gets its old block
 //      number (and null bit) back and the record is written once more with
 //      it, so that a passing failure leaves buffer and file agreeing on the
-//      old memo.
+//      old memo. A write another program's work refused (a lock, records
+//      removed, the reference changed meanwhile) wrote nothing: the buffer
+//      gets the old number (and null bit) back, and the refusal is answered
+//      (kMemoRecordLocked, ...).
 //  W7. A store that fails leaves the memo file byte for byte as it was: its
 //      counter is written back and the file cut to its length before the
 //      store (a full disk keeps nothing of a failed store). Only when the
@@ -166,6 +169,17 @@ void SetNullBit(DbfTable& t, bool on) {
   else t.nullFlags[f.nullByte] &= static_cast<uint8_t>(~f.nullMask);
 }
 
+// The memo code of a record write another program's work refused (D4: it
+// wrote nothing); kMemoDone for any other answer.
+int MemoCodeOfRefusal(int recordCode) {
+  switch (recordCode) {
+    case kRecordLocked: return kMemoRecordLocked;
+    case kRecordGone: return kMemoRecordGone;
+    case kRecordConflict: return kMemoRecordConflict;
+    default: return kMemoDone;
+  }
+}
+
 // The field of the buffered record gets the appended memo's number, and a
 // null field is null no more (W4, W6); kMemoPointed when the record may hold
 // it all the same.
@@ -176,7 +190,13 @@ int PointRecordAt(DbfTable& t, uint64_t next) {
   if (record <= t.fileCount && !SyncTable(t, kUnsyncedMemo)) return kMemoBad;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
   SetNullBit(t, false);
-  if (WriteRecord(t) != kRecordOk) {
+  const int written = WriteRecord(t);
+  if (const int refusal = MemoCodeOfRefusal(written); refusal != kMemoDone) {
+    SetMemoBlockNumber(t, oldBlock);
+    SetNullBit(t, wasNull);
+    return refusal;
+  }
+  if (written != kRecordOk) {
     // A short write may have put part of the new number into the file. The
     // failed write forgot the record; the old number goes back once more.
     SetMemoBlockNumber(t, oldBlock);
@@ -221,7 +241,8 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t blockType, uint32_
     code = AppendBlocks(s, footprint, blocks, &first);
     if (code == kMemoDone && appended != nullptr) *appended = static_cast<uint32_t>(first);
     else if (code == kMemoDone) code = PointRecordAt(t, first);
-    if (code == kMemoBad) TakeBack(s);
+    const bool refused = code == kMemoRecordLocked || code == kMemoRecordGone || code == kMemoRecordConflict;
+    if (code == kMemoBad || refused) TakeBack(s);
     if (code == kMemoPointed) code = kMemoBad;
   }
   EngineFree(buffer);
@@ -236,6 +257,11 @@ int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length) {
   if (!IsMemoField(table)) return kMemoNotMemoField;
   MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
   return StoreFrom(table, source, 1, nullptr);
+}
+
+int AppendMemoText(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t* newBlock) {
+  MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
+  return StoreFrom(table, source, 1, newBlock);
 }
 
 int ImportMemo(DbfTable& table, const char* inPath) {

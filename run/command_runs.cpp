@@ -122,10 +122,7 @@ void ReplaceCommand(HANDLE dialog, Browser& b) {
       const ReplaceChoice answer = ConfirmReplace(b);
       if (answer == kReplaceThis) {
         const StoredReplacement stored = StoreReplacement(b);
-        if (stored == kReplacementFailed) {
-          ReportError(b, kErrRecord);
-          break;
-        }
+        if (stored == kReplacementFailed) break;
         DrawGrid(b);
         ++(stored == kReplacementWritten ? count : refused);
       } else if (answer == kReplaceSkip) {

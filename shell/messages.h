@@ -113,7 +113,7 @@ enum MessageNumber : int {
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
   // Notices at open, and the title's mark of a read-only table.
-  MOpenInUse = 212,         // opened read-only: another program holds it open for writing
+  MOpenInUse = 212,         // opened read-only: another program holds it and shares no writing
   MOpenDenied = 213,        // opened read-only: the file or its medium may not be written
   MOpenReadOnly = 214,      // opened read-only: the open for writing failed otherwise
   MCountBeyondFile = 215,   // the header counts %u records, the file holds %u
@@ -158,33 +158,41 @@ enum MessageNumber : int {
   MPairCompleted = 241,     // an export cut off between its two files, found and completed
   MPairRolledBack = 242,    // the same, taken back: the earlier files stand
   MPairLeft = 243,          // the same, which cannot be put right now
-  // Values a field can hold, nulls, and the runs over many records (250 … 279).
-  MNotNumber = 250,         // a typed value refused: not a number
-  MTooLarge = 251,          // … a number too large for the field
-  MTooManyDecimals = 252,   // … more decimals than the field has
-  MNotLogical = 253,        // … not T, F, Y, N or ?
-  MNotFieldValue = 254,     // … not a value of the field at all
-  MNotDateTime = 255,       // a condition value or header date that is no date
-  MCannotBeNull = 256,      // Ctrl+Del on a field without a null bit
-  MDiscardChanges = 257,    // Esc in the record editor after typing: the question
-  MDiscard = 258,           // … its button
-  MReplaceMadeOne = 259,    // the replace report after "1" (58 after other counts)
-  MReplaceRefused = 260,    // the replace report: refused values, after their count
-  MReplaceVisits = 261,     // before a replace without questions over all columns (an integer)
-  MSearching = 262,         // progress label of a search or mark-all
-  MReplacing = 263,         // progress label of a replace
-  MSearchWrap = 264,        // the search reached the last record: go on from the first?
-  MOpIsNull = 265,          // the condition operators that ask for nulls
-  MOpIsNotNull = 266,
-  MHeaderNotHex = 267,      // a header byte line that is not two hexadecimal digits
-  MHeaderHidesMemos = 268,  // a version without memo file on a table with memo fields (the byte)
-  MMemoViewOnly = 269,      // after the memo file's name: it opened only for reading, a change is not stored
-  MTotalsCount = 270,       // the column totals' lines under each sum
-  MTotalsMinimum = 271,
-  MTotalsMaximum = 272,
-  MTotalsAverage = 273,
-  MTotalling = 274,         // progress label of the totals
-  MStoreAnyway = 275,       // the question after MHeaderHidesMemos
+  // Text in the table's own code page (250 …).
+  MCharsLacking = 250,      // format: a code page, the typed characters it lacks
+  MUtf8TooLong = 251,       // a UTF-8 text longer than its field
+  MNotUtf8 = 252,           // format: record, field name of a text that is not UTF-8
+  // Beside the table's own program (280 … 289): whole-table locks, binary objects.
+  MTableLockRefused = 280,  // a whole-table run (pack, replace) refused: another program holds a lock in it
+  MObjectNoViewer = 281,    // F3/F4 on a G or P column: the host has no viewer for the object
+  MObjectNone = 282,        // F3/F4 on a G or P column: the record holds no object there
+  // Values a field can hold, nulls, and the runs over many records (290 … 315).
+  MNotNumber = 290,         // a typed value refused: not a number
+  MTooLarge = 291,          // … a number too large for the field
+  MTooManyDecimals = 292,   // … more decimals than the field has
+  MNotLogical = 293,        // … not T, F, Y, N or ?
+  MNotFieldValue = 294,     // … not a value of the field at all
+  MNotDateTime = 295,       // a condition value or header date that is no date
+  MCannotBeNull = 296,      // Ctrl+Del on a field without a null bit
+  MDiscardChanges = 297,    // Esc in the record editor after typing: the question
+  MDiscard = 298,           // … its button
+  MReplaceMadeOne = 299,    // the replace report after "1" (58 after other counts)
+  MReplaceRefused = 300,    // the replace report: refused values, after their count
+  MReplaceVisits = 301,     // before a replace without questions over all columns (an integer)
+  MSearching = 302,         // progress label of a search or mark-all
+  MReplacing = 303,         // progress label of a replace
+  MSearchWrap = 304,        // the search reached the last record: go on from the first?
+  MOpIsNull = 305,          // the condition operators that ask for nulls
+  MOpIsNotNull = 306,
+  MHeaderNotHex = 307,      // a header byte line that is not two hexadecimal digits
+  MHeaderHidesMemos = 308,  // a version without memo file on a table with memo fields (the byte)
+  MMemoViewOnly = 309,      // after the memo file's name: it opened only for reading, a change is not stored
+  MTotalsCount = 310,       // the column totals' lines under each sum
+  MTotalsMinimum = 311,
+  MTotalsMaximum = 312,
+  MTotalsAverage = 313,
+  MTotalling = 314,         // progress label of the totals
+  MStoreAnyway = 315,       // the question after MHeaderHidesMemos
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
@@ -206,6 +214,7 @@ enum ErrorCode : int {
   kErrTableKind = 225,      // names the table's path
   kErrNumberRefused = 226,
   kErrOwnerRefused = 240,
+  kErrTableLocked = 280,    // names the table's path
   kErrExportCreate = 21,
   kErrExportWrite = 23,
   kErrMemoTemp = 43,

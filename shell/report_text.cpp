@@ -71,5 +71,5 @@ void ShowReport(ReportText& r, const char* helpTopic) {
 
 int AskReport(ReportText& r, int first, int second, const char* helpTopic, bool warning) {
   const int buttons[] = {first, second};
-  return ShowWithButtons(r, buttons, 2, warning ? FMSG_WARNING : 0, helpTopic);
+  return ShowWithButtons(r, buttons, 2, warning ? uint32_t{FMSG_WARNING} : 0u, helpTopic);
 }

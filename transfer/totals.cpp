@@ -111,7 +111,7 @@ void ShowTotals(Browser& b, const ColumnDesc* const* columns, const ColumnSum* s
     char title[sizeof columns[i]->title];
     std::memcpy(title, columns[i]->title, sizeof title);
     title[sizeof title - 1] = 0;
-    if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+    if (b.flags & TableCodePage) ToDisplay(b, title);
     for (int k = 0; k < kLines; ++k) {
       char label[kColumnTitleMax + 8];
       if (kLabels[k] < 0) std::snprintf(label, sizeof label, "%s", title);
