@@ -125,6 +125,8 @@ bool Ordered(ConditionOperator op, T a, T b) {
     case kOpGreaterEqual: return a >= b;
     case kOpLess: return a < b;
     case kOpLessEqual: return a <= b;
+    case kOpIsNull:
+    case kOpIsNotNull: return false;  // asked of the null bit before any value is compared
   }
   return false;
 }

@@ -139,6 +139,17 @@ bool ScanDateTime(const char* p, int32_t v[6]) {
   return true;
 }
 
+DateTimeParts ScannedParts(const int32_t v[6]) {
+  DateTimeParts parts;
+  parts.year = static_cast<uint16_t>(v[0]);
+  parts.month = static_cast<uint16_t>(v[1]);
+  parts.day = static_cast<uint16_t>(v[2]);
+  parts.hour = static_cast<uint16_t>(v[3]);
+  parts.minute = static_cast<uint16_t>(v[4]);
+  parts.second = static_cast<uint16_t>(v[5]);
+  return parts;
+}
+
 int ScanTypedDateTime(const char* text, DateTimeParts* st) {
   *st = DateTimeParts{};
   int32_t v[6];
@@ -147,13 +158,7 @@ int ScanTypedDateTime(const char* text, DateTimeParts* st) {
   const int32_t low[6] = {1, 1, 1, 0, 0, 0};
   for (int k = 0; k < 6; ++k)
     if (v[k] < low[k] || v[k] > high[k]) return kStoreBadDateTime;
-  DateTimeParts parts;
-  parts.year = static_cast<uint16_t>(v[0]);
-  parts.month = static_cast<uint16_t>(v[1]);
-  parts.day = static_cast<uint16_t>(v[2]);
-  parts.hour = static_cast<uint16_t>(v[3]);
-  parts.minute = static_cast<uint16_t>(v[4]);
-  parts.second = static_cast<uint16_t>(v[5]);
+  const DateTimeParts parts = ScannedParts(v);
   if (!IsStorableDateTime(parts)) return kStoreBadDateTime;
   *st = parts;
   return kStoreDone;

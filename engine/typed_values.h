@@ -50,6 +50,8 @@ int ScanTypedDateTime(const char* text, DateTimeParts* st);
 // Reads "%d-%d-%d %d:%d:%d" as scanf would (the typed form of a B value);
 // false unless all six numbers are read.
 bool ScanDateTime(const char* text, int32_t v[6]);
+// The six numbers ScanDateTime read as the parts of a date-time, unchecked.
+DateTimeParts ScannedParts(const int32_t v[6]);
 
 // One of T, F, Y, N and ? in either case, then only blanks: the letter in
 // upper case. kStoreNotLogical otherwise.
