@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/edit_notice.h"
 #include "engine/field_values.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
@@ -26,8 +27,10 @@ enum ConditionItem : int {
   kItemBox, kItemField1, kItemOp1, kItemText1, kItemDate1, kItemCombinator, kItemField2, kItemOp2,
   kItemText2, kItemDate2, kItemRule, kItemMark, kItemUnmark, kItemFind, kItemType1, kItemType2, kItemCount
 };
-constexpr int kOperatorCount = 6, kCombinatorCount = 5;
+constexpr int kCombinatorCount = 5;
 constexpr const char* kNoType = " N/A";
+// The operator list is wide enough for "is not null"; the value line follows.
+constexpr int kOperatorX = 21, kOperatorX2 = 33, kValueX = 36, kValueX2 = 60, kBoxX2 = 64;
 
 bool Listable(const Browser& b, const ColumnDesc& c) {
   const FieldDesc* f = c.fieldIndex >= 0 ? FieldAt(b.table, static_cast<uint32_t>(c.fieldIndex)) : nullptr;
@@ -163,17 +166,39 @@ void PlaceRow(Browser& b, FarDialogItem* items, Lists& lists, int which, int y) 
   const ConditionArea& c = b.condition;
   const int position = PositionOf(b, c.conditionField[which]);
   PlaceList(items[base], 6, y, 18, lists.field[which], position);
-  PlaceList(items[base + 1], 21, y, 24, lists.op[which], c.conditionOperator[which] < kOperatorCount ? c.conditionOperator[which] : 0);
+  PlaceList(items[base + 1], kOperatorX, y, kOperatorX2, lists.op[which],
+            c.conditionOperator[which] < kOperatorCount ? c.conditionOperator[which] : 0);
   char text[kTextMax];
   std::snprintf(text, sizeof text, "%.*s", kTextMax - 1, c.conditionText[which]);
-  PlaceEdit(items[base + 2], 27, y, 49, text, "TabulorCond");
-  PlaceFixedEdit(items[base + 3], 27, y, 49, text, dateEditTemplate);
+  PlaceEdit(items[base + 2], kValueX, y, kValueX2, text, "TabulorCond");
+  PlaceFixedEdit(items[base + 3], kValueX, y, kValueX2, text, dateEditTemplate);
   const int field = FieldAtPosition(b, position);
   ShowValueLine(items[base + 2], items[base + 3], FormOf(b, field));
   const int typeItem = which == 0 ? kItemType1 : kItemType2;
-  PlaceItem(items[typeItem], DI_TEXT, 27, y - 1);
+  PlaceItem(items[typeItem], DI_TEXT, kValueX, y - 1);
   TypeText(b, field, items[typeItem].Data);
   items[typeItem].Flags = DIF_DISABLE;
+}
+
+// The value text of a row's line for its field's type, cut and right-trimmed.
+void RowText(Browser& b, const FarDialogItem* items, int base, int field, char* text) {
+  const FarDialogItem& line = items[IsDateForm(FormOf(b, field)) ? base + 3 : base + 2];
+  std::snprintf(text, kTextMax, "%.*s", kTextMax - 1, line.Data);
+  if (hostFunctions.RTrim) hostFunctions.RTrim(text);
+}
+
+// False, with the reason said, when a row's value is none its field can be
+// compared with.
+bool RowValueFits(Browser& b, const FarDialogItem* items, const Lists& lists, int which) {
+  const int base = which == 0 ? kItemField1 : kItemField2;
+  const int position = ChosenEntry(lists.field[which]);
+  const int field = FieldAtPosition(b, position);
+  char text[kTextMax];
+  RowText(b, items, base, field, text);
+  const int code = ConditionValueCheck(b, field, ChosenEntry(lists.op[which]), text);
+  if (code == kStoreDone) return true;
+  EditNotice(code == kStoreBadDateTime ? MNotDateTime : RefusalMessage(code), lists.field[which].Items[position].Text);
+  return false;
 }
 
 // Condition which from its row: field, operator, the value line its type shows.
@@ -184,14 +209,11 @@ bool TakeRow(Browser& b, const FarDialogItem* items, const Lists& lists, int whi
   ConditionArea& c = b.condition;
   const int field = FieldAtPosition(b, ChosenEntry(lists.field[which]));
   c.conditionField[which] = static_cast<uint16_t>(field < 0 ? 0 : field);
-  const FarDialogItem& line = items[IsDateForm(FormOf(b, field)) ? base + 3 : base + 2];
-  char text[kTextMax];
-  std::snprintf(text, sizeof text, "%.*s", kTextMax - 1, line.Data);
-  if (hostFunctions.RTrim) hostFunctions.RTrim(text);
-  std::memcpy(c.conditionText[which], text, kTextMax);
+  RowText(b, items, base, field, c.conditionText[which]);
   c.conditionOperator[which] = static_cast<uint16_t>(ChosenEntry(lists.op[which]));
   b.table.currentField = FieldAt(b.table, static_cast<uint32_t>(c.conditionField[which]));
-  if (b.table.currentField && IsTextField(b.table) && !TypedTextFits(b, text, nullptr)) return false;
+  if (b.table.currentField && IsTextField(b.table) && !TypedTextFits(b, c.conditionText[which], nullptr))
+    return false;
   ConvertConditionValue(b, which);
   return true;
 }
@@ -212,11 +234,11 @@ SearchAnswer ConditionDialog(Browser& b) {
     return kSearchCancelled;
   }
   FarDialogItem items[kItemCount] = {};
-  PlaceBox(items[kItemBox], 3, 1, 53, 12, Msg(MSearchTitle));
+  PlaceBox(items[kItemBox], 3, 1, kBoxX2, 12, Msg(MSearchTitle));
   items[kItemBox].Flags = DIF_LEFTTEXT;
   PlaceRow(b, items, lists, 0, 3);
   items[kItemField1].Focus = 1;
-  PlaceList(items[kItemCombinator], 21, 5, 24, lists.combinator,
+  PlaceList(items[kItemCombinator], kOperatorX, 5, kOperatorX + 3, lists.combinator,
             b.condition.combinator < kCombinatorCount ? b.condition.combinator : 0);
   PlaceRow(b, items, lists, 1, 7);
   if (b.condition.combinator == kCombineNone)
@@ -229,8 +251,14 @@ SearchAnswer ConditionDialog(Browser& b) {
   PlaceButton(items[kItemFind], 11, MFind, true);
 
   DialogData data{&b, items};
-  const int closedOn = hostInfo.DialogEx(hostInfo.ModuleNumber, -1, -1, 57, 14, "Cond", items, kItemCount, 0, 0,
-                                         ConditionProc, reinterpret_cast<HostLong>(&data));
+  int closedOn;
+  for (;;) {
+    closedOn = hostInfo.DialogEx(hostInfo.ModuleNumber, -1, -1, kBoxX2 + 4, 14, "Cond", items, kItemCount, 0, 0,
+                                 ConditionProc, reinterpret_cast<HostLong>(&data));
+    if (closedOn <= kItemRule) break;
+    const bool second = ChosenEntry(lists.combinator) != kCombineNone;
+    if (RowValueFits(b, items, lists, 0) && (!second || RowValueFits(b, items, lists, 1))) break;
+  }
   bool taken = closedOn > kItemRule;
   if (taken) {
     taken = TakeRow(b, items, lists, 0);

@@ -9,7 +9,12 @@
 // binary values are read only from the field's own bytes. An N or F field
 // whose bytes are no number (an overflow written as '*', a comma) is never
 // read as 0: it meets no order, and "=" and "<>" match its stored text
-// against the typed value as a pattern, so such records can be found.
+// against the typed value as a pattern, so such records can be found. A null
+// field meets no comparison (not even "<>"); "is null" and "is not null" ask
+// for its null bit. A value that is no number or no date for its field is
+// refused in the dialog (ConditionValueCheck), never taken as 0 or as the
+// empty date.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +25,7 @@
 #include "engine/field_values.h"
 #include "engine/number_text.h"
 #include "engine/standard_forms.h"
+#include "engine/typed_values.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 
@@ -119,6 +125,8 @@ bool Ordered(ConditionOperator op, T a, T b) {
     case kOpGreaterEqual: return a >= b;
     case kOpLess: return a < b;
     case kOpLessEqual: return a <= b;
+    case kOpIsNull:
+    case kOpIsNotNull: return false;  // asked of the null bit before any value is compared
   }
   return false;
 }
@@ -158,6 +166,10 @@ bool ConditionHolds(DbfTable& table, const ConditionArea& c, int which, char any
   const FieldDesc* f = table.currentField;
   if (!f) return false;
   const auto op = static_cast<ConditionOperator>(c.conditionOperator[which]);
+  const bool null = IsFieldNull(table);
+  if (op == kOpIsNull) return null;
+  if (op == kOpIsNotNull) return !null;
+  if (null) return false;
   const uint8_t* value = c.conditionValue[which];
   switch (FormOf(*f)) {
     case Form::kNever: return false;
@@ -199,9 +211,49 @@ bool ConditionHolds(DbfTable& table, const ConditionArea& c, int which, char any
 
 const char* ConditionLine(const Browser& b, int which, char* out) {
   const ColumnDesc* column = FindColumn(b, b.condition.conditionField[which]);
-  std::snprintf(out, kConditionLineSize, "%.*s%s %.*s", column ? kColumnTitleMax : 0, column ? column->title : "",
-                OperatorText(b.condition.conditionOperator[which]), kTextMax - 1, b.condition.conditionText[which]);
+  const unsigned op = b.condition.conditionOperator[which];
+  std::snprintf(out, kConditionLineSize, "%.*s%s%s%.*s", column ? kColumnTitleMax : 0, column ? column->title : "",
+                OperatorText(op), IsNullOperator(op) ? "" : " ", IsNullOperator(op) ? 0 : kTextMax - 1,
+                b.condition.conditionText[which]);
   return out;
+}
+
+int ConditionValueCheck(Browser& b, int fieldIndex, int op, const char* text) {
+  const FieldDesc* f = fieldIndex >= 0 ? FieldAt(b.table, static_cast<uint32_t>(fieldIndex)) : nullptr;
+  if (!f || IsNullOperator(static_cast<unsigned>(op))) return kStoreDone;
+  PlainDecimal number;
+  switch (f->form) {
+    case kFormNumberText:
+      // A pattern for stored texts that are no number (an overflow of '*',
+      // a decimal comma) may be looked for with = and <>.
+      if ((op == kOpEqual || op == kOpNotEqual) && std::strpbrk(text, "*,?%")) return kStoreDone;
+      [[fallthrough]];
+    case kFormInt32: case kFormInt64: case kFormCurrency: {
+      const uint8_t decimals = f->form == kFormInt32 || f->form == kFormInt64 ? 0
+                               : f->form == kFormCurrency                     ? 4
+                                                                              : f->decimals;
+      int64_t units = 0;
+      const int code = ScanUnits(text, decimals, INT64_MIN, INT64_MAX, &units);
+      return code == kStoreTooLarge ? kStoreDone : code;  // a bound beyond every value still orders
+    }
+    case kFormDouble: {
+      const char* start = *text == '+' ? text + 1 : text;
+      const char* end = text + std::strlen(text);
+      double d = 0;
+      const auto [stop, error] = std::from_chars(start, end, d);
+      return error == std::errc() && stop == end && !std::isnan(d) ? kStoreDone : kStoreNotNumber;
+    }
+    case kFormDoubleTime: {
+      double seconds = 0;
+      return LocalTimeSeconds(text, &seconds) || ScanPlainDecimal(text, &number) ? kStoreDone : kStoreBadDateTime;
+    }
+    case kFormDate: case kFormJulianTime: case kFormDigitsTime: {
+      if (!std::strpbrk(text, "0123456789")) return kStoreDone;  // the empty date
+      DateTimeParts st;
+      return ScanMaskedDateTime(text, compiledMasks[f->form == kFormDate ? kMaskDate : kMaskDateTime], &st);
+    }
+    default: return kStoreDone;
+  }
 }
 
 void ConvertConditionValue(Browser& b, int which) {

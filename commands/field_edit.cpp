@@ -23,6 +23,7 @@
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 
@@ -38,9 +39,13 @@ CommandResult WriteBack(Browser& b) {
   return written == kRecordOk ? kCommandChanged : Failed(b, written, record);
 }
 
+// A field without a null bit says so at once.
 CommandResult SetNull(Browser& b) {
   const FieldDesc& f = *b.table.currentField;
-  if (f.nullMask == 0 || !b.table.nullFlags) return kCommandNothing;
+  if (f.nullMask == 0 || !b.table.nullFlags) {
+    EditNotice(MCannotBeNull, b.currentColumn->title);
+    return kCommandNothing;
+  }
   b.table.nullFlags[f.nullByte] |= f.nullMask;
   return WriteBack(b);
 }
@@ -67,13 +72,12 @@ bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
                            FDLG_SMALLDIALOG | FDLG_NODRAWPANEL, InPlaceEditorProc, 0) >= 0;
 }
 
-// The notice of a line that was not stored: a date that is none, a number
-// its standard field cannot hold, typed characters the table's code page
-// lacks, a UTF-8 text longer than its field.
-void RefuseLine(const Browser& b, const ColumnDesc& c, int store, const FieldLine& line) {
+// The notice of a line that was not stored: typed characters the table's
+// code page lacks, a UTF-8 text longer than its field, or a value the field
+// cannot hold, with the reason.
+void RefuseLine(const Browser& b, const ColumnDesc& c, int store, int reason, const FieldLine& line) {
   if (store == kLineLacking) return LackingNotice(b, c.title, line.lacking);
-  EditNotice(store == kLineNumberRefused ? MNumberRefused : store == kLineTooLong ? MUtf8TooLong : MEditBadDate,
-             c.title);
+  EditNotice(store == kLineTooLong ? MUtf8TooLong : RefusalMessage(reason), c.title);
 }
 
 }  // namespace
@@ -99,9 +103,10 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
   const int again = ReadStoredRecord(b, record);
   if (again != kRecordOk) return Failed(b, again, record);
   SelectField(b, *b.currentColumn);
-  const int store = PutFieldLine(b, shown, item.Data);
+  int reason = kStoreDone;
+  const int store = PutFieldLine(b, shown, item.Data, &reason);
   if (store >= kLineRefused) {
-    RefuseLine(b, *b.currentColumn, store, shown);
+    RefuseLine(b, *b.currentColumn, store, reason, shown);
     return kCommandNothing;
   }
   return WriteBack(b);  // a confirmed edit always writes, changed or not
@@ -127,15 +132,39 @@ bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* re
     SelectField(b, *c);
     TakeFieldLine(b, &shown);
     const FarDialogItem& item = rp.pages[rp.pageOf[index]].items[rp.itemOf[index]];
-    const int store = PutFieldLine(b, shown, item.Data);
+    int reason = kStoreDone;
+    const int store = PutFieldLine(b, shown, item.Data, &reason);
     if (store >= kLineRefused) {
       ReadStoredRecord(b, record);
-      RefuseLine(b, *c, store, shown);
+      RefuseLine(b, *c, store, reason, shown);
       *refused = index;
       return false;
     }
   }
   return true;
+}
+
+// True when a line of any page holds other text than the record shows now.
+bool LinesChanged(Browser& b, const RecordPages& rp, uint32_t record) {
+  if (ReadStoredRecord(b, record) != kRecordOk) return false;
+  FieldLine shown;
+  uint16_t index = 0;
+  for (ColumnDesc* c = ShownHead(b); c; c = c->next, ++index) {
+    SelectField(b, *c);
+    TakeFieldLine(b, &shown);
+    if (shown.editable && std::strcmp(shown.text, rp.pages[rp.pageOf[index]].items[rp.itemOf[index]].Data) != 0)
+      return true;
+  }
+  return false;
+}
+
+// Esc after typing asks before the typed lines are dropped: Discard, or Esc
+// again, drops them; Cancel goes back to the page.
+bool DiscardConfirmed(Browser& b) {
+  ReportText question;
+  BeginReport(question, b, Msg(MEditTitle));
+  AddReportLine(question, "%s", Msg(MDiscardChanges));
+  return AskReport(question, MDiscard, MCancel, "Edit", true) != 1;
 }
 
 void FocusLine(RecordPages& rp, uint16_t column) {
@@ -190,7 +219,10 @@ CommandResult EditRecord(Browser& b) {
     EditPage& p = rp.pages[page];
     const int chosen = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, p.dialogWidth, p.nextRow + 4, "Edit",
                                        p.items, p.itemCount);
-    if (chosen < 0) break;
+    if (chosen < 0) {
+      if (!LinesChanged(b, rp, record) || DiscardConfirmed(b)) break;
+      continue;
+    }
     if (p.prevItem && chosen == p.prevItem) {
       --page;
       continue;

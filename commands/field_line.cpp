@@ -39,9 +39,11 @@ void TakeFieldLine(const Browser& b, FieldLine* line) {
   const FieldForm form = t.currentField->form;
   // An edit line keeps its cursor after the text: one cell more shows it whole.
   line->width = static_cast<uint16_t>(FieldDisplayWidth(t) + 1);
+  const bool null = IsFieldNull(t);
   if (IsDateField(t)) {
     char shown[kMaskTextSize];
-    DateFieldLine(t, CompiledMaskOf(form), shown);
+    if (null) FormatDateTime(shown, DateTimeParts{}, CompiledMaskOf(form));
+    else DateFieldLine(t, CompiledMaskOf(form), shown);
     std::snprintf(line->text, sizeof line->text, "%s", shown);
     line->mask = TemplateOf(form);
     line->width = static_cast<uint16_t>(std::strlen(line->mask) + 1);
@@ -49,21 +51,25 @@ void TakeFieldLine(const Browser& b, FieldLine* line) {
     return;
   }
   char text[kFieldTextSize];
-  const bool tooLong = FieldText(t, text, false) >= kEditTextSize;
-  FieldEditText(t, line->stored);
+  const bool tooLong = !null && FieldText(t, text, false) >= kEditTextSize;
+  line->stored[0] = '\0';
+  if (!null) FieldEditText(t, line->stored);
   std::memcpy(line->text, line->stored, sizeof line->text);
   if (Converted(b, t)) ToDisplay(b, line->text);
   // Fields of unknown types and autoincrement counters are the table's own.
-  line->editable = HasTextValue(form) && !tooLong && IsFieldWritable(t, *t.currentField);
+  line->editable = HasTextValue(form) && !IsMemoForm(form) && !tooLong && IsFieldWritable(t, *t.currentField);
 }
 
-int PutFieldLine(Browser& b, FieldLine& shown, const char* typed) {
+int PutFieldLine(Browser& b, FieldLine& shown, const char* typed, int* reason) {
+  *reason = kStoreDone;
   shown.lacking[0] = 0;
   if (!shown.editable || std::strcmp(shown.text, typed) == 0) return kLineUnchanged;
   DbfTable& t = b.table;
-  if (IsDateField(t))
-    return StoreDateFieldLine(t, typed, CompiledMaskOf(t.currentField->form)) == kDateLineInvalid ? kLineRefused
-                                                                                                  : kLineStored;
+  if (IsDateField(t)) {
+    if (StoreDateFieldLine(t, typed, CompiledMaskOf(t.currentField->form)) != kDateLineInvalid) return kLineStored;
+    *reason = kStoreBadDateTime;
+    return kLineRefused;
+  }
   char text[kEditTextSize];
   if (!Converted(b, t)) {
     std::snprintf(text, sizeof text, "%s", typed);
@@ -75,7 +81,8 @@ int PutFieldLine(Browser& b, FieldLine& shown, const char* typed) {
     }
     if (taken.code != kTypedDone) return kLineTooLong;
   }
-  if (SetFieldText(t, text) == kStoreRefused) return kLineNumberRefused;
+  *reason = SetFieldText(t, text);
+  if (*reason != kStoreDone) return kLineRefused;
   // A UTF-8 text cut to the field would end inside a character, or lose
   // what the user typed: it is not stored at all.
   if (Utf8View(b) && !HoldsWhole(t, text)) {

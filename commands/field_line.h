@@ -3,9 +3,11 @@
 // mask) beside the table text it came from, the input mask of the line,
 // whether it may be edited at all, and a returned line stored back. A line
 // whose text equals the text shown is never stored, so no value changes
-// unless its user changed it; lines of fields without a text value (G, P,
-// B outside Visual FoxPro, the system type 0), of unknown types, of
-// autoincrement counters and of values too long to edit are not editable.
+// unless its user changed it; a null field shows an empty line (its bytes
+// hide no value); lines of fields without a text value (G, P, B outside
+// Visual FoxPro, the system type 0), of memo references (a memo opens in the
+// editor instead), of unknown types, of autoincrement counters and of values
+// too long to edit are not editable.
 #pragma once
 
 #include <cstdint>
@@ -28,16 +30,16 @@ void TakeFieldLine(const Browser& b, FieldLine* line);
 enum LineStore : int {
   kLineUnchanged = 0,  // the text shown came back: nothing stored
   kLineStored = 1,     // the field holds the typed value now
-  kLineRefused = 2,    // an invalid date or date-time: the field is unchanged
-  kLineNumberRefused = 3,  // a standard table's number that does not fit: unchanged
-  kLineLacking = 4,        // typed characters the table's code page lacks: unchanged
-  kLineTooLong = 5,        // UTF-8: the text takes more bytes than the field holds: unchanged
+  kLineRefused = 2,    // the field cannot hold it and is unchanged; *reason says why
+  kLineLacking = 3,    // typed characters the table's code page lacks: unchanged
+  kLineTooLong = 4,    // UTF-8: the text takes more bytes than the field holds: unchanged
 };
 // Stores typed into the current field unless it equals shown.text (or the
 // line is not editable). typed is in the screen's code page; the characters
 // of the line the user did not change keep their table bytes, also those the
-// screen could not show (typed_text.h).
-int PutFieldLine(Browser& b, FieldLine& shown, const char* typed);
+// screen could not show (typed_text.h). A refusal gives its StoreCode
+// through reason.
+int PutFieldLine(Browser& b, FieldLine& shown, const char* typed, int* reason);
 
 // Reads record n as the file holds it now, even when it is the buffered one,
 // so that an editor starts from the stored bytes (the grid drawing may have

@@ -1,10 +1,13 @@
 // Shift+F2: the header editor. Only the lines the user changed are read
 // back. The version and the flags byte are two hexadecimal digits each; the last-update date is a fixed line with the
 // mask "99/99/9999", read at the positions that mask gives (day, month,
-// year), whatever the configured date format. A value that does not read,
-// an emptied byte line, or a year outside 1900 ... 2155 (the year byte holds
-// year - 1900, or its last two digits where the table writes it so) keeps
-// the old value. A header that cannot be written is reported as error 2 and
+// year), whatever the configured date format. An emptied byte line keeps the
+// old byte; a byte line that is not two hexadecimal digits, or a date that
+// is none or lies outside 1900 ... 2155 (the year byte holds year - 1900, or
+// its last two digits where the table writes it so), is said and the dialog
+// shows again with what was typed. A new version byte without a memo file on
+// a table with memo fields is stored only when the user says so after the
+// warning. A header that cannot be written is reported as error 2 and
 // stays marked changed for the next try at close. A new version byte takes
 // effect at once: the fields' forms follow it.
 //
@@ -17,12 +20,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/edit_notice.h"
 #include "engine/field_forms.h"
+#include "engine/memo_file.h"
+#include "engine/typed_values.h"
 #include "engine/number_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 
@@ -32,37 +39,50 @@ enum HeaderItem : int {
 };
 
 constexpr char kDateMask[] = "99/99/9999";
+// The compiled dd/mm/yyyy the date line is read through.
+constexpr uint8_t kHeaderDateMask[kCompiledMaskSize] = {kMaskToken, 0x02, '/', kMaskToken, 0x12, '/',
+                                                        kMaskToken, 0x24, 0};
 constexpr int64_t kUnread = 300;  // above any byte
 constexpr int kFirstYear = 1900, kLastYear = 1900 + 255;
 
-// Two hexadecimal digits as a byte; false for an empty line or a bad digit.
-bool ReadByte(const char* data, uint8_t* out) {
+// What a typed byte line gives.
+enum ByteLine { kByteEmpty, kByteRead, kByteBad };
+
+// Two hexadecimal digits as a byte.
+ByteLine ReadByte(const char* data, uint8_t* out) {
   char text[3] = {data[0], data[0] ? data[1] : '\0', '\0'};
   if (hostFunctions.Trim) hostFunctions.Trim(text);
-  if (text[0] == '\0') return false;
+  if (text[0] == '\0') return kByteEmpty;
   const int64_t v = ParseHex(text, kUnread);
-  if (v < 0 || v > 255) return false;
+  if (v < 0 || v > 255) return kByteBad;
   *out = static_cast<uint8_t>(v);
-  return true;
+  return kByteRead;
 }
 
-// The number at [start, start + n) of the date line.
-int64_t DatePart(const char* line, size_t start, size_t n, int64_t fallback) {
-  char part[8] = {};
-  const size_t length = std::strlen(line);
-  for (size_t i = 0; i < n && start + i < length; ++i) part[i] = line[start + i];
-  return ParseScaledNumber(part, 0, fallback);
+// The typed date as day, month and year; false when it names no date of
+// the years the header holds.
+bool ReadDate(const char* line, DateTimeParts* st) {
+  *st = DateTimeParts{};
+  if (ScanMaskedDateTime(line, kHeaderDateMask, st) != kStoreDone) return false;
+  return st->year >= kFirstYear && st->year <= kLastYear;
 }
 
-bool ApplyDate(DbfHeader& h, uint8_t layout, const char* line) {
-  const int64_t day = DatePart(line, 0, 2, kUnread);
-  const int64_t month = DatePart(line, 3, 2, kUnread);
-  const int64_t year = DatePart(line, 6, 4, -1);
-  if (day < 0 || day > 255 || month < 0 || month > 255 || year < kFirstYear || year > kLastYear) return false;
-  h.updateDay = static_cast<uint8_t>(day);
-  h.updateMonth = static_cast<uint8_t>(month);
-  h.updateYear = YearByte(h, layout, static_cast<int>(year));
-  return true;
+bool HasMemoFields(const DbfTable& t) {
+  for (const FieldDesc* f = t.firstField; f; f = f->next)
+    if (IsReferenceForm(f->form)) return true;
+  return false;
+}
+
+// The new version byte hides the memos of a table that has memo fields:
+// stored only when the user says so.
+bool MemosKeptOrDropped(Browser& b, uint8_t version) {
+  if (MemoKindOfVersion(version) >= 0 || MemoKindOfVersion(b.table.header.version) < 0 || !HasMemoFields(b.table))
+    return true;
+  ReportText question;
+  BeginReport(question, b, Msg(MEditTitle));
+  AddReportLine(question, Msg(MHeaderHidesMemos), version);
+  AddReportLine(question, "%s", Msg(MStoreAnyway));
+  return AskReport(question, MYes, MNo, "Edit", true) == 0;
 }
 
 }  // namespace
@@ -88,20 +108,46 @@ CommandResult EditHeader(Browser& b) {
   PlaceRule(items[kItemRule], 5);
   PlaceButton(items[kItemSave], 6, MSave, true);
   PlaceButton(items[kItemCancel], 6, MCancel);
-  if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, 9, "Edit", items, kItemCount) != kItemSave)
-    return kCommandNothing;
-
   const auto edited = [&items](int item, const char* shown) { return std::strcmp(items[item].Data, shown) != 0; };
-  const bool newVersion = edited(kItemVersion, version) && ReadByte(items[kItemVersion].Data, &h.version);
-  bool changed = newVersion;
-  if (edited(kItemFlags, flags)) changed |= ReadByte(items[kItemFlags].Data, &h.tableFlags);
-  if (edited(kItemDate, date)) changed |= ApplyDate(h, b.table.layout, items[kItemDate].Data);
+
+  // Until every changed line reads, or the dialog is left.
+  uint8_t newVersion = h.version, newFlags = h.tableFlags;
+  ByteLine versionLine = kByteEmpty, flagsLine = kByteEmpty;
+  bool dateEdited = false;
+  DateTimeParts st;
+  for (;;) {
+    if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, 9, "Edit", items, kItemCount) != kItemSave)
+      return kCommandNothing;
+    versionLine = edited(kItemVersion, version) ? ReadByte(items[kItemVersion].Data, &newVersion) : kByteEmpty;
+    flagsLine = edited(kItemFlags, flags) ? ReadByte(items[kItemFlags].Data, &newFlags) : kByteEmpty;
+    dateEdited = edited(kItemDate, date);
+    if (versionLine == kByteBad || flagsLine == kByteBad) {
+      EditNotice(MHeaderNotHex, Msg(versionLine == kByteBad ? MInfoVersion : MInfoFlags));
+      continue;
+    }
+    if (dateEdited && !ReadDate(items[kItemDate].Data, &st)) {
+      EditNotice(MNotDateTime, Msg(MInfoUpdate));
+      continue;
+    }
+    if (versionLine == kByteRead && !MemosKeptOrDropped(b, newVersion)) continue;
+    break;
+  }
+
+  const bool versionChanged = versionLine == kByteRead;
+  bool changed = versionChanged || flagsLine == kByteRead || dateEdited;
   if (!changed) return kCommandNothing;
+  h.version = newVersion;
+  h.tableFlags = newFlags;
+  if (dateEdited) {
+    h.updateDay = static_cast<uint8_t>(st.day);
+    h.updateMonth = static_cast<uint8_t>(st.month);
+    h.updateYear = YearByte(h, b.table.layout, st.year);
+  }
   // Some forms follow the version byte (a standard B is a double only in a
   // Visual FoxPro table): the fields read by the new one from now on.
-  if (newVersion) ClassifyFields(b.table);
+  if (versionChanged) ClassifyFields(b.table);
   b.table.headerChanged |= kHeaderEdited;
   FlushHeader(b.table);
   if (b.table.headerChanged) ReportError(b, kErrRecord);
-  return newVersion ? kCommandChanged : kCommandNothing;
+  return versionChanged ? kCommandChanged : kCommandNothing;
 }

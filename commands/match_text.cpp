@@ -7,6 +7,7 @@
 // the two readings equal.
 #include "commands/match_text.h"
 
+#include "engine/date_fields.h"
 #include "engine/field_values.h"
 
 namespace {
@@ -41,10 +42,18 @@ uint32_t UpToZero(const uint8_t* bytes, uint32_t n) {
 
 }  // namespace
 
+uint32_t ReplacedText(const DbfTable& table, char* buffer) {
+  if (ViewMask(table) != nullptr) {
+    const uint32_t n = FieldViewText(table, buffer, false);
+    if (n < kEditTextSize) return n;
+  }
+  return FieldEditText(table, buffer);
+}
+
 MatchText FieldMatchText(const DbfTable& table, char* buffer) {
   const FieldDesc* f = table.currentField;
-  if (!f || !table.recordBuffer)
-    return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
+  if (!f || !table.recordBuffer || ViewMask(table) != nullptr)
+    return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(ReplacedText(table, buffer)), false};
   // A standard table's forms are read by the engine's rules for them.
   if (Rendered(*f) || table.layout == kLayoutStandard)
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};

@@ -21,8 +21,14 @@ struct MatchText {
 };
 
 // buffer: kFieldTextSize bytes, used only for formatted values and the
-// placeholder.
+// placeholder. A D or T field is matched as the grid shows it (through the
+// table's view mask, date_fields.h).
 MatchText FieldMatchText(const DbfTable& table, char* buffer);
+// The text a replace run matches in and builds its replacement on
+// (kFieldTextSize buffer): the edit text, or a D or T value as the grid shows
+// it; the placeholder for a text of 512 characters or more. Answers its
+// length.
+uint32_t ReplacedText(const DbfTable& table, char* buffer);
 
 // The bytes the edit text of a field of this system's binary form can hold,
 // or null when it can hold any byte (text shown as stored).

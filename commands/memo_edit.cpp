@@ -3,8 +3,11 @@
 // host's editor opens; a changed and saved text is written back by the
 // engine's memo writer (always to fresh blocks, with the record's block
 // number rewritten), and the grid shows the result.
-// On a read-only table, or with a memo file that opened only for reading,
-// the memo can be read and a saved change is refused with error 8. A dBase
+// A null memo opens empty (the text behind its null bit is no value), and a
+// text stored for it makes the field non-null. On a read-only table the memo
+// can be read and a saved change is refused with error 8; a memo file that
+// opened only for reading, beside a table open for writing, is named before
+// the editor opens, so nobody types a text that cannot be kept. A dBase
 // III text holding 0x1A (which would end it early) is refused with its own
 // message; a failed write-back is error 10 and leaves memo and field as they
 // were. Beside another program: the editor starts from the record as the
@@ -31,6 +34,7 @@
 #include "shell/host_temporary.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "shell/report_text.h"
 
 namespace {
 
@@ -105,11 +109,29 @@ bool BeginBlockCopy(Browser& b, uint32_t* record, char* path) {
 
 namespace {
 
+// Said before the editor opens and after a save: the memo file can only be
+// read.
+void SayMemoViewOnly(Browser& b) {
+  ReportText notice;
+  BeginReport(notice, b, Msg(MErrorTitle));
+  // A long path keeps its end, the file's name.
+  const char* path = b.table.memoPath ? b.table.memoPath : "";
+  const size_t length = std::strlen(path), limit = static_cast<size_t>(notice.lineLimit);
+  if (length > limit && limit > 3) AddReportLine(notice, "...%s", path + length - (limit - 3));
+  else AddReportLine(notice, "%s", path);
+  AddReportLine(notice, "%s", Msg(MMemoViewOnly));
+  ShowReport(notice, "Edit");
+}
+
 // Writes the saved text of the file back as the memo of record `record`,
-// whose field named block when the editor opened.
-void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, const char* title) {
-  if (b.readOnly || b.table.memoReadOnly) {
+// whose field was null (wasNull) or named block when the editor opened.
+void WriteBack(Browser& b, const char* path, uint32_t record, bool wasNull, uint32_t block, const char* title) {
+  if (b.readOnly) {
     ReportError(b, kErrReadOnly);
+    return;
+  }
+  if (b.table.memoReadOnly) {
+    SayMemoViewOnly(b);
     return;
   }
   if (b.table.memoKind == kMemoDbase3 && FileHoldsByte(path, kDbase3End)) {
@@ -123,9 +145,11 @@ void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, co
     return;
   }
   SelectField(b, *b.currentColumn);
-  // Another program gave the record another memo while the text was edited:
-  // its memo is not replaced by a text edited from the old one.
-  if (static_cast<uint32_t>(MemoBlockNumber(b.table)) != block) {
+  // Another program gave the record another memo (or made it null, or not
+  // null) while the text was edited: its memo is not replaced by a text
+  // edited from the old one. A null field's block number is no reference.
+  const bool null = IsFieldNull(b.table);
+  if (null != wasNull || (!null && static_cast<uint32_t>(MemoBlockNumber(b.table)) != block)) {
     Refused(b, kRecordConflict, record, kErrMemoCopy);
     return;
   }
@@ -137,6 +161,14 @@ void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, co
   DrawGrid(b);
 }
 
+// A null memo's temporary file: empty, whatever the field's bytes hide.
+bool ExportNullMemo(const char* path) {
+  const PlatFile f = PlatFileOpen(path, kFileWrite | kCreateAlways);
+  if (f == kNoFile) return false;
+  PlatFileClose(f);
+  return true;
+}
+
 }  // namespace
 
 void EditMemo(Browser& b) {
@@ -144,10 +176,24 @@ void EditMemo(Browser& b) {
   char path[kTemporaryPathMax] = "";
   if (!BeginBlockCopy(b, &record, path)) return;
   uint32_t block = 0;
-  if (!BlockCopied(b, ExportMemo(b.table, path, &block))) {
+  const bool null = IsFieldNull(b.table);
+  if (null && b.table.memoFile == kNoFile) {
+    ReportError(b, kErrNoMemo);
     PlatFileDelete(path);
     return;
   }
+  bool ready = true;
+  if (!null) {
+    ready = BlockCopied(b, ExportMemo(b.table, path, &block));
+  } else if (!ExportNullMemo(path)) {
+    ReportError(b, kErrMemoTemp);
+    ready = false;
+  }
+  if (!ready) {
+    PlatFileDelete(path);
+    return;
+  }
+  if (!b.readOnly && b.table.memoReadOnly) SayMemoViewOnly(b);
 
   char title[kColumnTitleMax + 1];
   ColumnTitle(b, title);
@@ -158,7 +204,7 @@ void EditMemo(Browser& b) {
   // The file is removed here once its text has been read back: a host that
   // deleted it when the editor closes would leave nothing to read.
   const int answer = hostInfo.Editor(path, caption, 0, top, -1, bottom, EF_DISABLEHISTORY, 0, 1);
-  if (answer == EEC_MODIFIED) WriteBack(b, path, record, block, title);
+  if (answer == EEC_MODIFIED) WriteBack(b, path, record, null, block, title);
   PlatFileDelete(path);
 }
 

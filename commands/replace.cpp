@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/edit_notice.h"
 #include "commands/search.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
+#include "screen/progress_meter.h"
 #include "screen/title.h"
 #include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
@@ -24,9 +26,11 @@
 
 namespace {
 
+// The buttons in the order they are drawn, top to bottom, so that Tab from
+// the wildcard line goes to them in that order.
 enum ReplaceItem : int {
   kItemBox, kItemSearchLabel, kItemSearch, kItemReplaceLabel, kItemReplace, kItemAllColumns, kItemCase,
-  kItemWhole, kItemConfirm, kItemMaskLabel, kItemMasks, kItemUnmarked, kItemMarked, kItemAll, kItemCount
+  kItemWhole, kItemConfirm, kItemMaskLabel, kItemMasks, kItemMarked, kItemUnmarked, kItemAll, kItemCount
 };
 enum ConfirmItem : int { kConfirmText, kConfirmYes, kConfirmNo, kConfirmAll, kConfirmPreview, kConfirmCount };
 
@@ -41,8 +45,44 @@ bool DateColumnInReach(Browser& b) {
   return false;
 }
 
-HostLong HOST_API PassOn(HANDLE dialog, int message, int param1, HostLong param2) {
+// A letter without modifiers, upper-cased by the host's rule.
+int UpperLetter(HostLong key) {
+  if (key < 0x21 || key > 0xFF) return 0;
+  return hostFunctions.LUpper ? static_cast<int>(hostFunctions.LUpper(static_cast<unsigned>(key))) : static_cast<int>(key);
+}
+
+// The button a letter answers: Y, N, A, or the initial of the button's text
+// in the language in use.
+int ButtonOfLetter(int letter) {
+  constexpr struct { int item; char latin; int message; } kButtons[] = {
+      {kConfirmYes, 'Y', MYes}, {kConfirmNo, 'N', MNo}, {kConfirmAll, 'A', MAll}};
+  for (const auto& button : kButtons) {
+    const char* text = Msg(button.message);
+    if (letter == button.latin || (text[0] && letter == UpperLetter(static_cast<uint8_t>(text[0]))))
+      return button.item;
+  }
+  return -1;
+}
+
+// The question takes its answers from the keyboard's letters as well.
+HostLong HOST_API ConfirmProc(HANDLE dialog, int message, int param1, HostLong param2) {
+  if (message == DN_KEY) {
+    const int item = ButtonOfLetter(UpperLetter(param2));
+    if (item >= 0) {
+      SendDlg(dialog, DM_CLOSE, item, 0);
+      return 1;
+    }
+  }
   return hostInfo.DefDlgProc(dialog, message, param1, param2);
+}
+
+// The records a run in the mode visits.
+uint32_t RecordsVisited(const Browser& b, uint16_t mode) {
+  const uint32_t n = RecordCount(b);
+  const uint32_t marked = b.markedCount < n ? b.markedCount : n;
+  if (b.markedOnly) return mode == kSearchUnmarked ? 0 : marked;
+  if (mode == kSearchMarked) return marked;
+  return mode == kSearchUnmarked ? n - marked : n;
 }
 
 }  // namespace
@@ -66,10 +106,10 @@ uint16_t ReplaceDialog(Browser& b) {
   PlaceCheck(items[kItemWhole], 5, 8, MWholeField, (b.flags & SearchWholeField) != 0);
   PlaceCheck(items[kItemConfirm], 5, 9, MConfirmEach, (b.flags & ReplaceConfirm) != 0);
   PlaceWildcards(b, items[kItemMasks], items[kItemMaskLabel], 10);
-  PlaceRightButton(items[kItemUnmarked], right, 8, MReplaceUnmarked);
-  if (b.markedCount >= RecordCount(b) || b.markedOnly) items[kItemUnmarked].Flags |= DIF_DISABLE;
   PlaceRightButton(items[kItemMarked], right, 6, MReplaceMarked);
   if (b.markedCount == 0) items[kItemMarked].Flags |= DIF_DISABLE;
+  PlaceRightButton(items[kItemUnmarked], right, 8, MReplaceUnmarked);
+  if (b.markedCount >= RecordCount(b) || b.markedOnly) items[kItemUnmarked].Flags |= DIF_DISABLE;
   PlaceRightButton(items[kItemAll], right, 10, MReplaceAll);
   items[kItemAll].DefaultButton = 1;
 
@@ -100,21 +140,30 @@ uint16_t ReplaceDialog(Browser& b) {
   b.flags |= ReplaceRunning;
   DrawTitle(b, kTitleIndicator);
   if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, kTextMax);
-  return static_cast<uint16_t>(closedOn - kItemMasks);
+  switch (closedOn) {
+    case kItemUnmarked: return kSearchUnmarked;
+    case kItemMarked: return kSearchMarked;
+    default: return kSearchAll;
+  }
 }
 
-bool StoreReplacement(Browser& b) {
+StoredReplacement StoreReplacement(Browser& b) {
   SearchJob job;
   FillSearchJob(b, kSearchAll, job);
-  PutReplacement(b.table, job);
+  const int code = PutReplacement(b.table, job);
   KeepMatch(b, job);
+  if (code != kStoreDone) {
+    // The match's column is the current one: the search brought it there.
+    EditNotice(RefusalMessage(code), b.currentColumn ? b.currentColumn->title : nullptr);
+    return kReplacementRefused;
+  }
   // A failed write has the engine forget the buffer, which holds text the
   // file does not: the next command reads the record again.
   const uint32_t record = b.table.bufferedRecord;
   const int written = WriteRecord(b.table);
-  if (written == kRecordOk) return true;
+  if (written == kRecordOk) return kReplacementWritten;
   ReportRecordFailure(b, written, record, kErrRecord);
-  return false;
+  return kReplacementFailed;
 }
 
 int SkipOffset(const Browser& b) { return b.search.matchLength > 1 ? b.search.matchLength : 1; }
@@ -153,7 +202,7 @@ ReplaceChoice ConfirmReplace(Browser& b) {
   if (p == 0) items[kConfirmPreview].Flags |= DIF_HIDDEN;
 
   const int closedOn = hostInfo.DialogEx(hostInfo.ModuleNumber, 0, b.bottomRow, w - 1, b.bottomRow, "Edit", items,
-                                         kConfirmCount, 0, FDLG_SMALLDIALOG, PassOn, 0);
+                                         kConfirmCount, 0, FDLG_SMALLDIALOG, ConfirmProc, 0);
   switch (closedOn) {
     case kConfirmYes: return kReplaceThis;
     case kConfirmNo: return kReplaceSkip;
@@ -162,23 +211,37 @@ ReplaceChoice ConfirmReplace(Browser& b) {
   }
 }
 
-void ReplaceAll(Browser& b, uint16_t mode, uint32_t count) {
+bool UnaskedRunConfirmed(Browser& b, uint16_t mode) {
+  if (!(b.flags & SearchAllColumns)) return true;
+  ReportText question;
+  BeginReport(question, b, Msg(MReplaceTitle));
+  AddReportLine(question, Msg(MReplaceVisits), static_cast<unsigned long>(RecordsVisited(b, mode)));
+  return AskReport(question, MReplaceTitle, MCancel, "Search") == 0;
+}
+
+void ReplaceAll(Browser& b, uint16_t mode, uint32_t count, uint32_t refused) {
   SearchJob job;
   FillSearchJob(b, mode, job);
-  const JobOutcome outcome = ReplaceMatches(b.table, MarksOf(b), job, count != 0, nullptr);
+  const JobProgress progress = ScreenJobProgress(b);
+  const JobOutcome outcome = ReplaceMatches(b.table, MarksOf(b), job, count != 0 || refused != 0, &progress);
   KeepMatch(b, job);
   if (job.failedRecord != 0) ReportRecordFailure(b, job.failedWrite, job.failedRecord, outcome.error);
   else if (outcome.error != 0) ReportError(b, outcome.error);
   // A run refused before it began has nothing to count but the confirmed
-  // replacements before it.
-  if (outcome.code != kJobRefused || count != 0) ReplaceReport(b, count + static_cast<uint32_t>(outcome.count));
+  // replacements and refusals before it.
+  if (outcome.code != kJobRefused || count != 0 || refused != 0)
+    ReplaceReport(b, count + static_cast<uint32_t>(outcome.count), refused + static_cast<uint32_t>(job.refused));
 }
 
-void ReplaceReport(Browser& b, uint32_t count) {
+void ReplaceReport(Browser& b, uint32_t count, uint32_t refused) {
   ReportText report;
   BeginReport(report, b, Msg(MReplaceTitle));
   AddReportLine(report, "");
-  AddReportLine(report, "%lu %s", static_cast<unsigned long>(count), Msg(MReplaceCount));
+  char refusals[160] = "";
+  if (refused != 0)
+    std::snprintf(refusals, sizeof refusals, ", %lu %s", static_cast<unsigned long>(refused), Msg(MReplaceRefused));
+  AddReportLine(report, "%lu %s%s", static_cast<unsigned long>(count), Msg(count == 1 ? MReplaceMadeOne : MReplaceCount),
+                refusals);
   AddReportLine(report, "");
   ShowReport(report, "Status");
 }

@@ -1,7 +1,8 @@
 // Replace (Ctrl+F7) on the browse run: the dialog, the one-line question
-// before each replacement, the confirmed replacement stored and written, the
+// before each replacement (its buttons or their letters: Y, N, A, or the
+// language's initials), the confirmed replacement stored and written, the
 // unconfirmed run over every further match (the job of replace_job.h, whose
-// invariants E1 to E3 every run keeps) and the count report.
+// invariants E1 to E5 every run keeps) and the count report.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +16,23 @@ uint16_t ReplaceDialog(Browser& b);
 enum ReplaceChoice : int { kReplaceCancel = 0, kReplaceThis = 1, kReplaceSkip = 2, kReplaceRest = 3 };
 ReplaceChoice ConfirmReplace(Browser& b);
 // Stores the replacement for the current match into the buffered record and
-// writes it; sets continueOffset to where the run resumes (E1). A failed
-// write is reported, a write another program's work refused by its own
-// message (the caller then shows the table again); false then.
-bool StoreReplacement(Browser& b);
+// writes it; sets continueOffset to where the run resumes (E1). A value the
+// field cannot hold is said with its reason and nothing is written (E4). A
+// failed write is reported, a write another program's work refused by its
+// own message (the caller then shows the table again).
+enum StoredReplacement : int { kReplacementWritten, kReplacementRefused, kReplacementFailed };
+StoredReplacement StoreReplacement(Browser& b);
 // Where a skipped match lets the run resume: after the match, at least one
 // character on.
 int SkipOffset(const Browser& b);
-// Replaces every remaining match in the search mode; count is how many were
-// replaced before. A failure is reported (a write another program's work
-// refused by its own message), then the count.
-void ReplaceAll(Browser& b, uint16_t mode, uint32_t count);
-void ReplaceReport(Browser& b, uint32_t count);
+// Before a run without questions over every shown column: the box says how
+// many records it visits; true to go on.
+bool UnaskedRunConfirmed(Browser& b, uint16_t mode);
+// Replaces every remaining match in the search mode, with the progress meter
+// and Esc; count and refused are how many were replaced and refused before.
+// A failure is reported (a write another program's work refused by its own
+// message), then the counts (of what was done, also after Esc).
+void ReplaceAll(Browser& b, uint16_t mode, uint32_t count, uint32_t refused);
+// "N replacements made" ("1 replacement made"), and ", M refused (…)" when
+// values were refused.
+void ReplaceReport(Browser& b, uint32_t count, uint32_t refused);

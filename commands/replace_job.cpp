@@ -7,13 +7,18 @@
 #include <cstring>
 
 #include "commands/walk_steps.h"
+#include "commands/match_text.h"
+#include "engine/date_fields.h"
 #include "engine/field_values.h"
 #include "engine/table_locks.h"
+#include "shell/host_calls.h"
 #include "shell/messages.h"
 
 int BuildReplacement(const DbfTable& table, const SearchJob& job, char* buffer) {
   const MatchPoint& match = job.match;
-  const int n = static_cast<int>(FieldEditText(table, buffer));
+  char text[kFieldTextSize];
+  const int n = static_cast<int>(ReplacedText(table, text));
+  std::memcpy(buffer, text, static_cast<size_t>(n) + 1);
   const int m = match.start < 0 ? 0 : (match.start > n ? n : match.start);
   const int k = match.length < 0 ? 0 : (match.length > n - m ? n - m : match.length);
   const char* replacement = job.replacement;
@@ -48,15 +53,21 @@ int BuildReplacement(const DbfTable& table, const SearchJob& job, char* buffer) 
   return i;
 }
 
-void PutReplacement(DbfTable& table, SearchJob& job) {
+int PutReplacement(DbfTable& table, SearchJob& job) {
   MatchPoint& match = job.match;
-  char before[kEditTextSize];
-  const size_t oldLength = FieldEditText(table, before);
+  char before[kFieldTextSize];
+  const size_t oldLength = ReplacedText(table, before);
   char text[kReplaceBufferSize];
   const int n = BuildReplacement(table, job, text);
-  SetFieldText(table, text);
-  char now[kEditTextSize];
-  const size_t newLength = FieldEditText(table, now);
+  // A date goes back through the mask it is shown in; a value the field
+  // cannot hold is refused and the field keeps its text.
+  int code;
+  if (const uint8_t* mask = ViewMask(table))
+    code = StoreDateFieldLine(table, text, mask) == kDateLineInvalid ? kStoreBadDateTime : kStoreDone;
+  else
+    code = SetFieldText(table, text);
+  char now[kFieldTextSize];
+  const size_t newLength = ReplacedText(table, now);
   // E1: the text moved on, or the run steps past the match.
   const bool advanced = std::strcmp(before, now) != 0 && (n > 0 || newLength < oldLength);
   int offset = n;
@@ -65,6 +76,7 @@ void PutReplacement(DbfTable& table, SearchJob& job) {
     if (offset < 1) offset = 1;
   }
   match.resume = static_cast<int16_t>(offset);
+  return code;
 }
 
 namespace {
@@ -82,7 +94,8 @@ JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& j
   if (!resume) job.match.start = 0;
   TextSearch t;
   PrepareTextSearch(job, &t);
-  WalkSteps steps = BeginWalk(progress, r - 1, n);
+  TextSearchEnd end{t};
+  WalkSteps steps = BeginWalk(progress, Msg(MReplacing), r - 1, n);
   for (;; ++r) {
     r = NextVisitedRecord(marks, job, r, n);
     if (r == 0) break;
@@ -90,11 +103,11 @@ JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& j
     if (ReadRecord(table, r) != kRecordOk) return {kJobFailed, kErrRecord, outcome.count};
     // E3: every match of the record is replaced in the buffer, then the
     // record is written once.
-    uint32_t replaced = 0;
+    uint32_t replaced = 0, refused = 0;
     for (int i = first; i <= last; ++i) {
       while (MatchField(table, t, job.match, job.fields[i])) {
-        PutReplacement(table, job);
-        ++replaced;
+        if (PutReplacement(table, job) == kStoreDone) ++replaced;
+        else ++refused;
       }
     }
     if (replaced != 0) {
@@ -106,6 +119,7 @@ JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& j
       }
     }
     outcome.count += replaced;
+    job.refused += refused;
     first = job.allColumns ? 0 : job.current;
   }
   return outcome;
@@ -117,8 +131,9 @@ JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job,
                           const JobProgress* progress) {
   job.failedRecord = 0;
   job.failedWrite = kRecordOk;
+  job.refused = 0;
   if (!HasCurrentField(job)) return JobOutcome{};
-  // E4: the run holds the table's file locks from its first read to its end.
+  // E5: the run holds the table's file locks from its first read to its end.
   if (!TakeTableLocks(table)) return {kJobRefused, kErrTableLocked, 0};
   const JobOutcome outcome = ReplaceUnderLocks(table, marks, job, resume, progress);
   ReleaseTableLocks(table);

@@ -17,8 +17,12 @@
 //      buffer and then writes the record once, so the file holds each record
 //      with all its replacements or with none; a failed write stops the run,
 //      and the record's replacements are not counted;
+//   E4 no replacement stores a value its field cannot hold (a date that is
+//      none, a number that is none or does not fit, a logical letter other
+//      than T, F, Y, N, ?): such a match is counted as refused, never as a
+//      replacement, and an empty match is never replaced;
 // and no program that locks writes into it meanwhile:
-//   E4 the unconfirmed run holds every family's file lock on the table
+//   E5 the unconfirmed run holds every family's file lock on the table
 //      (table_locks.h) from before its first read to its end; a lock
 //      another program holds refuses the run before anything is written
 //      (kErrTableLocked).
@@ -33,12 +37,18 @@ inline constexpr int kReplaceBufferSize = 1024;
 int BuildReplacement(const DbfTable& table, const SearchJob& job, char* buffer);
 // Stores the replacement for the job's match into the buffered record, not
 // yet into the file, and sets the match point's resume to where the run
-// goes on (E1).
-void PutReplacement(DbfTable& table, SearchJob& job);
+// goes on (E1). A date or date-time is read back through the mask it is
+// shown in. Answers the store's code: a value the field cannot hold is
+// refused (E4) and the field keeps its text.
+int PutReplacement(DbfTable& table, SearchJob& job);
 // Replaces every match in the job's fields and records (job.replacing set):
 // from record 1, or with resume from the cursor record's current field on,
-// where the confirmed replacements stopped. Count: the replacements written.
-// A record that cannot be read or written ends the run with kJobFailed and
-// error 2 (E3), a failed write with its record and code in the job; a lock another program holds refuses it with kJobRefused (E4).
+// where the confirmed replacements stopped. Count: the replacements written;
+// job.refused: the matches whose replacement the field could not hold. A
+// record that cannot be read or written ends the run with kJobFailed and
+// error 2 (E3), a failed write with its record and code in the job; a stop
+// the progress asks for with kJobCancelled, the records written before it
+// staying so; a lock another program holds refuses the run with kJobRefused
+// (E5).
 JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                           const JobProgress* progress);

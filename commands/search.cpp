@@ -11,6 +11,7 @@
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/marks.h"
+#include "screen/progress_meter.h"
 #include "screen/title.h"
 #include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
@@ -146,7 +147,8 @@ uint32_t MarkMatches(Browser& b, bool mark) {
   SearchJob job;
   FillSearchJob(b, kSearchAll, job);
   MarkSet marks = MarksOf(b);
-  const JobOutcome outcome = MarkMatching(b.table, marks, job, mark, nullptr);
+  const JobProgress progress = ScreenJobProgress(b);
+  const JobOutcome outcome = MarkMatching(b.table, marks, job, mark, &progress);
   b.markedCount = marks.count;
   KeepMatch(b, job);
   if (outcome.error != 0) ReportError(b, outcome.error);

@@ -1,7 +1,8 @@
 // Text search (F7, Ctrl+F) on the browse run: the dialog, the search job
 // filled from the run, marking or unmarking every match from the cursor
-// record on, and the report of a search. The search only moves forward and
-// never wraps to record 1; the walks themselves are in search_job.h.
+// record on, and the report of a search. A walk moves forward; going on from
+// record 1 is the browse run's question (command_runs.h); the walks
+// themselves are in search_job.h.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,11 @@
 #include "commands/condition.h"
 #include "commands/match_text.h"
 #include "commands/walk_steps.h"
+#include "engine/date_text.h"
+#include "engine/engine_heap.h"
 #include "engine/field_values.h"
+#include "engine/memo_file.h"
+#include "shell/host_calls.h"
 #include "shell/messages.h"
 
 namespace {
@@ -63,25 +67,53 @@ bool KeyFitsShape(const TextSearch& t, const char* shape) {
 
 // False when the field's text cannot hold the key at all. The alphabets are
 // those of the system's forms: a standard table's fields may hold any text.
+// A binary date-time shows through its view mask, or as the invalid text.
 bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& field) {
   if (table.layout == kLayoutStandard) return true;
   switch (field.form) {
     case kFormInt32: case kFormInt64: return t.fitsNumber;
-    case kFormMemoBinary: return t.fitsMemo;
     case kFormDoubleTime: return t.fitsTime;
+    case kFormJulianTime: return table.dateTimeMask == nullptr || t.fitsDateTime || t.fitsInvalidTime;
     default: return true;
   }
 }
 
 // True when the field's text is a span of the record's bytes, so that the
-// record screen speaks for it (never taken for a standard table's forms).
-bool ScreenCovers(const DbfTable& table, const FieldDesc& field) {
-  return table.layout == kLayoutSystem && FormattedAlphabet(field.form) == nullptr && field.length < kEditTextSize;
+// record screen speaks for it (never taken for a standard table's forms or
+// memo texts). A date in digits shows through its view mask only when it is
+// a date; a key that cannot lie in that shape can only match the stored
+// bytes an invalid date shows.
+bool ScreenCovers(const DbfTable& table, const TextSearch& t, const FieldDesc& field) {
+  if (table.layout != kLayoutSystem || IsMemoForm(field.form) || field.length >= kEditTextSize) return false;
+  if (field.form == kFormDate) return table.dateMask == nullptr || !t.fitsDate;
+  if (field.form == kFormDigitsTime) return table.dateTimeMask == nullptr || !t.fitsDateTime;
+  return FormattedAlphabet(field.form) == nullptr;
+}
+
+// The shape a valid value takes through a view mask: its literals, '0' for
+// every digit place.
+void MaskShape(const uint8_t* mask, char* shape) {
+  DateTimeParts st;
+  st.year = 2000;
+  st.month = st.day = 1;
+  FormatDateTime(shape, st, mask);
+  for (char* c = shape; *c; ++c)
+    if (*c >= '0' && *c <= '9') *c = '0';
 }
 
 bool OnlyBlanksFrom(const char* text, int n, int from) {
   for (int i = from; i < n; ++i)
     if (text[i] != ' ') return false;
+  return true;
+}
+
+// The text of the current field's memo, up to the bound; false when it
+// cannot be read (nothing to match).
+bool MemoText(const DbfTable& table, TextSearch& t, MatchText* text) {
+  if (!t.memoText) t.memoText = static_cast<uint8_t*>(EngineAlloc(kMemoSearchBound));
+  uint32_t length = 0;
+  if (!t.memoText || ReadMemoText(table, t.memoText, kMemoSearchBound, &length) != kMemoDone) return false;
+  *text = {t.memoText, static_cast<int>(length), false};
   return true;
 }
 
@@ -92,23 +124,35 @@ bool Replaceable(const FieldDesc& f) {
   return HasTextValue(f.form) && !IsReferenceForm(f.form) && f.form != kFormCurrency && f.form != kFormJulianTime;
 }
 
-// The buffered record matches for a mark-all: the conditions, or the
-// current column's field or with allColumns any other shown column's.
-bool RecordMatches(DbfTable& table, TextSearch& t, SearchJob& job) {
-  if (job.conditions) return EvaluateConditions(table, *job.conditions, job.anyChar, job.anyRun);
+// True when the current column's field, or with allColumns any other shown
+// column's, holds the key (the current one first).
+bool AnyFieldHoldsKey(DbfTable& table, TextSearch& t, SearchJob& job) {
   t.recordPasses = RecordMayMatch(table, t);
   if (!t.recordPasses && t.screenSpeaksForAll) return false;
-  if (MatchField(table, t, job.match, job.fields[job.current])) return true;
+  if (FieldHoldsKey(table, t, job.match, job.fields[job.current])) return true;
   if (!job.allColumns) return false;
   for (int i = 0; i < job.fieldCount; ++i)
-    if (i != job.current && MatchField(table, t, job.match, job.fields[i])) return true;
+    if (i != job.current && FieldHoldsKey(table, t, job.match, job.fields[i])) return true;
   return false;
 }
 
-JobOutcome FindCondition(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress) {
+// The buffered record matches for a mark-all: the conditions, or a field
+// holding the key; inverted, no field holding it.
+bool RecordMatches(DbfTable& table, TextSearch& t, SearchJob& job) {
+  if (job.conditions) return EvaluateConditions(table, *job.conditions, job.anyChar, job.anyRun);
+  return AnyFieldHoldsKey(table, t, job) != t.invert;
+}
+
+uint32_t WalkEnd(const DbfTable& table, const SearchJob& job) {
   const uint32_t n = table.header.recordCount;
-  WalkSteps steps = BeginWalk(progress, job.cursor, n);
-  for (uint32_t r = job.cursor + 1;; ++r) {
+  return job.lastRecord != 0 && job.lastRecord < n ? job.lastRecord : n;
+}
+
+JobOutcome FindCondition(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress) {
+  const uint32_t n = WalkEnd(table, job);
+  const uint32_t start = job.fromCursor ? job.cursor : job.cursor + 1;
+  WalkSteps steps = BeginWalk(progress, Msg(MSearching), start - 1, n);
+  for (uint32_t r = start;; ++r) {
     r = NextVisitedRecord(marks, job, r, n);
     if (r == 0) break;
     if (WalkStop(steps, r)) return {kJobCancelled, 0, 0};
@@ -147,8 +191,9 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
   std::memcpy(t->foldZeroBlank, t->fold, sizeof t->fold);
   t->foldZeroBlank[0] = t->fold[static_cast<uint8_t>(' ')];
   t->fitsNumber = KeyFits(*t, FormattedAlphabet(kFormInt32));
-  t->fitsMemo = KeyFits(*t, FormattedAlphabet(kFormMemoBinary));
   t->fitsTime = KeyFitsShape(*t, kTimeShape) || KeyFitsShape(*t, kInvalidTimeText);
+  // Until PlanRecordScreen knows the table's masks, every date may hold it.
+  t->fitsDate = t->fitsDateTime = t->fitsInvalidTime = true;
   t->whole = job.wholeField;
   t->replaceRunning = job.replacing;
   t->invert = job.invert && !t->replaceRunning;
@@ -157,13 +202,24 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
   t->recordPasses = true;
   t->lastIndex = -2;
   t->lastField = nullptr;
+  t->memoText = nullptr;
+  std::memset(t->fieldPlan, kPlanFits, sizeof t->fieldPlan);
+}
+
+void FinishTextSearch(TextSearch& t) {
+  EngineFree(t.memoText);
+  t.memoText = nullptr;
 }
 
 void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job) {
+  char shape[kMaskTextSize];
+  t.fitsDate = table.dateMask != nullptr && (MaskShape(table.dateMask, shape), KeyFitsShape(t, shape));
+  t.fitsDateTime = table.dateTimeMask != nullptr && (MaskShape(table.dateTimeMask, shape), KeyFitsShape(t, shape));
+  t.fitsInvalidTime = KeyFitsShape(t, kInvalidTimeText);
   t.probeLength = 0;
   t.recordPasses = true;
   t.screenSpeaksForAll = false;
-  if (t.invert || t.replaceRunning) return;
+  if (t.replaceRunning) return;
   // The first run of literal bytes of the key.
   const WildcardPattern& p = t.pattern;
   for (int segment = 0; segment < p.segmentCount && t.probeLength == 0; ++segment) {
@@ -180,9 +236,12 @@ void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job
   t.screenSpeaksForAll = t.probeLength != 0;
   const int first = job.allColumns ? 0 : job.current;
   const int last = job.allColumns ? job.fieldCount - 1 : job.current;
-  for (int i = first; i >= 0 && i <= last; ++i) {
+  for (int i = 0; i < job.fieldCount; ++i) {
     const FieldDesc* f = FieldOf(table, t, job.fields[i]);
-    if (f && !ScreenCovers(table, *f) && KeyFitsField(t, table, *f)) t.screenSpeaksForAll = false;
+    if (!f || job.fields[i] < 0 || job.fields[i] >= kJobFieldsMax) continue;
+    const bool fits = KeyFitsField(t, table, *f), covered = ScreenCovers(table, t, *f);
+    t.fieldPlan[job.fields[i]] = static_cast<uint8_t>((fits ? kPlanFits : 0) | (covered ? kPlanCovered : 0));
+    if (i >= first && i <= last && !covered && fits) t.screenSpeaksForAll = false;
   }
 }
 
@@ -201,33 +260,41 @@ bool RecordMayMatch(const DbfTable& table, const TextSearch& t) {
   return false;
 }
 
-bool MatchField(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldIndex) {
+bool FieldHoldsKey(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldIndex) {
   FieldDesc* field = FieldOf(table, t, fieldIndex);
   table.currentField = field;
-  const bool found = !t.invert;
   char buffer[kFieldTextSize];
   MatchText text{};
   int start = 0;
-  bool possible = field != nullptr && KeyFitsField(t, table, *field) &&
-                  (t.recordPasses || !ScreenCovers(table, *field));
+  // A null field holds no text.
+  const uint8_t plan = fieldIndex >= 0 && fieldIndex < kJobFieldsMax ? t.fieldPlan[fieldIndex] : kPlanFits;
+  bool possible = field != nullptr && (plan & kPlanFits) && (t.recordPasses || !(plan & kPlanCovered)) &&
+                  (field->nullMask == 0 || !IsFieldNull(table));
   if (possible && t.replaceRunning) {
     // A run resumes inside the field and never touches what it cannot store.
-    text = {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
+    text = {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(ReplacedText(table, buffer)), false};
     start = match.start + match.resume;
     possible = FieldTakesReplacement(table) &&
                !(t.emptyReplacement && (IsFieldBlank(table) || OnlyBlanksFrom(buffer, text.length, start)));
+  } else if (possible && IsMemoForm(field->form)) {
+    possible = MemoText(table, t, &text);
   } else if (possible) {
     text = FieldMatchText(table, buffer);
   }
   int at = 0, length = 0;
   if (possible && FindWildcard(t.pattern, text.bytes, text.length, start, text.zeroIsBlank ? t.foldZeroBlank : t.fold,
                                t.whole, &at, &length)) {
-    match.start = static_cast<int16_t>(at);
-    match.length = static_cast<int16_t>(length);
-    return found;
+    // In a replace run a run wildcard ending the key takes the rest of the
+    // field, and an empty match is no match: nothing is put in its place.
+    if (t.replaceRunning && t.pattern.trailingRun) length = text.length - at;
+    if (!t.replaceRunning || length > 0) {
+      match.start = static_cast<int16_t>(at);
+      match.length = static_cast<int16_t>(length);
+      return true;
+    }
   }
   match = MatchPoint{};
-  return !found;
+  return false;
 }
 
 JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress) {
@@ -237,21 +304,34 @@ JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, 
   if (!HasCurrentField(job)) return {};
   TextSearch t;
   PrepareTextSearch(job, &t);
+  TextSearchEnd end{t};
   PlanRecordScreen(table, t, job);
   const uint32_t cursor = job.cursor;
-  const uint32_t n = table.header.recordCount;
-  const bool columnsAfter = job.allColumns && job.current + 1 < job.fieldCount;
-  WalkSteps steps = BeginWalk(progress, cursor, n);
-  for (uint32_t r = columnsAfter || t.replaceRunning ? cursor : cursor + 1;; ++r) {
+  const uint32_t n = WalkEnd(table, job);
+  // Inverted over all columns a record is found as a whole: where no column
+  // holds the key.
+  const bool wholeRecords = t.invert && job.allColumns;
+  const bool columnsAfter = job.allColumns && job.current + 1 < job.fieldCount && !wholeRecords;
+  const bool inCursorRecord = job.fromCursor || columnsAfter || t.replaceRunning;
+  const int cursorFirst = job.fromCursor ? (job.firstField >= 0 ? job.firstField : job.current)
+                          : t.replaceRunning ? job.current
+                                             : job.current + 1;
+  const uint32_t start = inCursorRecord ? cursor : cursor + 1;
+  WalkSteps steps = BeginWalk(progress, Msg(t.replaceRunning ? MReplacing : MSearching), start - 1, n);
+  for (uint32_t r = start;; ++r) {
     r = NextVisitedRecord(marks, job, r, n);
     if (r == 0) return {};
     if (WalkStop(steps, r)) return {kJobCancelled, 0, 0};
     if (ReadRecord(table, r) != kRecordOk) return {kJobFailed, kErrRecord, 0};
+    if (wholeRecords) {
+      if (AnyFieldHoldsKey(table, t, job)) continue;
+      job.foundRecord = r;
+      job.foundField = job.fields[job.current];
+      return {kJobDone, 0, 1};
+    }
     t.recordPasses = RecordMayMatch(table, t);
-    if (!t.recordPasses && t.screenSpeaksForAll) continue;
-    const int first = !job.allColumns || (r == cursor && t.replaceRunning) ? job.current
-                      : r == cursor                                         ? job.current + 1
-                                                                            : 0;
+    if (!t.recordPasses && t.screenSpeaksForAll && !t.invert) continue;
+    const int first = !job.allColumns ? job.current : r == cursor && inCursorRecord ? cursorFirst : 0;
     const int last = job.allColumns ? job.fieldCount - 1 : job.current;
     for (int i = first; i <= last; ++i) {
       if (MatchField(table, t, job.match, job.fields[i])) {
@@ -269,10 +349,11 @@ JobOutcome MarkMatching(DbfTable& table, MarkSet& marks, SearchJob& job, bool ma
   if (!job.conditions && !HasCurrentField(job)) return outcome;
   TextSearch t;
   PrepareTextSearch(job, &t);
+  TextSearchEnd end{t};
   PlanRecordScreen(table, t, job);
   const bool onlyMarked = !mark && job.markedOnly;
   const uint32_t n = table.header.recordCount;
-  WalkSteps steps = BeginWalk(progress, job.cursor - 1, n);
+  WalkSteps steps = BeginWalk(progress, Msg(MSearching), job.cursor - 1, n);
   for (uint32_t r = job.cursor; r >= 1 && r <= n; ++r) {
     if (onlyMarked) {
       r = FirstMarkedFrom(marks, r, n);

@@ -5,6 +5,12 @@
 // it on an open table and the record marks as plain data; the replace run is
 // in replace_job.h. A job shows nothing: a failure comes back as the error
 // code the caller reports.
+//
+// What a field's text is for the search: its edit text; a D or T value as
+// the grid shows it (through the table's view masks); a memo's text, up to
+// kMemoSearchBound bytes of it; a null field has none, so no key is found in
+// it (and "not matching" finds it). With "not matching" and all columns, a
+// record counts when no shown column holds the key.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +23,8 @@
 
 // A header of at most 65535 bytes holds fewer descriptors than this.
 inline constexpr int kJobFieldsMax = 2048;
+// The bytes of each memo's text a search looks at.
+inline constexpr uint32_t kMemoSearchBound = 65536;
 
 // Where the last match lies in its field's edit text.
 struct MatchPoint {
@@ -49,16 +57,24 @@ struct SearchJob {
   bool allColumns = false;
 
   // From the cursor record on, in the search mode; in the marked-only view
-  // only marked records are visited (none in the unmarked mode).
+  // only marked records are visited (none in the unmarked mode). With
+  // fromCursor FindNextMatch looks in the cursor record too, from the field
+  // at firstField of fields (-1: the current column's); else it starts after
+  // the current column (all columns) or with the next record. lastRecord
+  // ends the walk early (0: the table's last record).
   uint32_t cursor = 1;
   uint16_t mode = kSearchAll;
   bool markedOnly = false;
+  bool fromCursor = false;
+  int firstField = -1;
+  uint32_t lastRecord = 0;
 
   // A replace run: matching resumes inside a field at the match point and
   // never meets a field the replacement cannot be stored in (E2 of
   // replace_job.h). The replacement is in the table's code page.
   bool replacing = false;
   char replacement[kTextMax] = {};
+  uint64_t refused = 0;  // ReplaceMatches' answer: replacements the fields could not hold
 
   MatchPoint match;  // read and answered
   // FindNextMatch's answer: the record found (0: none) and the field of the
@@ -75,9 +91,10 @@ struct SearchJob {
 };
 
 // The next match after the cursor (from the cursor record itself where the
-// current column has shown columns after it, or in a replace run); the
-// record stays in the table's buffer. Count 1 when found. A record that
-// cannot be read ends the search with kJobFailed and error 2.
+// current column has shown columns after it, with fromCursor, or in a
+// replace run); the record stays in the table's buffer. Count 1 when found.
+// A record that cannot be read ends the search with kJobFailed and error 2;
+// a stop the progress asks for with kJobCancelled.
 JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress);
 // Marks (or unmarks) every record from the cursor record on that matches
 // (unmarking in the marked-only view visits the marked records only); the
@@ -94,8 +111,10 @@ struct TextSearch {
   uint8_t fold[256];         // field text byte -> the byte compared with the key
   uint8_t foldZeroBlank[256];  // the same, 0x00 read as a blank
   bool fitsNumber;           // the key's literal bytes can occur in an I or binary N text
-  bool fitsMemo;             // … in a memo reference
   bool fitsTime;             // … in a B time or its invalid text, segment by segment
+  bool fitsDate;             // … in a valid D value through the table's view mask
+  bool fitsDateTime;         // … in a valid T value through it
+  bool fitsInvalidTime;      // … in the invalid text of a binary T
   bool whole;                // the whole field must match
   bool invert;               // inverted, outside a replace run
   bool replaceRunning;       // resume inside the field; skip what a replacement cannot store
@@ -106,14 +125,28 @@ struct TextSearch {
   bool screenSpeaksForAll;   // every field the walk tests is one the screen speaks for
   int lastIndex;             // the field looked up last, to walk the list in order
   FieldDesc* lastField;
+  uint8_t* memoText;         // a memo's text as read (kMemoSearchBound bytes), taken at the first memo
+  // Per field number: kPlanFits when the field's text may hold the key,
+  // kPlanCovered when the record screen speaks for it (PlanRecordScreen;
+  // until then every field may hold the key and none is covered).
+  uint8_t fieldPlan[kJobFieldsMax];
 };
+inline constexpr uint8_t kPlanFits = 1, kPlanCovered = 2;
 void PrepareTextSearch(const SearchJob& job, TextSearch* search);
+// Gives back what the walk read into; TextSearchEnd does it when it goes out
+// of scope.
+void FinishTextSearch(TextSearch& search);
+struct TextSearchEnd {
+  TextSearch& search;
+  ~TextSearchEnd() { FinishTextSearch(search); }
+};
 
 // Screens whole records before their fields are tested: a field whose text
 // is a span of the record's bytes (shown as stored, shorter than the
 // placeholder's limit) cannot match when the record lacks a run of the key's
-// literal bytes. Not with an inverted search, a replace run or a key without
-// literal bytes. After each read the walk sets recordPasses from
+// literal bytes. Not in a replace run or for a key without literal bytes;
+// the screen answers whether a field holds the key, which an inverted search
+// turns round afterwards. After each read the walk sets recordPasses from
 // RecordMayMatch; MatchField then passes over such fields of a record that
 // fails. Formatted values are always tested.
 // A record that fails is passed over whole when the screen speaks for every
@@ -122,10 +155,13 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* search);
 void PlanRecordScreen(const DbfTable& table, TextSearch& search, const SearchJob& job);
 bool RecordMayMatch(const DbfTable& table, const TextSearch& search);
 
-// True when the field of the buffered record counts as found (inverted by
-// the job's invert); a match sets the match point's start and length, no
-// match clears the match point.
-bool MatchField(DbfTable& table, TextSearch& search, MatchPoint& match, int fieldIndex);
+// True when the field of the buffered record holds the key (never inverted);
+// a match sets the match point's start and length, no match clears it.
+bool FieldHoldsKey(DbfTable& table, TextSearch& search, MatchPoint& match, int fieldIndex);
+// The same, inverted by the job's invert: true when the field counts as found.
+inline bool MatchField(DbfTable& table, TextSearch& search, MatchPoint& match, int fieldIndex) {
+  return FieldHoldsKey(table, search, match, fieldIndex) != search.invert;
+}
 
 // True when the job names a current column among its fields: a text search
 // and a replace run look for nothing without one.

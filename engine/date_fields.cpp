@@ -72,6 +72,35 @@ char* DateFieldLine(const DbfTable& table, const uint8_t* mask, char* out) {
   return FormatDateTime(out, st, mask);
 }
 
+uint32_t FieldViewText(const DbfTable& table, char* out, bool checkNull) {
+  const uint8_t* mask = ViewMask(table);
+  if (mask == nullptr || (checkNull && IsFieldNull(table))) return FieldText(table, out, checkNull);
+  DateTimeParts st;
+  if (FieldDateTime(table, &st)) {
+    char shown[kMaskTextSize];
+    FormatDateTime(shown, st, mask);
+    const size_t n = std::strlen(shown) < kFieldTextSize - 1 ? std::strlen(shown) : kFieldTextSize - 1;
+    std::memcpy(out, shown, n);
+    out[n] = '\0';
+    return static_cast<uint32_t>(n);
+  }
+  // Blanks (or zeros) are no date: nothing; other bytes are shown as stored.
+  const uint32_t n = FieldText(table, out, false);
+  for (uint32_t i = 0; i < n; ++i)
+    if (out[i] != ' ') return n;
+  out[0] = '\0';
+  return 0;
+}
+
+uint16_t FieldViewWidth(const DbfTable& table) {
+  const uint16_t stored = FieldDisplayWidth(table);
+  const uint8_t* mask = ViewMask(table);
+  if (mask == nullptr) return stored;
+  char shown[kMaskTextSize];
+  const size_t width = std::strlen(FormatDateTime(shown, DateTimeParts{}, mask));
+  return width > stored ? static_cast<uint16_t>(width) : stored;
+}
+
 int StoreDateFieldLine(DbfTable& table, const char* line, const uint8_t* mask) {
   if (!IsDateField(table)) return kDateLineInvalid;
   switch (DigitsOfLine(line, mask)) {
@@ -80,7 +109,7 @@ int StoreDateFieldLine(DbfTable& table, const char* line, const uint8_t* mask) {
     case kAllDigits: break;
   }
   DateTimeParts st;
-  if (ParseDateTime(line, mask, &st) != 0) return kDateLineInvalid;
+  if (ScanMaskedDateTime(line, mask, &st) != kStoreDone) return kDateLineInvalid;
   const FieldDesc& f = *table.currentField;
   char stored[kMaskTextSize];
   FormatDateTime(stored, st, f.form == kFormDate ? kStoredDateMask : kStoredDateTimeMask);

@@ -114,18 +114,6 @@ uint32_t BinaryTimeText(const DbfTable& t, char* out) {
   return kBinaryTimeWidth;
 }
 
-// The 14 digits read back into the 8-byte T form; unreadable text leaves the
-// field as it was.
-void StoreBinaryTime(DbfTable& t, const char* p) {
-  for (uint32_t i = 0; i < kBinaryTimeWidth; ++i)
-    if (p[i] < '0' || p[i] > '9') return;
-  DateTimeParts st;
-  if (ParseDateTime(p, kStoredDateTimeMask, &st) != 0) return;
-  uint32_t day = 0, milliseconds = 0;
-  JulianWords(st, &day, &milliseconds);
-  StoreLE(t, uint64_t{milliseconds} << 32 | day, 8);
-}
-
 // V and Q fields whose length bit is set hold their used byte count in the
 // last byte: only those bytes are the value.
 uint32_t UsedBytes(const DbfTable& t) {
@@ -212,19 +200,6 @@ uint32_t TimeText(double seconds, char* out) {
 }
 
 }  // namespace
-
-bool ScanDateTime(const char* p, int32_t v[6]) {
-  static constexpr char kSeparators[5] = {'-', '-', ' ', ':', ':'};
-  for (int k = 0; k < 6; ++k) {
-    if (k > 0 && kSeparators[k - 1] != ' ') {
-      if (*p != kSeparators[k - 1]) return false;
-      ++p;
-    }
-    p = ScanInt32(p, &v[k]);  // skips white space, as the blank of the format does
-    if (p == nullptr) return false;
-  }
-  return true;
-}
 
 const char* TypeName(uint8_t letter) {
   switch (letter) {
@@ -363,17 +338,64 @@ uint32_t FieldEditText(const DbfTable& table, char* out) {
 
 namespace {
 
-// The typed B form of the system: "%d-%d-%d %d:%d:%d" of the local time.
-void StoreTimeDouble(DbfTable& table, const char* p) {
-  int32_t v[6];
-  if (!ScanDateTime(p, v)) return;
-  PlatLocalTime lt{v[0], v[1], v[2], v[3], v[4], v[5]};
-  int64_t seconds;
-  if (!PlatSecondsFromLocalTime(&lt, &seconds)) return;
-  double d = static_cast<double>(seconds);
+// Stored digits of a date (yyyymmdd) or a date-time (yyyymmddhhmise), then
+// only blanks, naming a storable date-time.
+int ScanStoredDateTime(const char* p, bool date, DateTimeParts* st) {
+  const uint32_t digits = date ? 8 : 14;
+  char text[16];
+  uint32_t n = 0;
+  while (n < digits && p[n] != '\0') {
+    text[n] = p[n];
+    ++n;
+  }
+  text[n] = '\0';
+  for (const char* rest = p + n; *rest; ++rest)
+    if (*rest != ' ') return kStoreBadDateTime;
+  return ScanMaskedDateTime(text, date ? kStoredDateMask : kStoredDateTimeMask, st);
+}
+
+void StoreDouble(DbfTable& table, double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
   StoreLE(table, bits, 8);
+}
+
+// The typed B form of the system: "yyyy-mm-dd hh:mm:ss" of the local time,
+// within the times the field shows.
+int StoreTimeDouble(DbfTable& table, const char* p) {
+  DateTimeParts st;
+  if (ScanTypedDateTime(p, &st) != kStoreDone) return kStoreBadDateTime;
+  PlatLocalTime lt{st.year, st.month, st.day, st.hour, st.minute, st.second};
+  int64_t seconds;
+  if (!PlatSecondsFromLocalTime(&lt, &seconds) || seconds < 0 || static_cast<double>(seconds) > kLastTime)
+    return kStoreBadDateTime;
+  StoreDouble(table, static_cast<double>(seconds));
+  return kStoreDone;
+}
+
+// The 14 digits into the 8-byte T form.
+int StoreBinaryTime(DbfTable& t, const char* p) {
+  DateTimeParts st;
+  if (ScanStoredDateTime(p, false, &st) != kStoreDone) return kStoreBadDateTime;
+  uint32_t day = 0, milliseconds = 0;
+  JulianWords(st, &day, &milliseconds);
+  StoreLE(t, uint64_t{milliseconds} << 32 | day, 8);
+  return kStoreDone;
+}
+
+// A number in units of the field's decimals into a binary integer form.
+int StoreUnits(DbfTable& table, const char* p, uint8_t decimals, int64_t low, int64_t high, uint32_t width) {
+  int64_t v = 0;
+  const int code = ScanUnits(p, decimals, low, high, &v);
+  if (code == kStoreDone) StoreLE(table, static_cast<uint64_t>(v), width);
+  return code;
+}
+
+// Text stored as it is after the field is cleared.
+int StoreCleared(DbfTable& table, const char* text) {
+  ClearField(table);
+  StoreText(table, text);
+  return kStoreDone;
 }
 
 // The count and the characters of the whole text (leading blanks included),
@@ -391,6 +413,48 @@ void StoreCountedText(DbfTable& table, const char* text, uint32_t width) {
   std::memset(bytes + 2 + n, ' ', f.length - 2u - n);
 }
 
+// The value of p for the field's form, or the reason it cannot be held; the
+// field is changed only when the answer is kStoreDone.
+int StoreTyped(DbfTable& table, const char* text, const char* p, uint32_t width) {
+  const FieldDesc& f = *table.currentField;
+  switch (f.form) {
+    case kFormDoubleTime: return StoreTimeDouble(table, p);
+    case kFormCountedText: StoreCountedText(table, text, width); return kStoreDone;
+    case kFormInt32: return StoreUnits(table, p, 0, INT32_MIN, INT32_MAX, 4);
+    case kFormInt64: return StoreUnits(table, p, 0, INT64_MIN, INT64_MAX, 8);
+    case kFormCurrency: return StoreUnits(table, p, kCurrencyDecimals, INT64_MIN, INT64_MAX, 8);
+    case kFormMemoBinary: {
+      int32_t v;
+      if (*p != '#' || ScanInt32(p + 1, &v) == nullptr) return kStoreRefused;
+      StoreLE(table, static_cast<uint32_t>(v), 4);
+      return kStoreDone;
+    }
+    case kFormJulianTime: return StoreBinaryTime(table, p);
+    case kFormDate:
+    case kFormDigitsTime: {
+      DateTimeParts st;
+      if (ScanStoredDateTime(p, f.form == kFormDate, &st) != kStoreDone) return kStoreBadDateTime;
+      char stored[kMaskTextSize];
+      return StoreCleared(table, FormatDateTime(stored, st, f.form == kFormDate ? kStoredDateMask : kStoredDateTimeMask));
+    }
+    case kFormLogical: {
+      char letter[2] = {0, 0};
+      const int code = ScanLogical(p, letter);
+      return code == kStoreDone ? StoreCleared(table, letter) : code;
+    }
+    // Both layouts store a number right-aligned with all its decimals.
+    case kFormNumberText: return StoreStandardNumber(table, p);
+    case kFormMemoDigits: case kFormMemoU32: return StoreBlockText(table, p);
+    case kFormDouble: return StoreDoubleText(table, p);
+    case kFormPaddedText:
+    case kFormObjectDigits:
+    case kFormObjectU32:
+      StorePaddedText(table, text);
+      return kStoreDone;
+    default: return StoreCleared(table, text);
+  }
+}
+
 }  // namespace
 
 int SetFieldText(DbfTable& table, const char* text) {
@@ -405,55 +469,20 @@ int SetFieldText(DbfTable& table, const char* text) {
     ClearField(table);
     return kStoreDone;
   }
-  SetFlagBit(table, f.nullByte, f.nullMask, false);
-
   uint32_t width = FieldDisplayWidth(table);
   uint32_t skip = 0;
   while (skip < width && text[skip] == ' ') ++skip;
   if (skip == width || text[skip] == '\0') {
+    SetFlagBit(table, f.nullByte, f.nullMask, false);
     ClearField(table);
     return kStoreDone;
   }
-  const char* p = text + skip;
-  switch (f.form) {
-    case kFormDoubleTime: StoreTimeDouble(table, p); return kStoreDone;
-    case kFormCountedText: StoreCountedText(table, text, width); return kStoreDone;
-    case kFormInt32: {
-      int32_t v;
-      if (ScanInt32(p, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
-      return kStoreDone;
-    }
-    case kFormInt64: {
-      int64_t v = 0;
-      ScanInt64(p, &v);
-      StoreLE(table, static_cast<uint64_t>(v), 8);
-      return kStoreDone;
-    }
-    case kFormMemoBinary: {
-      int32_t v;
-      if (*p == '#' && ScanInt32(p + 1, &v) != nullptr) StoreLE(table, static_cast<uint32_t>(v), 4);
-      return kStoreDone;
-    }
-    case kFormCurrency:
-      StoreLE(table, static_cast<uint64_t>(ParseScaledNumber(p, kCurrencyDecimals, 0)), 8);
-      return kStoreDone;
-    case kFormJulianTime: StoreBinaryTime(table, p); return kStoreDone;
-    case kFormNumberText:
-      // The standard layout stores only a number that fits, right-aligned.
-      if (table.layout == kLayoutStandard) return StoreStandardNumber(table, p);
-      break;
-    case kFormMemoDigits: case kFormMemoU32: return StoreBlockText(table, p);
-    case kFormDouble: return StoreDoubleText(table, p);
-    case kFormPaddedText:
-    case kFormObjectDigits:
-    case kFormObjectU32:
-      StorePaddedText(table, text);
-      return kStoreDone;
-    default: break;
-  }
-  ClearField(table);
-  StoreText(table, text);
-  return kStoreDone;
+  // A refused value leaves the field as it was, its null bit too.
+  const bool wasNull = NullBitSet(table);
+  SetFlagBit(table, f.nullByte, f.nullMask, false);
+  const int code = StoreTyped(table, text, text + skip, width);
+  if (code != kStoreDone && wasNull) SetFlagBit(table, f.nullByte, f.nullMask, true);
+  return code;
 }
 
 uint8_t FieldFillByte(const FieldDesc& field) {
@@ -615,6 +644,61 @@ bool AddFieldToTotal(const DbfTable& table, FieldTotal* total) {
       return FieldScaledNumberChecked(table, &value) && addInteger(value);
     }
     default: return true;
+  }
+}
+
+namespace {
+
+// An ASCII number's digits in 128 bits, scaled to the field's decimals as
+// FieldScaledNumber scales them; false when they leave 128 bits.
+bool WideScaledNumber(const DbfTable& table, WideInt* result) {
+  const FieldDesc& f = *table.currentField;
+  const uint8_t* bytes = Bytes(table);
+  bool negative = false;
+  int32_t scale = 0;
+  WideInt value;
+  for (uint32_t i = 0; i < f.length; ++i) {
+    const uint8_t c = bytes[i];
+    if (c == ' ' || c == '+') continue;
+    if (c == '-') { negative = true; continue; }
+    if (c == '.') { scale = f.decimals - static_cast<int32_t>(f.length - i - 1); continue; }
+    if (c < '0' || c > '9') break;
+    if (!WideTimesTenPlus(&value, static_cast<uint32_t>(c - '0'))) return false;
+  }
+  for (; scale > 0; --scale)
+    if (!WideTimesTenPlus(&value, 0)) return false;
+  *result = negative ? WideNegate(value) : value;
+  return true;
+}
+
+}  // namespace
+
+int ReadFieldNumber(const DbfTable& table, FieldNumber* number) {
+  *number = FieldNumber{};
+  if (!HasField(table) || NullBitSet(table)) return kNumberNone;
+  const FieldDesc& f = *table.currentField;
+  switch (f.form) {
+    case kFormInt32: number->units = WideFromInt64(LoadI32(table)); return kNumberRead;
+    case kFormInt64: number->units = WideFromInt64(LoadI64(table)); return kNumberRead;
+    case kFormCurrency:
+      number->units = WideFromInt64(LoadI64(table));
+      number->decimals = kCurrencyDecimals;
+      return kNumberRead;
+    case kFormDouble:
+      number->real = true;
+      number->value = LoadDouble(table);
+      return kNumberRead;
+    case kFormNumberText:
+      // Blanks are the empty value: no number to count.
+      if (IsFieldBlank(table) || IsUnreadableNumber(table)) return kNumberNone;
+      number->decimals = f.decimals;
+      if (TotalIsReal(f)) {
+        number->real = true;
+        number->value = FieldRealNumber(table);
+        return kNumberRead;
+      }
+      return WideScaledNumber(table, &number->units) ? kNumberRead : kNumberBeyond;
+    default: return kNumberNone;
   }
 }
 

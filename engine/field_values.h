@@ -1,15 +1,17 @@
 // The value of the current field of the buffered record as text and back, and
 // as a number for the totals, each in the field's form (field_forms.h). Every
 // operation acts on table.currentField inside table.recordBuffer and does
-// nothing (answers 0) when there is no current field. No operation fails:
-// unreadable input leaves a field as the rules say, out-of-range times show
-// "#INVALID TIME#", and binary values never reach beyond the field's own
-// bytes, whatever length the descriptor gives.
+// nothing (answers 0) when there is no current field. Reading never fails:
+// out-of-range times show "#INVALID TIME#", and binary values never reach
+// beyond the field's own bytes, whatever length the descriptor gives; a
+// store either takes the typed value or refuses it with a reason.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/dbf_table.h"
+#include "engine/typed_values.h"
+#include "engine/wide_integer.h"
 
 // FieldText writes at most 1032 characters and a terminator; FieldEditText at
 // most 511 and a terminator; FieldTypeText at most 32 and a terminator.
@@ -40,18 +42,14 @@ uint32_t FieldText(const DbfTable& table, char* out, bool checkNull);
 // The text for editing (kEditTextSize buffer): trimmed as the type wants, or
 // "TOO LONG TO EDIT!" for a text of 512 characters or more.
 uint32_t FieldEditText(const DbfTable& table, char* out);
-// SetFieldText codes.
-enum StoreCode : int {
-  kStoreDone = 0,     // stored, cleared, or left as the type's rules say
-  kStoreRefused = 1,  // standard layout: no number that fits the field; unchanged
-};
 // Stores typed text into the field (clears its null bit first), in the
-// forms of the table's layout. A G or P field is only cleared, by a blank
-// text; other text leaves it as it is.
+// forms of the table's layout, or refuses it with the reason and leaves the
+// field as it was (typed_values.h): a number that is none, too large or with
+// more decimals than the field has, a date or time that is none, a logical
+// value other than T, F, Y, N and ?. Numbers in ASCII are stored right-aligned
+// with all the field's decimals, in either layout. A G or P field is only
+// cleared, by a blank text; other text leaves it as it is.
 int SetFieldText(DbfTable& table, const char* text);
-// Reads "%d-%d-%d %d:%d:%d" as scanf would (the typed form of a B value);
-// false unless all six numbers are read.
-bool ScanDateTime(const char* text, int32_t v[6]);
 // Fills the field with its fill byte (C: count 0; V/Q: length byte 0, bit set).
 void ClearField(DbfTable& table);
 // Makes the record buffer a new, blank record: the live flag, every field in
@@ -89,6 +87,22 @@ bool TotalIsReal(const FieldDesc& field);
 // integer value or the integer sum leaves 64 signed bits: the total is then
 // no longer meaningful and must be shown as an overflow.
 bool AddFieldToTotal(const DbfTable& table, FieldTotal* total);
+
+// The current field's value as the column totals take it: in 128 bits as a
+// count of 10^-decimals units (I, Y with 4 decimals, the system's binary N
+// with none, N and F below 21 characters with their own), or as a double (B
+// holding a number, N and F of 21 characters or more). kNumberNone for a
+// null field, a blank or a value that is no number (an overflow of '*', a
+// comma), a B
+// date-time and every other form; kNumberBeyond for digits beyond 128 bits.
+struct FieldNumber {
+  bool real = false;
+  WideInt units;
+  double value = 0;
+  uint8_t decimals = 0;
+};
+enum FieldNumberCode : int { kNumberNone = 0, kNumberRead = 1, kNumberBeyond = 2 };
+int ReadFieldNumber(const DbfTable& table, FieldNumber* number);
 
 // The block number of a reference field (M; G, P and B of a standard table
 // that are references): in the system's layout 64-bit when the length is

@@ -222,6 +222,36 @@ int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
 
 }  // namespace
 
+int ReadMemoText(const DbfTable& t, uint8_t* out, uint32_t capacity, uint32_t* length) {
+  *length = 0;
+  if (t.currentField == nullptr || !IsMemoForm(t.currentField->form)) return kMemoNotMemoField;
+  if (t.memoFile == kNoFile) return kMemoNoFile;
+  const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(t));
+  if (block == 0) return kMemoDone;
+  if (!MemoBlockSizeUsable(t.memoKind, t.memoBlockSize)) return kMemoBad;
+  uint64_t memoSize;
+  if (!FileLength(t.memoFile, &memoSize)) return kMemoBad;
+  const uint64_t start = uint64_t{block} * t.memoBlockSize;
+  if (start < kMemoHeaderSize || !SpanFits(start, 1, memoSize)) return kMemoBad;
+  uint32_t got = 0;
+  if (t.memoKind == kMemoDbase3) {
+    // The text ends at 0x1A; past the bytes read it is only longer.
+    if (!ReadAt(t.memoFile, start, out, capacity, &got)) return kMemoBad;
+    const void* end = std::memchr(out, kDbase3End, got);
+    *length = end ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - out) : got;
+    return kMemoDone;
+  }
+  uint8_t header[kBlockHeaderSize];
+  uint32_t textLength = 0;
+  if (!ReadAllAt(t.memoFile, start, header, kBlockHeaderSize) || !DecodeBlockHeader(t.memoKind, header, &textLength) ||
+      !SpanFits(start + kBlockHeaderSize, textLength, memoSize))
+    return kMemoBad;
+  const uint32_t n = textLength < capacity ? textLength : capacity;
+  if (!ReadAllAt(t.memoFile, start + kBlockHeaderSize, out, n)) return kMemoBad;
+  *length = n;
+  return kMemoDone;
+}
+
 namespace {
 
 // Copies the block the current field names into a new file at outPath.

@@ -98,6 +98,12 @@ struct MemoSpan {
 };
 int MemoTextSpan(const DbfTable& table, uint32_t block, uint8_t* buffer, MemoSpan* span);
 
+// Reads at most capacity bytes of the current field's memo text into out and
+// its length through *length (0 for a field without a memo). A dBase III
+// text ends at its first 0x1A within those bytes. Answers kMemoDone,
+// kMemoNotMemoField, kMemoNoFile, or kMemoBad for a block or length the
+// memo file cannot hold (out then holds nothing).
+int ReadMemoText(const DbfTable& table, uint8_t* out, uint32_t capacity, uint32_t* length);
 // Copies the current field's memo text into a new file at outPath. The block
 // number is stored through outBlock when given. On 14 the output is deleted.
 int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock);

@@ -29,13 +29,13 @@
 //  W5. The old memo's blocks are never written: until the record holds the
 //      new block number the field's memo is the old text, whole.
 //  W6. When the record cannot be written, the buffer gets its old block
-//      number back and the record is written once more with it, so that a
-//      passing failure leaves buffer and file agreeing on the old memo. A
-//      write another program's work refused (a lock, records removed, the
-//      reference changed meanwhile), or an observer of the writes refused
-//      (a kept index that cannot take it), wrote nothing: the buffer gets
-//      the old number back, and the refusal is answered (kMemoRecordLocked,
-//      ..., kMemoRecordRefused).
+//      number (and null bit) back and the record is written once more with
+//      it, so that a passing failure leaves buffer and file agreeing on the
+//      old memo. A write another program's work refused (a lock, records
+//      removed, the reference changed meanwhile), or an observer of the
+//      writes refused (a kept index that cannot take it), wrote nothing: the
+//      buffer gets the old number (and null bit) back, and the refusal is
+//      answered (kMemoRecordLocked, ..., kMemoRecordRefused).
 //  W7. A store that fails leaves the memo file byte for byte as it was: its
 //      counter is written back and the file cut to its length before the
 //      store (a full disk keeps nothing of a failed store). Only when the
@@ -162,6 +162,14 @@ int AppendBlocks(MemoStore& s, uint64_t footprint, uint64_t blocks, uint64_t* fi
   return kMemoDone;
 }
 
+// The null bit of the current field on or off.
+void SetNullBit(DbfTable& t, bool on) {
+  const FieldDesc& f = *t.currentField;
+  if (f.nullMask == 0 || t.nullFlags == nullptr) return;
+  if (on) t.nullFlags[f.nullByte] |= f.nullMask;
+  else t.nullFlags[f.nullByte] &= static_cast<uint8_t>(~f.nullMask);
+}
+
 // The memo code of a record write another program's work or an observer
 // refused (D4: it wrote nothing); kMemoDone for any other answer.
 int MemoCodeOfRefusal(int recordCode) {
@@ -174,22 +182,27 @@ int MemoCodeOfRefusal(int recordCode) {
   }
 }
 
-// The field of the buffered record gets the appended memo's number (W4, W6);
-// kMemoPointed when the record may hold it all the same.
+// The field of the buffered record gets the appended memo's number, and a
+// null field is null no more (W4, W6); kMemoPointed when the record may hold
+// it all the same.
 int PointRecordAt(DbfTable& t, uint64_t next) {
   int64_t oldBlock = MemoBlockNumber(t);
+  const bool wasNull = IsFieldNull(t);
   const uint32_t record = t.bufferedRecord;
   if (record <= t.fileCount && !SyncTable(t, kUnsyncedMemo)) return kMemoBad;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
+  SetNullBit(t, false);
   const int written = WriteRecord(t);
   if (const int refusal = MemoCodeOfRefusal(written); refusal != kMemoDone) {
     SetMemoBlockNumber(t, oldBlock);
+    SetNullBit(t, wasNull);
     return refusal;
   }
   if (written != kRecordOk) {
     // A short write may have put part of the new number into the file. The
     // failed write forgot the record; the old number goes back once more.
     SetMemoBlockNumber(t, oldBlock);
+    SetNullBit(t, wasNull);
     t.bufferedRecord = record;
     return WriteRecord(t) == kRecordOk ? kMemoBad : kMemoPointed;
   }

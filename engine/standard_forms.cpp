@@ -3,6 +3,7 @@
 #include "engine/standard_forms.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "engine/field_values.h"
@@ -19,44 +20,6 @@ void StoreDouble(DbfTable& t, double d) {
   std::memcpy(&bits, &d, sizeof bits);
   uint8_t* p = BytesOf(t);
   for (uint32_t i = 0; i < 8 && i < t.currentField->length; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-// The typed number as its stored text: [-]digits[.decimals], the fraction
-// padded to the field's decimals. False when the text is not a plain
-// decimal number, has more decimals than the field (trailing zeros aside),
-// or needs more characters than the field holds.
-bool NumberText(const char* p, const FieldDesc& f, char* out, uint32_t* length) {
-  PlainDecimal d;
-  if (!ScanPlainDecimal(p, &d)) return false;
-  const bool negative = d.negative;
-  const char* integer = d.integer;
-  const char* const integerEnd = d.integerEnd;
-  const char* const fraction = d.fraction;
-  const char* fractionEnd = d.fractionEnd;
-
-  while (integerEnd - integer > 1 && *integer == '0') ++integer;
-  while (fractionEnd > fraction && fractionEnd[-1] == '0' && fractionEnd - fraction > f.decimals) --fractionEnd;
-  const uint32_t integerDigits = static_cast<uint32_t>(integerEnd - integer);
-  const uint32_t fractionDigits = static_cast<uint32_t>(fractionEnd - fraction);
-  if (fractionDigits > f.decimals) return false;
-
-  bool zero = true;
-  for (const char* q = integer; q < integerEnd; ++q) zero = zero && *q == '0';
-  for (const char* q = fraction; q < fractionEnd; ++q) zero = zero && *q == '0';
-  const uint32_t needed = (negative && !zero ? 1 : 0) + (integerDigits > 0 ? integerDigits : 1) +
-                          (f.decimals > 0 ? 1u + f.decimals : 0);
-  if (needed > f.length) return false;
-
-  char* o = out;
-  if (negative && !zero) *o++ = '-';
-  if (integerDigits == 0) *o++ = '0';
-  for (const char* q = integer; q < integerEnd; ++q) *o++ = *q;
-  if (f.decimals > 0) {
-    *o++ = '.';
-    for (uint32_t i = 0; i < f.decimals; ++i) *o++ = i < fractionDigits ? fraction[i] : '0';
-  }
-  *length = static_cast<uint32_t>(o - out);
-  return true;
 }
 
 }  // namespace
@@ -81,7 +44,7 @@ int StoreStandardNumber(DbfTable& t, const char* p) {
   const FieldDesc& f = *t.currentField;
   char text[3 * 256];
   uint32_t n = 0;
-  if (!NumberText(p, f, text, &n)) return kStoreRefused;
+  if (const int code = NumberFieldText(p, f.length, f.decimals, text, &n); code != kStoreDone) return code;
   uint8_t* bytes = BytesOf(t);
   std::memset(bytes, ' ', f.length - n);
   std::memcpy(bytes + f.length - n, text, n);
@@ -94,7 +57,9 @@ int StoreDoubleText(DbfTable& t, const char* p) {
   double d = 0;
   const char* start = *p == '+' ? p + 1 : p;
   const auto [end, error] = std::from_chars(start, p + n, d);
-  if (error != std::errc() || end != p + n) return kStoreRefused;
+  if (error == std::errc::result_out_of_range) return kStoreTooLarge;
+  // A double field holds numbers: no "nan", no "inf".
+  if (error != std::errc() || end != p + n || !std::isfinite(d)) return kStoreNotNumber;
   StoreDouble(t, d);
   return kStoreDone;
 }
@@ -164,13 +129,9 @@ bool IsUnreadableNumber(const DbfTable& t) {
   if (i == f.length) return false;
   for (; i < f.length && n < kTextLimit; ++i) text[n++] = static_cast<char>(bytes[i]);
   text[n] = '\0';
-  // Any width and any decimals: only the shape is asked for here.
-  FieldDesc wide = f;
-  wide.length = kTextLimit;
-  wide.decimals = 255;
-  char stored[3 * 256 + kFieldTextSize];
-  uint32_t length = 0;
-  return !NumberText(text, wide, stored, &length);
+  // Only the shape is asked for here: any width, any decimals.
+  PlainDecimal d;
+  return !ScanPlainDecimal(text, &d);
 }
 
 uint32_t ShortestDoubleText(double value, char* out) {

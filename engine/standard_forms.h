@@ -6,8 +6,9 @@
 // read alike; blanks or 0 mean no memo), or a u32 in a field of length 4;
 // B of a Visual FoxPro table as an IEEE double number.
 //
-// field_values.cpp calls these for fields of those forms. A number that does
-// not fit its field's width or decimals is refused, never cut.
+// field_values.cpp calls these for fields of those forms (and the ASCII
+// number store for both layouts). A number that does not fit its field's
+// width or decimals is refused, never cut.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,9 @@ inline constexpr uint16_t kDoubleTextWidth = 24;
 uint32_t PaddedFieldText(const DbfTable& table, char* out);
 // The stores of SetFieldText into the current field, after its null bit is
 // cleared and an empty text has cleared it; p is the text from its first
-// character that is not a blank. The answer is kStoreDone, or kStoreRefused
-// with the field unchanged.
-// A kFormNumberText field of a standard table: the number right-aligned.
+// character that is not a blank. The answer is kStoreDone, or the reason of
+// a refusal (typed_values.h) with the field unchanged.
+// A kFormNumberText field: the number right-aligned with all its decimals.
 int StoreStandardNumber(DbfTable& table, const char* p);
 // A block number typed as "#n" into a field of a standard reference form.
 int StoreBlockText(DbfTable& table, const char* p);

@@ -9,24 +9,54 @@
 #include "screen/grid.h"
 #include "screen/index_order.h"
 #include "screen/mark_set.h"
+#include "screen/progress_meter.h"
 #include "screen/marks.h"
 #include "screen/rows.h"
 #include "screen/title.h"
 #include "shell/browse_indexes.h"
+#include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "shell/report_text.h"
 #include "transfer/export.h"
 
-CommandResult ShowMatch(Browser& b, uint16_t mode) {
+namespace {
+
+// Past the last record: go on from the first one?
+bool WrapConfirmed(Browser& b) {
+  ReportText question;
+  BeginReport(question, b, Msg(MSearchTitle));
+  AddReportLine(question, "%s", Msg(MSearchWrap));
+  return AskReport(question, MYes, MNo, "Search") == 0;
+}
+
+}  // namespace
+
+CommandResult ShowMatch(Browser& b, uint16_t mode, bool fromCursor) {
   SearchJob job;
   FillSearchJob(b, mode, job);
-  const JobOutcome outcome = FindNextMatch(b.table, MarksOf(b), job, nullptr);
+  job.fromCursor = fromCursor;
+  const JobProgress progress = ScreenJobProgress(b);
+  JobOutcome outcome = FindNextMatch(b.table, MarksOf(b), job, &progress);
+  // Nothing up to the last record: from the first one up to where the search
+  // began, when the user wants it (a no needs no report after it).
+  bool declined = false;
+  if (outcome.code == kJobDone && job.foundRecord == 0 && !job.replacing && (job.cursor > 1 || !fromCursor)) {
+    declined = !WrapConfirmed(b);
+    if (!declined) {
+      job.lastRecord = job.cursor;
+      job.cursor = 1;
+      job.fromCursor = true;
+      job.firstField = 0;
+      outcome = FindNextMatch(b.table, MarksOf(b), job, &progress);
+    }
+  }
   KeepMatch(b, job);
   if (outcome.error != 0) ReportError(b, outcome.error);
   const uint32_t found = job.foundRecord;
   const int field = job.foundField;
   if (found == 0) {
-    if (!(b.flags & ReplaceRunning)) SearchReport(b, 0);
+    if (!(b.flags & ReplaceRunning) && outcome.code != kJobCancelled && !declined) SearchReport(b, 0);
     return kCommandNothing;
   }
   UnhighlightCursor(b);
@@ -53,10 +83,13 @@ CommandResult ShowMatch(Browser& b, uint16_t mode) {
 }
 
 void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result) {
+  if (result == kSearchCancelled) return;
+  // The title shows the new search while it runs and behind its report.
+  Repaint(dialog);
   switch (result) {
-    case kSearchCancelled: return;
     case kSearchFind:
-      if (ShowMatch(b, kSearchAll) == 0) Repaint(dialog);
+      ShowMatch(b, kSearchAll, true);
+      Repaint(dialog);
       return;
     case kSearchMark:
     case kSearchUnmark:
@@ -71,38 +104,39 @@ void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result) {
 
 CommandResult SearchAgain(Browser& b) {
   if (b.search.searchLength == 0 && !(b.flags & (ConditionSearch | SearchWholeField))) return kCommandNothing;
-  return ShowMatch(b, kSearchAll);
+  return ShowMatch(b, kSearchAll, false);
 }
 
 void ReplaceCommand(HANDLE dialog, Browser& b) {
   const uint16_t mode = ReplaceDialog(b);
   if (mode == 0) return;
-  uint32_t count = 0;
+  uint32_t count = 0, refused = 0;
   if (b.flags & ReplaceConfirm) {
     // From the first record, and with all columns from its first column, so
     // that no field of record 1 is passed over.
     const int level = GoFirstRecord(b) | ((b.flags & SearchAllColumns) ? FirstColumn(b) : 0);
     DrawLevel(b, level);
     for (;;) {
-      if (ShowMatch(b, mode) != 0) {
-        ReplaceReport(b, count);
+      if (ShowMatch(b, mode, false) != 0) {
+        ReplaceReport(b, count, refused);
         break;
       }
       Repaint(dialog);
       const ReplaceChoice answer = ConfirmReplace(b);
       if (answer == kReplaceThis) {
-        if (!StoreReplacement(b)) break;
+        const StoredReplacement stored = StoreReplacement(b);
+        if (stored == kReplacementFailed) break;
         DrawGrid(b);
-        ++count;
+        ++(stored == kReplacementWritten ? count : refused);
       } else if (answer == kReplaceSkip) {
         b.search.continueOffset = static_cast<int16_t>(SkipOffset(b));
       } else {
-        if (answer == kReplaceRest) ReplaceAll(b, mode, count);
+        if (answer == kReplaceRest) ReplaceAll(b, mode, count, refused);
         break;
       }
     }
-  } else {
-    ReplaceAll(b, mode, 0);
+  } else if (UnaskedRunConfirmed(b, mode)) {
+    ReplaceAll(b, mode, 0, 0);
   }
   DrawGrid(b);
   b.flags &= ~ReplaceRunning;

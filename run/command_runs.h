@@ -9,10 +9,13 @@
 #include "shell/host_api.h"
 
 // The next match in the search mode brought into view (the window moved to
-// it, its column made current when all columns are searched), drawn; a
-// search that finds nothing says so, except within a replace run. Answers
+// it, its column made current when all columns are searched), drawn; with
+// fromCursor the cursor record's current field is searched too. The walk
+// shows the progress meter and stops at Esc. Past the last record the user
+// may go on from the first one (not within a replace run); a search that
+// finds nothing says so, except within a replace run or after Esc. Answers
 // kCommandChanged when one was found.
-CommandResult ShowMatch(Browser& b, uint16_t mode);
+CommandResult ShowMatch(Browser& b, uint16_t mode, bool fromCursor);
 void ActOnSearchResult(HANDLE dialog, Browser& b, SearchAnswer result);
 // The next match of the search or the conditions in all records; nothing
 // without a search text, conditions or a whole-field search.

@@ -176,8 +176,26 @@ constexpr Command kCommands[] = {
     {{KEY_SHIFT | KEY_INS}, 0, kRuns, kGrid, [](HANDLE, Browser& b) -> int { return ShowHiddenColumn(b); }},
 
     // Editing.
-    {{KEY_ENTER}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kEditInPlace); },
-     kFollowed},
+    // On a memo column the memo (as F4, also on a read-only table, for
+    // reading), otherwise the field in place. Only the edits ask the kept
+    // indexes first; the cursor follows the edited record in a tag's order.
+    {{KEY_ENTER}, 0, kRuns, kGrid, [](HANDLE dialog, Browser& b) -> int {
+       if (OnMemoColumn(b)) {
+         if (!b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
+         EditMemo(b);
+         Repaint(dialog);
+         return kCommandNothing;
+       }
+       if (b.readOnly) {
+         ReportError(b, kErrReadOnly);
+         return kCommandNothing;
+       }
+       if (RefuseIndexChange(b)) return kCommandNothing;
+       const uint32_t before = CursorRecord(b);
+       const int result = EditFieldInPlace(b, kEditInPlace);
+       FollowChanged(b, before);
+       return result;
+     }},
     // The host would take Ctrl+Enter for Enter on the default item and close
     // the screen; it has no command of its own.
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kCombinatorMax = 4;
-constexpr int kOperatorMax = 5;
+constexpr int kOperatorMax = kOperatorCount - 1;
 
 // Offsets in the search image.
 constexpr int kMaskCharsAt = 12;

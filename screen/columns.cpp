@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/date_fields.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/grid.h"
@@ -18,7 +19,7 @@ namespace {
 
 int DisplayWidth(Browser& b, const ColumnDesc& column) {
   SelectField(b, column);
-  return FieldDisplayWidth(b.table);
+  return FieldViewWidth(b.table);
 }
 
 void Unlink(ColumnDesc& c) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/date_fields.h"
 #include "engine/field_values.h"
 #include "screen/code_tables.h"
 #include "screen/columns.h"
@@ -44,7 +45,7 @@ void DrawHeader(Browser& b) {
     PutColumnText(b, title, x + 1, 1, c->width - 1);
     if (c->textOffset != 0 && x >= 0) CellAt(b, x, 1).Char = kLeftArrow;
     SelectField(b, *c);
-    const int display = FieldDisplayWidth(b.table);
+    const int display = FieldViewWidth(b.table);
     const int arrowX = x + c->width - 2;
     if (c->width - 1 < display - c->textOffset && arrowX >= 0 && arrowX < w) CellAt(b, arrowX, 1).Char = kRightArrow;
     if (position == b.currentPos) {
@@ -90,7 +91,7 @@ void DrawRow(Browser& b, int row, uint32_t record) {
   int x = FirstColumnWidth(b);
   for (ColumnDesc* c = b.firstVisible; c && x < b.screenWidth; c = c->next) {
     SelectField(b, *c);
-    uint32_t length = FieldText(b.table, text, true);
+    uint32_t length = FieldViewText(b.table, text, true);
     if ((b.flags & TableCodePage) && IsTextField(b.table)) length = static_cast<uint32_t>(ToDisplay(b, text, length));
     const std::string_view shown =
         c->textOffset >= 0 && static_cast<uint32_t>(c->textOffset) < length
@@ -166,7 +167,7 @@ void HighlightCursor(Browser& b) {
   if (ColumnDesc* c = b.currentColumn) {
     SelectField(b, *c);
     int length = c->width - 1;
-    const int display = FieldDisplayWidth(b.table);
+    const int display = FieldViewWidth(b.table);
     if (display < length) length = display;
     SetCellAttributes(b, b.currentX, length, b.cursorRow + 2,
                       ColourOf(b, marked ? kColMarkedCursorCell : kColCursorCell));

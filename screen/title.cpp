@@ -27,10 +27,10 @@ void AppendCondition(Browser& b, int which, char* out, size_t size) {
   const ColumnDesc* column = FindColumn(b, b.condition.conditionField[which]);
   char title[kColumnTitleMax + 1] = "";
   if (column) std::snprintf(title, sizeof title, "%s", column->title);
-  const std::string_view value = Bounded(b.condition.conditionText[which]);
+  const unsigned op = b.condition.conditionOperator[which];
+  const std::string_view value = IsNullOperator(op) ? std::string_view() : Bounded(b.condition.conditionText[which]);
   const size_t used = std::strlen(out);
-  std::snprintf(out + used, size - used, "(%s%s %.*s)", title,
-                OperatorText(b.condition.conditionOperator[which]),
+  std::snprintf(out + used, size - used, IsNullOperator(op) ? "(%s%s%.*s)" : "(%s%s %.*s)", title, OperatorText(op),
                 static_cast<int>(value.size()), value.data());
 }
 

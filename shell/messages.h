@@ -181,6 +181,33 @@ enum MessageNumber : int {
   MTableLockRefused = 280,  // a whole-table run (pack, replace) refused: another program holds a lock in it
   MObjectNoViewer = 281,    // F3/F4 on a G or P column: the host has no viewer for the object
   MObjectNone = 282,        // F3/F4 on a G or P column: the record holds no object there
+  // Values a field can hold, nulls, and the runs over many records (290 … 315).
+  MNotNumber = 290,         // a typed value refused: not a number
+  MTooLarge = 291,          // … a number too large for the field
+  MTooManyDecimals = 292,   // … more decimals than the field has
+  MNotLogical = 293,        // … not T, F, Y, N or ?
+  MNotFieldValue = 294,     // … not a value of the field at all
+  MNotDateTime = 295,       // a condition value or header date that is no date
+  MCannotBeNull = 296,      // Ctrl+Del on a field without a null bit
+  MDiscardChanges = 297,    // Esc in the record editor after typing: the question
+  MDiscard = 298,           // … its button
+  MReplaceMadeOne = 299,    // the replace report after "1" (58 after other counts)
+  MReplaceRefused = 300,    // the replace report: refused values, after their count
+  MReplaceVisits = 301,     // before a replace without questions over all columns (an integer)
+  MSearching = 302,         // progress label of a search or mark-all
+  MReplacing = 303,         // progress label of a replace
+  MSearchWrap = 304,        // the search reached the last record: go on from the first?
+  MOpIsNull = 305,          // the condition operators that ask for nulls
+  MOpIsNotNull = 306,
+  MHeaderNotHex = 307,      // a header byte line that is not two hexadecimal digits
+  MHeaderHidesMemos = 308,  // a version without memo file on a table with memo fields (the byte)
+  MMemoViewOnly = 309,      // after the memo file's name: it opened only for reading, a change is not stored
+  MTotalsCount = 310,       // the column totals' lines under each sum
+  MTotalsMinimum = 311,
+  MTotalsMaximum = 312,
+  MTotalsAverage = 313,
+  MTotalling = 314,         // progress label of the totals
+  MStoreAnyway = 315,       // the question after MHeaderHidesMemos
   // Index files kept current, the order of the grid, seek (340 … 378).
   MIndexNotCurrent = 340,   // a change refused: file, tag and expression (%s, %.*s, %.*s)
   MIndexReadOnly = 341,     // a change refused: the index file %s can only be read

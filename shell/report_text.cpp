@@ -51,10 +51,25 @@ void AddReportLine(ReportText& r, const char* format, ...) {
   Append(r, line, length);
 }
 
-void ShowReport(ReportText& r, const char* helpTopic) {
+namespace {
+
+// The separator, the buttons and the box; answers the button chosen.
+int ShowWithButtons(ReportText& r, const int* buttons, int count, uint32_t flags, const char* helpTopic) {
   AddReportLine(r, "\x01");
-  AddReportLine(r, "%s", Msg(MOk));
+  for (int i = 0; i < count; ++i) AddReportLine(r, "%s", Msg(buttons[i]));
   const char* items = r.text;
-  hostInfo.Message(hostInfo.ModuleNumber, FMSG_ALLINONE, helpTopic, reinterpret_cast<const char* const*>(items),
-                   0, 1);
+  return hostInfo.Message(hostInfo.ModuleNumber, FMSG_ALLINONE | flags, helpTopic,
+                          reinterpret_cast<const char* const*>(items), 0, count);
+}
+
+}  // namespace
+
+void ShowReport(ReportText& r, const char* helpTopic) {
+  const int ok[] = {MOk};
+  ShowWithButtons(r, ok, 1, 0, helpTopic);
+}
+
+int AskReport(ReportText& r, int first, int second, const char* helpTopic, bool warning) {
+  const int buttons[] = {first, second};
+  return ShowWithButtons(r, buttons, 2, warning ? uint32_t{FMSG_WARNING} : 0u, helpTopic);
 }

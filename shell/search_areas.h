@@ -46,14 +46,18 @@ static_assert(sizeof(ConditionArea) == 1034 && offsetof(ConditionArea, condition
 // Which records a search or replace visits.
 enum SearchMode : uint16_t { kSearchUnmarked = 1, kSearchMarked = 2, kSearchAll = 3 };
 
-enum ConditionOperator : uint16_t { kOpEqual, kOpNotEqual, kOpGreater, kOpGreaterEqual, kOpLess, kOpLessEqual };
+// The last two ask whether a field is null and take no value; every other
+// operator fails on a null field.
+enum ConditionOperator : uint16_t {
+  kOpEqual, kOpNotEqual, kOpGreater, kOpGreaterEqual, kOpLess, kOpLessEqual, kOpIsNull, kOpIsNotNull,
+};
+inline constexpr int kOperatorCount = 8;
 enum Combinator : uint16_t { kCombineNone, kCombineAnd, kCombineOr, kCombineXor, kCombineNxo };
 
-// The list and title texts ("  =" … " <=", " N/A" … " NXO"); "" out of range.
-inline const char* OperatorText(unsigned op) {
-  constexpr const char* kTexts[] = {"  =", " <>", "  >", " >=", "  <", " <="};
-  return op < 6 ? kTexts[op] : "";
-}
+inline bool IsNullOperator(unsigned op) { return op == kOpIsNull || op == kOpIsNotNull; }
+// The list and title texts ("  =" … " <=", the null operators' from the
+// language file, " N/A" … " NXO"); "" out of range.
+const char* OperatorText(unsigned op);
 inline const char* CombinatorText(unsigned combinator) {
   constexpr const char* kTexts[] = {" N/A", " AND", " OR", " XOR", " NXO"};
   return combinator < 5 ? kTexts[combinator] : "";

@@ -33,6 +33,7 @@
 #include "engine/field_values.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
+#include "engine/typed_values.h"
 #include "shell/messages.h"
 #include "transfer/export_output.h"
 
@@ -220,13 +221,7 @@ bool ConvertValue(ExportRun& run, const CopiedField& f, uint8_t* bytes) {
     default: {
       int32_t v[6];
       if (!ScanDateTime(text, v)) return false;
-      DateTimeParts st;
-      st.year = static_cast<uint16_t>(v[0]);
-      st.month = static_cast<uint16_t>(v[1]);
-      st.day = static_cast<uint16_t>(v[2]);
-      st.hour = static_cast<uint16_t>(v[3]);
-      st.minute = static_cast<uint16_t>(v[4]);
-      st.second = static_cast<uint16_t>(v[5]);
+      DateTimeParts st = ScannedParts(v);
       // The text shows whole seconds; the fraction goes into the milliseconds.
       double seconds = 0;
       std::memcpy(&seconds, run.table.recordBuffer + f.source->offset, sizeof seconds);

@@ -48,6 +48,8 @@ void HOST_API AsciiStrupr(char* s) {
   for (; *s; ++s) *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
 }
 int HOST_API NoMessage(intptr_t, uint32_t, const char*, const char* const*, int, int) { return 0; }
+// The progress meter of mark-all draws on the console: here nowhere.
+void HOST_API NoDrawing(int, int, int, const char*) {}
 
 // The yardstick: the records' bytes, read with stdio in blocks of records,
 // each record tested for the key (upper case) through an upper-casing table
@@ -94,6 +96,7 @@ struct Bench {
     b = NewBrowser();
     hostFunctions.LStrupr = AsciiStrupr;
     hostInfo.Message = NoMessage;
+    hostInfo.Text = NoDrawing;
     std::snprintf(b->fileName, sizeof b->fileName, "%s", TablePath().c_str());
     if (OpenFailed(OpenTable(b->table, b->fileName, 1))) return;
     std::memcpy(b->colours, kDefaultColours, sizeof b->colours);

@@ -12,6 +12,7 @@ struct Alias {
 
 constexpr Alias kAliases[] = {
     {KEY_ALT | '*', KEY_CTRL | KEY_MULTIPLY},
+    {KEY_ALT | 'I', KEY_CTRL | 'I'},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // save as read-only, and marks dropped by an append leave the marked-only
 // view. The seam also counts the writes: Ctrl+D and Ctrl+I write only the
 // records whose flag changes.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -201,9 +202,9 @@ int SaveChangedText(void*, const char* oemPath, const char*, uint32_t, int) {
   return written ? kEditorSaved : kEditorNotSaved;
 }
 
-// A writable table beside a memo file that opens only for reading: a saved
-// change of the memo is refused as read-only (not as a failed copy), and
-// neither file changes.
+// A writable table beside a memo file that opens only for reading: before
+// the editor opens, and after a save, the memo file is named as one that can
+// only be read (not the table, not a failed copy), and neither file changes.
 TEST_F(EditFaults, ReadOnlyMemoFileRefusesTheSaveAsReadOnly) {
   MemoBytes memo(2, 64);
   memo.Add("first");
@@ -226,7 +227,11 @@ TEST_F(EditFaults, ReadOnlyMemoFileRefusesTheSaveAsReadOnly) {
   Host().frontEnd.runEditor = SaveChangedText;
   b->currentColumn = b->currentColumn->next;  // NOTES
   EditMemo(*b);
-  EXPECT_TRUE(Shown("The table is open for reading only"));
+  EXPECT_TRUE(Shown("t.FPT"));
+  EXPECT_EQ(std::count_if(waits.begin(), waits.end(),
+                          [](const std::string& w) { return w.find("can only be read") != std::string::npos; }),
+            2) << "before the editor and after the save";
+  EXPECT_FALSE(Shown("The table is open for reading only"));
   EXPECT_FALSE(Shown("Cannot copy the memo"));
   EXPECT_EQ(volume.Contents(memoPath), memo.bytes());
   EXPECT_EQ(volume.Contents(path), TableBytes(Names()));

@@ -284,6 +284,7 @@ TEST_F(WriteFaults, Replace) {
                          Press(s, "Tab");
                          Type(s, "yz");
                          Press(s, "Tab Space Enter");
+                         Press(s, "Enter");  // the records it visits: go on
                        },
                        {{"t.dbf", SweepKeep::kRecords}});
   replace.partialUnit = [](const std::string& old, const std::string& now, const std::string& done, int) {

@@ -128,10 +128,11 @@ class FieldEditing : public ScreenTest {
     before = ReadFolderFile(s, "t.dbf");
   }
   // In the record editor of record `record`: down to line `line`, type.
+  // Down passes over the lines that cannot be edited (the memo's).
   void EditLine(int record, int line, const std::string& typed) {
     for (int i = 1; i < record; ++i) Press(s, "Down");
     Press(s, "F4");
-    for (int i = 0; i < line; ++i) Press(s, "Down");
+    for (int i = 0; i < line - (line > kNotes ? 1 : 0); ++i) Press(s, "Down");
     Type(s, typed);
   }
   std::string After() const { return ReadFolderFile(s, "t.dbf"); }
@@ -182,7 +183,10 @@ TEST_F(FieldEditing, OneChangedLineChangesExactlyItsField) {
     std::vector<Change> changes;
   } cases[] = {
       {1, kName, "Zed", {{kName, Bytes{0, 3, 'Z', 'e', 'd', ' ', ' ', ' ', ' ', ' ', ' ', ' '}}}},
-      {1, kQty, "7", {{kQty, Text("7", 6)}}},
+      // Numbers in the system's own layout: right-aligned with the field's
+      // decimals, as in a standard table.
+      {1, kQty, "7", {{kQty, Text("     7", 6)}}},
+      {1, kRate, "1.5", {{kRate, Text("   1.500", 8)}}},
       // An emptied binary N of length 8 holds 0, never blanks read as a number.
       {1, kBig, " ", {{kBig, Le(0, 8)}}},
       {1, kBorn, "29022024", {{kBorn, Text("20240229", 8)}}},
@@ -244,7 +248,7 @@ TEST_F(FieldEditing, InPlaceEscWritesNothingAndEnterStoresOnlyWhatChanged) {
   } cases[] = {
       {"Right Enter Esc", {}},
       {"Right Enter Enter", {}},                        // the same bytes: nothing to write
-      {"Right Enter 9 Enter", {{kQty, Text("9", 6)}}},
+      {"Right Enter 9 Enter", {{kQty, Text("     9", 6)}}},
       {"Right Ctrl+Del", {}},                           // QTY has no null bit
       {"Right Right Right Right Right Ctrl+Del", {{kFlags, Bytes{0x0B}}}},  // OK becomes null
       {"Right Right Right Right Enter 01022003 Enter", {{kBorn, Text("20030201", 8)}}},
@@ -267,6 +271,113 @@ TEST_F(FieldEditing, InPlaceEscWritesNothingAndEnterStoresOnlyWhatChanged) {
     const std::string expected = c.changes.empty() ? before : Changed(spec, before, 1, c.changes);
     EXPECT_EQ(Differences(After(), expected), "");
   }
+}
+
+// A value the field cannot hold is refused in place with the reason, and
+// nothing reaches the file.
+TEST_F(FieldEditing, ValuesTheFieldCannotHoldAreRefusedWithTheReason) {
+  struct Case {
+    int column;  // Right presses from NAME
+    const char* typed;
+    const char* reason;
+  } cases[] = {
+      {kQty, "abc", "Not a number"},
+      {kQty, "1234567", "Too large for the field"},
+      {kRate, "1.2345", "More decimals than the field has"},
+      {kBig, "99999999999999999999", "Too large for the field"},
+      {kCode, "2147483648", "Too large for the field"},
+      {kCode, "12.7", "More decimals than the field has"},
+      {kCode, "7x", "Not a number"},
+      {kPrice, "abc", "Not a number"},
+      {kPrice, "12.34567", "More decimals than the field has"},
+      {kPrice, "99999999999999999999", "Too large for the field"},
+      {kSeen, "2023-02-31 10:00:00", "Not a valid date or time"},
+      {kSeen, "2023-13-01 10:00:00", "Not a valid date or time"},
+      {kSeen, "2023-01-01 25:61:00", "Not a valid date or time"},
+      {kSeen, "abc", "Not a valid date or time"},
+      {kBorn, "00001985", "Not a valid date or time"},    // 00/00/1985
+      {kBorn, "00000000", "Not a valid date or time"},
+      {kStamp14, "00000000000000", "Not a valid date or time"},
+      {kOk, "x", "Not a logical value"},
+      {kOk, "1", "Not a logical value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Put("t.dbf", spec);
+    Start();
+    for (int i = 0; i < c.column; ++i) Press(s, "Right");
+    Press(s, "Enter");
+    Type(s, c.typed);
+    Press(s, "Enter");
+    const int box = Look(s);
+    Press(s, "Enter");
+    Run("/E t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, box), c.reason)) << ScreenText(Shot(s, box));
+    EXPECT_EQ(Differences(After(), before), "");
+  }
+}
+
+// A logical value is stored upper-case; Ctrl+Del on a field that cannot be
+// null says so at once.
+TEST_F(FieldEditing, LogicalLettersAreStoredUpperCaseAndNullNeedsANullBit) {
+  Press(s, "Right Right Right Right Right Enter");
+  Type(s, "n");
+  Press(s, "Enter Home Ctrl+Del");
+  const int box = Look(s);
+  Press(s, "Enter");
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, box), "This field cannot be null")) << ScreenText(Shot(s, box));
+  EXPECT_EQ(Differences(After(), Changed(spec, before, 1, {{kOk, Text("N", 1)}})), "");
+}
+
+// The date line takes digits only: letters typed into it are dropped at the
+// key, the line keeps the date, and nothing is stored or cleared.
+TEST_F(FieldEditing, LettersTypedIntoADateLineChangeNothing) {
+  for (int i = 0; i < kBorn; ++i) Press(s, "Right");
+  Press(s, "Enter");
+  Type(s, "abc");
+  const int line = Look(s);
+  Press(s, "Enter");
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, line), "31/01/2024")) << ScreenText(Shot(s, line));
+  EXPECT_EQ(Differences(After(), before), "");
+}
+
+// A null field shows an empty line: its bytes hide no value to edit.
+TEST_F(FieldEditing, ANullFieldShowsAnEmptyLine) {
+  Press(s, "Down");  // record 2: TAG is null
+  for (int i = 0; i < kTag; ++i) Press(s, "Right");
+  Press(s, "Enter");
+  const int inPlace = Look(s);
+  Press(s, "Esc F4");
+  const int editor = Look(s);
+  Press(s, "Esc");
+  Run("/E t.dbf");
+  EXPECT_EQ(GridLine(Shot(s, inPlace), 1).find("abc"), std::string::npos) << ScreenText(Shot(s, inPlace));
+  EXPECT_NE(GridLine(Shot(s, inPlace), 0).find("abc"), std::string::npos) << "a record whose TAG is not null";
+  EXPECT_TRUE(HasText(Shot(s, editor), "TAG")) << ScreenText(Shot(s, editor));
+  EXPECT_FALSE(HasText(Shot(s, editor), "TAG abc")) << ScreenText(Shot(s, editor));
+}
+
+// Esc in the record editor after typing asks first: Cancel goes back to the
+// page with the typed text, Discard leaves with nothing written.
+TEST_F(FieldEditing, EscAfterTypingAsksBeforeDroppingTheChanges) {
+  EditLine(1, kQty, "9");
+  Press(s, "Esc");
+  const int question = Look(s);
+  Press(s, "Right Enter");  // Cancel
+  const int back = Look(s);
+  Press(s, "Esc");
+  Press(s, "Enter");        // Discard
+  const int left = Look(s);
+  Press(s, "F4 Esc");       // untouched: no question
+  const int untouched = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, question), "Discard the changes")) << ScreenText(Shot(s, question));
+  EXPECT_TRUE(HasText(Shot(s, back), "QTY 9")) << ScreenText(Shot(s, back));
+  EXPECT_FALSE(HasText(Shot(s, left), "[ Save ]")) << ScreenText(Shot(s, left));
+  EXPECT_FALSE(HasText(Shot(s, untouched), "Discard")) << ScreenText(Shot(s, untouched));
+  EXPECT_EQ(Differences(After(), before), "");
 }
 
 TEST_F(FieldEditing, InPlaceDateLineShowsTheMaskAndNullShowsInTheGrid) {

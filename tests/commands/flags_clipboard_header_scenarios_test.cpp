@@ -130,7 +130,9 @@ TEST_F(Clipboard, CopiesTheTrimmedTextOrNull) {
 using HeaderEditor = ScreenTest;
 
 // The version line (two hexadecimal digits) is focused first, the date line
-// comes next and the flags line last; Home puts the cursor at the start.
+// comes next and the flags line last; Home puts the cursor at the start. A
+// line that does not read is said, and the dialog comes back with it: the
+// header keeps its bytes when the dialog is then left.
 TEST_F(HeaderEditor, ReadsOnlyValidChangedBytes) {
   struct Case {
     const char* version;
@@ -138,15 +140,19 @@ TEST_F(HeaderEditor, ReadsOnlyValidChangedBytes) {
     const char* flags;
     uint8_t expected[4];  // version, year byte, month, day
     uint8_t tableFlags;
+    const char* notice;   // null: none
   } cases[] = {
-      {"8B", nullptr, nullptr, {0x8B, 124, 1, 31}, 0x00},
-      {"ZZ", nullptr, nullptr, {0x30, 124, 1, 31}, 0x00},      // not hexadecimal: kept
-      {nullptr, "31122099", nullptr, {0x30, 199, 12, 31}, 0x00},
-      {nullptr, "15071899", nullptr, {0x30, 124, 1, 31}, 0x00},  // before 1900: kept
-      {nullptr, "01011900", nullptr, {0x30, 0, 1, 1}, 0x00},      // the first year the byte holds
-      {nullptr, "31122155", nullptr, {0x30, 255, 12, 31}, 0x00},  // the last one
-      {nullptr, "01012156", nullptr, {0x30, 124, 1, 31}, 0x00},  // past the year byte: kept
-      {nullptr, nullptr, "0A", {0x30, 124, 1, 31}, 0x0A},
+      {"8B", nullptr, nullptr, {0x8B, 124, 1, 31}, 0x00, nullptr},
+      {"ZZ", nullptr, nullptr, {0x30, 124, 1, 31}, 0x00, "Not two hexadecimal digits"},
+      {nullptr, "31122099", nullptr, {0x30, 199, 12, 31}, 0x00, nullptr},
+      {nullptr, "15071899", nullptr, {0x30, 124, 1, 31}, 0x00, "Not a valid date"},  // before 1900
+      {nullptr, "01011900", nullptr, {0x30, 0, 1, 1}, 0x00, nullptr},      // the first year the byte holds
+      {nullptr, "31122155", nullptr, {0x30, 255, 12, 31}, 0x00, nullptr},  // the last one
+      {nullptr, "01012156", nullptr, {0x30, 124, 1, 31}, 0x00, "Not a valid date"},  // past the year byte
+      {nullptr, "31022027", nullptr, {0x30, 124, 1, 31}, 0x00, "Not a valid date"},
+      {nullptr, "00001999", nullptr, {0x30, 124, 1, 31}, 0x00, "Not a valid date"},
+      {nullptr, nullptr, "0A", {0x30, 124, 1, 31}, 0x0A, nullptr},
+      {nullptr, nullptr, "G1", {0x30, 124, 1, 31}, 0x00, "Not two hexadecimal digits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.version ? c.version : "") + (c.date ? c.date : "") + (c.flags ? c.flags : ""));
@@ -160,6 +166,10 @@ TEST_F(HeaderEditor, ReadsOnlyValidChangedBytes) {
     Press(s, "Down");
     if (c.flags) Type(s, c.flags);
     Press(s, "Enter");
+    const int after = Look(s);
+    Press(s, "Enter");
+    const int again = Look(s);
+    Press(s, "Esc");
     Run("/E t.dbf");
     const std::string file = ReadFolderFile(s, "t.dbf");
     EXPECT_EQ(static_cast<uint8_t>(file[0]), c.expected[0]);
@@ -167,6 +177,33 @@ TEST_F(HeaderEditor, ReadsOnlyValidChangedBytes) {
     EXPECT_EQ(static_cast<uint8_t>(file[2]), c.expected[2]);
     EXPECT_EQ(static_cast<uint8_t>(file[3]), c.expected[3]);
     EXPECT_EQ(static_cast<uint8_t>(file[28]), c.tableFlags);
+    if (c.notice) {
+      EXPECT_TRUE(HasText(Shot(s, after), c.notice)) << ScreenText(Shot(s, after));
+      EXPECT_TRUE(HasText(Shot(s, again), "[ Save ]")) << "the dialog again: " << ScreenText(Shot(s, again));
+    }
+  }
+}
+
+// A version byte without a memo file on a table with memo fields is stored
+// only when the user says so after the warning.
+TEST_F(HeaderEditor, AVersionThatHidesTheMemosAsksFirst) {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 4}};
+  spec.records = {RecordBytes().CText("x", 8).I32(0)};
+  for (const bool store : {false, true}) {
+    SCOPED_TRACE(store ? "stored" : "kept");
+    Put("t.dbf", spec);
+    Start();
+    Press(s, "Shift+F2");
+    Type(s, "03");
+    Press(s, "Enter");
+    const int warning = Look(s);
+    Press(s, store ? "Enter" : "Right Enter");
+    Press(s, "Esc");
+    Run("/E t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, warning), "Version 03 has no memo file")) << ScreenText(Shot(s, warning));
+    EXPECT_EQ(static_cast<uint8_t>(ReadFolderFile(s, "t.dbf")[0]), store ? 0x03 : 0x30);
   }
 }
 

@@ -161,7 +161,7 @@ TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
       PrepareTextSearch(job, &plain);
       PrepareTextSearch(job, &screened);
       PrepareTextSearch(job, &unfiltered);
-      unfiltered.fitsNumber = unfiltered.fitsMemo = unfiltered.fitsTime = true;
+      unfiltered.fitsNumber = unfiltered.fitsTime = true;
       PlanRecordScreen(b->table, screened, job);
       for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
         ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);

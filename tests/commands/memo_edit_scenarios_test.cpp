@@ -77,6 +77,46 @@ TEST_F(MemoEditing, ChangedMemosGrowAndShrinkInEveryKind) {
   }
 }
 
+// Enter on a memo column opens the memo, as F4 does.
+TEST_F(MemoEditing, EnterOnAMemoColumnOpensTheMemo) {
+  Build(2);
+  Press(s, "Right Enter");
+  Run("/E m.tbl");
+  ASSERT_EQ(s.editorCalls.size(), 1u);
+  EXPECT_EQ(s.editorCalls[0].original, kTexts[0]);
+}
+
+// A Visual FoxPro memo made null (Ctrl+Del) opens empty, whatever text its
+// block number still names; a text saved for it clears the null bit, so the
+// grid and the next run show the new text, not Null.
+TEST_F(MemoEditing, ANullMemoOpensEmptyAndATextSavedClearsTheNull) {
+  MemoBytes memo(2, 64);
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 4, 0, 0x02}, NullFlagsSpec(1)};
+  spec.records = {RecordBytes().CText("r1", 8).I32(static_cast<int32_t>(memo.Add("hidden text"))).Raw({0x00})};
+  Put("m.tbl", spec);
+  std::ofstream(Path("m.FPT"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(memo.bytes().data()), static_cast<std::streamsize>(memo.bytes().size()));
+  QueueEdit(s, "REPLACED TEXT");
+  Press(s, "Right Ctrl+Del");
+  const int nulled = Look(s);
+  Press(s, "F4");
+  const int saved = Look(s);
+  Run("/E m.tbl");
+  EXPECT_NE(GridLine(Shot(s, nulled), 0).find("Null"), std::string::npos) << ScreenText(Shot(s, nulled));
+  ASSERT_EQ(s.editorCalls.size(), 1u);
+  EXPECT_EQ(s.editorCalls[0].original, "") << "the text behind the null bit is no value";
+  EXPECT_EQ(GridLine(Shot(s, saved), 0).find("Null"), std::string::npos) << ScreenText(Shot(s, saved));
+  const std::string table = ReadFolderFile(s, "m.tbl");
+  EXPECT_EQ(static_cast<uint8_t>(table[ComputedHeaderLength(spec) + 1 + 8 + 4]), 0) << "the null bit is clear";
+  Start();
+  Press(s, "Right F4");
+  Run("m.tbl");
+  ASSERT_EQ(s.editorCalls.size(), 1u);
+  EXPECT_EQ(s.editorCalls[0].original, "REPLACED TEXT");
+}
+
 TEST_F(MemoEditing, TitleNamesColumnRecordAndBlock) {
   Build(2);
   Press(s, "Right Down Down F4");

@@ -18,7 +18,8 @@ namespace {
 
 // In the replace dialog Tab moves from the replacement line to all columns,
 // case sensitive, whole field, confirm each, the wildcards, then the buttons
-// unmarked, marked and all (disabled ones passed over).
+// in the order they are drawn: marked, unmarked and all (disabled ones passed
+// over).
 constexpr const char* kConfirm = "Tab Tab Tab Tab Space";
 constexpr const char* kAllColumns = "Tab Space";
 
@@ -74,6 +75,40 @@ TEST_F(ScreenTest, ConfirmedReplaceAsksAtEveryMatch) {
   EXPECT_TRUE(HasText(Shot(s, report), "4 replacements made")) << ScreenText(Shot(s, report));
   EXPECT_EQ(StoredNames(s, "t.dbf"),
             (std::vector<std::string>{"JOHN DOE", "ANNA SMITH", "BOB", "DOE DOE", "JANE DOE"}));
+}
+
+// The question takes the buttons' letters: y, n, then a for the rest.
+TEST_F(ScreenTest, TheQuestionTakesLetters) {
+  Put("t.dbf", Names(kSmiths));
+  Replace(s, "smith", "DOE", kConfirm);
+  Type(s, "y");
+  Type(s, "n");
+  Type(s, "a");
+  const int report = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, report), "4 replacements made")) << ScreenText(Shot(s, report));
+  EXPECT_EQ(StoredNames(s, "t.dbf"),
+            (std::vector<std::string>{"JOHN DOE", "ANNA SMITH", "BOB", "DOE DOE", "JANE DOE"}));
+}
+
+// A run without questions over many records shows the progress meter and
+// stops at Esc; the report counts what was written, which the file holds.
+TEST_F(ScreenTest, EscStopsAReplaceRunAndTheCountSaysWhatWasDone) {
+  std::vector<std::string> names(3000, "AB");
+  Put("t.dbf", Names(names));
+  Replace(s, "a", "X");
+  Press(s, "Esc");  // read by the meter during the run
+  const int report = Look(s);
+  Press(s, "Enter");
+  Run("/E t.dbf");
+  const ScriptScreen& r = Shot(s, report);
+  const long count = NumberOnLineOf(r, "replacements made");
+  EXPECT_GT(count, 0) << ScreenText(r);
+  EXPECT_LT(count, 3000) << "Esc stopped it";
+  EXPECT_NE(KeyBarLine(r).find("Replacing"), std::string::npos) << KeyBarLine(r);
+  long written = 0;
+  for (const std::string& name : StoredNames(s, "t.dbf")) written += name == "XB" ? 1 : 0;
+  EXPECT_EQ(written, count);
 }
 
 // Another program's work refuses a replacement's write: a value it changed
@@ -190,8 +225,8 @@ TEST_P(ReplaceModes, ReachTheirRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceModes, ::testing::Values(
     ModeCase{"all records", false, "", "111111"},
-    ModeCase{"marked records", false, "Tab Tab Tab Tab Tab Tab Tab", "010100"},
-    ModeCase{"unmarked records", false, "Tab Tab Tab Tab Tab Tab", "101011"},
+    ModeCase{"marked records", false, "Tab Tab Tab Tab Tab Tab", "010100"},
+    ModeCase{"unmarked records", false, "Tab Tab Tab Tab Tab Tab Tab", "101011"},
     ModeCase{"all records in the marked-only view", true, "", "010100"},
     ModeCase{"marked records in the marked-only view (unmarked is disabled)", true, "Tab Tab Tab Tab Tab Tab",
              "010100"}));
@@ -220,19 +255,41 @@ TEST_P(ReplaceTexts, StoreTheExpansion) {
   EXPECT_EQ(StoredNames(s, "t.dbf"), std::vector<std::string>{c.stored});
 }
 
+// Counts read "1 replacement made", "2 replacements made". A key that ends
+// in a run takes the rest of the field, so a key of runs alone replaces each
+// field once, its whole text; an empty match is never replaced.
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceTexts, ::testing::Values(
-    TextCase{"a shorter text at the end", "JOHN SMITH", "smith", "DOE", "JOHN DOE", "1 replacements"},
-    TextCase{"a run keeps the middle of the match", "JOHN SMITH", "j%n", "X%Y", "XOHY SMITH", "1 replacements"},
+    TextCase{"a shorter text at the end", "JOHN SMITH", "smith", "DOE", "JOHN DOE", "1 replacement made"},
+    TextCase{"a run keeps the middle of the match", "JOHN SMITH", "j%n", "X%Y", "XOHY SMITH", "1 replacement made"},
     TextCase{"one-character wildcards keep their characters", "JOHN SMITH", "john", "??", "JO SMITH",
-             "1 replacements"},
-    TextCase{"a run alone changes nothing but counts", "ABAB", "b", "%", "ABAB", "2 replacements"},
-    TextCase{"an empty replacement removes every match", "AAA", "a", "", "", "3 replacements"},
+             "1 replacement made"},
+    TextCase{"a run alone changes nothing but counts", "ABAB", "b", "%", "ABAB", "2 replacements made"},
+    TextCase{"an empty replacement removes every match", "AAA", "a", "", "", "3 replacements made"},
     TextCase{"a longer replacement is cut at the field", "ABCDEFGH", "b", "1234567", "A1234567CD",
-             "1 replacements"},
-    TextCase{"a key of runs only inserts up to the field's width, then ends", "AB", "%", "X", "XXXXXXXXXX",
-             "11 replacements"},
-    TextCase{"a key of runs with an empty replacement ends", "AB", "%", "", "AB", "2 replacements"},
-    TextCase{"a replacement equal to the match ends", "ABAB", "AB", "AB", "ABAB", "2 replacements"}));
+             "1 replacement made"},
+    TextCase{"a key of runs takes the whole text, once", "Alice", "%", "X%Y", "XlicY", "1 replacement made"},
+    TextCase{"a key of runs and a plain replacement", "AB", "%", "X", "X", "1 replacement made"},
+    TextCase{"a key of runs with an empty replacement empties the field", "AB", "%", "", "", "1 replacement made"},
+    TextCase{"a key of runs around a letter takes the field once", "eve 100%", "%e%", "[%]", "[ve 100]",
+             "1 replacement made"},
+    TextCase{"an empty field gives no match to replace", "", "%", "X%Y", "", "0 replacements made"},
+    TextCase{"a replacement equal to the match ends", "ABAB", "AB", "AB", "ABAB", "2 replacements made"}));
+
+// The same rule for a key of Cyrillic letters between runs, in the Windows
+// code page the table is shown in ("Иванов Петр" in 1251, typed on a host
+// of the pages 866 and 1251, which Windows sets for itself).
+TEST_F(ScreenTest, AKeyOfRunsAroundCyrillicLettersTakesTheFieldOnce) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the OEM and ANSI pages are the system's";
+#endif
+  UseHostCodePages(s, 866, 1251);
+  Put("t.dbf", Names({"\xC8\xE2\xE0\xED\xEE\xE2 \xCF\xE5\xF2\xF0"}, 14));
+  Replace(s, "%ов%", "[%]");
+  const int report = Look(s);
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, report), "1 replacement made")) << ScreenText(Shot(s, report));
+  EXPECT_EQ(StoredNames(s, "t.dbf"), std::vector<std::string>{"[\xE2\xE0\xED\xEE\xE2 \xCF\xE5\xF2]"});
+}
 
 // A time as a B field stores it: seconds of the local time.
 double LocalSeconds(int year, int month, int day, int hour) {
@@ -257,19 +314,24 @@ TEST_F(ScreenTest, ReplaceNeverWritesWhatItCannotStoreButSearchStillLooks) {
                       .Fill(2, 0)};
   Put("t.dbf", spec);
   const std::string before = ReadFolderFile(s, "t.dbf");
-  // Equal lengths: the T field is among the columns. The C text changes; the
-  // time's two colons are matched, but no time reads without them.
+  // Equal lengths: the T field is among the columns. The C text changes.
   Replace(s, ":", "-", kAllColumns);
+  const int visits = Look(s);
+  Press(s, "Enter");  // every shown column of the one record: go on
   const int colons = Look(s);
   Press(s, "Esc");
   Replace(s, "#", "*");  // all columns still on; a memo reference is never replaced: nothing to do
+  Press(s, "Enter");
   const int memo = Look(s);
   Press(s, "Esc F7");
   Type(s, ":");
   Press(s, "Enter");
   const int found = Look(s);
   Run("/E t.dbf");
-  EXPECT_TRUE(HasText(Shot(s, colons), "3 replacements made")) << ScreenText(Shot(s, colons));
+  EXPECT_TRUE(HasText(Shot(s, visits), "Records to visit without a question, in every shown column: 1")) << ScreenText(Shot(s, visits));
+  // The time's colons are matched, but a time without them is none: refused.
+  EXPECT_TRUE(HasText(Shot(s, colons), "1 replacement made, 2 refused (not a valid value for the field)"))
+      << ScreenText(Shot(s, colons));
   EXPECT_TRUE(HasText(Shot(s, memo), "0 replacements made")) << ScreenText(Shot(s, memo));
   const std::string after = ReadFolderFile(s, "t.dbf");
   ASSERT_EQ(after.size(), before.size());
@@ -279,6 +341,54 @@ TEST_F(ScreenTest, ReplaceNeverWritesWhatItCannotStoreButSearchStillLooks) {
   // Y reads as a decimal number now, so the first colon left is the time's,
   // which the replace could not write.
   EXPECT_EQ(FieldOf(Shot(s, found)), 3) << "the all-columns search still finds the B field";
+}
+
+// A replacement that gives a value its field cannot hold is never stored:
+// dates that are none, a logical letter other than T, F, Y, N, ?, a number
+// that is none; the report counts them apart. DAY shows as dd/mm/yyyy.
+TEST_F(ScreenTest, ValuesTheFieldCannotHoldAreRefusedAndCountedApart) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"DAY", 'D', 8}, {"OK", 'L', 1}, {"N", 'N', 6, 2}};
+  spec.records = {RecordBytes().Text("20000229", 8).Text("T", 1).Text("  1.50", 6),
+                  RecordBytes().Text("20000228", 8).Text("F", 1).Text("  2.50", 6)};
+  const struct { int column; const char* key; const char* with; const char* report; } cases[] = {
+      {0, "2000", "2001", "1 replacement made, 1 refused (not a valid value for the field)"},  // 29/02/2001
+      {0, "28/02", "30/02", "0 replacements made, 1 refused"},
+      {0, "1", "x", "0 replacements made"},                // no 1 in 29/02/2000 or 28/02/2000
+      {0, "2", "x", "0 replacements made, 6 refused"},  // three in each date
+      {1, "T", "x", "0 replacements made, 1 refused"},
+      {1, "T", "n", "1 replacement made"},                 // stored as N
+      {2, ".5", "x5", "0 replacements made, 2 refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " by " + c.with);
+    Put("t.dbf", spec);
+    const std::string before = ReadFolderFile(s, "t.dbf");
+    Start();
+    for (int i = 0; i < c.column; ++i) Press(s, "Right");
+    Replace(s, c.key, c.with);
+    const int report = Look(s);
+    Run("/E /S t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, report), c.report)) << ScreenText(Shot(s, report));
+    const std::string after = ReadFolderFile(s, "t.dbf");
+    const size_t records = after.size() - 2 * 16 - 1;
+    if (std::string(c.report).rfind("0 replacements", 0) == 0) {
+      EXPECT_EQ(after.substr(records), before.substr(records)) << "no record written";
+    }
+  }
+  // The one stored date and the one stored letter, as they were replaced.
+  Put("t.dbf", spec);
+  Start();
+  Replace(s, "2000", "2001");
+  Press(s, "Esc Right");
+  Replace(s, "T", "n");
+  Press(s, "Esc");
+  Run("/E /S t.dbf");
+  const std::string file = ReadFolderFile(s, "t.dbf");
+  EXPECT_NE(file.find("20010228F"), std::string::npos);
+  EXPECT_NE(file.find("20000229N"), std::string::npos);
 }
 
 TEST_F(ScreenTest, ADateKeepsItsLength) {

@@ -2,6 +2,7 @@
 // the dialog, Enter finds, Shift+F7, F3 and key-bar slot 3 find again, the
 // dialog's buttons mark or unmark every match from the cursor record on; the
 // report tells what was found. Natively and against the DLL under wine.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,37 @@ TEST_F(ScreenTest, FindThenFindAgainUntilNothingIsLeft) {
   Press(s, "Alt+F8");
   Type(s, "29");
   Press(s, "Enter Shift+F7");
-  const int none = Look(s);
-  Press(s, "Esc");
+  const int end = Look(s);
+  Press(s, "Right Enter");  // no: the cursor stays, nothing more is said
   const int after = Look(s);
+  Press(s, "Shift+F7");
+  Press(s, "Enter");        // yes: from record 1 on
+  const int wrapped = Look(s);
   Run("/N t.dbf");
   EXPECT_EQ(CursorRecordOf(Shot(s, first)), 2) << ScreenText(Shot(s, first));
   EXPECT_NE(TitleLine(Shot(s, first)).find("A!<name 2>"), std::string::npos) << TitleLine(Shot(s, first));
   EXPECT_EQ(CursorRecordOf(Shot(s, again)), 20);
   EXPECT_EQ(CursorRecordOf(Shot(s, f3)), 21);
   EXPECT_EQ(CursorRecordOf(Shot(s, slot3)), 22);
-  EXPECT_TRUE(HasText(Shot(s, none), "<<name 2>>")) << ScreenText(Shot(s, none));
+  EXPECT_TRUE(HasText(Shot(s, end), "The last record is reached. Go on from the first record?"))
+      << ScreenText(Shot(s, end));
+  EXPECT_EQ(CursorRecordOf(Shot(s, after)), 29);
+  EXPECT_FALSE(HasText(Shot(s, after), "Nothing found")) << ScreenText(Shot(s, after));
+  EXPECT_EQ(CursorRecordOf(Shot(s, wrapped)), 2) << ScreenText(Shot(s, wrapped));
+}
+
+// Find starts in the record under the cursor: record 1, where a run opens,
+// can be found; a search from record 1 that finds nothing asks nothing.
+TEST_F(ScreenTest, FindLooksInTheCursorRecordFirst) {
+  Put("t.dbf", PeopleTable(30));
+  Search(s, "name 1");
+  const int first = Look(s);
+  Search(s, "zzz");
+  const int none = Look(s);
+  Run("/N t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, first)), 1) << ScreenText(Shot(s, first));
+  EXPECT_TRUE(HasText(Shot(s, none), "<<zzz>>")) << ScreenText(Shot(s, none));
   EXPECT_TRUE(HasText(Shot(s, none), "Nothing found.")) << ScreenText(Shot(s, none));
-  EXPECT_EQ(CursorRecordOf(Shot(s, after)), 29) << "the search does not wrap";
 }
 
 TEST_F(ScreenTest, CtrlFAndKeyBarSlot7OpenTheSearch) {
@@ -90,7 +110,7 @@ TEST_P(FindOptions, FindsTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindOptions, ::testing::Values(
-    FindCase{"letter case is ignored", "ANNA", "", 2},
+    FindCase{"letter case is ignored", "ANNA", "", 1},
     FindCase{"case-sensitive", "anna", "Tab Tab Tab Space", 2},
     FindCase{"case-sensitive upper", "Annab", "Tab Tab Tab Space", 5},
     FindCase{"a leading run", "%bel", "", 5},
@@ -159,8 +179,12 @@ TEST_F(ScreenTest, AllColumnsOnTheCursorRecordGoesOnRightOfTheCurrentColumn) {
   Put("t.dbf", spec);
   Press(s, "Right");  // column B of record 1
   Search(s, "x", "Tab Tab Space");
+  const int found = Look(s);
+  Press(s, "Shift+F7");
   const int shot = Look(s);
   Run("t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, found)), 1) << "Find starts at the current column";
+  EXPECT_EQ(FieldOf(Shot(s, found)), 2);
   EXPECT_EQ(CursorRecordOf(Shot(s, shot)), 2) << "column A of record 1 is not searched again";
   EXPECT_EQ(FieldOf(Shot(s, shot)), 1);
 }
@@ -222,7 +246,7 @@ TEST_F(ScreenTest, UnmarkAllUnmarksOnlyMarkedMatches) {
 
 TEST_F(ScreenTest, MarkButtonsAreDisabledWhenNothingIsLeftToDo) {
   Put("t.dbf", PeopleTable(5));
-  Search(s, "name", "Tab Tab Tab Tab Tab Tab Tab Tab");  // unmark is disabled: lands on find
+  Search(s, "name 2", "Tab Tab Tab Tab Tab Tab Tab Tab");  // unmark is disabled: lands on find
   const int nothingMarked = Look(s);
   Press(s, "Gray+");
   Search(s, "name 3", "Tab Tab Tab Tab Tab Tab Tab");  // mark is disabled: lands on unmark
@@ -256,8 +280,11 @@ TEST_F(ScreenTest, FindInTheMarkedViewSkipsUnmarkedRecords) {
   Type(s, "25");
   Press(s, "Enter Space F5");
   Search(s, "name 2");
+  const int first = Look(s);
+  Press(s, "Shift+F7");  // 22 … 24 match, unmarked
   const int shot = Look(s);
   Run("/N t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, first)), 21) << ScreenText(Shot(s, first));
   EXPECT_EQ(CursorRecordOf(Shot(s, shot)), 25) << ScreenText(Shot(s, shot));
 }
 
@@ -268,11 +295,113 @@ TEST_F(ScreenTest, LetterCaseBeyondAsciiInTheWindowsCodePage) {
   Search(s, "café");
   const int lower = Look(s);
   Search(s, "CAFÉ");
+  Press(s, "Shift+F7");
   const int upper = Look(s);
   Run("t.dbf");
   EXPECT_NE(TitleLine(Shot(s, lower)).find("Win"), std::string::npos) << TitleLine(Shot(s, lower));
   EXPECT_EQ(CursorRecordOf(Shot(s, lower)), 2) << ScreenText(Shot(s, lower));
   EXPECT_EQ(CursorRecordOf(Shot(s, upper)), 3) << ScreenText(Shot(s, upper));
+}
+
+// "Not matching" over all columns counts a record when none of its columns
+// holds the key: only record 2 here (each of the others has an x).
+TEST_F(ScreenTest, NotMatchingOverAllColumnsMeansNoColumnMatches) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"A", 'C', 8}, {"B", 'C', 8}};
+  spec.records = {RecordBytes().CText("x", 8).CText("-", 8), RecordBytes().CText("-", 8).CText("-", 8),
+                  RecordBytes().CText("x", 8).CText("x", 8)};
+  Put("t.dbf", spec);
+  Search(s, "x", "Tab Space Tab Space Tab Tab Tab Tab Tab");  // not matching, all columns, mark all
+  const int report = Look(s);
+  Press(s, "Esc");
+  const int marked = Look(s);
+  Search(s, "x", "");  // Find with the same options
+  const int found = Look(s);
+  Run("t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, report), "Records marked or unmarked: 1.")) << ScreenText(Shot(s, report));
+  EXPECT_TRUE(RowMarked(Shot(s, marked), 1));
+  EXPECT_FALSE(RowMarked(Shot(s, marked), 0));
+  EXPECT_EQ(CursorRecordOf(Shot(s, found)), 2) << ScreenText(Shot(s, found));
+}
+
+// Dates are searched as the grid shows them (through the view mask), and an
+// empty date is an empty text for a whole-field search.
+TEST_F(ScreenTest, DatesAreSearchedAsTheGridShowsThem) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"NAME", 'C', 8}, {"WHEN", 'D', 8}};
+  spec.records = {RecordBytes().CText("a", 8).Text("20240505", 8), RecordBytes().CText("b", 8).Text("", 8),
+                  RecordBytes().CText("c", 8).Text("20241231", 8)};
+  Put("t.dbf", spec);
+  Press(s, "Right");
+  Search(s, "", "Tab Tab Tab Tab Space");  // whole field, an empty key
+  const int empty = Look(s);
+  Search(s, "31/12", "Tab Tab Tab Tab Space");  // whole field off again
+  const int masked = Look(s);
+  Run("t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, masked)), 3) << ScreenText(Shot(s, masked));
+  EXPECT_NE(GridLine(Shot(s, masked), 2).find("31/12/2024"), std::string::npos) << ScreenText(Shot(s, masked));
+  EXPECT_EQ(CursorRecordOf(Shot(s, empty)), 2) << ScreenText(Shot(s, empty));
+}
+
+// The top line shows the new search while it runs and behind its report,
+// not the one before.
+TEST_F(ScreenTest, TheTitleShowsTheSearchBehindItsReport) {
+  Put("t.dbf", PeopleTable(5));
+  Search(s, "name 3");
+  Search(s, "zzz");
+  const int report = Look(s);
+  Run("t.dbf");
+  EXPECT_NE(TitleLine(Shot(s, report)).find("<zzz>"), std::string::npos) << TitleLine(Shot(s, report));
+}
+
+// A memo column is searched in its memos' texts, not in their block numbers.
+TEST_F(ScreenTest, MemosAreSearchedByTheirText) {
+  MemoBytes memo(2, 64);
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 4}};
+  const char* const texts[] = {"plain words", "", "see the Catalogue", "catalogue again"};
+  for (int i = 0; i < 4; ++i)
+    spec.records.push_back(
+        RecordBytes().CText(std::string(1, static_cast<char>('a' + i)), 8).I32(*texts[i] ? memo.Add(texts[i]) : 0));
+  Put("t.dbf", spec);
+  std::ofstream(Path("t.FPT"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(memo.bytes().data()), static_cast<std::streamsize>(memo.bytes().size()));
+  Press(s, "Right");
+  Search(s, "catalogue");
+  const int found = Look(s);
+  Search(s, "catalogue", "Tab Tab Tab Tab Tab Tab Tab");  // mark all
+  const int marked = Look(s);
+  Press(s, "Esc Ctrl+PgUp");
+  Search(s, "#9");  // a block number is no text of the memo
+  const int number = Look(s);
+  Run("t.dbf");
+  EXPECT_EQ(CursorRecordOf(Shot(s, found)), 3) << ScreenText(Shot(s, found));
+  EXPECT_TRUE(HasText(Shot(s, marked), "Records marked or unmarked: 2.")) << ScreenText(Shot(s, marked));
+  EXPECT_TRUE(HasText(Shot(s, number), "Nothing found.")) << ScreenText(Shot(s, number));
+}
+
+// A search or mark-all over many records shows the progress meter and
+// stops at Esc: mark-all says how many records it marked until then.
+TEST_F(ScreenTest, EscStopsALongSearchAndMarkAll) {
+  Put("t.dbf", PeopleTable(3000));
+  Search(s, "zzz");
+  Press(s, "Esc");  // read by the meter during the walk
+  const int stopped = Look(s);
+  Search(s, "name", "Tab Tab Tab Tab Tab Tab Tab");  // mark all
+  Press(s, "Esc");
+  const int report = Look(s);
+  Press(s, "Enter");
+  Run("t.dbf");
+  EXPECT_FALSE(HasText(Shot(s, stopped), "Nothing found")) << "stopped, nothing to report: "
+                                                             << ScreenText(Shot(s, stopped));
+  const ScriptScreen& r = Shot(s, report);
+  const long count = NumberOnLineOf(r, "Records marked or unmarked: ");
+  EXPECT_GT(count, 0) << ScreenText(r);
+  EXPECT_LT(count, 3000) << "Esc stopped it";
+  EXPECT_NE(KeyBarLine(r).find("Searching"), std::string::npos) << KeyBarLine(r);
 }
 
 TEST_F(ScreenTest, ReportsStayInsideNarrowConsoles) {

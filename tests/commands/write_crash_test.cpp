@@ -61,7 +61,7 @@ class WriteCrash : public CrashUnit {
     b.flags |= SearchAllColumns | SearchCaseSensitive | ReplaceRunning;
     DrawTitle(b, kTitleIndicator);  // prepares the key, as the dialog does
     Queue({KEY_ENTER});  // the count report
-    ReplaceAll(b, kSearchAll, 0);
+    ReplaceAll(b, kSearchAll, 0, 0);
   }
 
   void Check(const Case& c) {

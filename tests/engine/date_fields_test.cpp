@@ -59,9 +59,14 @@ TEST_F(DateFields, LinesReadBackIntoTheStoredForm) {
       {kDay, "29/02/2024", kDateLineStored, "20240229"},
       {kDay, "31/04/2024", kDateLineInvalid, "20240229"},   // no such day: unchanged
       {kDay, "1 /02/2024", kDateLineInvalid, "20240229"},   // a blank among the digits
+      // Zeros the mask reader would take for the first day, month or 2000.
+      {kDay, "00/00/1985", kDateLineInvalid, "20240229"},
+      {kDay, "15/00/1985", kDateLineInvalid, "20240229"},
+      {kDay, "15/06/0000", kDateLineInvalid, "20240229"},
       {kDay, "  /  /    ", kDateLineCleared, "        "},
       {kStamp, "01/02/2003-04:05:06.700", kDateLineStored, "20030201040506"},
       {kStamp, "01/02/2003-04:60:06.700", kDateLineInvalid, "20030201040506"},
+      {kStamp, "00/00/0000-00:00:00.000", kDateLineInvalid, "20030201040506"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Store(c.field, c.line, c.field == kDay ? date : stamp), c.code) << c.line;

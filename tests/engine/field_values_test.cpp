@@ -148,14 +148,6 @@ TEST_F(FieldValues, TimesOutsideTheRangeAreInvalid) {
   }
 }
 
-TEST_F(FieldValues, StoringTimesNormalisesAndRejects) {
-  EXPECT_EQ(Set(kTime, "2024-02-30 10:00:00"), "2024-03-01 10:00:00");
-  EXPECT_EQ(Set(kTime, "  1999-12-31 23:59:58"), "1999-12-31 23:59:58");
-  for (const char* bad : {"2024-02-30", "2024/02/03 10:00:00", "2024 -02-03 1:2:3", "x"})
-    EXPECT_EQ(Set(kTime, bad), "1999-12-31 23:59:58") << bad;
-  EXPECT_EQ(Set(kTime, "3001-01-20 00:59:59"), "3001-01-20 00:59:59");  // the last second shown
-}
-
 TEST_F(FieldValues, StoringCharacterText) {
   Set(kName, "Hi");
   EXPECT_EQ(Stored(kName), (Bytes{0, 2, 'H', 'i', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}));
@@ -168,35 +160,71 @@ TEST_F(FieldValues, StoringCharacterText) {
   EXPECT_FALSE(IsFieldBlank(table));  // the count bytes are zeros, not blanks
 }
 
-TEST_F(FieldValues, StoringNumbersAndBlockNumbers) {
-  struct Case { uint32_t field; const char* text; const char* shown; } cases[] = {
-      {kQty, "  17", "         17"},
-      {kQty, "abc", "         17"},              // unreadable: unchanged
-      {kQty, "99999999999", " 2147483647"},      // saturates instead of overflowing
-      {kBig, "-5", "                 -5"},
-      {kBig, "abc", "                  0"},      // unreadable: 0
-      {kMemo4, "#12", "#12"},
-      {kMemo4, "12", "#12"},                     // no '#': unchanged
-      {kCount, "1.5", "1.5       "},             // text forms: cleared, then the text
-      {kDay, "20250101", "20250101"},
-      {kQty, "", "          0"},                 // empty text clears to the fill byte
+// Typed text is stored when the field can hold it, else refused with the
+// reason and the field left as it was. The cases run in order on one record:
+// a refusal shows the value the case before stored.
+TEST_F(FieldValues, StoringTypedTextTakesItOrSaysWhyNot) {
+  struct Case { uint32_t field; const char* text; int code; const char* shown; } cases[] = {
+      {kQty, "  17", kStoreDone, "         17"},
+      {kQty, "abc", kStoreNotNumber, "         17"},
+      {kQty, "7x", kStoreNotNumber, "         17"},
+      {kQty, "12.7", kStoreTooManyDecimals, "         17"},
+      {kQty, "12.000", kStoreDone, "         12"},          // zeros beyond the decimals are none
+      {kQty, "2147483648", kStoreTooLarge, "         12"},
+      {kQty, "-2147483648", kStoreDone, "-2147483648"},
+      {kQty, "", kStoreDone, "          0"},                // empty text clears to the fill byte
+      {kBig, "-5", kStoreDone, "                 -5"},
+      {kBig, "abc", kStoreNotNumber, "                 -5"},
+      {kBig, "9223372036854775808", kStoreTooLarge, "                 -5"},
+      {kBig, "-9223372036854775808", kStoreDone, "-9223372036854775808"},
+      {kPrice, "-0.5", kStoreDone, "              -0.5000"},
+      {kPrice, "922337203685477.5807", kStoreDone, " 922337203685477.5807"},
+      {kPrice, "1.23456", kStoreTooManyDecimals, " 922337203685477.5807"},
+      {kPrice, "99999999999999999999", kStoreTooLarge, " 922337203685477.5807"},
+      {kPrice, "abc", kStoreNotNumber, " 922337203685477.5807"},
+      {kPrice, "1.2345", kStoreDone, "               1.2345"},
+      // ASCII numbers in the system's layout: right-aligned with the decimals.
+      {kCount, "1.5", kStoreDone, "      1.50"},
+      {kCount, "-3", kStoreDone, "     -3.00"},
+      {kCount, "1.505", kStoreTooManyDecimals, "     -3.00"},
+      {kCount, "12345678.5", kStoreTooLarge, "     -3.00"},
+      {kCount, "1,5", kStoreNotNumber, "     -3.00"},
+      {kRate, "1.5", kStoreDone, "   1.500"},
+      {kTime, "2024-02-29 10:00:00", kStoreDone, "2024-02-29 10:00:00"},
+      {kTime, "  1999-12-31 23:59:58", kStoreDone, "1999-12-31 23:59:58"},
+      {kTime, "3001-01-20 00:59:59", kStoreDone, "3001-01-20 00:59:59"},  // the last second shown
+      {kTime, "2024-02-30 10:00:00", kStoreBadDateTime, "3001-01-20 00:59:59"},
+      {kTime, "2023-13-01 10:00:00", kStoreBadDateTime, "3001-01-20 00:59:59"},
+      {kTime, "2023-01-01 25:61:00", kStoreBadDateTime, "3001-01-20 00:59:59"},
+      {kTime, "2024-02-03", kStoreBadDateTime, "3001-01-20 00:59:59"},
+      {kTime, "2024/02/03 10:00:00", kStoreBadDateTime, "3001-01-20 00:59:59"},
+      {kTime, "x", kStoreBadDateTime, "3001-01-20 00:59:59"},
+      {kWhen, "20240229123456", kStoreDone, "20240229123456"},
+      {kWhen, "20240230000000", kStoreBadDateTime, "20240229123456"},
+      {kWhen, "00000000000000", kStoreBadDateTime, "20240229123456"},
+      {kWhen, "2024", kStoreBadDateTime, "20240229123456"},
+      {kWhen, "", kStoreDone, "              "},          // cleared: both words 0
+      {kDay, "20250101", kStoreDone, "20250101"},
+      {kDay, "20250229", kStoreBadDateTime, "20250101"},
+      {kDay, "00001231", kStoreBadDateTime, "20250101"},
+      {kDay, "19850001", kStoreBadDateTime, "20250101"},
+      {kDay, "x9900x02", kStoreBadDateTime, "20250101"},
+      {kStamp, "20240131120000", kStoreDone, "20240131120000"},
+      {kStamp, "20240131246100", kStoreBadDateTime, "20240131120000"},
+      {kOk, "t", kStoreDone, "T"},
+      {kOk, "n", kStoreDone, "N"},
+      {kOk, "?", kStoreDone, "?"},
+      {kOk, "x", kStoreNotLogical, "?"},
+      {kOk, "TRUE", kStoreNotLogical, "?"},
+      {kOk, "1", kStoreNotLogical, "?"},
+      {kMemo4, "#12", kStoreDone, "#12"},
+      {kMemo4, "12", kStoreRefused, "#12"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Set(c.field, c.text), c.shown) << c.field << " " << c.text;
-}
-
-// Currency and the 8-byte date-time read back the text they show, so that an
-// edit of the shown text stores the value the user sees.
-TEST_F(FieldValues, CurrencyAndBinaryTimeTextsRoundTrip) {
-  struct Case { uint32_t field; const char* typed; const char* shown; } cases[] = {
-      {kPrice, "-0.5", "              -0.5000"},
-      {kPrice, "922337203685477.5807", " 922337203685477.5807"},
-      {kPrice, "1.23456", "               1.2345"},    // beyond four decimals: cut
-      {kWhen, "20240229123456", "20240229123456"},
-      {kWhen, "20240230000000", "20240229123456"},       // no such day: unchanged
-      {kWhen, "2024", "20240229123456"},                 // not 14 digits: unchanged
-      {kWhen, "", "              "},                     // cleared: both words 0
-  };
-  for (const auto& c : cases) EXPECT_EQ(Set(c.field, c.typed), c.shown) << c.field << " " << c.typed;
+  for (const auto& c : cases) {
+    SelectField(table, c.field);
+    EXPECT_EQ(SetFieldText(table, c.text), c.code) << c.field << " " << c.text;
+    EXPECT_EQ(Text(c.field), c.shown) << c.field << " " << c.text;
+  }
   EXPECT_EQ(Edit(kPrice), "1.2345");  // the edit text without the leading blanks
 }
 
@@ -216,9 +244,11 @@ TEST_F(FieldValues, BinaryTimeWordsOutsideTheCalendarAreInvalid) {
 TEST_F(FieldValues, StoringClearsTheNullBit) {
   SelectField(table, kCount);
   ASSERT_TRUE(IsFieldNull(table));
+  EXPECT_EQ(SetFieldText(table, "abc"), kStoreNotNumber);
+  EXPECT_TRUE(IsFieldNull(table)) << "a refused value leaves the null bit as it was";
   SetFieldText(table, "3");
   EXPECT_FALSE(IsFieldNull(table));
-  EXPECT_EQ(Text(kCount, true), "3         ");
+  EXPECT_EQ(Text(kCount, true), "      3.00");
 }
 
 TEST_F(FieldValues, VarCharLengthBit) {

@@ -186,7 +186,7 @@ const char* Run(DbfTable& t, const Step& s) {
     return WriteRecord(t) == kRecordOk ? nullptr : "write failed";
   }
   const int code = SetFieldText(t, s.text.c_str());
-  if (s.kind == "refuse") return code == kStoreRefused ? nullptr : "the text was not refused";
+  if (s.kind == "refuse") return code != kStoreDone ? nullptr : "the text was not refused";
   if (code != kStoreDone) return "the text was refused";
   return WriteRecord(t) == kRecordOk ? nullptr : "write failed";
 }

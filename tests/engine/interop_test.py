@@ -228,7 +228,8 @@ def steps_and_expectation(name, rows):
                  "set:1:PRICE:" + hexof("-0.5", cp), "set:1:BORN:" + hexof("19990101", cp),
                  "set:2:OK:" + hexof("T", cp),
                  "refuse:1:QTY:" + hexof("123456789", cp), "refuse:1:PRICE:" + hexof("1.234", cp),
-                 "refuse:1:PRICE:" + hexof("12a", cp),
+                 "refuse:1:PRICE:" + hexof("12a", cp), "refuse:1:BORN:" + hexof("20230230", cp),
+                 "refuse:1:BORN:" + hexof("x9900x02", cp), "refuse:2:OK:" + hexof("x", cp),
                  "delete:1", "undelete:3", "append", "set:5:NAME:" + hexof("New", cp),
                  "set:5:QTY:" + hexof("-5", cp),
                  "memo:1:NOTE:" + hexof("z" * 2000, cp), "memo:2:NOTE:" + hexof("short", cp),
@@ -257,12 +258,13 @@ def steps_and_expectation(name, rows):
         expect[1] = (True, dict(expect[1][1], n=99999999.999, m="small"))
         touched = {1, 2}
     elif name == "yt":
-        steps = ["set:1:Y:" + hexof("-922337203685477.5807", cp), "set:2:Y:" + hexof("3.14159", cp),
+        steps = ["set:1:Y:" + hexof("-922337203685477.5807", cp), "set:2:Y:" + hexof("3.1415", cp),
+                 "refuse:2:Y:" + hexof("3.14159", cp),
                  "set:1:T:" + hexof("20000229235959", cp), "set:3:T:" + hexof("19700101000000", cp),
                  "set:4:T:" + hexof("", cp), "append", "set:5:Y:" + hexof("1.5", cp)]
         expect[0] = (False, dict(expect[0][1], y=decimal.Decimal("-922337203685477.5807"),
                                  t=datetime.datetime(2000, 2, 29, 23, 59, 59)))
-        # Four decimals kept: the fifth is cut, as the engine reads typed currency.
+        # Four decimals kept; a fifth is refused, never cut.
         expect[1] = (True, dict(expect[1][1], y=decimal.Decimal("3.1415")))
         expect[2] = (False, dict(expect[2][1], t=datetime.datetime(1970, 1, 1, 0, 0, 0)))
         expect[3] = (False, dict(expect[3][1], t=None))

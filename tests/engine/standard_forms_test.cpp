@@ -107,8 +107,9 @@ struct StoreCase {
   const char* what;
   FieldSpec field;
   const char* text;
-  const char* stored;  // null: refused, the field unchanged
+  const char* stored;  // null: refused with the reason, the field unchanged
   uint8_t version = 0x03;
+  int refused = kStoreDone;
 };
 
 TEST_F(StandardFormsTest, StoringTypedText) {
@@ -121,22 +122,25 @@ TEST_F(StandardFormsTest, StoringTypedText) {
       {"N minus zero", {"N", 'N', 8, 2}, "-0", "    0.00"},
       {"N trailing zeros beyond the decimals", {"N", 'N', 8, 2}, "12.340", "   12.34"},
       {"N filling the width", {"N", 'N', 8, 2}, "99999.99", "99999.99"},
-      {"N too many decimals", {"N", 'N', 8, 2}, "12.345", nullptr},
-      {"N too wide", {"N", 'N', 8, 2}, "123456.78", nullptr},
-      {"N too wide by its sign", {"N", 'N', 4}, "-1234", nullptr},
-      {"N with an exponent", {"N", 'N', 8, 2}, "1e5", nullptr},
-      {"N not a number", {"N", 'N', 8, 2}, "abc", nullptr},
-      {"N with a comma", {"N", 'N', 8, 2}, "1,5", nullptr},
+      {"N too many decimals", {"N", 'N', 8, 2}, "12.345", nullptr, 0x03, kStoreTooManyDecimals},
+      {"N too wide", {"N", 'N', 8, 2}, "123456.78", nullptr, 0x03, kStoreTooLarge},
+      {"N too wide by its sign", {"N", 'N', 4}, "-1234", nullptr, 0x03, kStoreTooLarge},
+      {"N with an exponent", {"N", 'N', 8, 2}, "1e5", nullptr, 0x03, kStoreNotNumber},
+      {"N not a number", {"N", 'N', 8, 2}, "abc", nullptr, 0x03, kStoreNotNumber},
+      {"N with a comma", {"N", 'N', 8, 2}, "1,5", nullptr, 0x03, kStoreNotNumber},
       {"N8 integer", {"N", 'N', 8}, "12345678", "12345678"},
-      {"N8 one digit too many", {"N", 'N', 8}, "123456789", nullptr},
-      {"N without decimals takes no fraction", {"N", 'N', 5}, "1.5", nullptr},
+      {"N8 one digit too many", {"N", 'N', 8}, "123456789", nullptr, 0x03, kStoreTooLarge},
+      {"N without decimals takes no fraction", {"N", 'N', 5}, "1.5", nullptr, 0x03, kStoreTooManyDecimals},
       {"N of 20 digits", {"N", 'N', 20}, "12345678901234567890", "12345678901234567890"},
       {"F", {"F", 'F', 5, 1}, "-9.9", " -9.9"},
       {"M10 block with leading blanks", {"M", 'M', 10}, "#42", "        42", 0x83},
       {"M10 block 0 is no memo", {"M", 'M', 10}, "#0", "          ", 0x83},
-      {"M10 without #", {"M", 'M', 10}, "42", nullptr, 0x83},
+      {"M10 without #", {"M", 'M', 10}, "42", nullptr, 0x83, kStoreRefused},
       {"M4 block", {"M", 'M', 4}, "#42", "\x2A\x00\x00\x00", 0x30},
-      {"B double refused", {"B", 'B', 8}, "1,5", nullptr, 0x30},
+      {"B double refused", {"B", 'B', 8}, "1,5", nullptr, 0x30, kStoreNotNumber},
+      {"B double takes no nan", {"B", 'B', 8}, "nan", nullptr, 0x30, kStoreNotNumber},
+      {"B double takes no inf", {"B", 'B', 8}, "-inf", nullptr, 0x30, kStoreNotNumber},
+      {"B double too large", {"B", 'B', 8}, "1e999", nullptr, 0x30, kStoreTooLarge},
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +148,7 @@ TEST_F(StandardFormsTest, StoringTypedText) {
     DbfTable& t = OpenOne(c.field, before, c.version);
     const int code = SetFieldText(t, c.text);
     if (c.stored == nullptr) {
-      EXPECT_EQ(code, kStoreRefused);
+      EXPECT_EQ(code, c.refused);
       EXPECT_EQ(Stored(t), before);
     } else {
       EXPECT_EQ(code, kStoreDone);

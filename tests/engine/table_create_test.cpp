@@ -228,7 +228,7 @@ TEST_F(TableCreate, CreatedTableReopensAsWritten) {
     EXPECT_STREQ(text, names[n - 1]);
     SelectField(table, 2);
     FieldText(table, text, true);
-    EXPECT_STREQ(text, n == 2 ? "Null" : "1.25      ");
+    EXPECT_STREQ(text, n == 2 ? "Null" : "      1.25");
     SelectField(table, 3);
     FieldText(table, text, true);
     EXPECT_STREQ(text, "v");  // the length bit says one byte is in use

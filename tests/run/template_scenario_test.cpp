@@ -64,7 +64,7 @@ std::string FixedImage(uint32_t topRecord = 1, uint32_t flags = 0x79) {
   search[13] = '%';
   return Word(0, 3) + Rec(1, "") +
          Column(2, 6, 1, 0, "QTY") + Column(2, 11, 0, 0, "NAME") +  // shown, head first
-         Column(3, 9, 2, 0, "WHEN") +                               // hidden
+         Column(3, 11, 2, 0, "WHEN") +                              // hidden, as wide as dd/mm/yyyy
          Word(4, 1) + Word(5, topRecord) + Word(6, 2) +             // position, top record, cursor row
          Rec(7, search) + Rec(8, std::string(1034, '\0')) +
          Word(9, flags) +  // 0x79: TableCodePage and the four export defaults
@@ -203,14 +203,14 @@ TEST_F(Templates, DefaultViewDeleteAndSaveAtClose) {
   const int reset = Look(s);
   Run("/E " + table);
   EXPECT_EQ(HeaderLine(Shot(s, loaded)), "*│ QTY │ NAME     │");
-  EXPECT_EQ(HeaderLine(Shot(s, reset)), "*│ NAME     │ QTY │ WHEN   │") << ScreenText(Shot(s, reset));
+  EXPECT_EQ(HeaderLine(Shot(s, reset)), "*│ NAME     │ QTY │ WHEN     │") << ScreenText(Shot(s, reset));
   EXPECT_EQ(CursorRowOf(Shot(s, reset)), 0);
   EXPECT_EQ(FileBytes(file), FixedImage()) << "Alt+F6 keeps the template";
 
   Press(s, "Ctrl+F6");
   const int deleted = Look(s);
   Run("/E " + table);
-  EXPECT_EQ(HeaderLine(Shot(s, deleted)), "*│ NAME     │ QTY │ WHEN   │");
+  EXPECT_EQ(HeaderLine(Shot(s, deleted)), "*│ NAME     │ QTY │ WHEN     │");
   EXPECT_FALSE(fs::exists(file));
 
   UseAutoSave();

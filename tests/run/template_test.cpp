@@ -372,7 +372,7 @@ const Hostile kHostile[] = {
     Edit("replace text without terminator", 7, [](std::string& d) { std::memset(&d[526], 'x', 256); }),
     Edit("combinator 5", 8, [](std::string& d) { Put16(d, 0, 5); }),
     Edit("condition field beyond the table", 8, [](std::string& d) { Put16(d, 4, 5); }),
-    Edit("operator 6", 8, [](std::string& d) { Put16(d, 6, 6); }),
+    Edit("operator 8", 8, [](std::string& d) { Put16(d, 6, 8); }),
     Edit("condition text without terminator", 8, [](std::string& d) { std::memset(&d[266], 'x', 256); }),
     MaskEdit("mask without terminator", 10, kMaskDate, [](std::string& d) { d.assign(32, '/'); }),
     MaskEdit("mask token with a digit count no keyword has", 10, kMaskDate,

@@ -41,21 +41,22 @@ TEST_P(Layout, Lines) {
 const char kTitle80[] = " t.dbf Win                              A!<>                            1/3 1/5";
 const char kKeys80[] = " 1Help   2Info   3Next   4Edit   5       6Totals 7Search 8 Dos   9Export10Quit";
 
+// Dates show through the view mask ("D_fmt_V", dd/mm/yyyy), as wide as it.
 INSTANTIATE_TEST_SUITE_P(Consoles, Layout, ::testing::Values(
     LayoutCase{"80 by 25 without record numbers", 80, 25, "", 5, kTitle80,
-               "*│ NAME     │ QTY │ WHEN   │", " │Name 1    │   10│20240202│", kKeys80},
+               "*│ NAME     │ QTY │ WHEN     │", " │Name 1    │   10│02/02/2024│", kKeys80},
     LayoutCase{"record numbers of a 1234-record table take 5 digits", 80, 25, "/N ", 1234,
                " t.dbf Win                             A!<>                       1/3    1/1234",
-               "******│ NAME     │ QTY │ WHEN   │", "    1 │Name 1    │   10│20240202│", kKeys80},
+               "******│ NAME     │ QTY │ WHEN     │", "    1 │Name 1    │   10│02/02/2024│", kKeys80},
     LayoutCase{"narrow console: key slots beyond the edge are left out", 40, 12, "", 5,
-               " t.dbf Win          A!<>        1/3 1/5", "*│ NAME     │ QTY │ WHEN   │",
-               " │Name 1    │   10│20240202│", " 1Help   2Info   3Next   4Edit   5"},
+               " t.dbf Win          A!<>        1/3 1/5", "*│ NAME     │ QTY │ WHEN     │",
+               " │Name 1    │   10│02/02/2024│", " 1Help   2Info   3Next   4Edit   5"},
     LayoutCase{"a slot cut by the edge shows what fits", 44, 12, "", 5,
-               " t.dbf Win            A!<>          1/3 1/5", "*│ NAME     │ QTY │ WHEN   │",
-               " │Name 1    │   10│20240202│", " 1Help   2Info   3Next   4Edit   5       6To"},
+               " t.dbf Win            A!<>          1/3 1/5", "*│ NAME     │ QTY │ WHEN     │",
+               " │Name 1    │   10│02/02/2024│", " 1Help   2Info   3Next   4Edit   5       6To"},
     LayoutCase{"wide console", 200, 60, "/N ", 5,
                " t.dbf Win" + std::string(90, ' ') + "A!<>" + std::string(88, ' ') + "1/3 1/5",
-               "***│ NAME     │ QTY │ WHEN   │", " 1 │Name 1    │   10│20240202│", kKeys80}));
+               "***│ NAME     │ QTY │ WHEN     │", " 1 │Name 1    │   10│02/02/2024│", kKeys80}));
 
 TEST_F(ScreenTest, RowsBelowTheLastRecordAreBlankInGridColour) {
   Put("t.dbf", PeopleTable(3));

@@ -137,7 +137,7 @@ TEST_F(ScreenTest, NarrowerConsoleKeepsTheCurrentColumnInTheWindow) {
   EXPECT_EQ(FieldOf(screen), 3) << ScreenText(screen);
   // NAME (13 cells) no longer fits beside QTY and WHEN in 25: the window
   // starts at QTY, and the current cell is WHEN's, after QTY's separator.
-  EXPECT_EQ(HeaderLine(screen), "*│ QTY │ WHEN   │") << ScreenText(screen);
+  EXPECT_EQ(HeaderLine(screen), "*│ QTY │ WHEN     │") << ScreenText(screen);
   EXPECT_EQ(CurrentCellX(screen), 2 + 6) << ScreenText(screen);
 }
 

@@ -220,7 +220,7 @@ TEST_F(ScreenTest, StandardNumberThatDoesNotFitIsRefusedInTheEditors) {
   Type(s, "42");
   Press(s, "Enter");
   Run("/E std.dbf");
-  EXPECT_TRUE(HasText(Shot(s, refused), "Not a number this field holds")) << ScreenText(Shot(s, refused));
+  EXPECT_TRUE(HasText(Shot(s, refused), "Too large for the field")) << ScreenText(Shot(s, refused));
   const std::string after = ReadFolderFile(s, "std.dbf");
   ASSERT_EQ(after.size(), before.size());
   EXPECT_NE(after.find("   42"), std::string::npos) << "the number that fits is stored right-aligned";

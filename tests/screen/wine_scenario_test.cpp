@@ -25,8 +25,8 @@ TEST_F(Scenario, OpenMoveMarkAndClose) {
   EXPECT_EQ(result, 0) << s.error;
   const ScriptScreen& a = Shot(s, start);
   EXPECT_EQ(TitleLine(a), " t.dbf Win                              A!<>                          1/3  1/30");
-  EXPECT_EQ(HeaderLine(a), "****│ NAME     │ QTY │ WHEN   │");
-  EXPECT_EQ(GridLine(a, 0), "  1 │Name 1    │   10│20240202│");
+  EXPECT_EQ(HeaderLine(a), "****│ NAME     │ QTY │ WHEN     │");
+  EXPECT_EQ(GridLine(a, 0), "  1 │Name 1    │   10│02/02/2024│");
   EXPECT_EQ(CursorRowOf(a), 0);
   const ScriptScreen& k = Shot(s, marks);
   EXPECT_TRUE(RowMarked(k, 2) && RowMarked(k, 3)) << ScreenText(k);

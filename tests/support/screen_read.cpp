@@ -46,6 +46,14 @@ bool RowMarked(const ScriptScreen& s, int row) {
   return a == kMarkedRow || a == kMarkedCursorRow;
 }
 
+long NumberOnLineOf(const ScriptScreen& s, const std::string& text) {
+  int x = 0, y = 0;
+  if (!ScreenFind(s, text, &x, &y)) return -1;
+  const std::string line = ScreenLine(s, y);
+  const size_t digit = line.find_first_of("0123456789");
+  return digit == std::string::npos ? -1 : std::strtol(line.c_str() + digit, nullptr, 10);
+}
+
 int FilledRows(const ScriptScreen& s) {
   int rows = 0;
   while (rows + 3 < s.height && !GridLine(s, rows).empty()) ++rows;

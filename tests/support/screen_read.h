@@ -28,3 +28,6 @@ int FilledRows(const ScriptScreen& s);
 int CurrentCellX(const ScriptScreen& s);
 // True when the text (UTF-8) is anywhere on the screen.
 bool HasText(const ScriptScreen& s, const std::string& needle);
+// The first number on the line that holds text (a report's count), -1 when
+// the text is not on the screen or no number is on its line.
+long NumberOnLineOf(const ScriptScreen& s, const std::string& text);

@@ -282,7 +282,7 @@ TEST_P(ImportBetweenLayouts, ValuesTravelAsTextAndMemosAsTheirTexts) {
   // The stored forms are the open table's own.
   ASSERT_EQ(ReadRecord(b->table, 1), kRecordOk);
   const Bytes own = standardTarget ? Bytes(RecordBytes().Text("Ann", 8).Text("      12", 8).Text("      3.50", 10))
-                                     : Bytes(RecordBytes().CText("Ann", 10).I64(12).Text("3.50", 10));
+                                     : Bytes(RecordBytes().CText("Ann", 10).I64(12).Text("      3.50", 10));
   EXPECT_EQ(Bytes(b->table.recordBuffer + 1, b->table.recordBuffer + own.size()), Bytes(own.begin() + 1, own.end()));
 }
 

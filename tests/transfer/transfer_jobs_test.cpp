@@ -436,7 +436,6 @@ TEST_F(TransferJobs, ImportAsksAboutRefusedValuesOnce) {
   EXPECT_EQ(note.sourceMessage, MCannotOpen);
 }
 
-// Q N 5.1, I I 4, Y Y 8, B B 8 and BIG N 8 (binary) summed over a selection.
 // The import of a table asks the progress a step a record of each pass:
 // a stop takes it back whole (the table byte for byte as before); a full
 // disk while appending says so and names the table.
@@ -481,41 +480,63 @@ TEST_F(TransferJobs, ImportStoppedOrOnAFullDisk) {
   EXPECT_EQ(table.header.recordCount, 1u);
 }
 
+// Q N 5.1, I I 4, Y Y 8, B B 8 (a date-time: left out), BIG N 8 (binary)
+// and NUL N 6 (nullable) summed over a selection: exact sums in 128 bits,
+// counts, least and greatest values; a null adds nothing.
 TEST_F(TransferJobs, TotalsOverASelectionAsPlainSums) {
   TableSpec spec;
-  spec.fields = {{"Q", 'N', 5, 1}, {"I", 'I', 4}, {"Y", 'Y', 8}, {"B", 'B', 8}, {"BIG", 'N', 8}};
-  const struct { const char* q; int32_t i; int64_t y; double b; int64_t big; } rows[] = {
-      {" 12.5", 7, 10000, 1.5, INT64_MAX}, {"  0.5", -2, 25000, 2.25, 1}, {"100.0", 1000, -5000, -1.0, INT64_MAX}};
-  for (const auto& r : rows) spec.records.push_back(RecordBytes().Text(r.q, 5).I32(r.i).I64(r.y).F64(r.b).I64(r.big));
+  spec.fields = {{"Q", 'N', 5, 1}, {"I", 'I', 4}, {"Y", 'Y', 8}, {"B", 'B', 8}, {"BIG", 'N', 8},
+                 {"NUL", 'N', 6, 0, 0x02}, NullFlagsSpec(1)};
+  const struct { const char* q; int32_t i; int64_t y; double b; int64_t big; const char* nul; uint8_t flags; } rows[] = {
+      {" 12.5", 7, 10000, 1.5, INT64_MAX, "     5", 0},
+      {"  0.5", -2, 25000, 2.25, 1, "    42", 0x01},  // NUL is null
+      {"100.0", 1000, -5000, -1.0, INT64_MAX, "    -3", 0}};
+  for (const auto& r : rows)
+    spec.records.push_back(RecordBytes().Text(r.q, 5).I32(r.i).I64(r.y).F64(r.b).I64(r.big).Text(r.nul, 6).Raw({r.flags}));
   OpenSpec(spec);
-  const int16_t fields[] = {0, 1, 2, 3, 4};
+  const int16_t fields[] = {0, 1, 2, 3, 4, 5};
   const Selected firstAndLast({1, 3});
-  const struct { const char* what; RecordSelection selection; uint64_t records; int64_t q, i, y; double b; bool bigOverflow; } cases[] = {
-      {"records 1 and 3", firstAndLast.selection(), 2, 1125, 1007, 5000, 0.5, true},
-      {"every record", RecordSelection{}, 3, 1130, 1005, 30000, 2.75, true},
+  // Sum, count, least, greatest of Q, I, Y, BIG and NUL, as their texts.
+  struct Figures { const char* sum; uint64_t count; const char* least; const char* greatest; };
+  const struct { const char* what; RecordSelection selection; uint64_t records; Figures figures[5]; } cases[] = {
+      {"records 1 and 3", firstAndLast.selection(), 2,
+       {{"112.5", 2, "12.5", "100.0"}, {"1007", 2, "7", "1000"}, {"0.5000", 2, "-0.5000", "1.0000"},
+        {"18446744073709551614", 2, "9223372036854775807", "9223372036854775807"}, {"2", 2, "-3", "5"}}},
+      {"every record", RecordSelection{}, 3,
+       {{"113.0", 3, "0.5", "100.0"}, {"1005", 3, "-2", "1000"}, {"3.0000", 3, "-0.5000", "2.5000"},
+        {"18446744073709551615", 3, "1", "9223372036854775807"}, {"2", 2, "-3", "5"}}},
+  };
+  const auto text = [](const WideInt& v, uint8_t decimals) {
+    char out[kWideTextSize];
+    return std::string(out, WideText(v, decimals, out));
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FieldDesc* const current = FieldAt(table, 1);
     table.currentField = current;
-    ColumnSum sums[5];
-    const JobOutcome outcome = RunTotals(table, TotalsJob{fields, 5, c.selection}, nullptr, sums);
+    ColumnSum sums[6];
+    const JobOutcome outcome = RunTotals(table, TotalsJob{fields, 6, c.selection}, nullptr, sums);
     ASSERT_EQ(outcome.code, kJobDone);
     EXPECT_EQ(outcome.count, c.records);
-    EXPECT_EQ(sums[0].total.integer, c.q);
-    EXPECT_EQ(sums[1].total.integer, c.i);
-    EXPECT_EQ(sums[2].total.integer, c.y);
-    EXPECT_DOUBLE_EQ(sums[3].total.real, c.b);
-    for (int f = 0; f < 4; ++f) EXPECT_FALSE(sums[f].overflow) << f;
-    EXPECT_EQ(sums[4].overflow, c.bigOverflow);
+    EXPECT_EQ(sums[3].field, nullptr) << "a B date-time is no total";
+    const int summed[5] = {0, 1, 2, 4, 5};
+    for (int k = 0; k < 5; ++k) {
+      const ColumnSum& sum = sums[summed[k]];
+      SCOPED_TRACE(sum.field ? sum.field->name : "none");
+      EXPECT_FALSE(sum.overflow);
+      EXPECT_EQ(text(sum.sum, sum.decimals), c.figures[k].sum);
+      EXPECT_EQ(sum.count, c.figures[k].count);
+      EXPECT_EQ(text(sum.least, sum.decimals), c.figures[k].least);
+      EXPECT_EQ(text(sum.greatest, sum.decimals), c.figures[k].greatest);
+    }
     EXPECT_EQ(sums[0].field, FieldAt(table, 0));
     EXPECT_EQ(table.currentField, current) << "the current field is the table's own again";
   }
   table.bufferedRecord = 0;
   PlatFileRefresh(table.file);
   PlatArmFault(kFaultRead, 1, kFaultFailAfter);
-  ColumnSum sums[5];
-  const JobOutcome failed = RunTotals(table, TotalsJob{fields, 5, RecordSelection{}}, nullptr, sums);
+  ColumnSum sums[6];
+  const JobOutcome failed = RunTotals(table, TotalsJob{fields, 6, RecordSelection{}}, nullptr, sums);
   PlatDisarmFaults();
   EXPECT_EQ(failed.code, kJobFailed);
   EXPECT_EQ(failed.error, kErrRecord);

@@ -20,11 +20,12 @@ uint32_t CountOf(const Bytes& table) {
   return table.size() < 8 ? 0 : table[4] | table[5] << 8 | table[6] << 16 | static_cast<uint32_t>(table[7]) << 24;
 }
 
-// A totals line: the title padded to the longest numeric title (5), the
-// total right-aligned in 21 characters.
-std::string Line(const std::string& title, const std::string& total) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%-5s%21s", title.c_str(), total.c_str());
+// A totals line: the label padded to the widest (the figures' labels, 9),
+// the figure right-aligned in the figures' column: 21 cells, or one more
+// than the widest figure, OVER's average of 23 characters here.
+std::string Line(const std::string& label, const std::string& figure) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%-9s%24s", label.c_str(), figure.c_str());
   return line;
 }
 
@@ -62,38 +63,48 @@ TableSpec Numbers() {
   return spec;
 }
 
+// Each column's sum on its title's line, then the count, least, greatest
+// and average; integers exact in full, the average with two more decimals; a
+// blank number is no value; a B date-time is left out.
 TEST_F(ScreenTest, TotalsOfEveryNumericTypeOverTheMarkedRecords) {
+  Start(80, 60);
   Put("t.dbf", Numbers());
   Press(s, "Gray+ F6");
   const int totals = Look(s);
   Run("t.dbf");
   const ScriptScreen& m = Shot(s, totals);
   EXPECT_TRUE(HasText(m, "Column totals")) << ScreenText(m);
-  EXPECT_TRUE(HasText(m, Line("AMT", "2.50"))) << "1.25 twice, and a blank field";
-  EXPECT_TRUE(HasText(m, Line("RATE", "1.251")));
-  EXPECT_TRUE(HasText(m, Line("QTY", "1000005")));
-  EXPECT_TRUE(HasText(m, Line("WHEN", "1250000000.125"))) << "B with 0 decimals: 14 significant digits";
-  EXPECT_TRUE(HasText(m, Line("PRICE", "2.2344"))) << "Y: four implied decimals";
-  EXPECT_TRUE(HasText(m, Line("BIG", "4999999999"))) << "N of length 8: its stored integers";
-  EXPECT_TRUE(HasText(m, Line("HUGE", "1.2345678901235e+18"))) << "a total longer than its cells";
-  EXPECT_TRUE(HasText(m, Line("OVER", "overflow"))) << "a value beyond 64 bits";
+  const struct { const char* label; const char* figure; } lines[] = {
+      {"AMT", "2.50"}, {"  count", "2"}, {"  minimum", "1.25"}, {"  maximum", "1.25"}, {"  average", "1.2500"},
+      {"RATE", "1.251"}, {"  average", "0.41700"},
+      {"QTY", "1000005"}, {"  minimum", "-2"}, {"  average", "333335.00"},
+      {"PRICE", "2.2344"}, {"  minimum", "-0.0001"},
+      {"BIG", "4999999999"}, {"  maximum", "5000000000"},
+      {"HUGE", "1.2345678901235e+18"},
+      // 20 digits: exact in 128 bits, no overflow.
+      {"OVER", "100000000000000000002"}, {"  average", "33333333333333333334.00"},
+  };
+  for (const auto& line : lines)
+    EXPECT_TRUE(HasText(m, Line(line.label, line.figure))) << Line(line.label, line.figure) << "\n" << ScreenText(m);
+  EXPECT_FALSE(HasText(m, "║ WHEN")) << "a B date-time is no total";
 }
 
 TEST_F(ScreenTest, TotalsFollowTheShownColumnsAndOnlyTheMarkedRecords) {
+  Start(80, 60);
   Put("t.dbf", Numbers());
-  // Mark records 1 and 2; hide QTY (column 4) and move RATE after it.
-  Press(s, "Space Space Right Right Right Shift+Del Left Ctrl+Right F6");
+  // Mark records 1 and 2; hide QTY (column 4) and move RATE after PRICE.
+  Press(s, "Space Space Right Right Right Shift+Del Left Ctrl+Right Ctrl+Right F6");
   const int totals = Look(s);
   Run("t.dbf");
   const ScriptScreen& m = Shot(s, totals);
   EXPECT_FALSE(HasText(m, "QTY")) << ScreenText(m);
   EXPECT_TRUE(HasText(m, Line("RATE", "1.250")));
-  int amtX = 0, amtY = 0, rateX = 0, rateY = 0, whenX = 0, whenY = 0;
+  int amtX = 0, amtY = 0, rateX = 0, rateY = 0, priceX = 0, priceY = 0;
   ASSERT_TRUE(ScreenFind(m, Line("AMT", "2.50"), &amtX, &amtY));
   ASSERT_TRUE(ScreenFind(m, Line("RATE", "1.250"), &rateX, &rateY));
-  ASSERT_TRUE(ScreenFind(m, Line("WHEN", "1250000000"), &whenX, &whenY));
-  EXPECT_LT(amtY, whenY);
-  EXPECT_LT(whenY, rateY) << "the moved column's line moved with it";
+  ASSERT_TRUE(ScreenFind(m, Line("PRICE", "2.2345"), &priceX, &priceY)) << ScreenText(m);
+  EXPECT_LT(amtY, priceY);
+  EXPECT_LT(priceY, rateY) << "the moved column's lines moved with it";
 }
 
 TEST_F(ScreenTest, TotalsWithoutMarksOrNumericColumnsSayWhy) {

@@ -58,6 +58,15 @@ TEST_F(TerminalInputTest, AltStarStandsForCtrlGrayStar) {
   EXPECT_EQ(NextKey(), KEY_MULTIPLY);
 }
 
+TEST_F(TerminalInputTest, AltIStandsForCtrlIWhichTerminalsSendAsTab) {
+  // Ctrl+I is the byte 0x09 of Tab; Alt+I (Esc, then i) reaches the plug-in
+  // as Ctrl+I, and Tab stays Tab.
+  Type("\x1bi" "\t" "i");
+  EXPECT_EQ(NextKey(), KEY_CTRL | 'I');
+  EXPECT_EQ(NextKey(), KEY_TAB);
+  EXPECT_EQ(NextKey(), 'i');
+}
+
 TEST_F(TerminalInputTest, ALongPasteArrivesWhole) {
   std::string paste;
   for (int i = 0; i < 3000; ++i) paste += static_cast<char>('a' + i % 26);
