@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "commands/walk_steps.h"
+#include "engine/engine_heap.h"
 #include "engine/field_values.h"
+#include "engine/record_batch.h"
 #include "shell/messages.h"
 
 int BuildReplacement(const DbfTable& table, const SearchJob& job, char* buffer) {
@@ -66,10 +68,36 @@ void PutReplacement(DbfTable& table, SearchJob& job) {
   match.resume = static_cast<int16_t>(offset);
 }
 
+namespace {
+
+// The records replaced but not yet written, with their replacements.
+struct Pending {
+  RecordBatch batch;
+  uint32_t* replaced;  // by the batch's changes
+};
+
+// Writes the pending records; the replacements of those written are
+// counted. False when a write failed (E3).
+bool WritePending(Pending& p, JobOutcome& outcome) {
+  const uint32_t count = p.batch.count;
+  uint32_t written = 0;
+  const int code = BatchWrite(p.batch, &written);
+  for (uint32_t i = 0; i < written && i < count; ++i) outcome.count += p.replaced[i];
+  return code == kRecordOk;
+}
+
+}  // namespace
+
 JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                           const JobProgress* progress) {
   JobOutcome outcome;
   if (!HasCurrentField(job)) return outcome;
+  Pending p{};
+  if (!BatchBegin(p.batch, table) ||
+      (p.replaced = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * p.batch.capacity))) == nullptr) {
+    BatchEnd(p.batch);
+    return {kJobFailed, kErrMemory, 0};
+  }
   const uint32_t n = table.header.recordCount;
   uint32_t r = resume ? job.cursor : 1;
   int first = resume || !job.allColumns ? job.current : 0;
@@ -83,10 +111,20 @@ JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job,
   for (;; ++r) {
     r = NextVisitedRecord(marks, job, r, n);
     if (r == 0) break;
-    if (WalkStop(steps, r)) return {kJobCancelled, 0, outcome.count};
-    if (ReadRecord(table, r) != kRecordOk) return {kJobFailed, kErrRecord, outcome.count};
+    if (WalkStop(steps, r)) {
+      outcome.code = WritePending(p, outcome) ? kJobCancelled : kJobFailed;
+      if (outcome.code == kJobFailed) outcome.error = kErrRecord;
+      break;
+    }
+    // A full batch is written before the next record joins it.
+    const bool full = p.batch.count == p.batch.capacity;
+    if ((full && !WritePending(p, outcome)) || ReadRecord(table, r) != kRecordOk) {
+      if (!full) WritePending(p, outcome);
+      outcome = {kJobFailed, kErrRecord, outcome.count};
+      break;
+    }
     // E3: every match of the record is replaced in the buffer, then the
-    // record is written once.
+    // record is written once, with the batch it joins.
     uint32_t replaced = 0;
     for (int i = first; i <= last; ++i) {
       while (MatchField(table, t, job.match, job.fields[i])) {
@@ -94,9 +132,13 @@ JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job,
         ++replaced;
       }
     }
-    if (replaced != 0 && WriteRecord(table) != kRecordOk) return {kJobFailed, kErrRecord, outcome.count};
-    outcome.count += replaced;
     first = job.allColumns ? 0 : job.current;
+    if (replaced == 0) continue;
+    BatchAddBuffered(p.batch);
+    p.replaced[p.batch.count - 1] = replaced;
   }
+  if (outcome.code == kJobDone && !WritePending(p, outcome)) outcome = {kJobFailed, kErrRecord, outcome.count};
+  EngineFree(p.replaced);
+  BatchEnd(p.batch);
   return outcome;
 }

@@ -14,12 +14,11 @@
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/field_forms.h"
+#include "engine/record_batch.h"
 #include "engine/run_journal.h"
 
 namespace {
 
-constexpr uint32_t kBatchBytes = 1024 * 1024;
-constexpr uint32_t kBatchRecords = 8192;
 constexpr uint8_t kDeleted = '*';
 // The header bytes a header edit changes: version, the date, the table flags.
 constexpr int kEditedBytes[] = {0, 1, 2, 3, 28};
@@ -47,85 +46,47 @@ bool Overwrite(Undo& u, uint32_t record) {
 
 // ------------------------------------------------------- record batch ----
 
-// Record writes made together: noted once (PrepareRecordWrites), then
-// written one by one. A record is in a batch at most once, so that each
-// write starts from what the one before it left.
-struct Batch {
-  RecordChange* changes;
-  uint8_t* images;   // was and now of each change
-  uint32_t* seen;    // open addressing over the records in the batch, 0 empty
-  uint32_t capacity;
-  uint32_t count;
-};
-
-bool BatchBegin(Batch& b, uint32_t recordLength) {
-  uint32_t capacity = kBatchBytes / (2 * recordLength);
-  if (capacity > kBatchRecords) capacity = kBatchRecords;
-  if (capacity == 0) capacity = 1;
-  b = Batch{static_cast<RecordChange*>(EngineAlloc(sizeof(RecordChange) * capacity)),
-            static_cast<uint8_t*>(EngineAlloc(size_t{capacity} * 2 * recordLength)),
-            static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * 2 * capacity)), capacity, 0};
-  return b.changes != nullptr && b.images != nullptr && b.seen != nullptr;
-}
-
-void BatchEnd(Batch& b) {
-  EngineFree(b.changes);
-  EngineFree(b.images);
-  EngineFree(b.seen);
-}
-
-// Records record in the batch's set; false when it is there already.
-bool Take(Batch& b, uint32_t record) {
-  const uint32_t slots = 2 * b.capacity;
-  for (uint32_t k = (record * 2654435761u) % slots;; k = (k + 1) % slots) {
-    if (b.seen[k] == record) return false;
-    if (b.seen[k] == 0) {
-      b.seen[k] = record;
-      return true;
-    }
+// A write of the batch that another program's change stopped: asked about,
+// and written over the record as it is now, or left.
+int Resolve(void* context, DbfTable& t, const RecordChange& c, int code) {
+  Undo& u = *static_cast<Undo*>(context);
+  // Another program's values stay where the change has none.
+  if (code == kRecordConflict) return Overwrite(u, c.record) ? WriteRecordChange(t, c.record, c.was, c.now, true) : kRecordOk;
+  if (code == kRecordNone || code == kRecordGone) {
+    ++u.report.skipped;
+    return kRecordOk;
   }
+  return code;
 }
 
-// Writes the batch: noted, then each record written; a value another
-// program changed meanwhile is asked about and written over the record as
-// it is now, or left.
-void Flush(Undo& u, Batch& b) {
-  if (b.count == 0 || u.failed) return;
-  if (PrepareRecordWrites(u.t, b.changes, b.count) != kRecordOk) u.failed = true;
-  for (uint32_t i = 0; i < b.count && !u.failed; ++i) {
-    const RecordChange& c = b.changes[i];
-    int code = WriteRecordChange(u.t, c.record, c.was, c.now);
-    // Another program's values stay where the change has none.
-    if (code == kRecordConflict)
-      code = Overwrite(u, c.record) ? WriteRecordChange(u.t, c.record, c.was, c.now, true) : kRecordOk;
-    if (code == kRecordNone || code == kRecordGone) ++u.report.skipped;
-    else if (code != kRecordOk) u.failed = true;
-  }
-  std::memset(b.seen, 0, sizeof(uint32_t) * 2 * b.capacity);
-  b.count = 0;
+void Flush(Undo& u, RecordBatch& b) {
+  if (u.failed) return;
+  if (BatchWrite(b, nullptr, BatchResolver{&u, Resolve}) != kRecordOk) u.failed = true;
 }
 
 // Adds the change of record from its bytes `from` to `to` at [offset,
 // offset + length), over the record as the file holds it now.
-void Add(Undo& u, Batch& b, uint32_t record, uint32_t offset, uint32_t length, const uint8_t* from,
+void Add(Undo& u, RecordBatch& b, uint32_t record, uint32_t offset, uint32_t length, const uint8_t* from,
          const uint8_t* to) {
   if (u.failed) return;
-  if (b.count == b.capacity || !Take(b, record)) {
+  uint8_t* was = BatchAdd(b, record);
+  if (was == nullptr) {
     Flush(u, b);
-    Take(b, record);
+    was = u.failed ? nullptr : BatchAdd(b, record);
   }
+  if (was == nullptr) return;
   const uint32_t size = u.t.header.recordLength;
   if (ReadRecord(u.t, record) != kRecordOk) {
-    ++u.report.skipped;
+    // A record no longer there: its slot writes nothing (and the write
+    // says it is gone).
+    std::memset(was, 0, 2 * size);
     return;
   }
-  uint8_t* was = b.images + size_t{b.count} * 2 * size;
   uint8_t* now = was + size;
   std::memcpy(was, u.t.recordBuffer, size);
   std::memcpy(now, u.t.recordBuffer, size);
   std::memcpy(was + offset, from, length);
   std::memcpy(now + offset, to, length);
-  b.changes[b.count++] = RecordChange{record, was, now};
 }
 
 // ---------------------------------------------------------- the memo ----
@@ -201,7 +162,7 @@ void RestoreTail(Undo& u, uint32_t count, uint64_t size, const uint8_t* tail, ui
 // The records first..last that the step appended: cut off when they are
 // still the last ones (their bytes noted first, the last chunk first), else
 // flagged deleted.
-void TakeBackAppends(Undo& u, Batch& b, uint32_t first, uint32_t last) {
+void TakeBackAppends(Undo& u, RecordBatch& b, uint32_t first, uint32_t last) {
   DbfTable& t = u.t;
   const uint32_t length = t.header.recordLength;
   if (first == 0 || last < first || u.failed) return;
@@ -284,7 +245,7 @@ void RestoreHeader(Undo& u) {
 // ------------------------------------------------------------ records ----
 
 // The step's changes and cuts, from its last entry to its first.
-void WriteBack(Undo& u, Batch& b) {
+void WriteBack(Undo& u, RecordBatch& b) {
   const uint32_t length = u.t.header.recordLength;
   Entry e;
   for (uint64_t end = u.scan.end; !u.failed && EntryBefore(u.reader, end, u.scan.entries, &e); end = e.offset) {
@@ -337,8 +298,8 @@ int Run(Undo& u, const JournalStep& step, bool redo) {
     before = u.scan.begin.memo;
   }
   const bool cut = grown.known && before.known && grown.size > before.size;
-  Batch b;
-  if (!BatchBegin(b, t.header.recordLength) || !JournalBeginUndo(j, step, redo)) {
+  RecordBatch b;
+  if (!BatchBegin(b, t) || !JournalBeginUndo(j, step, redo)) {
     BatchEnd(b);
     if (j.open) JournalEndStep(j);
     return kUndoFailed;
