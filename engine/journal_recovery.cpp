@@ -169,7 +169,7 @@ bool FindJournal(const char* path, JournalFound* found) {
   found->steps = Steps(r, first, head.recordLength, 0, &last, &unused, &numbered);
   if (found->steps) {
     found->kind = last.begin.kind;
-    found->subject = last.begin.subject;
+    found->subject = last.begin.subject == kStepSave && last.firstAppended != 0 ? kStepAppend : last.begin.subject;
     found->ended = last.ended;
     found->records = last.changes;
     if (last.firstAppended != 0 && last.ended && last.last.count >= last.firstAppended)

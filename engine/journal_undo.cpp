@@ -32,6 +32,7 @@ struct Undo {
   StepScan scan;
   int answerAll = -1;  // kConflictOverwriteAll or kConflictSkipAll once given
   bool failed = false;
+  bool dateRestored = false;  // the header's date went back to the one before the step
 };
 
 // Whether to write over what another program changed; record 0 is the header.
@@ -238,8 +239,7 @@ void RestoreHeader(Undo& u) {
   FlushHeader(u.t);
   if (u.t.headerChanged != 0) u.failed = true;
   if (version) ClassifyFields(u.t);
-  // The date of the table before the step: the next change dates it again.
-  if (date) u.t.dateStamped = 0;
+  u.dateRestored = date;
 }
 
 // ------------------------------------------------------------ records ----
@@ -304,6 +304,10 @@ int Run(Undo& u, const JournalStep& step, bool redo) {
     if (j.open) JournalEndStep(j);
     return kUndoFailed;
   }
+  // The undo's own writes date nothing: the header gets the date it had
+  // before the step (and the next change dates it again).
+  const uint8_t stamped = t.dateStamped;
+  t.dateStamped = 1;
   if (grow) GrowMemo(u);
   WriteBack(u, b);
   EndAppendCut(u);
@@ -314,6 +318,7 @@ int Run(Undo& u, const JournalStep& step, bool redo) {
     if (SameState(memo, grown)) CutMemo(u, grown, before);
     else u.report.memoKept = true;
   }
+  t.dateStamped = u.dateRestored ? 0 : stamped;
   BatchEnd(b);
   JournalEndStep(j);
   t.bufferedRecord = 0;

@@ -433,6 +433,10 @@ bool JournalBeginUndo(RunJournal& j, const JournalStep& step, bool redo) {
   return NoteBegin(j);
 }
 
+void JournalStepKind(RunJournal& j, uint8_t kind) {
+  if (j.open && !j.noted) j.kind = j.subject = kind;
+}
+
 void JournalEndStep(RunJournal& j) {
   if (!j.open) return;
   j.open = false;
@@ -447,6 +451,7 @@ void JournalEndStep(RunJournal& j) {
   if (p != nullptr) JournalPut(j, kEntryEnd, PutEnd(p, end));
   // The end entry needs no flush: what it says is not needed to roll back.
   JournalWriteOut(j);
+  if (j.kind == kStepSave && j.firstAppended != 0) j.subject = kStepAppend;
   JournalStep step{j.stepOffset, j.size + j.used, j.nextNumber++, j.undoes, j.kind, j.subject, kStepUndoable,
                    j.records, end};
   if (j.kind == kStepUndo) step.place = kStepRedoable;

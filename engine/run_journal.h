@@ -96,6 +96,9 @@ void CloseJournal(RunJournal& journal);
 // begun step begins a step of kStepOther that the next end closes.
 void JournalBeginStep(RunJournal& journal, uint8_t kind);
 void JournalEndStep(RunJournal& journal);
+// The step under way is of kind after all (a command that turns out to save
+// a memo); a step of kStepSave that appended is kStepAppend by itself.
+void JournalStepKind(RunJournal& journal, uint8_t kind);
 // The steps that Ctrl+Z and Ctrl+Shift+Z would take back; the kind of the
 // last of each (0 when none).
 uint32_t UndoableSteps(const RunJournal& journal);

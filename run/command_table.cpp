@@ -12,6 +12,8 @@
 #include "commands/memo_edit.h"
 #include "commands/record_flags.h"
 #include "commands/search.h"
+#include "commands/undo.h"
+#include "engine/run_journal.h"
 #include "run/command_runs.h"
 #include "run/config_dialog.h"
 #include "run/redraw.h"
@@ -26,6 +28,7 @@
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "shell/undo_journal.h"
 #include "transfer/import.h"
 #include "transfer/pack.h"
 #include "transfer/table_info.h"
@@ -63,6 +66,17 @@ int FlagMarked(Browser& b, char flag) {
 }
 
 bool OnMemoColumn(Browser& b) { return IsMemoForm(CurrentFieldForm(b)); }
+
+// An undo or redo, and the screen after it: the records it cut or added
+// counted, the window kept on them, the grid drawn from the file.
+int Undone(Browser& b, bool redo) {
+  const int result = UndoCommand(b, redo);
+  if (result != kCommandChanged) return result;
+  RefreshTable(b.table);
+  FitToRecords(b);
+  DrawGrid(b);
+  return kCommandChanged;
+}
 
 // The default view shows all records from the first one, in the default
 // layout as the start flags size it (record numbers widen the first column).
@@ -161,35 +175,40 @@ constexpr Command kCommands[] = {
     {{KEY_SHIFT | KEY_INS}, 0, kRuns, kGrid, [](HANDLE, Browser& b) -> int { return ShowHiddenColumn(b); }},
 
     // Editing.
-    {{KEY_ENTER}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kEditInPlace); }},
+    {{KEY_ENTER}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kEditInPlace); },
+     kStepEdit},
     // The host would take Ctrl+Enter for Enter on the default item and close
     // the screen; it has no command of its own.
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},
-    {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); }},
+    {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); },
+     kStepEdit},
     // On a memo column the memo in the host's editor, otherwise the record.
     {{KEY_F4}, 4, kRuns, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
        if (OnMemoColumn(b)) {
+         if (b.journal) JournalStepKind(*b.journal, kStepMemo);
          EditMemo(b);
          Repaint(dialog);
        } else {
          AfterGridCommand(dialog, b, EditRecord(b));
        }
        return kCommandChanged;
-     }},
+     },
+     kStepSave},
     // On a memo column the memo, otherwise the next match.
     {{KEY_F3}, 3, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
        if (!OnMemoColumn(b)) return SearchAgain(b);
        EditMemo(b);
        return kCommandChanged;
-     }},
-    {{KEY_DEL}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ToggleDeleted(b); }},
-    {{KEY_CTRL | 'D'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, '*'); }},
-    {{KEY_CTRL | 'I'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, ' '); }},
+     },
+     kStepMemo},
+    {{KEY_DEL}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ToggleDeleted(b); }, kStepFlags},
+    {{KEY_CTRL | 'D'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, '*'); }, kStepFlags},
+    {{KEY_CTRL | 'I'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, ' '); }, kStepFlags},
     {{KEY_CTRL | 'C', KEY_CTRL | KEY_INS}, 0, kRuns, kNothingMore, [](HANDLE, Browser& b) -> int {
        CopyFieldToClipboard(b);
        return kCommandNothing;
      }},
-    {{KEY_SHIFT | KEY_F2}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditHeader(b); }},
+    {{KEY_SHIFT | KEY_F2}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditHeader(b); }, kStepHeader},
 
     // Table information, totals, search and replace.
     {{KEY_F2}, 2, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
@@ -206,7 +225,8 @@ constexpr Command kCommands[] = {
     {{KEY_CTRL | KEY_F7}, 0, kRefused, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
        ReplaceCommand(dialog, b);
        return kCommandNothing;
-     }},
+     },
+     kStepReplace},
 
     // Code pages.
     {{KEY_F8}, 8, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
@@ -221,7 +241,13 @@ constexpr Command kCommands[] = {
        ExportCommand(dialog, b);
        return kCommandNothing;
      }},
-    {{KEY_SHIFT | KEY_F9}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ImportRecords(b); }},
+    {{KEY_SHIFT | KEY_F9}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ImportRecords(b); },
+     kStepImport},
+    // Undo and redo; Alt+Backspace for terminals where Ctrl+Z would stop
+    // the program.
+    {{KEY_CTRL | 'Z', KEY_ALT | KEY_BS}, 0, kRuns, kSelfDrawing, [](HANDLE, Browser& b) { return Undone(b, false); }},
+    {{KEY_CTRL | KEY_SHIFT | 'Z', KEY_ALT | KEY_SHIFT | KEY_BS}, 0, kRuns, kSelfDrawing,
+     [](HANDLE, Browser& b) { return Undone(b, true); }},
     {{KEY_CTRL | KEY_F2}, 0, kRefused, kMayClose, [](HANDLE, Browser& b) -> int { return PackTable(b); }},
 
     // Settings and views.
@@ -270,7 +296,12 @@ void RunTableCommand(HANDLE dialog, Browser& b, const Command& command) {
     return;
   }
   if (!command.run) return;
+  if (command.step != 0 && b.journal) JournalBeginStep(*b.journal, command.step);
   const int answer = command.run(dialog, b);
+  if (command.step != 0 && b.journal) {
+    JournalEndStep(*b.journal);
+    TellJournalMissing(b);
+  }
   switch (command.applied) {
     case kLevel: ActOnLevel(dialog, b, answer); break;
     case kGrid: AfterGridCommand(dialog, b, answer); break;

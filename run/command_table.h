@@ -33,11 +33,13 @@ struct Command {
   OnReadOnly readOnly;
   Applied applied;
   int (*run)(HANDLE dialog, Browser& b);  // null: the key is taken and does nothing
+  uint8_t step = 0;  // the undo step (StepKind) of a command that writes, 0 for none
 };
 
 // The command of a key or of a key-bar slot; null when there is none.
 const Command* CommandForKey(int key);
 const Command* CommandForSlot(int slot);
 // Refuses the command or passes over it on a read-only table as it says,
-// else runs it and applies its answer.
+// else runs it, as one step of the undo journal when it writes, and
+// applies its answer.
 void RunTableCommand(HANDLE dialog, Browser& b, const Command& command);

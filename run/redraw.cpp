@@ -43,6 +43,11 @@ void RefreshMarks(HANDLE dialog, Browser& b) {
 
 bool FollowTableFile(Browser& b) {
   if (!RefreshTable(b.table)) return false;
+  FitToRecords(b);
+  return true;
+}
+
+void FitToRecords(Browser& b) {
   const uint32_t n = RecordCount(b);
   if (b.markedCount != 0)
     for (uint32_t r = LastMarkedFrom(b, b.markCapacity); r > n; r = LastMarkedFrom(b, r - 1)) ToggleMark(b, r);
@@ -55,7 +60,6 @@ bool FollowTableFile(Browser& b) {
     FillRecordWindow(b);
   }
   DrawTitle(b, kTitleAll);
-  return true;
 }
 
 void FollowBeforeCommand(HANDLE dialog, Browser& b) {

@@ -29,6 +29,9 @@ void RefreshMarks(HANDLE dialog, Browser& b);
 // record is gone is placed on the last records, and the whole title is drawn
 // (its count); true then: the grid is due.
 bool FollowTableFile(Browser& b);
+// The marks, the window and the title fitted to the records the table
+// counts now.
+void FitToRecords(Browser& b);
 // Before each key, click, key-bar command and resize: FollowTableFile, and
 // when it changed the records, the grid drawn and repainted.
 void FollowBeforeCommand(HANDLE dialog, Browser& b);

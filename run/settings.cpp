@@ -76,6 +76,13 @@ void LoadLayout(Browser& b, PlatRegKey key) {
   if (b.layoutChoice == kLayoutAuto && value <= kLayoutForceStandard) b.layoutChoice = static_cast<uint8_t>(value);
 }
 
+// "UndoLimit": the undo journal's bound in kilobytes (at least 4).
+void LoadUndoLimit(Browser& b, PlatRegKey key) {
+  uint32_t value = 0;
+  if (!ReadDword(key, "UndoLimit", &value)) WriteDword(key, "UndoLimit", value = kDefaultUndoLimit);
+  b.undoLimit = value < kLeastUndoLimit ? kLeastUndoLimit : value;
+}
+
 void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   LoadFlag(b, key, "CodeDefault", TableCodePage, reReadAll || (b.flags & TableCodePage), true);
   LoadFlag(b, key, "ShowRecNum", ShowRecNum, reReadAll || !(b.flags & ShowRecNum), false);
@@ -127,6 +134,7 @@ void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   OpenMemoWith(b, memoList);
   CompileMasks(key, false);
   LoadLayout(b, key);
+  LoadUndoLimit(b, key);
 }
 
 void WriteFirstUse(Browser& b, PlatRegKey key) {
@@ -140,6 +148,8 @@ void WriteFirstUse(Browser& b, PlatRegKey key) {
   WriteDword(key, "CodeTable", 0);
   WriteText(key, "MemExt", kDefaultMemoList, 4);
   WriteDword(key, "Layout", 0);
+  WriteDword(key, "UndoLimit", kDefaultUndoLimit);
+  b.undoLimit = kDefaultUndoLimit;
   OpenMemoWith(b, kDefaultMemoList);
   CompileMasks(key, true);
   ParseColours(b, "");

@@ -104,6 +104,9 @@ struct Browser {
   CharTableSet* charTable;     // null with the Windows conversion
   ProgressMeter progress;
   uint8_t layoutChoice;        // LayoutChoice: /O, /S or the setting "Layout"; 0 = the table decides
+  struct RunJournal* journal;  // the undo journal of a table open for writing, null otherwise
+  uint32_t undoLimit;          // the setting "UndoLimit": the journal's bound in kilobytes
+  uint8_t journalToldMissing;  // the user was told that no journal can be written
 };
 
 // The six compiled date masks, in the order of their settings.

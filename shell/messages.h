@@ -158,6 +158,60 @@ enum MessageNumber : int {
   MPairCompleted = 241,     // an export cut off between its two files, found and completed
   MPairRolledBack = 242,    // the same, taken back: the earlier files stand
   MPairLeft = 243,          // the same, which cannot be put right now
+  // The undo journal, undo and redo, memo compaction and the memo check
+  // (300 … 369).
+  MJournalTitle = 300,      // title of the box about a run that did not end
+  MJournalCutOff = 301,     // the last change was cut off before it ended
+  MJournalEnded = 302,      // the run that made the last change did not end
+  MJournalStep = 303,       // "%s, %u records": the kind of step and its records
+  MJournalRollBack = 304,   // button: roll the last change back
+  MJournalKeep = 305,       // button: keep it (a cut-off undo is finished)
+  MJournalRolledBack = 306, // the last change was rolled back
+  MJournalKept = 307,       // the last change was kept
+  MJournalFailed = 308,     // the recovery failed: the journal stays for the next open
+  MJournalOtherTable = 309, // the journal's table lengths are not the table's
+  MStepOther = 310,         // 310 … 318: the kinds of step, by StepKind
+  MUndoOf = 319,            // "undo of %s"
+  MRedoOf = 320,            // "redo of %s"
+  MUndoNothing = 321,       // nothing to undo
+  MRedoNothing = 322,       // nothing to redo
+  MUndoDone = 323,          // "Undone: %s, %u records"
+  MRedoDone = 324,          // "Redone: %s, %u records"
+  MUndoFlagged = 325,       // %u appended records others follow: flagged deleted, not removed
+  MUndoSkipped = 326,       // %u records another program changed: left as they are
+  MUndoMemoKept = 327,      // the memo file changed since: its new blocks stay
+  MUndoMemoMoved = 328,     // the memo file changed since: the step cannot be taken back
+  MUndoFailed = 329,        // the undo stopped at a record it could not read or write
+  MUndoConflict = 330,      // record %u changed by another program since: write over it?
+  MUndoHeaderConflict = 331,  // the header changed by another program since: write over it?
+  MOverwrite = 332,         // buttons of the question
+  MSkip = 333,
+  MOverwriteAll = 334,
+  MSkipAll = 335,
+  MUndoReadOnly = 336,      // undo refused: the table is open for reading only
+  MUndoViewOnly = 337,      // ... because it was opened for viewing
+  MUndoNoJournal = 338,     // no journal can be written: nothing of this run can be undone
+  MPackEndsHistory = 339,   // the pack ends the undo history of %u changes
+  MPackCompactButton = 340, // button: pack and compact the memo file
+  MPackMemoSizes = 341,     // memo file: %s bytes before, %s after
+  MPackMemoUnread = 342,    // record %u, field %s: its memo cannot be read; nothing packed
+  MInfoCheckButton = 343,   // table information: the memo check
+  MInfoLeftovers = 344,     // table information: files other runs left
+  MInfoLeftover = 345,      // "%s (process %u, %s)"
+  MInfoLeftoverRuns = 346,  // its process still runs
+  MInfoLeftoverNeeded = 347,  // a pending commit needs it
+  MCheckTitle = 348,        // the memo check's report: title and lines
+  MCheckReferences = 349,
+  MCheckOutside = 350,
+  MCheckInHeader = 351,
+  MCheckDamaged = 352,
+  MCheckShared = 353,
+  MCheckFree = 354,         // "%s blocks unused, %s bytes"
+  MCheckFinding = 355,      // "record %u, %s, block %s: %s"
+  MCheckNoMemo = 356,       // the table has no memo file to check
+  MCheckSound = 357,        // every reference is sound
+  MCheckFailed = 358,       // the check stopped: a record or the memo file could not be read
+  MInfoMoreLeftovers = 359, // "and %u more"
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
