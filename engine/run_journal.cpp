@@ -148,7 +148,6 @@ bool MakeAt(RunJournal& j, const char* target) {
     return false;
   }
   if (target != j.path) std::memcpy(j.path, target, std::strlen(target) + 1);
-  j.fallback[0] = 0;
   j.size = size;
   return true;
 }
@@ -156,7 +155,9 @@ bool MakeAt(RunJournal& j, const char* target) {
 bool MakeFile(RunJournal& j) {
   if (j.file != kNoFile) return true;
   if (j.unavailable) return false;
-  if (MakeAt(j, j.path) || MakeAt(j, j.fallback)) return true;
+  char fallback[kJournalPathMax];
+  if (MakeAt(j, j.path) || (j.fallback && j.table->path && j.fallback(j.table->path, fallback) && MakeAt(j, fallback)))
+    return true;
   j.unavailable = true;
   return false;
 }
@@ -383,12 +384,13 @@ bool JournalPathIn(const char* folder, const char* tablePath, char* out) {
   return length > 0 && length < kJournalPathMax;
 }
 
-bool OpenJournal(RunJournal& j, DbfTable& t, const char* path, const char* fallback, uint64_t bound) {
+bool OpenJournal(RunJournal& j, DbfTable& t, const char* path, bool (*fallback)(const char* tablePath, char* out),
+                 uint64_t bound) {
   j = RunJournal{};
   j.table = &t;
   j.bound = bound;
+  j.fallback = fallback;
   std::snprintf(j.path, sizeof j.path, "%s", path);
-  std::snprintf(j.fallback, sizeof j.fallback, "%s", fallback ? fallback : "");
   RecordObserver o;
   o.context = &j;
   o.before = Before;

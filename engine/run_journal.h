@@ -54,7 +54,9 @@ inline constexpr int kJournalPathMax = kTemporaryPathMax;
 struct RunJournal {
   DbfTable* table = nullptr;
   char path[kJournalPathMax] = {};      // where the journal is, or is made at the first change
-  char fallback[kJournalPathMax] = {};  // where it goes when path's folder takes no file ("" none)
+  // Where it goes when path's folder takes no file: asked only then (the
+  // place may be a folder that asking makes); false or null for none.
+  bool (*fallback)(const char* tablePath, char* out) = nullptr;
   PlatFile file = kNoFile;
   uint64_t size = 0;                    // bytes written to the file
   uint64_t bound = 0;                   // the size the journal is kept to, the last step aside
@@ -84,11 +86,12 @@ struct RunJournal {
   uint32_t nextNumber = 1;
 };
 
-// Watches table (open for writing) with a journal at path, or at fallback
-// when path's folder takes no new file; nothing is written before the first
-// change. bound is in bytes. False when the table takes no more observers
-// or memory is short (the run then goes on with no undo).
-bool OpenJournal(RunJournal& journal, DbfTable& table, const char* path, const char* fallback, uint64_t bound);
+// Watches table (open for writing) with a journal at path, or where fallback
+// says when path's folder takes no new file; nothing is written before the
+// first change. bound is in bytes. False when the table takes no more
+// observers or memory is short (the run then goes on with no undo).
+bool OpenJournal(RunJournal& journal, DbfTable& table, const char* path,
+                 bool (*fallback)(const char* tablePath, char* out), uint64_t bound);
 // Stops watching and removes the journal file: the history ends (at the end
 // of a run, after the table was closed, and before a pack).
 void CloseJournal(RunJournal& journal);

@@ -7,22 +7,29 @@
 #include "shell/messages.h"
 #include "shell/report_error.h"
 
-bool JournalPlaces(const Browser& b, char beside[kJournalPathMax], char fallback[kJournalPathMax]) {
-  fallback[0] = 0;
+namespace {
+
+// The journal's place in the template folder.
+bool InTemplateFolder(const char* tablePath, char* out) {
   char folder[kPathMax];
-  if (!PlatTemplateFolder(hostInfo.ModuleName, folder) || !JournalPathIn(folder, b.fileName, fallback))
-    fallback[0] = 0;
+  return PlatTemplateFolder(hostInfo.ModuleName, folder) && JournalPathIn(folder, tablePath, out);
+}
+
+}  // namespace
+
+bool JournalPlaces(const Browser& b, char beside[kJournalPathMax], char fallback[kJournalPathMax]) {
+  if (!InTemplateFolder(b.fileName, fallback)) fallback[0] = 0;
   return JournalPathBeside(b.fileName, beside);
 }
 
 void StartJournal(Browser& b) {
   if (b.readOnly || b.journal != nullptr || b.table.file == kNoFile) return;
-  char beside[kJournalPathMax], fallback[kJournalPathMax];
+  char beside[kJournalPathMax];
   void* block = RunAlloc(sizeof(RunJournal));
   if (block == nullptr) return;
   auto* journal = new (block) RunJournal();
-  if (!JournalPlaces(b, beside, fallback) ||
-      !OpenJournal(*journal, b.table, beside, fallback, uint64_t{b.undoLimit} * 1024)) {
+  if (!JournalPathBeside(b.fileName, beside) ||
+      !OpenJournal(*journal, b.table, beside, InTemplateFolder, uint64_t{b.undoLimit} * 1024)) {
     RunFree(block);
     return;
   }

@@ -48,7 +48,7 @@ class Journal : public EngineTest {
     ASSERT_NE(table.memoFile, kNoFile);
     char path[kJournalPathMax];
     ASSERT_TRUE(JournalPathBeside(tablePath.c_str(), path));
-    ASSERT_TRUE(OpenJournal(journal, table, path, "", bound));
+    ASSERT_TRUE(OpenJournal(journal, table, path, nullptr, bound));
   }
   // Both files as they are on disk now (the table's header flushed).
   std::pair<Bytes, Bytes> Files() {

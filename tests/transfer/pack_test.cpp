@@ -95,7 +95,7 @@ TEST_F(PackUnit, AFailedSyncAloneStopsTheReplace) {
   PlatDisarmFaults();
   EXPECT_TRUE(Shown("Cannot write the file")) << "the failure is reported";
   EXPECT_EQ(Contents("t.dbf"), before);
-  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_TRUE(Leftovers().empty()) << Leftovers()[0];
   EXPECT_EQ(b->table.header.recordCount, 5u);
 }
 
