@@ -213,7 +213,8 @@ constexpr Command kCommands[] = {
     // Table information, totals, search and replace.
     {{KEY_F2}, 2, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
        const int field = TableInfoDialog(b);
-       return field >= 0 ? GoToField(b, field) : kCommandNothing;
+       // A memo check's meter drew over the key bar: the screen is painted again.
+       return field >= 0 ? GoToField(b, field) : kCommandChanged;
      }},
     {{KEY_F6}, 6, kRuns, kNothingMore, [](HANDLE, Browser& b) -> int {
        ColumnTotals(b);
