@@ -173,6 +173,7 @@ void TakeBackAppends(Undo& u, RecordBatch& b, uint32_t first, uint32_t last) {
       const uint8_t flag = kDeleted, old = t.recordBuffer[0];
       Add(u, b, r, 0, 1, &old, &flag);
       ++u.report.flagged;
+      ++u.report.records;
     }
     Flush(u, b);
     return;
