@@ -211,7 +211,9 @@ int RecoverJournal(const char* journalPath, const char* tablePath, int choice) {
     // Only the last step's number is known after the pass: a second pass
     // finds the step a cut-off undo takes back.
     if (Steps(r, first, f.recordLength, 0, &last, &undone, &found)) {
-      const bool finish = choice == kRecoverKeep && !last.ended && last.begin.undoes != 0 &&
+      // An undo that ended may not have all of its writes on the disk yet
+      // (they are flushed with the table): it is finished all the same.
+      const bool finish = choice == kRecoverKeep && last.begin.undoes != 0 &&
                           (last.begin.kind == kStepUndo || last.begin.kind == kStepRedo);
       if (choice == kRecoverRollBack) RollBack(f, r, last);
       else if (finish && Steps(r, first, f.recordLength, last.begin.undoes, &last, &undone, &found) && found)

@@ -26,7 +26,7 @@ bool FindJournal(const char* path, JournalFound* found);
 
 enum RecoverChoice : int {
   kRecoverRollBack = 0,  // the table and memo file as before the last step
-  kRecoverKeep = 1,      // as they are (a cut-off undo or redo finished)
+  kRecoverKeep = 1,      // as they are (a last step that is an undo or redo finished)
 };
 enum RecoverCode : int {
   kRecovered = 0,           // done, the journal removed

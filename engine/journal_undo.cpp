@@ -281,6 +281,9 @@ int Run(Undo& u, const JournalStep& step, bool redo) {
   RunJournal& j = u.j;
   DbfTable& t = u.t;
   if (!ScanStep(u.reader, step.offset, step.end, t.header.recordLength, &u.scan)) return kUndoNoJournal;
+  // What the step wrote is made durable first: a crash in the undo then
+  // finds the table as the step left it wherever the undo has not been.
+  if (!SyncTable(t)) return kUndoFailed;
   RefreshTable(t);
   MemoState memo;
   TakeMemoState(t, &memo);
