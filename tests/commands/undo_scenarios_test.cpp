@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "screen_read.h"
+#include "stored_settings.h"
 #include "screen_test.h"
 
 namespace {
@@ -189,6 +191,33 @@ TEST_F(Undo, AnAppendOthersFollowIsFlaggedDeletedAndSaidSo) {
   EXPECT_EQ(file[4], 6) << "both records stay";
   EXPECT_EQ(file[header + 4 * length], '*');
   EXPECT_EQ(file[header + 5 * length], ' ');
+}
+
+// The setting "UndoLimit" bounds the journal: it never holds much more than
+// the bound (the last step whole), and the oldest steps are gone from it.
+TEST_F(Undo, TheJournalKeepsToItsBound) {
+  PutTable();
+  Start();
+  PutSetting(s, "UndoLimit", DwordValue(4));  // kilobytes
+  const std::string journal = Path("t.dbf.~tab-journal");
+  auto largest = std::make_shared<uintmax_t>(0);
+  for (int i = 0; i < 80; ++i) {
+    Press(s, i % 4 == 0 ? "Ctrl+PgUp Enter" : "Down Enter");
+    Type(s, "edit " + std::to_string(i));
+    Press(s, "Enter");
+    Call(s, [journal, largest](Script&) {
+      std::error_code e;
+      *largest = std::max(*largest, std::filesystem::file_size(journal, e));
+    });
+  }
+  for (int i = 0; i < 80; ++i) Press(s, "Ctrl+Z");
+  const int last = Look(s);
+  Run("/E t.dbf");
+  EXPECT_GT(*largest, 2048u) << "the journal grew";
+  EXPECT_LE(*largest, 4096u) << "and kept to its bound";
+  EXPECT_TRUE(HasText(Shot(s, last), "Nothing to undo")) << "the oldest steps were dropped";
+  const std::string file = ReadFolderFile(s, "t.dbf");
+  EXPECT_NE(file.find("edit "), std::string::npos) << "the edits of the dropped steps stay";
 }
 
 TEST_F(Undo, ATableOpenedForViewingRefusesUndoAndSaysWhy) {
