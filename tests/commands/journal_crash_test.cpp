@@ -24,22 +24,6 @@
 
 namespace {
 
-// Six records of two text fields and a memo each.
-Files SixRecords(const std::string& table, const std::string& memoFile, const std::string& prefix = "name") {
-  MemoBytes memo(2, 64);
-  TableSpec spec;
-  spec.version = 0x30;
-  spec.fields = {{"NAME", 'C', 12}, {"CITY", 'C', 12}, {"NOTE", 'M', 4}};
-  for (int i = 1; i <= 6; ++i) {
-    const uint32_t block = memo.Add(prefix + " memo " + std::to_string(i));
-    spec.records.push_back(RecordBytes()
-                               .CText(prefix + " " + std::to_string(i), 12)
-                               .CText(i % 2 ? "an area" : "Bath", 12)
-                               .I32(static_cast<int32_t>(block)));
-  }
-  return {{table, TableBytes(spec)}, {memoFile, memo.bytes()}};
-}
-
 class JournalCrash : public CrashUnit {
  public:
   struct Case {
@@ -55,8 +39,8 @@ class JournalCrash : public CrashUnit {
     table = Path("t.dbf");
     memoFile = Path("t.FPT");
     journal = table + ".~tab-journal";
-    before = SixRecords(table, memoFile);
-    for (const auto& file : SixRecords(Path("s.dbf"), Path("s.FPT"), "new")) before.insert(file);
+    before = RecordsWithMemos(table, memoFile, 6, "name");
+    for (const auto& file : RecordsWithMemos(Path("s.dbf"), Path("s.FPT"), 6, "new")) before.insert(file);
   }
 
   // The run's table opened with its journal, as a run starts.
@@ -93,20 +77,6 @@ class JournalCrash : public CrashUnit {
 // The characters of text as keys the host will read next.
 void Keys(const std::string& text) {
   for (char c : text) HostUnit::Queue({static_cast<unsigned char>(c)});
-}
-
-// Replaces key by text in every column of every record, unconfirmed.
-void ReplaceEverywhere(Browser& b, const char* key, const char* text) {
-  SearchArea& s = b.search;
-  std::strcpy(s.searchText, key);
-  std::strcpy(s.replaceText, text);
-  s.maskChars[0] = '?';
-  s.maskChars[1] = '%';
-  s.searchLength = static_cast<int16_t>(std::strlen(key));
-  b.flags |= SearchAllColumns | SearchCaseSensitive | ReplaceRunning;
-  DrawTitle(b, kTitleIndicator);
-  HostUnit::Queue({KEY_ENTER});  // the count report
-  ReplaceAll(b, kSearchAll, 0);
 }
 
 using Case = JournalCrash::Case;
