@@ -57,22 +57,6 @@ constexpr uint32_t kCopyChunk = 256 * 1024;
 
 const char* BaseName(const char* path) { return path + FolderLength(path); }
 
-// ------------------------------------------------------------- states ----
-
-}  // namespace
-
-void TakeMemoState(const DbfTable& t, MemoState* m) {
-  *m = MemoState{};
-  if (t.memoFile == kNoFile || t.memoReadOnly) return;
-  uint64_t size = 0;
-  if (!FileLength(t.memoFile, &size)) return;
-  m->size = size;
-  if (size >= 4 && !ReadAllAt(t.memoFile, 0, m->counter, 4)) return;
-  m->known = 1;
-}
-
-namespace {
-
 void TakeTableState(const DbfTable& t, TableState* s) {
   *s = TableState{};
   s->count = t.header.recordCount;
@@ -84,9 +68,19 @@ void TakeTableState(const DbfTable& t, TableState* s) {
   if (ReadAllAt(t.file, end, s->tail, length)) s->tailLength = length;
 }
 
-// --------------------------------------------------------- the buffer ----
-
 }  // namespace
+
+// ------------------------------------------------- states and the buffer ----
+
+void TakeMemoState(const DbfTable& t, MemoState* m) {
+  *m = MemoState{};
+  if (t.memoFile == kNoFile || t.memoReadOnly) return;
+  uint64_t size = 0;
+  if (!FileLength(t.memoFile, &size)) return;
+  m->size = size;
+  if (size >= 4 && !ReadAllAt(t.memoFile, 0, m->counter, 4)) return;
+  m->known = 1;
+}
 
 bool JournalWriteOut(RunJournal& j) {
   if (j.used == 0) return true;
@@ -330,8 +324,14 @@ void KeepToBound(RunJournal& j) {
     kept += size;
     keepFrom = i;
   }
+  // The kept steps with their offsets in the new file, taken only once it
+  // stands: until then the old journal and its steps are the history.
+  auto* steps = static_cast<JournalStep*>(EngineAlloc(sizeof(JournalStep) * j.stepCapacity));
   FileRewrite rewrite{};
-  if (RewriteBegin(rewrite, j.path) != kRewriteDone) return;
+  if (steps == nullptr || RewriteBegin(rewrite, j.path) != kRewriteDone) {
+    EngineFree(steps);
+    return;
+  }
   Entry head;
   JournalReader reader;
   bool ok = ReaderBegin(reader, j.file, j.size) && EntryAt(reader, sizeof kJournalMagic, &head);
@@ -346,27 +346,28 @@ void KeepToBound(RunJournal& j) {
     s.end = at + (s.end - s.offset);
     s.offset = at;
     at = s.end;
-    j.steps[count++] = s;
+    steps[count++] = s;
   }
   if (!ok) {
-    // The steps array may be half rewritten: the history goes with the
-    // old journal's steps as they were is no longer known, so none stays.
     RewriteAbandon(rewrite);
-    if (count != 0) j.stepCount = 0;
+    EngineFree(steps);
     return;
   }
   PlatFileClose(j.file);
   const bool replaced = RewriteCommit(rewrite) == kRewriteDone;
   j.file = PlatFileOpen(j.path, kFileRead | kFileWrite | kShareRead | kRandomAccess);
-  if (!replaced || j.file == kNoFile) {
-    // The old journal stands (or none can be opened): its step offsets are
-    // gone from memory, so the history ends.
+  if (j.file == kNoFile) {
+    // No journal can be written any more: the run goes on with no undo.
     j.stepCount = 0;
-    if (j.file != kNoFile) FileLength(j.file, &j.size);
-    return;
+    j.unavailable = true;
+  } else if (replaced) {
+    EngineFree(j.steps);
+    j.steps = steps;
+    steps = nullptr;
+    j.stepCount = count;
+    j.size = at;
   }
-  j.stepCount = count;
-  j.size = at;
+  EngineFree(steps);
 }
 
 }  // namespace
