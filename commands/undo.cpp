@@ -72,6 +72,7 @@ CommandResult UndoCommand(Browser& b, bool redo) {
     case kUndoNothing: ReportTableMessage(b, redo ? MRedoNothing : MUndoNothing); return kCommandNothing;
     case kUndoMemoMoved: ReportTableMessage(b, MUndoMemoMoved); return kCommandNothing;
     case kUndoNoJournal: ReportTableMessage(b, MUndoNoJournal); return kCommandNothing;
+    case kUndoRecordsGone: ReportTableMessage(b, MUndoRecordsGone); return kCommandNothing;
     case kUndoFailed: ReportTableMessage(b, MUndoFailed); break;
     default: ShowNotes(b, redo, report); break;
   }

@@ -285,6 +285,9 @@ int Run(Undo& u, const JournalStep& step, bool redo) {
   // finds the table as the step left it wherever the undo has not been.
   if (!SyncTable(t)) return kUndoFailed;
   RefreshTable(t);
+  // Another program that removed records (a pack) moved the others: the
+  // step's records are not where it wrote them.
+  if (t.header.recordCount < step.last.count) return kUndoRecordsGone;
   MemoState memo;
   TakeMemoState(t, &memo);
   // A step that cut the memo file: it grows again only from where the cut

@@ -134,6 +134,7 @@ enum UndoCode : int {
   kUndoFailed = 2,      // a read or write failed part way (what was taken back is a step of its own)
   kUndoMemoMoved = 3,   // the memo file is no longer as the step left it: nothing taken back
   kUndoNoJournal = 4,   // the journal cannot be read
+  kUndoRecordsGone = 5, // records were removed since the step: its record numbers no longer hold
 };
 
 struct UndoReport {

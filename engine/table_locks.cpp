@@ -79,6 +79,21 @@ void TableLockRanges(const DbfTable& t, LockRanges* r) {
   else Add(r, kFoxBase, kFoxFileLength + 1);
 }
 
+void LeaveOutHeld(LockRanges* r, const LockRanges& held) {
+  if (!held.held) return;
+  uint8_t kept = 0;
+  for (uint8_t i = 0; i < r->count; ++i) {
+    bool inside = false;
+    for (uint8_t k = 0; k < held.count && !inside; ++k)
+      inside = held.offset[k] <= r->offset[i] && r->offset[i] + r->length[i] <= held.offset[k] + held.length[k];
+    if (inside) continue;
+    r->offset[kept] = r->offset[i];
+    r->length[kept] = r->length[i];
+    ++kept;
+  }
+  r->count = kept;
+}
+
 bool TakeLocks(const DbfTable& t, LockRanges* r) {
   if (r->held) return true;
   const uint32_t start = PlatTickCount();

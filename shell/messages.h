@@ -212,6 +212,7 @@ enum MessageNumber : int {
   MCheckSound = 357,        // every reference is sound
   MCheckFailed = 358,       // the check stopped: a record or the memo file could not be read
   MInfoMoreLeftovers = 359, // "and %u more"
+  MUndoRecordsGone = 360,   // records were removed since the change: it cannot be taken back
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -2,9 +2,10 @@
 // Alt+Backspace), leaves the table and its memo file byte for byte as they
 // were, and Ctrl+Shift+Z (or Alt+Shift+Backspace) as the change left them;
 // an undo over a value another program changed since asks first; an
-// appended record that others follow is flagged deleted, not cut; a table
-// opened for viewing refuses undo and says why; the journal goes with the
-// run. Natively and against the DLL under wine.
+// appended record that others follow is flagged deleted, not cut (both
+// POSIX only: see below); the journal keeps to its bound; a table opened for
+// viewing refuses undo and says why; the journal goes with the run.
+// Natively and against the DLL under wine.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,10 @@ TEST_F(Undo, StepsGoBackOneCommandAtATimeAndNothingIsLeftToUndo) {
   (void)start;
 }
 
+#if !defined(_WIN32)
+// On Windows the table's own share mode keeps every other writer out while
+// it is open, so only POSIX meets another program's write mid-run.
+
 // Another program's write between the change and the undo, done by the
 // test while the run waits for its next key.
 void WriteAsOther(const std::string& path, size_t at, const std::string& bytes) {
@@ -192,6 +197,8 @@ TEST_F(Undo, AnAppendOthersFollowIsFlaggedDeletedAndSaidSo) {
   EXPECT_EQ(file[header + 4 * length], '*');
   EXPECT_EQ(file[header + 5 * length], ' ');
 }
+
+#endif
 
 // The setting "UndoLimit" bounds the journal: it never holds much more than
 // the bound (the last step whole), and the oldest steps are gone from it.

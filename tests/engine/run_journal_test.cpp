@@ -5,6 +5,7 @@
 // keeps to its bound.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -263,6 +264,48 @@ TEST_F(Journal, AnAppendedRecordOthersFollowIsFlaggedDeleted) {
   EXPECT_EQ(file[4], 7) << "no record is cut";
   EXPECT_EQ(file[table.header.headerLength + 5ull * length], '*');
   EXPECT_EQ(file[table.header.headerLength + 6ull * length], ' ') << "the other program's record stays";
+}
+
+// Where the table's folder takes no new file under the journal's name (here
+// a folder stands there), the journal goes to the place the run gives.
+std::string fallbackPlace;
+bool FallbackPlace(const char*, char* out) {
+  std::snprintf(out, kJournalPathMax, "%s", fallbackPlace.c_str());
+  return true;
+}
+
+TEST_F(Journal, GoesElsewhereWhenTheTablesFolderTakesNoFile) {
+  CloseJournal(journal);
+  const std::string beside = tablePath + ".~tab-journal";
+  std::filesystem::create_directory(beside);
+  fallbackPlace = Path("elsewhere.journal");
+  ASSERT_TRUE(OpenJournal(journal, table, beside.c_str(), FallbackPlace, 1 << 20));
+  const auto before = Files();
+  JournalBeginStep(journal, kStepEdit);
+  Rename(4, "moved");
+  ASSERT_EQ(WriteRecord(table), kRecordOk);
+  JournalEndStep(journal);
+  EXPECT_TRUE(std::filesystem::is_regular_file(fallbackPlace));
+  ASSERT_EQ(Undo(), kUndoDone);
+  EXPECT_EQ(Files(), before);
+  CloseJournal(journal);
+  EXPECT_FALSE(std::filesystem::exists(fallbackPlace));
+  EXPECT_TRUE(std::filesystem::is_directory(beside)) << "what stood beside the table stays";
+}
+
+TEST_F(Journal, RecordsAnotherProgramRemovedSinceRefuseTheUndo) {
+  JournalBeginStep(journal, kStepEdit);
+  Rename(5, "last");
+  ASSERT_EQ(WriteRecord(table), kRecordOk);
+  JournalEndStep(journal);
+  // Another program's pack: four records are left.
+  const uint32_t length = table.header.recordLength;
+  std::filesystem::resize_file(tablePath, table.header.headerLength + 4ull * length);
+  WriteAsOther(tablePath, 4, std::string("\4\0\0\0", 4));
+  const Bytes left = Contents(tablePath);
+  EXPECT_EQ(Undo(), kUndoRecordsGone);
+  EXPECT_EQ(Contents(tablePath), left) << "nothing written";
+  EXPECT_EQ(UndoableSteps(journal), 1u) << "the step stays";
 }
 
 TEST_F(Journal, KeepsToItsBoundDroppingTheOldestSteps) {
