@@ -81,17 +81,25 @@ void TableLockRanges(const DbfTable& t, LockRanges* r) {
 
 void LeaveOutHeld(LockRanges* r, const LockRanges& held) {
   if (!held.held) return;
-  uint8_t kept = 0;
-  for (uint8_t i = 0; i < r->count; ++i) {
-    bool inside = false;
-    for (uint8_t k = 0; k < held.count && !inside; ++k)
-      inside = held.offset[k] <= r->offset[i] && r->offset[i] + r->length[i] <= held.offset[k] + held.length[k];
-    if (inside) continue;
-    r->offset[kept] = r->offset[i];
-    r->length[kept] = r->length[i];
-    ++kept;
+  for (uint8_t k = 0; k < held.count; ++k) {
+    const uint64_t from = held.offset[k], to = held.offset[k] + held.length[k];
+    LockRanges left;
+    Start(&left);
+    for (uint8_t i = 0; i < r->count; ++i) {
+      const uint64_t start = r->offset[i], end = r->offset[i] + r->length[i];
+      if (end <= from || to <= start) {
+        Add(&left, start, end - start);
+        continue;
+      }
+      // The parts before and after the held range; a set that would not
+      // hold them keeps its range whole.
+      const uint8_t pieces = static_cast<uint8_t>((start < from ? 1 : 0) + (to < end ? 1 : 0));
+      if (left.count + pieces + (r->count - i - 1) > kMaxLockRanges) return;
+      if (start < from) Add(&left, start, from - start);
+      if (to < end) Add(&left, to, end - to);
+    }
+    *r = left;
   }
-  r->count = kept;
 }
 
 bool TakeLocks(const DbfTable& t, LockRanges* r) {

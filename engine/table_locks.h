@@ -41,9 +41,9 @@ void AppendLockRanges(const DbfTable& table, LockRanges* ranges);
 // Every family's file lock: the whole table kept from other writers.
 void TableLockRanges(const DbfTable& table, LockRanges* ranges);
 
-// Leaves out of ranges those that lie inside ranges held already by the
-// same handle (a record written while the append locks are held): a handle
-// may not lock a range it holds on Windows.
+// Leaves out of ranges the bytes that ranges held already by the same handle
+// cover (a record written while the append locks are held): a handle may
+// not lock a range it holds on Windows.
 void LeaveOutHeld(LockRanges* ranges, const LockRanges& held);
 // Takes every range of ranges on the table's file, each tried until the
 // wait is over; false (nothing held) when one of them stays with another

@@ -194,6 +194,10 @@ TEST_F(Journal, StepsAreTakenBackLastFirstAndANewStepEndsTheRedo) {
   EXPECT_EQ(Files(), start);
 }
 
+#if !defined(_WIN32)
+// On Windows the table's share mode keeps other writers out while it is
+// open: another program's write mid-run is a POSIX case.
+
 // Another program writes the table through a handle of its own.
 void WriteAsOther(const std::string& path, uint64_t at, const std::string& bytes) {
   std::fstream other(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -266,6 +270,8 @@ TEST_F(Journal, AnAppendedRecordOthersFollowIsFlaggedDeleted) {
   EXPECT_EQ(file[table.header.headerLength + 6ull * length], ' ') << "the other program's record stays";
 }
 
+#endif
+
 // Where the table's folder takes no new file under the journal's name (here
 // a folder stands there), the journal goes to the place the run gives.
 std::string fallbackPlace;
@@ -293,6 +299,7 @@ TEST_F(Journal, GoesElsewhereWhenTheTablesFolderTakesNoFile) {
   EXPECT_TRUE(std::filesystem::is_directory(beside)) << "what stood beside the table stays";
 }
 
+#if !defined(_WIN32)
 TEST_F(Journal, RecordsAnotherProgramRemovedSinceRefuseTheUndo) {
   JournalBeginStep(journal, kStepEdit);
   Rename(5, "last");
@@ -307,6 +314,7 @@ TEST_F(Journal, RecordsAnotherProgramRemovedSinceRefuseTheUndo) {
   EXPECT_EQ(Contents(tablePath), left) << "nothing written";
   EXPECT_EQ(UndoableSteps(journal), 1u) << "the step stays";
 }
+#endif
 
 TEST_F(Journal, KeepsToItsBoundDroppingTheOldestSteps) {
   CloseJournal(journal);
