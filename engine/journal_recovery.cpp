@@ -25,6 +25,11 @@ struct Files {
   uint32_t headerLength = 0;
   uint32_t recordLength = 0;
   bool failed = false;
+  // How far the saved bytes may reach: the files as they are, and what the
+  // journal holds bytes for past them. A damaged or hostile journal can
+  // never write far beyond the ends of the files.
+  uint64_t tableLimit = 0;
+  uint64_t memoLimit = 0;
 };
 
 uint64_t RecordAt(const Files& f, uint32_t record) {
@@ -32,10 +37,13 @@ uint64_t RecordAt(const Files& f, uint32_t record) {
 }
 
 void Write(Files& f, PlatFile file, uint64_t at, const uint8_t* bytes, uint32_t size) {
-  if (size != 0 && !WriteAllAt(file, at, bytes, size)) f.failed = true;
+  const uint64_t limit = file == f.table ? f.tableLimit : f.memoLimit;
+  if (size == 0 || !SpanFits(at, size, limit)) return;
+  if (!WriteAllAt(file, at, bytes, size)) f.failed = true;
 }
 
 void Resize(Files& f, PlatFile file, uint64_t size) {
+  if (size > (file == f.table ? f.tableLimit : f.memoLimit)) return;
   if (!PlatFileSetSize(file, static_cast<int64_t>(size))) f.failed = true;
 }
 
@@ -207,6 +215,8 @@ int RecoverJournal(const char* journalPath, const char* tablePath, int choice) {
   }
   StepScan last, undone;
   bool found = false;
+  f.tableLimit = SizeOf(f.table) + r.size;
+  f.memoLimit = SizeOf(f.memo) + r.size;
   if (code == kRecovered) {
     // Only the last step's number is known after the pass: a second pass
     // finds the step a cut-off undo takes back.
