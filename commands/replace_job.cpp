@@ -10,6 +10,7 @@
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/record_batch.h"
+#include "engine/table_locks.h"
 #include "shell/messages.h"
 
 int BuildReplacement(const DbfTable& table, const SearchJob& job, char* buffer) {
@@ -77,21 +78,25 @@ struct Pending {
 };
 
 // Writes the pending records; the replacements of those written are
-// counted. False when a write failed (E3).
-bool WritePending(Pending& p, JobOutcome& outcome) {
+// counted. False when a write failed (E3), its record and code kept in the
+// job.
+bool WritePending(Pending& p, SearchJob& job, JobOutcome& outcome) {
   const uint32_t count = p.batch.count;
   uint32_t written = 0;
   const int code = BatchWrite(p.batch, &written);
   for (uint32_t i = 0; i < written && i < count; ++i) outcome.count += p.replaced[i];
-  return code == kRecordOk;
+  if (code == kRecordOk) return true;
+  if (written < count) {
+    job.failedRecord = p.batch.changes[written].record;
+    job.failedWrite = code;
+  }
+  return false;
 }
 
-}  // namespace
-
-JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
-                          const JobProgress* progress) {
+// The run of ReplaceMatches under the table's file locks.
+JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
+                             const JobProgress* progress) {
   JobOutcome outcome;
-  if (!HasCurrentField(job)) return outcome;
   Pending p{};
   if (!BatchBegin(p.batch, table) ||
       (p.replaced = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * p.batch.capacity))) == nullptr) {
@@ -112,14 +117,14 @@ JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job,
     r = NextVisitedRecord(marks, job, r, n);
     if (r == 0) break;
     if (WalkStop(steps, r)) {
-      outcome.code = WritePending(p, outcome) ? kJobCancelled : kJobFailed;
+      outcome.code = WritePending(p, job, outcome) ? kJobCancelled : kJobFailed;
       if (outcome.code == kJobFailed) outcome.error = kErrRecord;
       break;
     }
     // A full batch is written before the next record joins it.
     const bool full = p.batch.count == p.batch.capacity;
-    if ((full && !WritePending(p, outcome)) || ReadRecord(table, r) != kRecordOk) {
-      if (!full) WritePending(p, outcome);
+    if ((full && !WritePending(p, job, outcome)) || ReadRecord(table, r) != kRecordOk) {
+      if (!full) WritePending(p, job, outcome);
       outcome = {kJobFailed, kErrRecord, outcome.count};
       break;
     }
@@ -137,8 +142,22 @@ JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job,
     BatchAddBuffered(p.batch);
     p.replaced[p.batch.count - 1] = replaced;
   }
-  if (outcome.code == kJobDone && !WritePending(p, outcome)) outcome = {kJobFailed, kErrRecord, outcome.count};
+  if (outcome.code == kJobDone && !WritePending(p, job, outcome)) outcome = {kJobFailed, kErrRecord, outcome.count};
   EngineFree(p.replaced);
   BatchEnd(p.batch);
+  return outcome;
+}
+
+}  // namespace
+
+JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
+                          const JobProgress* progress) {
+  job.failedRecord = 0;
+  job.failedWrite = kRecordOk;
+  if (!HasCurrentField(job)) return JobOutcome{};
+  // E4: the run holds the table's file locks from its first read to its end.
+  if (!TakeTableLocks(table)) return {kJobRefused, kErrTableLocked, 0};
+  const JobOutcome outcome = ReplaceUnderLocks(table, marks, job, resume, progress);
+  ReleaseTableLocks(table);
   return outcome;
 }

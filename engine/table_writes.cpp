@@ -314,7 +314,6 @@ int WriteBuffered(DbfTable& t, bool overwrite) {
   if (t.unsureRecord != n && std::memcmp(t.recordBuffer, t.storedRecord, t.header.recordLength) == 0) return kRecordOk;
   LockRanges locks;
   RecordLockRanges(t, n, &locks);
-  LeaveOutHeld(&locks, t.appendLocks);
   if (!TakeLocks(t, &locks)) {
     t.bufferedRecord = 0;
     return kRecordLocked;

@@ -10,6 +10,7 @@
 #include "commands/field_edit.h"
 #include "commands/header_edit.h"
 #include "commands/memo_edit.h"
+#include "commands/object_view.h"
 #include "commands/record_flags.h"
 #include "commands/search.h"
 #include "commands/undo.h"
@@ -66,6 +67,7 @@ int FlagMarked(Browser& b, char flag) {
 }
 
 bool OnMemoColumn(Browser& b) { return IsMemoForm(CurrentFieldForm(b)); }
+bool OnObjectColumn(Browser& b) { return IsObjectForm(CurrentFieldForm(b)); }
 
 // An undo or redo, and the screen after it: the records it cut or added
 // counted, the window kept on them, the grid drawn from the file.
@@ -182,11 +184,16 @@ constexpr Command kCommands[] = {
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},
     {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); },
      kStepEdit},
-    // On a memo column the memo in the host's editor, otherwise the record.
+    // On a memo column the memo in the host's editor, on a column of binary
+    // objects the object in its viewer, otherwise the record.
     {{KEY_F4}, 4, kRuns, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
-       if (OnMemoColumn(b)) {
-         if (b.journal) JournalStepKind(*b.journal, kStepMemo);
-         EditMemo(b);
+       if (OnMemoColumn(b) || OnObjectColumn(b)) {
+         if (!OnMemoColumn(b)) {
+           ViewObject(b);
+         } else {
+           if (b.journal) JournalStepKind(*b.journal, kStepMemo);
+           EditMemo(b);
+         }
          Repaint(dialog);
        } else {
          AfterGridCommand(dialog, b, EditRecord(b));
@@ -194,10 +201,12 @@ constexpr Command kCommands[] = {
        return kCommandChanged;
      },
      kStepSave},
-    // On a memo column the memo, otherwise the next match.
+    // On a memo column the memo, on a column of binary objects the object,
+    // otherwise the next match.
     {{KEY_F3}, 3, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
-       if (!OnMemoColumn(b)) return SearchAgain(b);
-       EditMemo(b);
+       if (OnObjectColumn(b)) ViewObject(b);
+       else if (OnMemoColumn(b)) EditMemo(b);
+       else return SearchAgain(b);
        return kCommandChanged;
      },
      kStepMemo},

@@ -101,7 +101,9 @@ struct Browser {
   uint16_t sortOrder1, sortOrder2, sortOrder3;  // 0 ascending, 1 descending
   int16_t sortBufferSize;      // entries of a sorted run
   int32_t codeTableNumber;     // chosen host code table, 1-based; 0 = Windows conversion
-  CharTableSet* charTable;     // null with the Windows conversion
+  CharTableSet* charTable;     // null with the Windows conversion and the UTF-8 view
+  int32_t tableCodePage;       // the code page the table names (its .cpg or its mark); 0 none
+  uint8_t tableCodePageFile;   // 1: named by the .cpg beside the table
   ProgressMeter progress;
   uint8_t layoutChoice;        // LayoutChoice: /O, /S or the setting "Layout"; 0 = the table decides
   struct RunJournal* journal;  // the undo journal of a table open for writing, null otherwise
@@ -121,7 +123,7 @@ inline constexpr int kMemoListSize = 256;
 // hostInfo and hostFunctions.
 extern Browser* browser;       // the record of the current run; null outside a run
 extern PlatHeap runHeap;       // the run heap; null outside a run
-extern const char* codeLabel;  // " Win" or " Alt"
+extern const char* codeLabel;  // " Win", " Alt" or " UTF"
 extern uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 extern char dateEditTemplate[kMaskSize];
 extern char dateTimeEditTemplate[kMaskSize];

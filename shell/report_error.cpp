@@ -67,7 +67,7 @@ int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
 
   char head[kBoxText] = "";
   const char* name = nullptr;
-  if (code < 4 || code == kErrTableKind) {
+  if (code < 4 || code == kErrTableKind || code == kErrTableLocked) {
     Append(head, "Tabulor\n\n");
     name = b.fileName;
   } else {
@@ -85,8 +85,9 @@ int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
   if (name) {
     char fixedPart[kBoxText * 2];
     std::snprintf(fixedPart, sizeof fixedPart, "%s%s", head, tail);
-    char shortName[kBoxText];
-    ShortenMiddle(name, PathLimit(fixedPart), shortName, sizeof shortName);
+    char shownName[kBoxText * 2], shortName[kBoxText];
+    PlatShownName(name, shownName, sizeof shownName);
+    ShortenMiddle(shownName, PathLimit(fixedPart), shortName, sizeof shortName);
     Append(text, shortName);
     Append(text, "\n\n");
   }
@@ -111,6 +112,17 @@ int ReportTableMessage(const Browser& b, int message) { return ShowErrorBox(b, k
 int ReportTableLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrOpen, mainLine); }
 
 int ReportExportLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrExportCreate, mainLine); }
+
+void ReportRefusal(const char* refusal, const char* subject) {
+  char text[kBoxText];
+  if (subject && *subject)
+    std::snprintf(text, sizeof text, "%s\n\n%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), subject, refusal, Msg(MOk));
+  else
+    std::snprintf(text, sizeof text, "%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), refusal, Msg(MOk));
+  const char* items = text;
+  hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Edit",
+                   reinterpret_cast<const char* const*>(items), 7, 1);
+}
 
 bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int fallback) {
   int message = 0;

@@ -1,5 +1,5 @@
 // The words for an undo step shown to the user: "a replace", "undo of a
-// record saved" (messages 310 ... 320).
+// record saved" (messages 410 ... 420).
 #pragma once
 
 #include <cstddef>

@@ -52,15 +52,23 @@
 //      one to its name.
 //  D10. An export without memo fields writes no memo file and leaves a file
 //      of the memo name alone.
+//  D11. The new table's mark names the code page of the text written (the
+//      job's dbfCodePage; the open table's own mark when it names none),
+//      memo texts are converted as the fields are, and a .cpg beside the new
+//      table names the page when the open table had one or the page is
+//      UTF-8; it is written only once the new pair stands.
 #include <cstdio>
 #include <cstring>
 
 #include "engine/buffered_writer.h"
+#include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/pair_commit.h"
+#include "engine/table_code_page.h"
 #include "engine/table_create.h"
+#include "engine/text_recode.h"
 #include "shell/messages.h"
 #include "transfer/export_dbf_fields.h"
 #include "transfer/export_output.h"
@@ -116,6 +124,31 @@ void Abandon(ExportRun& run, DbfExport& x, int error, int code = kJobFailed) {
   Abandon(run, x);
 }
 
+// A memo whose text is converted as the fields are (D11): read whole,
+// converted, stored in the new memo file, which gives the field its number.
+// A picture block goes as it is.
+int CopyConvertedMemo(ExportRun& run, DbfExport& x, const CopiedField& f, uint32_t block) {
+  uint8_t* text = nullptr;
+  uint32_t length = 0, blockType = 1;
+  const int read = ReadMemoText(run.table, block, &text, &length, &blockType);
+  if (read == kMemoNoMemory) return kErrMemory;
+  if (read != kMemoDone) return MExportMemoUnread;
+  uint32_t copied = 0;
+  int code;
+  if (blockType == 1) {
+    ConvertSpan(run.job.conversion, reinterpret_cast<char*>(text), length);
+    code = AppendMemoText(x.out, text, length, &copied);
+  } else {
+    code = CopyMemoFrom(x.out, run.table, block, &copied);
+  }
+  EngineFree(text);
+  x.out.currentField = const_cast<FieldDesc*>(f.target);
+  if (code == kMemoDone) SetMemoBlockNumber(x.out, copied);
+  if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
+  if (code == kMemoNoMemory) return kErrMemory;
+  return code == kMemoDone ? 0 : kErrExportWrite;
+}
+
 // Gives the record's memo fields their new memos; answers 0, a message
 // number (the field in *failed) or kErrExportWrite / kErrMemory.
 int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed) {
@@ -126,8 +159,13 @@ int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed) {
     in.currentField = const_cast<FieldDesc*>(f.source);
     const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(in));
     uint32_t copied = 0;
-    const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, in, block, &copied);
     *failed = f.source;
+    if (block != 0 && run.job.conversion.kind != kConvertNone) {
+      const int code = CopyConvertedMemo(run, x, f, block);
+      if (code != 0) return code;
+      continue;
+    }
+    const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, in, block, &copied);
     if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
     if (code == kMemoSourceBad) return MExportMemoUnread;
     if (code == kMemoNoMemory) return kErrMemory;
@@ -146,10 +184,12 @@ void AbandonRecord(ExportRun& run, DbfExport& x, int code, const FieldDesc* fiel
 }
 
 // Creates both new files at their temporary names; answers 0 or an error.
-int CreateFiles(const DbfTable& in, DbfExport& x) {
+int CreateFiles(const DbfTable& in, const ExportJob& job, DbfExport& x) {
   std::memcpy(x.out.header.reserved, in.header.reserved, sizeof x.out.header.reserved);
-  // A standard table names its code page; the new one names the same.
-  if (x.plan.standard) x.out.header.reservedEnd[0] = in.header.reservedEnd[0];
+  // A standard table names its code page: the new one names the page of the
+  // text written (D11).
+  if (x.plan.standard)
+    x.out.header.reservedEnd[0] = job.dbfCodePage != 0 ? PlatMarkOfCodePage(job.dbfCodePage) : in.header.reservedEnd[0];
   const int created = CreateTable(x.out, x.files.table.temporary, x.plan.version, nullptr);
   if (created != kCreateDone)
     return created == kCreateBadFields ? kErrWrite : created == kCreateNoMemory ? kErrMemory : kErrOpen;
@@ -201,7 +241,7 @@ void WriteDbfExport(ExportRun& run) {
   int begun = RewriteBegin(x.files.table, target, false);
   if (begun == kRewriteDone && x.files.withMemo) begun = RewriteBegin(x.files.memo, memoTarget, false);
   if (begun != kRewriteDone) return Abandon(run, x, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen);
-  if (const int error = CreateFiles(run.table, x)) return Abandon(run, x, error);
+  if (const int error = CreateFiles(run.table, run.job, x)) return Abandon(run, x, error);
   if (!PlanCopySpans(x.plan)) return Abandon(run, x, kErrMemory);
 
   DbfTable& out = x.out;
@@ -230,4 +270,7 @@ void WriteDbfExport(ExportRun& run) {
     return Abandon(run, x, kErrExportWrite);
   Release(run, x);
   PlaceFiles(run, x);
+  const int page = run.job.dbfCodePage;
+  const bool named = page != 0 && (run.job.dbfCodePageFile || page == kPlatUtf8CodePage);
+  if (run.outcome.code != kJobFailed && named && !WriteCodePageFile(target, page)) FailExport(run, kErrExportWrite);
 }

@@ -2,6 +2,8 @@
 // format run, and everything the run held released.
 #include "transfer/export_job.h"
 
+#include <cstring>
+
 #include "engine/engine_heap.h"
 #include "platform/platform.h"
 #include "transfer/export_output.h"
@@ -15,6 +17,11 @@ void ConvertText(const TextConversion& conversion, char* text) {
       break;
     default: break;
   }
+}
+
+void ConvertSpan(const TextConversion& conversion, char* text, size_t n) {
+  // Zero bytes stay; the runs between them are converted.
+  for (size_t at = 0; at < n; at += std::strlen(text + at) + 1) ConvertText(conversion, text + at);
 }
 
 JobOutcome RunExport(DbfTable& table, const ExportJob& job, const JobProgress* progress, ExportNote* note) {

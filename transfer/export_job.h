@@ -6,6 +6,7 @@
 // invariants (export_text.cpp, export_html.cpp, export_dbf.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/dbf_table.h"
@@ -46,6 +47,8 @@ struct TextConversion {
 
 // Converts a terminated text in place.
 void ConvertText(const TextConversion& conversion, char* text);
+// The same for text[0, n), which may hold zero bytes (a memo's text).
+void ConvertSpan(const TextConversion& conversion, char* text, size_t n);
 
 struct ExportJob {
   uint16_t format = kExportText;        // ExportFormat
@@ -68,6 +71,12 @@ struct ExportJob {
   const uint8_t* dateTimeMask = nullptr;
   int16_t dbfVersion = -1;              // DBF: the version byte, -1 for the table's own
   bool standardLayout = false;          // DBF: a table of this system's layout written in the standard one
+  // DBF: the code page of the text written (after the conversion), which the
+  // new table's mark names; 0 keeps the open table's mark. With
+  // dbfCodePageFile (the open table had a .cpg), or for UTF-8, which no mark
+  // names, a .cpg beside the new table names it too.
+  int dbfCodePage = 0;
+  bool dbfCodePageFile = false;
 };
 
 // What the box of a failed export says in place of its error code's line

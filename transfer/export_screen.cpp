@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "engine/number_text.h"
+#include "screen/code_page_mark.h"
+#include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/progress_meter.h"
@@ -73,6 +75,8 @@ void CharsetLabel(const Browser& b, char (&out)[64]) {
 // the screen.
 TextConversion ConversionOf(const Browser& b) {
   TextConversion c;
+  // UTF-8 text is left in its own page: the byte conversions would garble it.
+  if (b.codeTableNumber == kCodeTableUtf8) return c;
   if (b.exportConversion == 1) {
     c.kind = b.charTable ? kConvertByTable : kConvertOemToAnsi;
     if (b.charTable) c.table = b.charTable->EncodeTable;
@@ -81,6 +85,17 @@ TextConversion ConversionOf(const Browser& b) {
     if (b.charTable) c.table = b.charTable->DecodeTable;
   }
   return c;
+}
+
+// The code page the exported text is in when it is not the one the open
+// table's mark names (0): the page of its .cpg when it is not converted, the
+// screen's OEM page after the conversion to it, else the page of the Windows
+// conversion or of the code table in use.
+int OutputCodePage(const Browser& b, const TextConversion& conversion) {
+  if (conversion.kind == kConvertNone) return b.tableCodePageFile ? b.tableCodePage : 0;
+  if (b.exportConversion == 2) return PlatOemCodePage();
+  return b.charTable ? CodePageOfTableName(b.charTable->TableName, sizeof b.charTable->TableName)
+                     : PlatAnsiCodePage();
 }
 
 // The version typed in the dialog for a DBF export, -1 for the table's own.
@@ -163,6 +178,8 @@ bool FillExportJob(Browser& b, ExportJob& job, ExportColumn** columns) {
   job.dateTimeMask = compiledMasks[kMaskDateTimeExport];
   job.dbfVersion = ChosenVersion(b);
   job.standardLayout = (b.flags & ExportStandardLayout) != 0;
+  job.dbfCodePage = OutputCodePage(b, job.conversion);
+  job.dbfCodePageFile = b.tableCodePageFile != 0;
   return true;
 }
 

@@ -42,7 +42,7 @@ bool RefusalsAccepted(void* context, const ImportRefusals& r) {
   value[n] = 0;
   if (r.text[n] != 0) std::strcat(value, "...");
   if ((b.flags & TableCodePage) && (r.field->form == kFormCountedText || r.field->form == kFormPaddedText))
-    ToDisplay(b, value, nullptr);
+    ToDisplay(b, value);
   char name[sizeof r.field->name + 1] = {};
   std::memcpy(name, r.field->name, sizeof r.field->name);
   char count[128], first[192];
@@ -66,7 +66,8 @@ CommandResult ImportRecords(Browser& b) {
     return kCommandNothing;
 
   const uint32_t start = RecordCount(b);
-  const ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
+  ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
+  job.tableCodePage = b.tableCodePage;
   ImportNote note;
   const JobOutcome outcome = RunImport(b.table, job, nullptr, &note);
   if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage);

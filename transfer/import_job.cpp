@@ -34,14 +34,21 @@
 //      many and the first (on the screen, a box asks the user), and either
 //      every record is imported with those fields left empty or nothing at
 //      all.
+//  I7. When the two tables name different code pages (their marks or
+//      .cpg files), text values and memo texts are recoded into the open
+//      table's page; one with a character that page lacks is a refusal of
+//      I6 (memo texts are tried with the values), never stored as '?'.
 #include "transfer/import_job.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
+#include "engine/table_code_page.h"
+#include "engine/table_layout.h"
 #include "shell/messages.h"
 #include "transfer/import_values.h"
 
@@ -73,6 +80,7 @@ struct Import {
   FileRewrite scratch;     // the file each memo text passes through
   ImportRefusals refusals; // the values the open table cannot hold (I6)
   bool sourceMemoUnusable; // the source's memo file is there but cannot be read
+  TextRecode recode;       // from the source's code page into the open table's (I7)
 };
 
 // Fills the match and copy arrays; answers the number of fields that get data.
@@ -94,6 +102,10 @@ int MatchFields(Import& im) {
       im.match[i] = 0;
       continue;
     }
+    // Text of another code page is recoded, never copied as bytes (I7).
+    const FieldDesc& g = *im.sourceField[im.match[i] - 1];
+    if (im.recode.active && im.copy[i] == kCopyBytes && IsTextForm(g.form))
+      im.copy[i] = kCopyText;
     ++matched;
     if (im.copy[i] == kCopyMemo) im.memos = true;
     if (im.copy[i] == kCopyText) im.texts = true;
@@ -109,6 +121,40 @@ void PutBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
   if (mask == 0 || t.nullFlags == nullptr) return;
   if (on) t.nullFlags[byte] |= mask;
   else t.nullFlags[byte] &= static_cast<uint8_t>(~mask);
+}
+
+void Refused(Import& im, uint32_t record, const FieldDesc* f, const char* text) {
+  ImportRefusals& r = im.refusals;
+  if (r.count++ != 0) return;
+  r.record = record;
+  r.field = f;
+  std::snprintf(r.text, sizeof r.text, "%s", text ? text : "");
+}
+
+enum RecodedMemoCode : int { kMemoRecoded, kMemoUnfit, kMemoUnread };
+
+// The source's current memo recoded into the open table's page: *memo gets
+// the source's text (EngineFree), *recoded (when given) its recoded form
+// (EngineFree) and *length its bytes. A memo of no text, or none, is
+// recoded as it is.
+int RecodedMemo(Import& im, uint8_t** memo, uint8_t** recoded, uint32_t* length = nullptr) {
+  *memo = nullptr;
+  if (recoded) *recoded = nullptr;
+  const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(im.source));
+  uint32_t size = 0, blockType = 1;
+  if (block == 0) return kMemoRecoded;
+  if (ReadMemoText(im.source, block, memo, &size, &blockType) != kMemoDone) return kMemoUnread;
+  // A picture's bytes are no text: they go as they are.
+  const size_t capacity = blockType == 1 ? RecodedCapacity(size) : size + 1;
+  auto* out = static_cast<char*>(EngineAlloc(capacity));
+  if (!out) return kMemoUnread;
+  long made = static_cast<long>(size);
+  if (blockType == 1) made = RecodeText(im.recode, reinterpret_cast<char*>(*memo), size, out, capacity, nullptr);
+  else std::memcpy(out, *memo, size);
+  if (made < 0 || !recoded) EngineFree(out);
+  else *recoded = reinterpret_cast<uint8_t*>(out);
+  if (length) *length = made < 0 ? 0 : static_cast<uint32_t>(made);
+  return made < 0 ? kMemoUnfit : kMemoRecoded;
 }
 
 // The new record in the open table's buffer: the source's deletion flag,
@@ -135,13 +181,13 @@ void BuildRecord(Import& im, uint32_t record) {
       std::memcpy(t.recordBuffer + f->offset, im.source.recordBuffer + g.offset, f->length);
     } else if (im.copy[i] == kCopyText && !null) {
       im.source.currentField = &g;
-      ImportRefusals& r = im.refusals;
       char text[kFieldTextSize];
-      if (!CopyValueAsText(t, im.source, text) && r.count++ == 0) {
-        r.record = record;
-        r.field = f;
-        std::memcpy(r.text, text, sizeof r.text);
-      }
+      if (!CopyValueAsText(t, im.source, im.recode, text)) Refused(im, record, f, text);
+    } else if (im.copy[i] == kCopyMemo && im.recode.active) {
+      im.source.currentField = &g;
+      uint8_t* memo = nullptr;
+      if (RecodedMemo(im, &memo, nullptr) == kMemoUnfit) Refused(im, record, f, reinterpret_cast<char*>(memo));
+      EngineFree(memo);
     }
     PutBit(t, f->nullByte, f->nullMask, null);
     PutBit(t, f->varByte, f->varMask, BitSet(im.source, g.varByte, g.varMask));
@@ -171,6 +217,20 @@ Failure CopyMemos(Import& im) {
   for (FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
     if (!IsMemoForm(f->form) || im.match[i] == 0) continue;
     im.source.currentField = im.sourceField[im.match[i] - 1];
+    if (im.recode.active) {
+      // Recoded in memory (I7); one the page cannot hold was accepted as a
+      // refusal and stays empty.
+      uint8_t *memo = nullptr, *recoded = nullptr;
+      uint32_t length = 0;
+      const int code = RecodedMemo(im, &memo, &recoded, &length);
+      EngineFree(memo);
+      if (code == kMemoUnread) return kSourceFailed;
+      im.table.currentField = f;
+      const bool stored = code != kMemoRecoded || !recoded || StoreMemo(im.table, recoded, length) == kMemoDone;
+      EngineFree(recoded);
+      if (!stored) return kTableFailed;
+      continue;
+    }
     const int exported = ExportMemo(im.source, im.scratch.temporary, nullptr);
     if (exported == kMemoNoBlock) continue;
     if (exported != kMemoDone) return kSourceFailed;
@@ -237,7 +297,7 @@ bool TryTexts(Import& im) {
 JobOutcome Append(Import& im, ImportNote& note) {
   FieldDesc* const savedField = im.table.currentField;
   const uint32_t start = im.table.header.recordCount;
-  if (im.texts) {
+  if (im.texts || (im.memos && im.recode.active)) {
     const bool read = TryTexts(im);
     im.table.currentField = savedField;
     if (!read) {
@@ -274,7 +334,7 @@ JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, 
   ImportNote unused;
   ImportNote& n = note ? *note : unused;
   n = ImportNote{};
-  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false};
+  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false, {}};
   if (OpenFailed(OpenTable(im.source, job.source, 1))) {
     CloseTable(im.source);
     n.sourceMessage = MCannotOpen;
@@ -295,6 +355,11 @@ JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, 
     im.source.fieldCount = static_cast<uint16_t>(k);
     const int memo = OpenMemo(im.source, job.source, job.memoList);
     im.sourceMemoUnusable = memo == kMemoUnusable || memo == kMemoOpenNoMemory;
+    // The mark is read in the standard layout only, as the screen reads it.
+    DbfHeader header = im.source.header;
+    if (im.source.layout != kLayoutStandard) header.reservedEnd[0] = 0;
+    const NamedCodePage from = FindTableCodePage(job.source, header, PlatOemCodePage(), PlatAnsiCodePage());
+    PrepareRecode(&im.recode, from.page, job.tableCodePage);
     if (MatchFields(im) > 0) outcome = Append(im, n);
   }
   EngineFree(im.match);

@@ -28,6 +28,10 @@ struct ImportJob {
   // nothing (the outcome is then kJobCancelled). Null: true.
   bool (*acceptRefusals)(void* context, const ImportRefusals& refusals) = nullptr;
   void* context = nullptr;
+  // The code page the open table names (its mark or .cpg; 0 none). When the
+  // source names another one, text values and memo texts are recoded into
+  // it, and a value with a character it lacks is a refusal.
+  int tableCodePage = 0;
 };
 
 // What a failed import says beyond its error code: the message of the box

@@ -67,7 +67,7 @@ ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& s
   return SameForm(table, f, source, g) ? kCopyBytes : kCopyText;
 }
 
-bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
+bool CopyValueAsText(DbfTable& table, const DbfTable& source, const TextRecode& recode, char* text) {
   const FieldForm form = table.currentField->form;
   // A text that fills the whole buffer may have been cut: not carried.
   if (FieldText(source, text, false) >= kFieldTextSize - 1) return Refuse(table);
@@ -79,6 +79,12 @@ bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
   char number[kFieldTextSize];
   char padded[kFieldTextSize + 256];
   const char* stored = text;
+  char recoded[kFieldTextSize];
+  if (recode.active && IsTextField(table)) {
+    // In the open table's page, or not at all.
+    if (RecodeText(recode, text, std::strlen(text), recoded, sizeof recoded, nullptr) < 0) return Refuse(table);
+    stored = recoded;
+  }
   if (IsDecimalNumber(form)) {
     // Stored with as many decimals as the field has (3.5 as 3.50 with two).
     const uint32_t want = table.currentField->decimals;
@@ -101,5 +107,5 @@ bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
     if (!CanonicalNumber(back, canonical, &decimals) || std::strcmp(canonical, number) != 0) return Refuse(table);
     return true;
   }
-  return std::strcmp(back, text) == 0 || Refuse(table);
+  return std::strcmp(back, stored) == 0 || Refuse(table);
 }

@@ -42,6 +42,12 @@
 //      commit record, so that a crash leaves the old pair, the new pair, or
 //      the old table beside the new memo file under the record, which the
 //      next open completes or rolls back.
+//  P9. From before the first record is read until the table is closed for
+//      the replace, the pack holds every family's file lock on the table
+//      (table_locks.h), so no program that locks writes a record the copy
+//      would miss; a lock another program holds refuses the pack before
+//      anything is written (kErrTableLocked). A count the run still owed is
+//      written before the locks are taken.
 #include "transfer/pack_job.h"
 
 #include <cstring>
@@ -54,6 +60,7 @@
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/table_create.h"
+#include "engine/table_locks.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "transfer/export_pair.h"
@@ -215,6 +222,14 @@ bool Reopen(DbfTable& table, const PackJob& job, const Kept& kept, PackResult& r
   return true;
 }
 
+// Starts the new table's temporary file, and the new memo file's with
+// compaction.
+int BeginPair(PairRewrite& files, const DbfTable& table, const char* path) {
+  const int begun = RewriteBegin(files.table, path, false);
+  if (begun != kRewriteDone || !files.withMemo) return begun;
+  return RewriteBegin(files.memo, table.memoPath, false);
+}
+
 }  // namespace
 
 JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progress, PackResult* result) {
@@ -223,19 +238,21 @@ JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progr
   PairRewrite files{};
   files.table.file = files.memo.file = kNoFile;
   files.withMemo = job.compactMemo && table.memoFile != kNoFile;
-  int begun = files.withMemo && (table.memoReadOnly || table.memoPath == nullptr ||
-                                 !MemoBlockSizeUsable(table.memoKind, table.memoBlockSize))
-                  ? -1
-                  : RewriteBegin(files.table, job.path, false);
-  if (begun == kRewriteDone && files.withMemo) begun = RewriteBegin(files.memo, table.memoPath, false);
-  if (begun != kRewriteDone) {
+  if (files.withMemo && (table.memoReadOnly || table.memoPath == nullptr ||
+                         !MemoBlockSizeUsable(table.memoKind, table.memoBlockSize))) {
+    outcome = {kJobRefused, kErrReadOnly, 0};
+  } else if (!TakeTableLocks(table)) {
+    outcome = {kJobRefused, kErrTableLocked, 0};
+  } else if (const int begun = BeginPair(files, table, job.path); begun != kRewriteDone) {
+    ReleaseTableLocks(table);
     PairAbandon(files);
-    const int error = begun < 0 ? kErrReadOnly : begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen;
-    outcome = {kJobRefused, error, 0};
+    outcome = {kJobRefused, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen, 0};
   } else if (const Rebuilt rebuilt = WriteRebuilt(table, files, progress, counts); rebuilt.code != kJobDone) {
+    ReleaseTableLocks(table);
     PairAbandon(files);
     outcome = {rebuilt.code, rebuilt.error, 0};
   } else {
+    // P9: the locks go with the table's handle at the close.
     // The table's own handles must be closed for the replace (a file open on
     // Windows cannot be replaced).
     const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask};

@@ -31,8 +31,9 @@ struct PackResult {
 
 // Packs table (pack_job.cpp holds the invariants). The outcome: kJobDone with
 // the table rebuilt and open again (count: the records kept); kJobRefused
-// when not even the temporary file could be made (error 1), or compaction was
-// asked of a table whose memo file cannot be written (error 8); kJobCancelled
+// when another program holds a lock in the table (kErrTableLocked), not even
+// the temporary file could be made (error 1), or compaction was asked of a
+// table whose memo file cannot be written (error 8); kJobCancelled
 // (the progress asked to stop) and kJobFailed with the table's files as
 // they were (error 1, 2, 3 or 4, or MPackMemoUnread with the record and
 // field in the result), or, after the replace, when the table could not be

@@ -31,7 +31,7 @@ constexpr int kMemoNameWidth = 20;
 void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
   char name[sizeof field.name + 1] = {};
   std::memcpy(name, field.name, sizeof field.name);
-  if (b.flags & TableCodePage) ToDisplay(b, name, nullptr);
+  if (b.flags & TableCodePage) ToDisplay(b, name);
   char type[kTypeTextSize];
   b.table.currentField = const_cast<FieldDesc*>(&field);
   FieldTypeText(b.table, type);
@@ -42,9 +42,11 @@ void FillEntry(Browser& b, const FieldDesc& field, FarListItem& entry) {
 // longer than its cells keeps its end (the extension), after "..".
 void MemoLine(const DbfTable& t, char* line, size_t size) {
   const char* name = Msg(MInfoNoMemoFile);
+  char shown[kPathMax];
   if (t.memoFile != kNoFile && t.memoPath != nullptr) {
-    name = t.memoPath;
-    for (const char* p = t.memoPath; *p != '\0'; ++p)
+    PlatShownName(t.memoPath, shown, sizeof shown);
+    name = shown;
+    for (const char* p = shown; *p != '\0'; ++p)
       if (*p == '/' || *p == '\\') name = p + 1;
   }
   size_t length = std::strlen(name);

@@ -63,10 +63,13 @@ struct ScriptStep {
 };
 
 // What the plug-in's editor call should do: replace the file's text (UTF-8,
-// written in OEM) and save, or close without saving.
+// written in the file's code page) and save, or close without saving;
+// meanwhile (may be empty) runs while the editor is open, as another program
+// working on the files while the user edits.
 struct ScriptEdit {
   std::string text;
   bool save = false;
+  std::function<void()> meanwhile;
 };
 
 // One call of the host's editor, as the test reads it afterwards.
@@ -76,7 +79,16 @@ struct ScriptEditorCall {
   std::string original;  // the file's text when the editor opened (UTF-8)
   uint32_t flags = 0;
   int answer = 0;        // what Editor answered (1 saved changed, 2 not)
-  int missing = 0;       // characters of the edit the OEM code page lacks
+  int missing = 0;       // characters of the edit the file's code page lacks
+  int codePage = 0;      // the code page the host edited the file in (0: the OEM page)
+};
+
+// One call of the host's viewer: the file as it was shown, byte for byte.
+struct ScriptViewerCall {
+  std::string path;   // OEM, as the plug-in gave it
+  std::string title;  // UTF-8
+  std::string bytes;  // the file's bytes when the viewer opened
+  uint32_t flags = 0;
 };
 
 struct Script {
@@ -94,6 +106,8 @@ struct Script {
   std::vector<ScriptScreen> waits;  // every wait for input, when recordWaits
   ScriptScreen last;                // the screen when the queue ran out
   std::vector<ScriptEditorCall> editorCalls;
+  std::vector<ScriptViewerCall> viewerCalls;
+  bool noViewer = false;            // the host has no viewer (Viewer answers FALSE)
   std::string clipboard;            // UTF-8
   int eventsTaken = 0;
   int result = 0;                   // the run entry's HostRunResult, or kRunBadScript
@@ -145,7 +159,8 @@ const ScriptScreen& Shot(const Script& s, int index);
 void Call(Script& s, std::function<void(Script&)> action);
 // The next editor call replaces the text and saves it, or (save false)
 // leaves it unchanged; with no queued edit an editor closes unsaved.
-void QueueEdit(Script& s, std::string_view utf8Text, bool save = true);
+// meanwhile runs while that editor is open.
+void QueueEdit(Script& s, std::string_view utf8Text, bool save = true, std::function<void()> meanwhile = {});
 
 // Runs the plug-in; each answers the run entry's HostRunResult (kRunBadScript
 // without running when a key name was unknown). The first answer that is not

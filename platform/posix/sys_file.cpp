@@ -245,7 +245,7 @@ bool SysListFolder(const char* folder, void (*each)(void* eachContext, const cha
   if (dir == nullptr) return false;
   while (const dirent* entry = readdir(dir)) {
     char oem[kSystemPathMax];
-    if (PlatUtf8ToOem(entry->d_name, oem, sizeof oem) == 0) each(eachContext, oem);
+    if (PlatNameFromSystem(entry->d_name, oem, sizeof oem)) each(eachContext, oem);
   }
   closedir(dir);
   return true;

@@ -177,9 +177,11 @@ TEST_F(FileTest, OpenModes) {
   EXPECT_FALSE(PlatFileSeek(kNoFile, 0, kSeekBegin, nullptr));
 }
 
-// What the table engine relies on: a file another handle holds for writing
-// cannot be opened for writing again, but can be read.
+// What the table engine relies on: writers that share writing open beside
+// each other; a handle that shares no writing keeps every writer out, and a
+// writer keeps out a handle that would not share its writing.
 TEST_F(FileTest, ShareModesFollowTheWin32Rule) {
+  const uint32_t kReadWriteSharingAll = kFileRead | kFileWrite | kShareRead | kShareWrite;
   const uint32_t kReadWriteSharingReads = kFileRead | kFileWrite | kShareRead;
   const uint32_t kReadOnlySharingAll = kFileRead | kShareRead | kShareWrite;
   const uint32_t kReadOnlySharingReads = kFileRead | kShareRead;
@@ -187,6 +189,11 @@ TEST_F(FileTest, ShareModesFollowTheWin32Rule) {
     uint32_t held, opened;
     bool opens;
   } cases[] = {
+      {kReadWriteSharingAll, kReadWriteSharingAll, true},
+      {kReadWriteSharingAll, kReadOnlySharingAll, true},
+      {kReadWriteSharingAll, kReadWriteSharingReads, false},  // would deny the first one's writing
+      {kReadWriteSharingAll, kReadOnlySharingReads, false},
+      {kReadWriteSharingReads, kReadWriteSharingAll, false},  // the first one shares no writing
       {kReadWriteSharingReads, kReadWriteSharingReads, false},
       {kReadWriteSharingReads, kReadOnlySharingAll, true},
       {kReadWriteSharingReads, kReadOnlySharingReads, false},  // would deny the writer

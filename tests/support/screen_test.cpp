@@ -93,3 +93,15 @@ TableSpec PeopleTable(int records) {
   }
   return spec;
 }
+
+void UseHostCodePages(const Script& s, uint32_t oem, uint32_t ansi) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    for (const auto& [name, page] : {std::pair{"OemCodePage", oem}, std::pair{"AnsiCodePage", ansi}}) {
+      if (page != 0) PlatRegSetValue(key, name, kRegDword, &page, sizeof page);
+      else PlatRegDeleteValue(key, name);
+    }
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
+}

@@ -3,10 +3,12 @@
 // standard-layout box when asked for, Save, and the completion message.
 // For the interop script, which reads the results with another program.
 //
-//   export-dbf-tool MODULE TABLE TARGET [standard]
+//   export-dbf-tool MODULE TABLE TARGET [standard | dos]
 //
-// TARGET is the export's name without extension. Exit code 0 when the
-// completion message came, 1 (with the last screens) otherwise.
+// TARGET is the export's name without extension; "dos" chooses the charset
+// <<Dos>> (the text converted to the screen's OEM page). The host is given
+// no code pages: the table picks them. Exit code 0 when the completion
+// message came, 1 (with the last screens) otherwise.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,8 +16,9 @@
 #include "hosts/script/script_host.h"
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5 || (argc == 5 && std::string(argv[4]) != "standard")) {
-    std::fprintf(stderr, "usage: export-dbf-tool MODULE TABLE TARGET [standard]\n");
+  const std::string option = argc == 5 ? argv[4] : "";
+  if (argc < 4 || argc > 5 || (argc == 5 && option != "standard" && option != "dos")) {
+    std::fprintf(stderr, "usage: export-dbf-tool MODULE TABLE TARGET [standard | dos]\n");
     return 2;
   }
   const std::filesystem::path table = std::filesystem::absolute(argv[2]);
@@ -24,7 +27,8 @@ int main(int argc, char** argv) {
   Press(s, "F9 Ctrl+Y");
   Type(s, std::filesystem::absolute(argv[3]).string());
   Press(s, "Tab Enter Home Down Down Enter Shift+Tab");  // the format list: .dbf
-  if (argc == 5) Press(s, "Tab Tab Tab Tab Space");      // the standard-layout box
+  if (option == "standard") Press(s, "Tab Tab Tab Tab Space");  // the standard-layout box
+  if (option == "dos") Press(s, "Tab Tab Enter Home Down Enter Shift+Tab Shift+Tab");  // the charset list
   const int dialog = Look(s);
   Press(s, "Enter");
   const int done = Look(s);

@@ -7,11 +7,13 @@
 // completed before the failure, counted by the header (invariants I1-I6 of
 // import.cpp), and no scratch file is left.
 #include <cstring>
+#include <filesystem>
 
 #include "engine/byte_order.h"
 #include "engine/dbf_table.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
+#include "platform/platform.h"
 #include "screen/mark_set.h"
 #include "transfer/import.h"
 #include "transfer_unit.h"
@@ -297,6 +299,59 @@ TEST_F(ImportUnit, AValueTheOtherLayoutCannotHoldIsAskedAboutAndLeftEmpty) {
   EXPECT_EQ(EditText(5, 0), "Cy");
   EXPECT_EQ(EditText(5, 1), "") << "refused: left empty";
   EXPECT_EQ(EditText(3, 1), "12") << "the other values are all there";
+}
+
+// FoxPro tables of one name and one memo, text in the page mark or .cpg
+// names (mark 0 with a .cpg).
+TableSpec PagedTable(MemoBytes& memo, uint8_t mark, int page, const char* name, const char* text) {
+  TableSpec spec;
+  spec.version = 0xF5;
+  spec.standard = true;
+  spec.codePageMark = mark;
+  spec.fields = {{"NAME", 'C', 12}, {"NOTE", 'M', 10}};
+  spec.records.push_back(
+      RecordBytes().Text(InCodePage(page, name), 12).Text("         " + std::to_string(memo.Add(InCodePage(page, text))), 10));
+  return spec;
+}
+
+TEST_F(ImportUnit, TextAndMemosAreRecodedIntoTheOpenTablesCodePage) {
+  struct Side {
+    uint8_t mark;
+    int page;
+    const char* cpg;
+  };
+  const Side k866{0x65, 866, nullptr}, k1251{0xC9, 1251, nullptr}, k1252{0x03, 1252, nullptr},
+      kUtf8{0, kPlatUtf8CodePage, "UTF-8"};
+  struct Case {
+    Side from, to;
+    const char* name;
+    const char* memo;
+    const char* storedName;  // "" when refused (and accepted: left empty)
+    const char* storedMemo;
+  } cases[] = {
+      {k866, k1251, "Пётр Ёж", "Привет, мир", "Пётр Ёж", "Привет, мир"},
+      {k1251, k866, "«Ёж»", "Ёлка №1", "", "Ёлка №1"},
+      {k1252, kUtf8, "café", "déjà €", "café", "déjà €"},
+      {kUtf8, k1252, "Ёж", "naïve", "", "naïve"},
+      {k866, k1252, "Bob", "Привет", "Bob", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.from.page) + " to " + std::to_string(c.to.page));
+    MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+    const TableSpec target = PagedTable(targetMemo, c.to.mark, c.to.page, "Old", "old");
+    std::filesystem::remove(folder / "s.cpg");
+    if (c.from.cpg) Write("s.cpg", Bytes(c.from.cpg, c.from.cpg + std::strlen(c.from.cpg)));
+    OpenWithSource(target, targetMemo.bytes(), PagedTable(sourceMemo, c.from.mark, c.from.page, c.name, c.memo),
+                   sourceMemo.bytes());
+    b->tableCodePage = c.to.page;
+    const bool refused = *c.storedName == 0 || *c.storedMemo == 0;
+    ASSERT_EQ(Import(refused ? std::vector<int>{KEY_ENTER} : std::vector<int>{}), kCommandChanged);
+    EXPECT_EQ(Shown({"fields of this table: 1"}), refused);
+    ASSERT_EQ(RecordCount(*b), 2u);
+    EXPECT_EQ(EditText(2, 0), InCodePage(c.to.page, c.storedName));
+    EXPECT_EQ(Memo(2, 1), *c.storedMemo ? InCodePage(c.to.page, c.storedMemo) : "<none>");
+    CloseTable(b->table);
+  }
 }
 
 TEST_F(ImportUnit, IntoATableWithoutRecordsTheWindowStartsAtRecordOne) {

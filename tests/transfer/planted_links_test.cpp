@@ -133,7 +133,7 @@ TEST_F(PlantedLinks, NoWriterFollowsALinkUnderATemporaryName) {
       {"memo editor's file", [&] { return std::vector<std::string>{(folder / "memo").string()}; },
        [&](Browser& b) {
          static std::string edited;
-         Host().frontEnd.runEditor = [](void*, const char* file, const char*, uint32_t) {
+         Host().frontEnd.runEditor = [](void*, const char* file, const char*, uint32_t, int) {
            edited = fs::is_symlink(file) ? "a link" : file;
            std::ofstream(file, std::ios::binary) << "edited";
            return static_cast<int>(kEditorSaved);

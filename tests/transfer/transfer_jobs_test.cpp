@@ -10,6 +10,7 @@
 #include "engine/date_text.h"
 #include "engine/field_values.h"
 #include "job_unit.h"
+#include "other_program.h"
 #include "platform/platform.h"
 #include "shell/messages.h"
 #include "transfer/export_job.h"
@@ -292,6 +293,52 @@ TEST_F(TransferJobs, PackRefusedWhenNoTemporaryFileCanBeMade) {
   EXPECT_EQ(outcome.error, kErrOpen);
   EXPECT_EQ(Contents(Path("t.dbf")), before);
   EXPECT_EQ(table.header.recordCount, 5u);
+}
+
+// Another program's record lock, of any family, refuses the pack before
+// anything is written; without one the pack holds every family's locks
+// while it reads (another program takes none of them at its steps), and
+// they go with it.
+TEST_F(TransferJobs, PackHoldsTheTableLocksAndALockElsewhereRefusesIt) {
+  OpenSpec(People());
+  const std::string path = Path("t.dbf");
+  const Bytes before = Contents(path);
+  const PackJob job{path.c_str(), 0, nullptr};
+  const uint32_t headerLength = table.header.headerLength, recordLength = table.header.recordLength;
+  {
+    OtherProgram other(path);
+    for (int family = 0; family < OtherProgram::kFamilies; ++family) {
+      SCOPED_TRACE(family);
+      const uint64_t at = OtherProgram::RecordLockAt(family, 3, headerLength, recordLength);
+      ASSERT_TRUE(PlatFileLock(other.file, at, 1));
+      const JobOutcome outcome = RunPack(table, job, nullptr, nullptr);
+      EXPECT_EQ(outcome.code, kJobRefused);
+      EXPECT_EQ(outcome.error, kErrTableLocked);
+      EXPECT_EQ(Contents(path), before);
+      EXPECT_EQ(Others({"t.dbf"}), std::vector<std::string>{});
+      EXPECT_EQ(table.header.recordCount, 5u) << "the table stays open as it was";
+      ASSERT_TRUE(PlatFileUnlock(other.file, at, 1));
+    }
+  }
+  struct Watch {
+    OtherProgram other;
+    uint32_t headerLength, recordLength;
+    int steps = 0, taken = 0;
+  } watch{OtherProgram(path), headerLength, recordLength};
+  JobProgress progress;
+  progress.context = &watch;
+  progress.step = [](void* context, uint64_t) {
+    Watch& w = *static_cast<Watch*>(context);
+    ++w.steps;
+    w.taken += w.other.LocksTakenUpTo(5, w.headerLength, w.recordLength);
+    return false;
+  };
+  ASSERT_EQ(RunPack(table, job, &progress, nullptr).code, kJobDone);
+  EXPECT_GT(watch.steps, 0);
+  EXPECT_EQ(watch.taken, 0) << "no record lock of any family while the pack reads";
+  EXPECT_EQ(table.header.recordCount, 4u);
+  OtherProgram after(path);
+  EXPECT_EQ(after.RecordLocksTaken(1, headerLength, recordLength), OtherProgram::kFamilies);
 }
 
 // The open table's NAME holds 8 characters, the source's 10: a longer name

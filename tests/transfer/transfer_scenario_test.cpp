@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "other_program.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
@@ -150,6 +151,33 @@ TEST_F(ScreenTest, PackRemovesTheDeletedRecordsAndDropsTheMarks) {
   EXPECT_NE(GridLine(a, 1).find("Name 3"), std::string::npos);
   EXPECT_NE(GridLine(a, 3).find("Name 6"), std::string::npos);
   EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 4u);
+}
+
+// Another program holds a record lock: the pack and the replace run over
+// all records are refused with a box naming the table, nothing written.
+TEST_F(ScreenTest, ALockElsewhereRefusesThePackAndTheReplaceRun) {
+  Put("t.dbf", WithDeleted(6, {2, 5}));
+  const Bytes before = FileBytes(Path("t.dbf"));
+  OtherProgram other(Path("t.dbf"));
+  ASSERT_TRUE(PlatFileLock(other.file, OtherProgram::RecordLockAt(1, 3, 0, 0), 1));
+  Press(s, "Ctrl+F2 Enter");
+  const int pack = Look(s);
+  Press(s, "Enter Ctrl+F7");
+  Type(s, "Name");
+  Press(s, "Tab");
+  Type(s, "Nick");
+  Press(s, "Enter");
+  const int replace = Look(s);
+  Press(s, "Enter");
+  const int after = Look(s);
+  Run("/E t.dbf");
+  for (int shot : {pack, replace}) {
+    EXPECT_TRUE(HasText(Shot(s, shot), "Another program holds a lock in the table")) << ScreenText(Shot(s, shot));
+    EXPECT_TRUE(HasText(Shot(s, shot), "t.dbf")) << "the box names the table";
+  }
+  EXPECT_FALSE(HasText(Shot(s, after), "replacements")) << "no count of a run that never ran";
+  EXPECT_NE(GridLine(Shot(s, after), 0).find("Name 1"), std::string::npos) << ScreenText(Shot(s, after));
+  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
 }
 
 TEST_F(ScreenTest, EscDuringThePackKeepsTheTable) {
