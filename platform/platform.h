@@ -75,6 +75,11 @@ bool PlatFileStampOf(PlatFile file, PlatFileStamp* stamp);
 // windows of the file follow. Not a faultable call: it is how writers take
 // back what a failed write left.
 bool PlatFileSetSize(PlatFile file, int64_t size);
+// True when the last write or flush that failed or came up short did so
+// because the disk (or the user's quota) is full: the system said so (ENOSPC,
+// EDQUOT; ERROR_DISK_FULL), or a write moved fewer bytes than asked. Every
+// write and flush sets it anew.
+bool PlatDiskFull();
 // Forgets the bytes read ahead of the handle, so that the next read sees what
 // the file holds now, even when another program has cut or changed it since.
 void PlatFileRefresh(PlatFile file);
@@ -280,6 +285,11 @@ int PlatConsoleReadEvents(PlatInputEvent* events, int count);
 bool PlatPathRemoveFileSpec(char* path);
 bool PlatPathAppend(char* path, const char* more);
 bool PlatPathRenameExtension(char* path, const char* extension);
+// The full path of an existing file (relative paths from the current
+// folder; on POSIX links and "." and ".." resolved, on Windows the long form
+// of each part) into out (260 characters with the terminator); false when
+// the file is not there or the result does not fit.
+bool PlatFullPath(const char* path, char* out);
 
 // ------------------------------------------------------- view templates ----
 

@@ -110,6 +110,11 @@ enum MessageNumber : int {
   MPackCounts = 170,        // report line: removed and kept records (two integers)
   MTotalOverflow = 171,     // a column total beyond 64 bits
   MImportSourceRead = 172,  // a source record or memo could not be read
+  MInfoRecords = 173,       // table information: label of the record count
+  MInfoCodePage = 174,      // table information: label of the table's code page
+  MImportNoColumn = 175,    // CSV import: no column is named like a field
+  MImportCsvOpen = 176,     // CSV import: line %u, a quoted value runs to the end of the file
+  MImportCsvWide = 177,     // CSV import: line %u has more values than the first line has titles
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
   // Notices at open, and the title's mark of a read-only table.
@@ -135,7 +140,7 @@ enum MessageNumber : int {
   MExportFixedWidth = 76,
   MExportSeparatorLabel = 77,
   MExportSkipDeleted = 78,
-  MExportSortBuffer = 80,
+  MExportSortOrder = 80,        // label of the sort order list
   MExportStructureButton = 81,
   MHtmlHeadEnd = 150,       // HTML mark-up after the character set: the head's end to the table's start
   // The DBF export's standard layout and memo file.
@@ -148,6 +153,16 @@ enum MessageNumber : int {
   MExportMemoEndByte = 157,     // record %u, field %s: a memo with 0x1A for dBase III
   MExportMemoUnread = 158,      // record %u, field %s: the source memo cannot be read
   MExportMemoMixed = 159,       // the new memo file stands beside the old table
+  MDiskFull = 160,              // a write failed because the disk is full (export and import)
+  MExportStopped = 161,         // the stopped export's box: how many records were written (an integer)
+  MExportKeepAsk = 162,         // ... the question whether the part written replaces the file
+  MExportDiscard = 163,         // ... its button that drops the part (the default)
+  MExportKeep = 164,            // ... its button that keeps it
+  MExportOnlyMarked = 165,      // the dialog's note: only the marked records are exported (an integer)
+  MExportIsoDates = 166,        // CSV check box: dates in ISO form
+  MExportByteOrder = 167,       // sort order: by the bytes
+  MExportAlphabet = 168,        // sort order: the code page's alphabet, letter case ignored
+  MExportTab = 169,             // CSV separator list: the tab
   // The standard layout (225 … 229).
   MTableKindRefused = 225,  // a dBase 7 table: not opened
   MNumberRefused = 226,     // a typed number does not fit the field of a standard table

@@ -57,8 +57,9 @@ namespace {
 // Codes above 40 are those of 1 … 40 for the memo temporary file.
 int BaseCode(int code) { return code > 40 ? code % 20 : code; }
 
-// The box of an error code with its main line.
-int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
+// The box of an error code with its main line; file (when given) is the
+// name the box shows in place of the one the code chooses.
+int ShowErrorBox(const Browser& b, int code, const char* mainLine, const char* file = nullptr) {
   // The main line and the closing lines first, so the name gets what is left.
   const bool ownText = code >= kErrTableKind;
   const int base = ownText ? 0 : BaseCode(code);
@@ -79,6 +80,7 @@ int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
     }
     if (base > 20) name = b.exportName;
   }
+  if (file != nullptr) name = file;
 
   char text[kBoxText];
   std::snprintf(text, sizeof text, "%s", head);
@@ -111,7 +113,9 @@ int ReportTableMessage(const Browser& b, int message) { return ShowErrorBox(b, k
 
 int ReportTableLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrOpen, mainLine); }
 
-int ReportExportLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrExportCreate, mainLine); }
+int ReportFileLine(const Browser& b, const char* file, const char* mainLine) {
+  return ShowErrorBox(b, kErrExportCreate, mainLine, file);
+}
 
 void ReportRefusal(const char* refusal, const char* subject) {
   char text[kBoxText];

@@ -15,8 +15,9 @@ int ReportError(const Browser& b, int code);
 // `message`, or a composed line, as its main line.
 int ReportTableMessage(const Browser& b, int message);
 int ReportTableLine(const Browser& b, const char* mainLine);
-// The box of the export name (as for codes 21 to 40) with a composed main line.
-int ReportExportLine(const Browser& b, const char* mainLine);
+// The box of an export's or an import's file (as for codes 21 to 40, with
+// the file's path in place of the export name) and a composed main line.
+int ReportFileLine(const Browser& b, const char* file, const char* mainLine);
 // A write or an editor's read that the engine answered with recordCode
 // (RecordCode): the refusals of a table shared with another program in the
 // box of the table's path, naming record (kRecordLocked, kRecordGone,

@@ -7,6 +7,7 @@
 #include "engine/engine_heap.h"
 #include "platform/platform.h"
 #include "transfer/export_output.h"
+#include "transfer/export_values.h"
 
 void ConvertText(const TextConversion& conversion, char* text) {
   switch (conversion.kind) {
@@ -36,10 +37,12 @@ JobOutcome RunExport(DbfTable& table, const ExportJob& job, const JobProgress* p
       case kExportText: WriteTextExport(run); break;
       case kExportHtml: WriteHtmlExport(run); break;
       case kExportDbf: WriteDbfExport(run); break;
+      case kExportCsv: WriteCsvExport(run); break;
       default: break;
     }
   }
   EndExportWalk(run);
+  EndValues(run);
   EngineFree(run.columns);
   table.dateMask = dateMask;
   table.dateTimeMask = dateTimeMask;

@@ -34,10 +34,17 @@
 //      many and the first (on the screen, a box asks the user), and either
 //      every record is imported with those fields left empty or nothing at
 //      all.
-//  I7. When the two tables name different code pages (their marks or
+//  I7. A stop asked by the progress (Esc on the screen), in the trial or
+//      while appending, takes the import back whole: the table and its memo
+//      file are cut back to what they held before, the header counts those
+//      records, and the outcome is kJobCancelled with nothing appended.
+//  I8. A write that failed because the disk is full says so, naming the
+//      file (the table or its memo file), instead of a damaged record.
+//  I9. When the two tables name different code pages (their marks or
 //      .cpg files), text values and memo texts are recoded into the open
 //      table's page; one with a character that page lacks is a refusal of
 //      I6 (memo texts are tried with the values), never stored as '?'.
+//  The CSV source (import_csv.cpp) keeps I1-I3 and I6-I8 the same way.
 #include "transfer/import_job.h"
 
 #include <cstdio>
@@ -50,6 +57,8 @@
 #include "engine/table_code_page.h"
 #include "engine/table_layout.h"
 #include "shell/messages.h"
+#include "transfer/import_append.h"
+#include "transfer/import_csv.h"
 #include "transfer/import_values.h"
 
 namespace {
@@ -58,6 +67,7 @@ enum Failure : int {
   kNoFailure,
   kTableFailed,   // the open table or its memo file: error 2
   kSourceFailed,  // the source table or its memo file
+  kStopped,       // the progress asked to stop
 };
 
 bool SameName(const FieldDesc& a, const FieldDesc& b) {
@@ -80,7 +90,10 @@ struct Import {
   FileRewrite scratch;     // the file each memo text passes through
   ImportRefusals refusals; // the values the open table cannot hold (I6)
   bool sourceMemoUnusable; // the source's memo file is there but cannot be read
-  TextRecode recode;       // from the source's code page into the open table's (I7)
+  TextRecode recode;       // from the source's code page into the open table's (I9)
+  ImportSteps steps;
+  bool diskFull;           // kTableFailed because the disk is full (I8)
+  bool memoFailed;         // ... on the memo file
 };
 
 // Fills the match and copy arrays; answers the number of fields that get data.
@@ -102,7 +115,7 @@ int MatchFields(Import& im) {
       im.match[i] = 0;
       continue;
     }
-    // Text of another code page is recoded, never copied as bytes (I7).
+    // Text of another code page is recoded, never copied as bytes (I9).
     const FieldDesc& g = *im.sourceField[im.match[i] - 1];
     if (im.recode.active && im.copy[i] == kCopyBytes && IsTextForm(g.form))
       im.copy[i] = kCopyText;
@@ -194,19 +207,11 @@ void BuildRecord(Import& im, uint32_t record) {
   }
 }
 
-// The memo file's size and next-free counter, to go back to.
-struct MemoState {
-  uint64_t size;
-  uint8_t counter[4];
-};
-
-bool SaveMemoState(const DbfTable& t, MemoState& state) {
-  return FileLength(t.memoFile, &state.size) && ReadAllAt(t.memoFile, 0, state.counter, sizeof state.counter);
-}
-
-void RestoreMemoState(const DbfTable& t, const MemoState& state) {
-  WriteAllAt(t.memoFile, 0, state.counter, sizeof state.counter);
-  PlatFileSetSize(t.memoFile, static_cast<int64_t>(state.size));
+// A memo the open table's memo file did not take (I8).
+Failure MemoFailed(Import& im) {
+  im.diskFull = PlatDiskFull();
+  im.memoFailed = true;
+  return kTableFailed;
 }
 
 // Copies the memo texts of the source record into the open table's memo
@@ -218,7 +223,7 @@ Failure CopyMemos(Import& im) {
     if (!IsMemoForm(f->form) || im.match[i] == 0) continue;
     im.source.currentField = im.sourceField[im.match[i] - 1];
     if (im.recode.active) {
-      // Recoded in memory (I7); one the page cannot hold was accepted as a
+      // Recoded in memory (I9); one the page cannot hold was accepted as a
       // refusal and stays empty.
       uint8_t *memo = nullptr, *recoded = nullptr;
       uint32_t length = 0;
@@ -228,14 +233,14 @@ Failure CopyMemos(Import& im) {
       im.table.currentField = f;
       const bool stored = code != kMemoRecoded || !recoded || StoreMemo(im.table, recoded, length) == kMemoDone;
       EngineFree(recoded);
-      if (!stored) return kTableFailed;
+      if (!stored) return MemoFailed(im);
       continue;
     }
     const int exported = ExportMemo(im.source, im.scratch.temporary, nullptr);
     if (exported == kMemoNoBlock) continue;
     if (exported != kMemoDone) return kSourceFailed;
     im.table.currentField = f;
-    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) return kTableFailed;
+    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) return MemoFailed(im);
   }
   return kNoFailure;
 }
@@ -250,18 +255,20 @@ Failure AppendAll(Import& im, uint32_t* appended) {
   MemoState before{};
   bool saved = false;  // before holds the state ahead of the current record
   for (uint32_t r = 1; r <= count && failure == kNoFailure; ++r) {
-    saved = false;
     if (ReadRecord(im.source, r) != kRecordOk) {
       failure = kSourceFailed;
       break;
     }
     BuildRecord(im, r);
-    if (im.memos && !(saved = SaveMemoState(t, before))) failure = kTableFailed;
-    else if (AppendRecord(t) != kRecordOk) failure = kTableFailed;
+    if (!AppendNoted(t, im.memos, before, &saved, &im.diskFull)) failure = kTableFailed;
     else if (im.memos) failure = CopyMemos(im);
-    if (failure == kNoFailure) ++*appended;
+    if (failure != kNoFailure) break;
+    // Complete: nothing of it is taken back.
+    ++*appended;
+    saved = false;
+    if (ImportStep(im.steps)) failure = kStopped;
   }
-  if (failure != kNoFailure) {
+  if (failure != kNoFailure && failure != kStopped) {
     // I2: nothing of the broken record stays.
     TruncateRecords(t, start + *appended);
     if (saved) RestoreMemoState(t, before);
@@ -269,38 +276,32 @@ Failure AppendAll(Import& im, uint32_t* appended) {
   return failure;
 }
 
-// I3: the count on disk, or the import taken back entirely.
-bool HeaderWritten(Import& im, uint32_t start, const MemoState& initial, uint32_t* appended) {
-  FlushHeader(im.table);
-  if (im.table.headerChanged == 0) return true;
-  TruncateRecords(im.table, start);
-  if (im.memos) RestoreMemoState(im.table, initial);
-  FlushHeader(im.table);
-  *appended = 0;
-  return false;
-}
-
-// Tries every value copied as text (I6); answers false when a source record
-// cannot be read. The open table's record buffer is used for the trial and
-// forgotten afterwards.
-bool TryTexts(Import& im) {
-  bool read = true;
-  for (uint32_t r = 1; r <= im.source.header.recordCount && read; ++r) {
-    read = ReadRecord(im.source, r) == kRecordOk;
-    if (read) BuildRecord(im, r);
+// Tries every value copied as text (I6); answers kSourceFailed when a source
+// record cannot be read, kStopped on a stop. The open table's record buffer
+// is used for the trial and forgotten afterwards.
+Failure TryTexts(Import& im) {
+  Failure failure = kNoFailure;
+  for (uint32_t r = 1; r <= im.source.header.recordCount && failure == kNoFailure; ++r) {
+    if (ReadRecord(im.source, r) != kRecordOk) failure = kSourceFailed;
+    else BuildRecord(im, r);
+    if (failure == kNoFailure && ImportStep(im.steps)) failure = kStopped;
   }
   im.table.bufferedRecord = 0;
-  return read;
+  return failure;
 }
 
 // The import proper, once the source is open and its fields are known.
-JobOutcome Append(Import& im, ImportNote& note) {
+JobOutcome Append(Import& im, ImportNote& note, const JobProgress* progress) {
   FieldDesc* const savedField = im.table.currentField;
   const uint32_t start = im.table.header.recordCount;
-  if (im.texts || (im.memos && im.recode.active)) {
-    const bool read = TryTexts(im);
+  // Values copied as text, and memo texts recoded, are tried first (I6).
+  const bool trial = im.texts || (im.memos && im.recode.active);
+  BeginImportSteps(im.steps, progress, uint64_t{im.source.header.recordCount} * (trial ? 2 : 1));
+  if (trial) {
+    const Failure tried = TryTexts(im);
     im.table.currentField = savedField;
-    if (!read) {
+    if (tried == kStopped) return {kJobCancelled, 0, 0};
+    if (tried != kNoFailure) {
       note.sourceMessage = MImportSourceRead;
       return {kJobFailed, 0, 0};
     }
@@ -315,26 +316,36 @@ JobOutcome Append(Import& im, ImportNote& note) {
   }
   uint32_t appended = 0;
   const Failure failure = AppendAll(im, &appended);
-  const bool counted = HeaderWritten(im, start, initial, &appended);
+  if (failure == kStopped) {
+    TakeBackImport(im.table, start, im.memos, initial);
+    appended = 0;
+  }
+  const bool counted = failure == kStopped || ImportCounted(im.table, start, im.memos, initial, &appended);
   if (im.memos) RewriteAbandon(im.scratch);
   im.table.currentField = savedField;
 
-  JobOutcome outcome{kJobDone, 0, appended};
+  JobOutcome outcome{failure == kStopped ? kJobCancelled : kJobDone, 0, appended};
   if (failure == kSourceFailed) {
     note.sourceMessage = MImportSourceRead;
     outcome.code = kJobFailed;
   }
   if (failure == kTableFailed || !counted) outcome = {kJobFailed, kErrRecord, appended};
+  if (failure == kTableFailed && im.diskFull) {
+    note.diskFull = true;
+    note.file = im.memoFailed ? im.table.memoPath : im.job.scratchBeside;
+  }
   return outcome;
 }
 
 }  // namespace
 
-JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, ImportNote* note) {
+JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress* progress, ImportNote* note) {
   ImportNote unused;
   ImportNote& n = note ? *note : unused;
   n = ImportNote{};
-  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false, {}};
+  if (job.kind == kImportCsv) return RunCsvImport(table, job, progress, n);
+  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false,
+            TextRecode{}, ImportSteps{}, false, false};
   if (OpenFailed(OpenTable(im.source, job.source, 1))) {
     CloseTable(im.source);
     n.sourceMessage = MCannotOpen;
@@ -360,7 +371,7 @@ JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, 
     if (im.source.layout != kLayoutStandard) header.reservedEnd[0] = 0;
     const NamedCodePage from = FindTableCodePage(job.source, header, PlatOemCodePage(), PlatAnsiCodePage());
     PrepareRecode(&im.recode, from.page, job.tableCodePage);
-    if (MatchFields(im) > 0) outcome = Append(im, n);
+    if (MatchFields(im) > 0) outcome = Append(im, n, progress);
   }
   EngineFree(im.match);
   EngineFree(im.copy);

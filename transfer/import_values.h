@@ -35,3 +35,8 @@ ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& s
 // page lacks a character of it: the field is then cleared. text
 // (kFieldTextSize bytes) gets the source's text either way.
 bool CopyValueAsText(DbfTable& table, const DbfTable& source, const TextRecode& recode, char* text);
+// The same for a text of the caller's, already in the open table's code page
+// (a terminated kFieldTextSize buffer, changed): the blanks at its end (and
+// at its start for a number) dropped, stored, read back; false (the field
+// cleared) unless the field holds exactly that value.
+bool StoreTextExactly(DbfTable& table, char* text);

@@ -1,7 +1,8 @@
-// The table information dialog. It reads the header image, the field list,
-// the memo file's path, the display state and the leftovers of other runs
-// beside the table, and changes nothing; its Check button runs the memo
-// check and shows it, then the dialog again.
+// The table information dialog. It reads the header image (with the record
+// count), the field list, the memo file's path, the code page the text is
+// read in (and a standard table's code page mark), the display state and the
+// leftovers of other runs beside the table, and changes nothing; its Check
+// button runs the memo check and shows it, then the dialog again.
 #include "transfer/table_info.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/report_error.h"
 #include "transfer/memo_check_report.h"
+#include "transfer/table_charset.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ constexpr int kItemAddRecord = 11;
 // Leftovers of other runs named in the dialog, the rest counted.
 constexpr int kLeftoversShown = 3;
 constexpr int kLeftoverText = 33;
+// Rows of the facts above the list: the header's, the memo file, the
+// layout, the record count and the code page.
+constexpr int kFactRows = 10;
 // The memo line is as wide as the lines above it: the label in 12 cells,
 // then the name right-aligned in 20.
 constexpr int kMemoLabelWidth = 12;
@@ -83,6 +88,18 @@ void FindLeftovers(const Browser& b, Leftovers& l) {
   FindTemporaries(folder, nullptr, NoteLeftover, &l);
 }
 
+// "Code page   CP1251 (C9h)": the page the text is read in, and the mark a
+// standard table's header carries.
+void CodePageLine(const Browser& b, char* line, size_t size) {
+  TableCharset charset;
+  TableCharsetOf(b, charset);
+  char value[48];
+  const uint8_t mark = b.table.header.reservedEnd[0];
+  if (b.table.layout == kLayoutStandard && mark != 0) std::snprintf(value, sizeof value, "%.20s (%02Xh)", charset.name, mark);
+  else std::snprintf(value, sizeof value, "%.26s", charset.name);
+  std::snprintf(line, size, "%-12s%20s", Msg(MInfoCodePage), value);
+}
+
 }  // namespace
 
 const char* TableKindName(uint8_t version) {
@@ -107,7 +124,7 @@ int ShowInformation(Browser& b, const Leftovers& leftovers, bool* checkPressed) 
   // Below the list: the leftovers' heading and lines (and how many more),
   // then the row of buttons.
   const int lines = leftovers.count == 0 ? 0 : 1 + static_cast<int>(named) + (leftovers.count > named ? 1 : 0);
-  int rows = b.bottomRow - 17 - lines - (buttons ? 2 : 0);
+  int rows = b.bottomRow - (kFactRows + 9) - lines - (buttons ? 2 : 0);
   if (rows > n) rows = n;
   if (rows < 1) rows = 1;
 
@@ -122,11 +139,11 @@ int ShowInformation(Browser& b, const Leftovers& leftovers, bool* checkPressed) 
   b.table.currentField = savedField;
   if (n > 0) fields.Items[0].Flags = LIF_SELECTED;
 
-  FarDialogItem items[20] = {};
+  FarDialogItem items[24] = {};
   char line[128];
-  const int below = rows + 14;                  // the first row under the list
+  const int below = rows + kFactRows + 6;       // the first row under the list
   const int buttonRow = below + lines;
-  const int boxBottom = buttons ? buttonRow + 1 : lines != 0 ? buttonRow : 12;
+  const int boxBottom = buttons ? buttonRow + 1 : lines != 0 ? buttonRow : kFactRows + 4;
   PlaceBox(items[0], 3, 1, 40, boxBottom, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   PlaceText(items[1], 6, 2, line);
@@ -143,9 +160,9 @@ int ShowInformation(Browser& b, const Leftovers& leftovers, bool* checkPressed) 
   }
   MemoLine(b.table, line, sizeof line);
   PlaceText(items[7], 6, 8, line);
-  PlaceRule(items[8], 10);
-  PlaceLabel(items[9], 5, 11, MInfoFieldList);
-  PlaceListBox(items[kItemList], 3, 12, 40, rows + 13, fields);
+  PlaceRule(items[8], kFactRows + 2);
+  PlaceLabel(items[9], 5, kFactRows + 3, MInfoFieldList);
+  PlaceListBox(items[kItemList], 3, kFactRows + 4, 40, rows + kFactRows + 5, fields);
   items[kItemList].Focus = 1;
   items[kItemList].DefaultButton = 1;
   int count = 11;
@@ -158,11 +175,15 @@ int ShowInformation(Browser& b, const Leftovers& leftovers, bool* checkPressed) 
     checkItem = count;
     PlaceButton(items[count++], buttonRow, MInfoCheckButton);
   }
-  // The layout line comes last but for the leftovers, so the list and the
-  // buttons keep their numbers.
+  // The later lines come last among the items, so the list and the buttons
+  // keep their numbers.
   std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoStandard),
                 Msg(b.table.layout == kLayoutStandard ? MYes : MNo));
   PlaceText(items[count++], 6, 9, line);
+  std::snprintf(line, sizeof line, "%-20s%12u", Msg(MInfoRecords), static_cast<unsigned>(h.recordCount));
+  PlaceText(items[count++], 6, 10, line);
+  CodePageLine(b, line, sizeof line);
+  PlaceText(items[count++], 6, 11, line);
   char more[64];
   if (lines != 0) {
     PlaceText(items[count++], 5, below, Msg(MInfoLeftovers));
@@ -172,7 +193,10 @@ int ShowInformation(Browser& b, const Leftovers& leftovers, bool* checkPressed) 
       PlaceText(items[count++], 5, below + 1 + static_cast<int>(named), more);
     }
   }
-  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, boxBottom + 2, "Functions", items, count);
+  // Without a button or a leftover the box ends where the list's own frame
+  // begins, and the dialog holds the list.
+  const int height = buttons || lines != 0 ? boxBottom + 2 : rows + kFactRows + 7;
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, height, "Functions", items, count);
   int answer = -1;
   if (closedOn == kItemList && n > 0) answer = ChosenEntry(items[kItemList], fields);
   else if (closedOn == kItemAddRecord && addButton) answer = -2;

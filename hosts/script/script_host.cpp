@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "hosts/core/command_text.h"
 #include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
+#include "hosts/core/host_settings.h"
 #include "hosts/core/host_state.h"
 #include "hosts/core/key_names.h"
 #include "hosts/core/page_text.h"
@@ -65,12 +67,24 @@ void Queue(Script& s, const HostEvent& ev) {
 // their order; a call may queue more steps.
 void TakeLooks(Script& s) {
   while (!s.steps.empty() && (s.steps.front().kind == ScriptStep::kLook ||
-                              s.steps.front().kind == ScriptStep::kCall)) {
+                              s.steps.front().kind == ScriptStep::kCall ||
+                              s.steps.front().kind == ScriptStep::kPolls)) {
     ScriptStep step = std::move(s.steps.front());
     s.steps.pop_front();
     if (step.kind == ScriptStep::kLook) s.shots[step.look] = Capture();
-    else step.call(s);
+    else if (step.kind == ScriptStep::kCall) step.call(s);
   }
+}
+
+// True where the plug-in's polling sees no further: a Look mark, a call, and
+// (natively) a wait for polls.
+bool EndsPending(const ScriptStep& step) {
+  if (step.kind == ScriptStep::kLook || step.kind == ScriptStep::kCall) return true;
+#if defined(_WIN32)
+  return false;
+#else
+  return step.kind == ScriptStep::kPolls;
+#endif
 }
 
 // The bytes the UTF-8 character at the start of text takes (a malformed or
@@ -122,7 +136,8 @@ bool NextEvent(void* context, HostEvent* ev) {
 template <typename Visit>
 void EachPending(const Script& s, Visit visit) {
   for (const ScriptStep& step : s.steps) {
-    if (step.kind == ScriptStep::kLook || step.kind == ScriptStep::kCall) return;
+    if (EndsPending(step)) return;
+    if (step.kind == ScriptStep::kPolls) continue;
     const std::string_view text = step.text;
     if (step.kind != ScriptStep::kText) {
       if (!visit(step, 0)) return;
@@ -134,8 +149,13 @@ void EachPending(const Script& s, Visit visit) {
 }
 
 int PendingEvents(void* context) {
+  Script& s = *static_cast<Script*>(context);
+  // A poll that finds a wait for polls first counts it down.
+  if (!s.steps.empty() && s.steps.front().kind == ScriptStep::kPolls && EndsPending(s.steps.front()) &&
+      --s.steps.front().polls <= 0)
+    s.steps.pop_front();
   int n = 0;
-  EachPending(*static_cast<const Script*>(context), [&](const ScriptStep&, size_t) {
+  EachPending(s, [&](const ScriptStep&, size_t) {
     ++n;
     return true;
   });
@@ -448,6 +468,24 @@ int Look(Script& s) {
 }
 
 const ScriptScreen& Shot(const Script& s, int index) { return s.shots.at(index); }
+
+void ScriptHostSettings(const Script& s, uint32_t oemPage, uint32_t ansiPage, const char* language) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    PlatRegSetValue(key, "OemCodePage", kRegDword, &oemPage, sizeof oemPage);
+    PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansiPage, sizeof ansiPage);
+    PlatRegSetValue(key, "Language", kRegSz, language, static_cast<uint32_t>(std::strlen(language) + 1));
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
+}
+
+void WaitPolls(Script& s, int polls) {
+  ScriptStep step;
+  step.kind = ScriptStep::kPolls;
+  step.polls = polls;
+  s.steps.push_back(std::move(step));
+}
 
 void Call(Script& s, std::function<void(Script&)> action) {
   ScriptStep step;

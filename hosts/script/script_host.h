@@ -55,10 +55,11 @@ struct Script;
 
 // One queued action.
 struct ScriptStep {
-  enum Kind { kEvent, kText, kLook, kCall } kind = kEvent;
+  enum Kind { kEvent, kText, kLook, kCall, kPolls } kind = kEvent;
   HostEvent event{};
   std::string text;  // kText: UTF-8 still to type
   int look = -1;     // kLook: the shot it fills
+  int polls = 0;     // kPolls: empty polls still to answer
   std::function<void(Script&)> call;  // kCall: what the test runs there
 };
 
@@ -135,6 +136,10 @@ Script ScriptFor(std::string_view plugin, std::string_view folder);
 void ScriptRegistryBegin(const Script& s);
 void ScriptRegistryEnd();
 
+// The host's code pages and language for the script's runs, written into
+// its registry (the host reads them when a run starts).
+void ScriptHostSettings(const Script& s, uint32_t oemPage, uint32_t ansiPage, const char* language);
+
 // Keys by name, separated by blanks; an unknown name is not queued but kept
 // in `unknownKeys`, and every later run of the script is refused with
 // kRunBadScript.
@@ -151,6 +156,13 @@ void Resize(Script& s, int width, int height);
 // for input there. Answers the index for Shot.
 int Look(Script& s);
 const ScriptScreen& Shot(const Script& s, int index);
+// The events queued after this point stay hidden from the plug-in's own
+// console polling until it has polled and found nothing pending `polls`
+// times (natively; under wine the plug-in reads the real console, which the
+// host fills when it lends it: there they are pending at once). The host's
+// own wait for input passes the point. For a key that arrives in the middle
+// of a long operation, as Esc at a tenth of an export.
+void WaitPolls(Script& s, int polls);
 // Runs action when the host reaches this point of the queue, before it hands
 // over the next event (and after the Look marks before it are filled). The
 // action may queue steps at the front of s.steps to act on what it finds.

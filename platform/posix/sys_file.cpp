@@ -149,6 +149,8 @@ bool SysWriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uin
 
 bool SysFlush(const PlatSysFile& file) { return fsync(Descriptor(file)) == 0; }
 
+bool SysLastErrorDiskFull() { return errno == ENOSPC || errno == EDQUOT; }
+
 bool SysSize(const PlatSysFile& file, int64_t* size) {
   struct stat info {};
   if (fstat(Descriptor(file), &info) != 0) return false;

@@ -53,14 +53,16 @@ class Undo : public ScreenTest {
     std::ofstream out(Path(name), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  // The table and its memo file after a run of keys (one Press text each;
-  // a memo edit queued when memo is given).
+  // The table and its memo file after a run of keys (one Press text each,
+  // "type:" text typed, "look" a look at the screen; a memo edit queued when
+  // memo is given).
   std::pair<std::string, std::string> After(const std::vector<std::string>& keys, const char* memo = nullptr) {
     PutTable();
     Start();
     if (memo) QueueEdit(s, memo);
     for (const std::string& k : keys) {
       if (k.rfind("type:", 0) == 0) Type(s, k.substr(5));
+      else if (k == "look") Look(s);  // a meter drops the keys queued before it
       else Press(s, k);
     }
     Run("/E t.dbf");
@@ -82,7 +84,7 @@ TEST_F(Undo, EachKindOfChangeIsTakenBackAndDoneAgainByteForByte) {
       {"a deletion flag", {"Down Del"}, nullptr},
       {"flags over marks", {"Space Space Space Ctrl+D"}, nullptr},
       {"a replace", {"Ctrl+F7", "type:a", "Tab", "type:XY", "Enter Enter"}, nullptr},
-      {"an import", {"Shift+F9", "type:s.dbf", "Enter"}, nullptr},
+      {"an import", {"Shift+F9", "type:s.dbf", "Enter", "look"}, nullptr},
       {"a header edit", {"Shift+F2 Down", "type:22121999", "Enter"}, nullptr},
       {"a memo saved", {"Right Right F4"}, "a new memo for Anna"},
   };

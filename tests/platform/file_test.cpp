@@ -301,6 +301,35 @@ TEST_F(FileTest, AWriteTheSystemCutsShortReportsTheShortCount) {
   EXPECT_FALSE(okAgain) << "nothing fits any more";
   EXPECT_EQ(again, 0u);
 }
+
+// The full disk as the system says it (/dev/full answers every write with
+// ENOSPC) and as a short write shows it; a write or flush that succeeds, or
+// fails for another reason, says no.
+TEST_F(FileTest, AFullDiskIsToldFromOtherFailures) {
+  const Bytes bytes = Pattern(64);
+  uint32_t done = 0;
+  {
+    Opened full(PlatFileOpen("/dev/full", kFileWrite));
+    ASSERT_NE(full.file, kNoFile);
+    EXPECT_FALSE(PlatFileWrite(full.file, bytes.data(), 64, &done));
+    EXPECT_TRUE(PlatDiskFull());
+  }
+  Opened file(PlatFileOpen(Path("t.bin").c_str(), kFileWrite | kCreateAlways));
+  ASSERT_NE(file.file, kNoFile);
+  EXPECT_TRUE(PlatFileWrite(file.file, bytes.data(), 64, &done));
+  EXPECT_FALSE(PlatDiskFull());
+  PlatArmFault(kFaultWrite, 1, kFaultShortOnce);
+  EXPECT_TRUE(PlatFileWrite(file.file, bytes.data(), 64, &done));
+  EXPECT_EQ(done, 32u);
+  EXPECT_TRUE(PlatDiskFull()) << "a short write";
+  PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+  EXPECT_FALSE(PlatFileWrite(file.file, bytes.data(), 64, &done));
+  EXPECT_FALSE(PlatDiskFull()) << "a failure of another kind";
+  PlatArmFault(kFaultFlush, 1, kFaultFailOnce);
+  EXPECT_FALSE(PlatFileFlush(file.file));
+  EXPECT_FALSE(PlatDiskFull());
+  PlatDisarmFaults();
+}
 #endif
 
 }  // namespace

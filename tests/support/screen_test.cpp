@@ -61,15 +61,7 @@ Script& ScreenTest::Start(int width, int height) {
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
   // The host's code pages and language are fixed for the tests: OEM 437,
   // ANSI 1252, English, whatever the locale of the run.
-  ScriptRegistryBegin(s);
-  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
-    const uint32_t oem = 437, ansi = 1252;
-    PlatRegSetValue(key, "OemCodePage", kRegDword, &oem, sizeof oem);
-    PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansi, sizeof ansi);
-    PlatRegSetValue(key, "Language", kRegSz, "English", sizeof "English");
-    PlatRegCloseKey(key);
-  }
-  ScriptRegistryEnd();
+  ScriptHostSettings(s, 437, 1252, "English");
   s.width = width;
   s.height = height;
   return s;

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # The export interop test: the DBF export run through the scripted host
-# (export-dbf-tool: F9, the .dbf format, Save), its results read by Debian's
+# (transfer-tool: F9, the .dbf format, Save), its results read by Debian's
 # python3-dbf.
 #  - Tables python3-dbf writes (dBase III with .dbt, Visual FoxPro with .fpt)
 #    exported as they are: python3-dbf reads the same values and memos from
@@ -42,7 +42,7 @@ def fail(text):
 
 
 def export(table, target, standard, option=None):
-    args = [TOOL, MODULE, table, target] + (["standard"] if standard else []) + ([option] if option else [])
+    args = [TOOL, MODULE, table, "export", target, "dbf"] + (["standard"] if standard else []) + ([option] if option else [])
     run = subprocess.run(args, capture_output=True)
     if run.returncode != 0:
         fail("%s: the export failed:\n%s" % (table, run.stderr.decode("latin-1")))

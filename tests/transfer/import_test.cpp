@@ -14,6 +14,7 @@
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "platform/platform.h"
+#include "screen/code_tables.h"
 #include "screen/mark_set.h"
 #include "transfer/import.h"
 #include "transfer_unit.h"
@@ -24,14 +25,15 @@ constexpr uint16_t kBlock = 64;
 
 class ImportUnit : public TransferUnit {
  protected:
-  // The import of s.dbf, its path typed into the input box; then the keys
-  // for the boxes that follow.
-  CommandResult Import(const std::vector<int>& then = {}) {
+  // The import of s.dbf (or another source of the folder), its path typed
+  // into the input box; then the keys for the boxes that follow (after the
+  // meter's polling).
+  CommandResult Import(const std::vector<int>& then = {}, const char* name = "s.dbf") {
     std::vector<int> keys;
-    for (char c : (folder / "s.dbf").string()) keys.push_back(static_cast<unsigned char>(c));
+    for (char c : (folder / name).string()) keys.push_back(static_cast<unsigned char>(c));
     keys.push_back(KEY_ENTER);
-    keys.insert(keys.end(), then.begin(), then.end());
     Queue(keys);
+    QueueForBox(then);
     waits.clear();
     return ImportRecords(*b);
   }
@@ -196,7 +198,9 @@ TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   Open(target);
   const Bytes before = Contents("t.dbf");
 
-  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing) << "the refusal box declined: nothing is imported (I6)";
+  // Declined: nothing is imported (I6); the screen is repainted over the
+  // meter's line.
+  EXPECT_EQ(Import({KEY_ESC}), kCommandChanged);
   EXPECT_TRUE(Shown({"fields of this table: 1", "record 1, field PRICE", "\"1234567\""}));
   EXPECT_EQ(Contents("t.dbf"), before);
   EXPECT_EQ(RecordCount(*b), 1u);
@@ -224,7 +228,8 @@ TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   source.records = {RecordBytes().CText("", 12).Text("1.25", 5).Text("", 7).I32(0).I32(0).CText("", 10).I32(0)};
   Write("s.dbf", TableBytes(source));
   ResumeInput();
-  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing);
+  EXPECT_EQ(Import({KEY_ESC}), kCommandChanged);
+  EXPECT_EQ(RecordCount(*b), 3u);
   EXPECT_TRUE(Shown({"field QTY", "\"1.25\""}));
 }
 
@@ -354,6 +359,33 @@ TEST_F(ImportUnit, TextAndMemosAreRecodedIntoTheOpenTablesCodePage) {
   }
 }
 
+// A CSV file's UTF-8 text goes in as the screen reads the table: as the
+// bytes of a 1251 view (a character 1251 lacks refused, and accepted: left
+// empty), as it is into a UTF-8 view; memo texts the same way.
+TEST_F(ImportUnit, CsvTextGoesInAsTheViewReadsTheTable) {
+  const struct { int view; int page; const char* name; const char* memo; bool refused; } cases[] = {
+      {-1251, 1251, "Пётр Ёж", "Привет, мир", false},
+      {-1251, 1251, "Ёж \u2665", "Ёлка", true},
+      {kCodeTableUtf8, kPlatUtf8CodePage, "Ёж \u2665", "Привет \u2665", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " into " + std::to_string(c.page));
+    MemoBytes memo(2, kBlock);
+    const TableSpec target = PagedTable(memo, c.page == 1251 ? 0xC9 : 0, c.page, "Old", "old");
+    const std::string csv = std::string("name,note\r\n") + c.name + ",\"" + c.memo + "\"\r\n";
+    Write("s.csv", Bytes(csv.begin(), csv.end()));
+    Open(target, memo.bytes());
+    b->flags |= TableCodePage;
+    SelectCodeTable(*b, c.view);
+    ASSERT_EQ(Import(c.refused ? std::vector<int>{KEY_ENTER} : std::vector<int>{}, "s.csv"), kCommandChanged);
+    EXPECT_EQ(Shown({"fields of this table: 1"}), c.refused);
+    ASSERT_EQ(RecordCount(*b), 2u);
+    EXPECT_EQ(EditText(2, 0), c.refused ? "" : InCodePage(c.page, c.name));
+    EXPECT_EQ(Memo(2, 1), InCodePage(c.page, c.memo));
+    CloseTable(b->table);
+  }
+}
+
 TEST_F(ImportUnit, IntoATableWithoutRecordsTheWindowStartsAtRecordOne) {
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
   TableSpec target = Target(targetMemo);
@@ -438,14 +470,16 @@ Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t
   return completeMemo;
 }
 
-// The k-th read, write or seek failing for every k, in both ways of
-// carrying values: the stored bytes (the same forms) and the texts (a FoxPro
-// 2 source into this system's layout, whose values are all tried before
-// anything is appended).
-class ImportFaults : public ImportUnit, public ::testing::WithParamInterface<bool> {};
+// The k-th read, write or seek failing for every k, in the three ways of
+// carrying values: the stored bytes (the same forms), the texts (a FoxPro 2
+// source into this system's layout, whose values are all tried before
+// anything is appended) and a CSV file's values (tried the same way).
+enum Carried : int { kAsBytes, kAsText, kFromCsv };
+class ImportFaults : public ImportUnit, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
-  const bool texts = GetParam();
+  const int carried = GetParam();
+  const bool texts = carried == kAsText;
   const uint32_t note = texts ? 29 : 18;  // the memo field's offset in the open table's records
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
   const TableSpec target = texts ? SystemShop(targetMemo) : Target(targetMemo);
@@ -453,9 +487,14 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
   const uint32_t old = static_cast<uint32_t>(target.records.size());
   const uint32_t all = old + static_cast<uint32_t>(source.records.size());
   OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
+  // The CSV source: the same four records' values, memo texts among them.
+  const char* name = carried == kFromCsv ? "s.csv" : "s.dbf";
+  const std::string csv =
+      "TAG,NOTE,QTY,NAME\r\nabc,alpha,10,New 1\r\nabc,beta,20,New 2\r\n,,30,New 3\r\nabc,gamma,40,New 4\r\n";
+  if (carried == kFromCsv) Write("s.csv", Bytes(csv.begin(), csv.end()));
   const Bytes table0 = Contents("t.dbf");
   const Bytes memo0 = Contents("t.FPT");
-  ASSERT_EQ(Import(), kCommandChanged);
+  ASSERT_EQ(Import({}, name), kCommandChanged);
   const Bytes complete = Contents("t.dbf");
   const Bytes completeMemo = Contents("t.FPT");
   ASSERT_EQ(CountOf(complete), all);
@@ -483,7 +522,7 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
       Write("t.FPT", memo0);
       Reopen();
       PlatArmFault(sweep.kind, k, sweep.mode);
-      Import();
+      Import({}, name);
       reachedEnd = PlatFaultCalls(sweep.kind) < k;
       PlatDisarmFaults();
       const std::string where = "kind " + std::to_string(sweep.kind) + " mode " + std::to_string(sweep.mode) +
@@ -519,7 +558,9 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Carried, ImportFaults, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AsText" : "AsBytes"; });
+INSTANTIATE_TEST_SUITE_P(Carried, ImportFaults, ::testing::Values(kAsBytes, kAsText, kFromCsv),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == kAsText ? "AsText" : info.param == kFromCsv ? "FromCsv" : "AsBytes";
+                         });
 
 }  // namespace

@@ -102,9 +102,10 @@ TEST_F(PlantedLinks, NoWriterFollowsALinkUnderATemporaryName) {
          Target("sorted");
          b.exportFormat = 0;
          b.sortField1 = 0;
-         b.sortBufferSize = 1;  // every record a run of its own: the runs spill
+         b.sortMemory = 1;  // runs of the fewest entries: the runs spill
          const bool done = RunExport() == 0;
          b.sortField1 = -1;
+         b.sortMemory = 0;
          return done;
        }},
       {"DBF export, then another over its pair",

@@ -257,7 +257,9 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
   const int declined = Look(s);
   Press(s, "Shift+F9");
   Type(s, "s.dbf");
-  Press(s, "Enter Enter");
+  Press(s, "Enter");
+  Look(s);  // the meter drops the keys queued before this point
+  Press(s, "Enter");
   const int accepted = Look(s);
   Run("/E t.dbf");
   const ScriptScreen& box = Shot(s, asked);
@@ -271,6 +273,30 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
   EXPECT_NE(GridLine(a, 2).find("Boris"), std::string::npos);
   EXPECT_EQ(GridLine(a, 2).find("12345"), std::string::npos) << "the value that does not fit is left empty, not cut";
   EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 5u);
+}
+
+// Esc at a tenth of an import: the import is taken back, the table stays
+// as it was (with the end byte after its records, since appended records
+// were cut off again), and the browse screen goes on (the Esc does not
+// reach it).
+TEST_F(ScreenTest, EscDuringAnImportTakesItBackAndTheScreenStays) {
+  Put("t.dbf", PeopleTable(3));
+  Put("s.dbf", PeopleTable(20000));
+  Bytes before = FileBytes(Path("t.dbf"));
+  before.push_back(0x1A);
+  Press(s, "Shift+F9");
+  Type(s, "s.dbf");
+  Press(s, "Enter");
+  WaitPolls(s, 26);
+  Press(s, "Esc");
+  const int stopped = Look(s);
+  Press(s, "Down");
+  const int moved = Look(s);
+  Run("/E t.dbf");
+  EXPECT_NE(TitleLine(Shot(s, stopped)).find("/3"), std::string::npos) << ScreenText(Shot(s, stopped));
+  EXPECT_TRUE(HasText(Shot(s, stopped), "1Help")) << "the key bar is back: " << ScreenText(Shot(s, stopped));
+  EXPECT_EQ(CursorRecordOf(Shot(s, moved)), 2) << "the browse screen went on";
+  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
 }
 
 }  // namespace
