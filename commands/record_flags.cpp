@@ -8,14 +8,16 @@
 //
 // Invariants (the crash tests cite them):
 //  F1. Only byte 0 of a record changes, and each record whose flag changes
-//      is written by itself, once (D1): a crash leaves every record with its
-//      old flag or its new one, and all its other bytes as they were.
+//      is written by itself, once (D1), in batches the journal notes once
+//      each: a crash leaves every record with its old flag or its new one,
+//      and all its other bytes as they were.
 //  F2. Nothing else is written: not the header (but the date of the run's
 //      first write, D5), not a record whose flag already is the wanted one,
 //      not the memo file.
 #include "commands/record_flags.h"
 
 #include "commands/field_line.h"
+#include "engine/record_batch.h"
 #include "screen/grid.h"
 #include "screen/mark_set.h"
 #include "screen/screen_buffer.h"
@@ -45,26 +47,43 @@ CommandResult ToggleDeleted(Browser& b) {
 
 namespace {
 
-// Flags every marked record; *failed tells whether a failure (reported)
-// stopped the walk.
+// Writes the flags collected; reports the first write that failed.
+bool WriteFlags(Browser& b, RecordBatch& batch) {
+  uint32_t written = 0;
+  const int code = BatchWrite(batch, &written);
+  if (code == kRecordOk) return true;
+  ReportRecordFailure(b, code, batch.changes[written].record, kErrWrite);
+  return false;
+}
+
+// Flags every marked record, in batches; *failed tells whether a failure
+// (reported) stopped the walk.
 void FlagMarked(Browser& b, uint8_t wanted, bool* failed) {
   *failed = false;
+  RecordBatch batch;
+  if (!BatchBegin(batch, b.table)) {
+    BatchEnd(batch);
+    *failed = true;
+    ReportError(b, kErrMemory);
+    return;
+  }
   for (uint32_t r = FirstMarkedFrom(b, 1); r != 0; r = r < RecordCount(b) ? FirstMarkedFrom(b, r + 1) : 0) {
+    if (batch.count == batch.capacity && !WriteFlags(b, batch)) {
+      *failed = true;
+      break;
+    }
     const int read = ReadStoredRecord(b, r);
     if (read != kRecordOk) {
       *failed = true;
-      ReportRecordFailure(b, read, r, kErrRecord);
+      if (WriteFlags(b, batch)) ReportRecordFailure(b, read, r, kErrRecord);
       break;
     }
     if (b.table.recordBuffer[0] == wanted) continue;
     b.table.recordBuffer[0] = wanted;
-    const int code = WriteRecord(b.table);
-    if (code != kRecordOk) {
-      *failed = true;
-      ReportRecordFailure(b, code, r, kErrWrite);
-      break;
-    }
+    BatchAddBuffered(batch);
   }
+  if (!*failed && !WriteFlags(b, batch)) *failed = true;
+  BatchEnd(batch);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "commands/walk_steps.h"
 #include "commands/match_text.h"
 #include "engine/date_fields.h"
+#include "engine/engine_heap.h"
 #include "engine/field_values.h"
+#include "engine/record_batch.h"
 #include "engine/table_locks.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -81,10 +83,38 @@ int PutReplacement(DbfTable& table, SearchJob& job) {
 
 namespace {
 
+// The records replaced but not yet written, with their replacements.
+struct Pending {
+  RecordBatch batch;
+  uint32_t* replaced;  // by the batch's changes
+};
+
+// Writes the pending records; the replacements of those written are
+// counted. False when a write failed (E3), its record and code kept in the
+// job.
+bool WritePending(Pending& p, SearchJob& job, JobOutcome& outcome) {
+  const uint32_t count = p.batch.count;
+  uint32_t written = 0;
+  const int code = BatchWrite(p.batch, &written);
+  for (uint32_t i = 0; i < written && i < count; ++i) outcome.count += p.replaced[i];
+  if (code == kRecordOk) return true;
+  if (written < count) {
+    job.failedRecord = p.batch.changes[written].record;
+    job.failedWrite = code;
+  }
+  return false;
+}
+
 // The run of ReplaceMatches under the table's file locks.
 JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                              const JobProgress* progress) {
   JobOutcome outcome;
+  Pending p{};
+  if (!BatchBegin(p.batch, table) ||
+      (p.replaced = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * p.batch.capacity))) == nullptr) {
+    BatchEnd(p.batch);
+    return {kJobFailed, kErrMemory, 0};
+  }
   const uint32_t n = table.header.recordCount;
   uint32_t r = resume ? job.cursor : 1;
   int first = resume || !job.allColumns ? job.current : 0;
@@ -99,10 +129,20 @@ JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& j
   for (;; ++r) {
     r = NextVisitedRecord(marks, job, r, n);
     if (r == 0) break;
-    if (WalkStop(steps, r)) return {kJobCancelled, 0, outcome.count};
-    if (ReadRecord(table, r) != kRecordOk) return {kJobFailed, kErrRecord, outcome.count};
+    if (WalkStop(steps, r)) {
+      outcome.code = WritePending(p, job, outcome) ? kJobCancelled : kJobFailed;
+      if (outcome.code == kJobFailed) outcome.error = kErrRecord;
+      break;
+    }
+    // A full batch is written before the next record joins it.
+    const bool full = p.batch.count == p.batch.capacity;
+    if ((full && !WritePending(p, job, outcome)) || ReadRecord(table, r) != kRecordOk) {
+      if (!full) WritePending(p, job, outcome);
+      outcome = {kJobFailed, kErrRecord, outcome.count};
+      break;
+    }
     // E3: every match of the record is replaced in the buffer, then the
-    // record is written once.
+    // record is written once, with the batch it joins.
     uint32_t replaced = 0, refused = 0;
     for (int i = first; i <= last; ++i) {
       while (MatchField(table, t, job.match, job.fields[i])) {
@@ -110,18 +150,15 @@ JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& j
         else ++refused;
       }
     }
-    if (replaced != 0) {
-      const int written = WriteRecord(table);
-      if (written != kRecordOk) {
-        job.failedRecord = r;
-        job.failedWrite = written;
-        return {kJobFailed, kErrRecord, outcome.count};
-      }
-    }
-    outcome.count += replaced;
     job.refused += refused;
     first = job.allColumns ? 0 : job.current;
+    if (replaced == 0) continue;
+    BatchAddBuffered(p.batch);
+    p.replaced[p.batch.count - 1] = replaced;
   }
+  if (outcome.code == kJobDone && !WritePending(p, job, outcome)) outcome = {kJobFailed, kErrRecord, outcome.count};
+  EngineFree(p.replaced);
+  BatchEnd(p.batch);
   return outcome;
 }
 

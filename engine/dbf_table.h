@@ -117,22 +117,38 @@ enum ReadOnlyReason : uint8_t {
   kReadOnlyUnknown = 4,  // the open for writing failed otherwise
 };
 
+// One record write of a batch: the record as the caller read it (was) and
+// as it is to be written (now); both images stay as they are until the
+// batch's writes are done.
+struct RecordChange {
+  uint32_t record;
+  const uint8_t* was;
+  const uint8_t* now;
+};
+
 // Watches a table's record writes: the run's undo journal and the indexes
 // kept current are told of every record the engine writes or appends. before
 // runs under the write's locks with the record as the file holds it (null
 // for an append) and as it is about to be written; an answer other than
 // kRecordOk refuses the write, which then writes nothing and answers it.
 // after runs once the bytes were written. A refused or failed write has no
-// after. The table's own writes (its header, a rollback of a failed append)
-// are not records a caller changed and are not told; appended records that
-// TruncateRecords takes back are told after as gone (the record, then null),
-// once the file no longer holds them.
+// after. header runs before FlushHeader writes the header, with the 32 bytes
+// as the file holds them and as they are to be written; a refusal leaves
+// the header unwritten (headerChanged stays). prepare is told of a batch of
+// record writes before the first of them (PrepareRecordWrites), so that what
+// each write needs can be made ready once for all; a refusal writes none of
+// them. Each of the four may be null. The table's own writes (its header, a
+// rollback of a failed append) are not records a caller changed and are not
+// told; appended records that TruncateRecords takes back are told after as
+// gone (the record, then null), once the file no longer holds them.
 struct RecordObserver {
   void* context = nullptr;
   int (*before)(void* context, const struct DbfTable& table, uint32_t record, const uint8_t* was,
                 const uint8_t* now) = nullptr;
   void (*after)(void* context, const struct DbfTable& table, uint32_t record, const uint8_t* was,
                 const uint8_t* now) = nullptr;
+  int (*header)(void* context, const struct DbfTable& table, const uint8_t* was, const uint8_t* now) = nullptr;
+  int (*prepare)(void* context, const struct DbfTable& table, const RecordChange* changes, uint32_t count) = nullptr;
 };
 inline constexpr uint32_t kMaxRecordObservers = 2;
 
@@ -259,6 +275,17 @@ int ReadRecordFresh(DbfTable& table, uint32_t n);
 // next ReadRecord reads it from the file. The first write of a run also
 // sets the update date.
 int WriteRecord(DbfTable& table);
+// Writes now as record n's change from was, the record as the caller read
+// it: WriteRecord with was in the place of the record as read and now in the
+// buffer, so that only what differs between them is put over what the file
+// holds now (a value another program changed since in a part that differs
+// answers kRecordConflict, or with overwrite takes now's value). The buffer
+// holds record n afterwards as WriteRecord leaves it.
+int WriteRecordChange(DbfTable& table, uint32_t n, const uint8_t* was, const uint8_t* now, bool overwrite = false);
+// Tells the observers of a batch of record writes that follow (each one then
+// made with WriteRecordChange); kRecordOk, or the first observer's refusal,
+// and then none of them may be written.
+int PrepareRecordWrites(DbfTable& table, const RecordChange* changes, uint32_t count);
 // Writes the record buffer as a new record after the records the file holds
 // (the count read again, under the append locks, at the first append of a
 // run) and buffers it; the new count is written with the header later

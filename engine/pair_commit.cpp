@@ -55,12 +55,6 @@ struct Record {
   char names[kNames][kNameMax + 1];
 };
 
-uint32_t Checksum(const uint8_t* bytes, size_t size) {
-  uint32_t hash = 2166136261u;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
-}
-
 size_t Encode(const Record& r, uint8_t* out) {
   size_t at = 0;
   std::memcpy(out, kMagic, sizeof kMagic);
@@ -73,13 +67,13 @@ size_t Encode(const Record& r, uint8_t* out) {
     std::memcpy(out + at + 2, name, length);
     at += 2u + length;
   }
-  PutLe32(out + at, Checksum(out, at));
+  PutLe32(out + at, Fnv1a(out, at));
   return at + 4;
 }
 
 bool Decode(const uint8_t* in, size_t size, Record* r) {
   if (size < sizeof kMagic + 8 || std::memcmp(in, kMagic, sizeof kMagic) != 0) return false;
-  if (GetLe32(in + size - 4) != Checksum(in, size - 4)) return false;
+  if (GetLe32(in + size - 4) != Fnv1a(in, size - 4)) return false;
   size_t at = sizeof kMagic;
   r->process = GetLe32(in + at);
   at += 4;

@@ -174,6 +174,16 @@ void ObserversWritten(const DbfTable& t, uint32_t n, const uint8_t* was, const u
   }
 }
 
+// The observers' word on a header about to be written: the first refusal.
+int ObserversAllowHeader(const DbfTable& t, const uint8_t* was, const uint8_t* now) {
+  for (uint32_t i = 0; i < t.observerCount; ++i) {
+    const RecordObserver& o = t.observers[i];
+    if (o.header == nullptr) continue;
+    if (const int code = o.header(o.context, t, was, now); code != kRecordOk) return code;
+  }
+  return kRecordOk;
+}
+
 // ------------------------------------------------------ record writes ----
 
 bool BitDiffers(const uint8_t* a, const uint8_t* b, uint32_t at, uint8_t mask) {
@@ -223,12 +233,13 @@ void CopyPart(const Part& p, uint8_t* to, const uint8_t* from) {
 enum Merged { kMergedNothing, kMergedChanges, kMergedConflict };
 
 // Puts what edited changed against read over now. A part that another
-// program changed too (now differs from both) is a conflict.
-Merged Merge(const DbfTable& t, const uint8_t* edited, const uint8_t* read, uint8_t* now) {
+// program changed too (now differs from both) is a conflict, unless the
+// caller overwrites it.
+Merged Merge(const DbfTable& t, const uint8_t* edited, const uint8_t* read, uint8_t* now, bool overwrite) {
   bool changed = false;
   auto take = [&](const Part& p) {
     if (!Differs(p, edited, read)) return true;
-    if (Differs(p, now, read) && Differs(p, now, edited)) return false;
+    if (!overwrite && Differs(p, now, read) && Differs(p, now, edited)) return false;
     CopyPart(p, now, edited);
     changed = true;
     return true;
@@ -242,7 +253,7 @@ Merged Merge(const DbfTable& t, const uint8_t* edited, const uint8_t* read, uint
 }
 
 // Under the record's locks: the record read again, merged and written.
-int MergeAndWrite(DbfTable& t, uint32_t n) {
+int MergeAndWrite(DbfTable& t, uint32_t n, bool overwrite) {
   const uint32_t length = t.header.recordLength;
   if (!FollowReplacedFile(t)) return kRecordGone;
   const int there = StillThere(t, n);
@@ -256,7 +267,7 @@ int MergeAndWrite(DbfTable& t, uint32_t n) {
   const bool unsure = t.unsureRecord == n;
   const Merged merged = unsure ? (std::memcmp(t.freshRecord, t.recordBuffer, length) != 0 ? kMergedChanges
                                                                                            : kMergedNothing)
-                               : Merge(t, t.recordBuffer, t.storedRecord, t.freshRecord);
+                               : Merge(t, t.recordBuffer, t.storedRecord, t.freshRecord, overwrite);
   if (merged == kMergedConflict) return kRecordConflict;
   if (unsure) std::memcpy(t.freshRecord, t.recordBuffer, length);
   if (merged == kMergedChanges) {
@@ -287,7 +298,9 @@ int ReadRecordFresh(DbfTable& t, uint32_t n) {
   return ReadRecord(t, n);
 }
 
-int WriteRecord(DbfTable& t) {
+namespace {
+
+int WriteBuffered(DbfTable& t, bool overwrite) {
   if (t.bufferedRecord == 0) return kRecordNone;
   const uint32_t n = t.bufferedRecord;
   if (t.storedRecord == nullptr || t.createdHere) {
@@ -306,7 +319,7 @@ int WriteRecord(DbfTable& t) {
     t.bufferedRecord = 0;
     return kRecordLocked;
   }
-  int code = MergeAndWrite(t, n);
+  int code = MergeAndWrite(t, n, overwrite);
   ReleaseLocks(t, &locks);
   // Only fields of unknown types or counters changed: nothing to write.
   if (code == kRecordNone) return kRecordOk;
@@ -318,6 +331,29 @@ int WriteRecord(DbfTable& t) {
   if (!t.dateStamped && !(t.headerChanged & kHeaderCountChanged)) {
     StampToday(t);
     FlushHeader(t);
+  }
+  return kRecordOk;
+}
+
+}  // namespace
+
+int WriteRecord(DbfTable& t) { return WriteBuffered(t, false); }
+
+int WriteRecordChange(DbfTable& t, uint32_t n, const uint8_t* was, const uint8_t* now, bool overwrite) {
+  if (t.file == kNoFile || n == 0 || n > t.header.recordCount || t.storedRecord == nullptr) return kRecordNone;
+  const uint32_t length = t.header.recordLength;
+  std::memcpy(t.recordBuffer, now, length);
+  std::memcpy(t.storedRecord, was, length);
+  t.bufferedRecord = n;
+  t.filePosition = static_cast<int64_t>(RecordAt(t, n) + length);
+  return WriteBuffered(t, overwrite);
+}
+
+int PrepareRecordWrites(DbfTable& t, const RecordChange* changes, uint32_t count) {
+  for (uint32_t i = 0; i < t.observerCount; ++i) {
+    const RecordObserver& o = t.observers[i];
+    if (o.prepare == nullptr) continue;
+    if (const int code = o.prepare(o.context, t, changes, count); code != kRecordOk) return code;
   }
   return kRecordOk;
 }
@@ -502,6 +538,7 @@ bool KeepEndByte(const DbfTable& t) {
 void FlushHeader(DbfTable& t) {
   if (t.file == kNoFile || t.headerChanged == 0) return;
   DbfHeader out = t.header;
+  DbfHeader onFileHeader = t.header;
   uint32_t onFile = t.fileCount;
   LockRanges locks;
   bool dating = false;
@@ -517,6 +554,7 @@ void FlushHeader(DbfTable& t) {
       ReleaseLocks(t, &locks);
       return;
     }
+    onFileHeader = now;
     out = now;
     onFile = now.recordCount;
     if (t.headerChanged & (kHeaderCountChanged | kHeaderTorn)) out.recordCount = t.header.recordCount;
@@ -542,6 +580,14 @@ void FlushHeader(DbfTable& t) {
   }
   uint8_t image[kHeaderSize];
   EncodeHeader(out, image);
+  if (t.observerCount != 0) {
+    uint8_t was[kHeaderSize];
+    EncodeHeader(onFileHeader, was);
+    if (ObserversAllowHeader(t, was, image) != kRecordOk) {
+      ReleaseLocks(t, &locks);
+      return;
+    }
+  }
   t.unsynced |= kUnsyncedTable;
   // The header is written even when its end byte cannot be: a count taken
   // back must reach the file. The flush counts as done only with both.

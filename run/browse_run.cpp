@@ -22,6 +22,7 @@
 #include "shell/messages.h"
 #include "shell/report_error.h"
 #include "shell/run_recovery.h"
+#include "shell/undo_journal.h"
 #include "transfer/table_info.h"
 
 namespace {
@@ -198,6 +199,7 @@ void RunBrowser(Browser& b) {
   if (b.rowMap[0] > RecordCount(b)) b.rowMap[0] = 1;
   if (b.cursorRow < 0 || static_cast<uint32_t>(b.cursorRow) >= RecordCount(b)) b.cursorRow = 0;
 
+  StartJournal(b);
   ShowScreen(b);
 
   if (b.flags & AutoSave) SaveTemplate(b, kSaveAutomatic);
@@ -205,7 +207,9 @@ void RunBrowser(Browser& b) {
   RunFree(b.columns);
   b.columns = nullptr;
   CloseBrowseIndexes(b);
+  // The history ends once the table is closed, all it wrote flushed.
   CloseTable(b.table);
+  EndJournal(b);
 }
 
 HANDLE RunPlugin(int openFrom, intptr_t item) {

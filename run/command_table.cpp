@@ -13,6 +13,8 @@
 #include "commands/object_view.h"
 #include "commands/record_flags.h"
 #include "commands/search.h"
+#include "commands/undo.h"
+#include "engine/run_journal.h"
 #include "run/command_runs.h"
 #include "run/config_dialog.h"
 #include "run/redraw.h"
@@ -30,6 +32,7 @@
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
+#include "shell/undo_journal.h"
 #include "transfer/import.h"
 #include "transfer/index_rebuild.h"
 #include "transfer/pack.h"
@@ -74,6 +77,17 @@ bool OnObjectColumn(Browser& b) { return IsObjectForm(CurrentFieldForm(b)); }
 // goes with it (record 0: none).
 void FollowChanged(Browser& b, uint32_t record) {
   if (record != 0 && OrderActive(b) && record <= RecordCount(b)) OrderFollow(b, record);
+}
+
+// An undo or redo, and the screen after it: the records it cut or added
+// counted, the window kept on them, the grid drawn from the file.
+int Undone(Browser& b, bool redo) {
+  const int result = UndoCommand(b, redo);
+  if (result != kCommandChanged) return result;
+  RefreshTable(b.table);
+  FitToRecords(b);
+  DrawGrid(b);
+  return kCommandChanged;
 }
 
 // The default view shows all records from the first one in record order, in
@@ -182,6 +196,7 @@ constexpr Command kCommands[] = {
     {{KEY_ENTER}, 0, kRuns, kGrid, [](HANDLE dialog, Browser& b) -> int {
        if (OnMemoColumn(b)) {
          if (!b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
+         if (b.journal) JournalStepKind(*b.journal, kStepMemo);
          EditMemo(b);
          Repaint(dialog);
          return kCommandNothing;
@@ -195,20 +210,25 @@ constexpr Command kCommands[] = {
        const int result = EditFieldInPlace(b, kEditInPlace);
        FollowChanged(b, before);
        return result;
-     }},
+     },
+     kUnchecked, kStepEdit},
     // The host would take Ctrl+Enter for Enter on the default item and close
     // the screen; it has no command of its own.
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},
     {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); },
-     kFollowed},
+     kFollowed, kStepEdit},
     // On a memo column the memo in the host's editor, on a column of binary
     // objects the object in its viewer, otherwise the record. Viewing an
     // object writes nothing, so only the edits ask the kept indexes first.
     {{KEY_F4}, 4, kRuns, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
        if (!OnObjectColumn(b) && !b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
        if (OnMemoColumn(b) || OnObjectColumn(b)) {
-         if (OnMemoColumn(b)) EditMemo(b);
-         else ViewObject(b);
+         if (!OnMemoColumn(b)) {
+           ViewObject(b);
+         } else {
+           if (b.journal) JournalStepKind(*b.journal, kStepMemo);
+           EditMemo(b);
+         }
          Repaint(dialog);
        } else {
          const uint32_t before = CursorRecord(b);
@@ -217,7 +237,8 @@ constexpr Command kCommands[] = {
          AfterGridCommand(dialog, b, result);
        }
        return kCommandChanged;
-     }},
+     },
+     kUnchecked, kStepSave},
     // On a memo column the memo, on a column of binary objects the object,
     // otherwise the next match.
     {{KEY_F3}, 3, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
@@ -229,20 +250,26 @@ constexpr Command kCommands[] = {
        if (!b.readOnly && RefuseIndexChange(b)) return kCommandNothing;
        EditMemo(b);
        return kCommandChanged;
-     }},
-    {{KEY_DEL}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ToggleDeleted(b); }, kFollowed},
-    {{KEY_CTRL | 'D'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, '*'); }, kChecked},
-    {{KEY_CTRL | 'I'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, ' '); }, kChecked},
+     },
+     kUnchecked, kStepMemo},
+    {{KEY_DEL}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ToggleDeleted(b); }, kFollowed,
+     kStepFlags},
+    {{KEY_CTRL | 'D'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, '*'); }, kChecked,
+     kStepFlags},
+    {{KEY_CTRL | 'I'}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) { return FlagMarked(b, ' '); }, kChecked,
+     kStepFlags},
     {{KEY_CTRL | 'C', KEY_CTRL | KEY_INS}, 0, kRuns, kNothingMore, [](HANDLE, Browser& b) -> int {
        CopyFieldToClipboard(b);
        return kCommandNothing;
      }},
-    {{KEY_SHIFT | KEY_F2}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditHeader(b); }},
+    {{KEY_SHIFT | KEY_F2}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditHeader(b); },
+     kUnchecked, kStepHeader},
 
     // Table information, totals, search and replace.
     {{KEY_F2}, 2, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
        const int field = TableInfoDialog(b);
-       return field >= 0 ? GoToField(b, field) : kCommandNothing;
+       // A memo check's meter drew over the key bar: the screen is painted again.
+       return field >= 0 ? GoToField(b, field) : kCommandChanged;
      }},
     {{KEY_F6}, 6, kRuns, kNothingMore, [](HANDLE, Browser& b) -> int {
        ColumnTotals(b);
@@ -254,7 +281,8 @@ constexpr Command kCommands[] = {
     {{KEY_CTRL | KEY_F7}, 0, kRefused, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
        ReplaceCommand(dialog, b);
        return kCommandNothing;
-     }, kChecked},
+     },
+     kChecked, kStepReplace},
 
     // Code pages.
     {{KEY_F8}, 8, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
@@ -270,8 +298,14 @@ constexpr Command kCommands[] = {
        return kCommandNothing;
      }},
     {{KEY_SHIFT | KEY_F9}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ImportRecords(b); },
-     kChecked},
+     kChecked, kStepImport},
     {{KEY_CTRL | KEY_F2}, 0, kRefused, kMayClose, [](HANDLE, Browser& b) -> int { return PackTable(b); }, kChecked},
+    // Undo and redo; Alt+Backspace for terminals where Ctrl+Z would stop
+    // the program. What they write the kept indexes follow, as any change.
+    {{KEY_CTRL | 'Z', KEY_ALT | KEY_BS}, 0, kRuns, kSelfDrawing, [](HANDLE, Browser& b) { return Undone(b, false); },
+     kChecked},
+    {{KEY_CTRL | KEY_SHIFT | 'Z', KEY_ALT | KEY_SHIFT | KEY_BS}, 0, kRuns, kSelfDrawing,
+     [](HANDLE, Browser& b) { return Undone(b, true); }, kChecked},
 
     // Index files: the grid's order, the rebuild of the kept files.
     {{KEY_ALT | KEY_F2}, 0, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ChooseOrder(b); }},
@@ -327,8 +361,14 @@ void RunTableCommand(HANDLE dialog, Browser& b, const Command& command) {
   if (!command.run) return;
   if (command.index != kUnchecked && RefuseIndexChange(b)) return;
   const uint32_t before = command.index == kFollowed ? CursorRecord(b) : 0;
+  if (command.step != 0 && b.journal) JournalBeginStep(*b.journal, command.step);
   const int answer = command.run(dialog, b);
+  // The index flag's clearing belongs to the command's step.
   FlushIndexFlag(b);
+  if (command.step != 0 && b.journal) {
+    JournalEndStep(*b.journal);
+    TellJournalMissing(b);
+  }
   FollowChanged(b, before);
   switch (command.applied) {
     case kLevel: ActOnLevel(dialog, b, answer); break;

@@ -41,6 +41,7 @@ struct Command {
   Applied applied;
   int (*run)(HANDLE dialog, Browser& b);  // null: the key is taken and does nothing
   OnIndex index = OnIndex::kUnchecked;
+  uint8_t step = 0;  // the undo step (StepKind) of a command that writes, 0 for none
 };
 
 // The command of a key or of a key-bar slot; null when there is none.
@@ -48,6 +49,7 @@ const Command* CommandForKey(int key);
 const Command* CommandForSlot(int slot);
 // Refuses the command or passes over it on a read-only table as it says,
 // refuses a command that changes records when an index could not follow,
-// else runs it and applies its answer; a clearing of the table's index flag
-// that a change left is written after it.
+// else runs it, as one step of the undo journal when it writes, and applies
+// its answer; a clearing of the table's index flag that a change left is
+// written after it.
 void RunTableCommand(HANDLE dialog, Browser& b, const Command& command);

@@ -45,6 +45,11 @@ void RefreshMarks(HANDLE dialog, Browser& b) {
 bool FollowTableFile(Browser& b) {
   const bool indexes = FollowIndexFiles(b);
   if (!RefreshTable(b.table)) return indexes;
+  FitToRecords(b);
+  return true;
+}
+
+void FitToRecords(Browser& b) {
   const uint32_t n = RecordCount(b);
   if (b.markedCount != 0)
     for (uint32_t r = LastMarkedFrom(b, b.markCapacity); r > n; r = LastMarkedFrom(b, r - 1)) ToggleMark(b, r);
@@ -57,7 +62,6 @@ bool FollowTableFile(Browser& b) {
     FillRecordWindow(b);
   }
   DrawTitle(b, kTitleAll);
-  return true;
 }
 
 void FollowBeforeCommand(HANDLE dialog, Browser& b) {

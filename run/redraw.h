@@ -31,6 +31,9 @@ void RefreshMarks(HANDLE dialog, Browser& b);
 // in the places of the open ones are opened again first (the grid is due
 // then too).
 bool FollowTableFile(Browser& b);
+// The marks, the window and the title fitted to the records the table
+// counts now.
+void FitToRecords(Browser& b);
 // Before each key, click, key-bar command and resize: FollowTableFile, and
 // when it changed the records, or the table file changed at all since the
 // last look (TableFileChanged), the grid drawn and repainted.

@@ -87,6 +87,13 @@ void LoadIndexPolicy(Browser& b, PlatRegKey key) {
   b.indexPolicy = static_cast<uint8_t>((stale != 0 ? kAcceptStaleIndex : 0) | (flag != 0 ? kClearIndexFlag : 0));
 }
 
+// "UndoLimit": the undo journal's bound in kilobytes (at least 4).
+void LoadUndoLimit(Browser& b, PlatRegKey key) {
+  uint32_t value = 0;
+  if (!ReadDword(key, "UndoLimit", &value)) WriteDword(key, "UndoLimit", value = kDefaultUndoLimit);
+  b.undoLimit = value < kLeastUndoLimit ? kLeastUndoLimit : value;
+}
+
 void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   LoadFlag(b, key, "CodeDefault", TableCodePage, reReadAll || (b.flags & TableCodePage), true);
   LoadFlag(b, key, "ShowRecNum", ShowRecNum, reReadAll || !(b.flags & ShowRecNum), false);
@@ -139,6 +146,7 @@ void LoadExistingValues(Browser& b, PlatRegKey key, int reReadAll) {
   CompileMasks(key, false);
   LoadIndexPolicy(b, key);
   LoadLayout(b, key);
+  LoadUndoLimit(b, key);
 }
 
 void WriteFirstUse(Browser& b, PlatRegKey key) {
@@ -155,6 +163,8 @@ void WriteFirstUse(Browser& b, PlatRegKey key) {
   WriteDword(key, "IndexFlag", 0);
   WriteDword(key, "Layout", 0);
   b.indexPolicy = 0;
+  WriteDword(key, "UndoLimit", kDefaultUndoLimit);
+  b.undoLimit = kDefaultUndoLimit;
   OpenMemoWith(b, kDefaultMemoList);
   CompileMasks(key, true);
   ParseColours(b, "");

@@ -1,5 +1,6 @@
-// The settings store: one registry key of the current user with eighteen
-// values ("Layout", read before the others take effect, is the last).
+// The settings store: one registry key of the current user with nineteen
+// values ("Layout", read before the others take effect, and "UndoLimit" are
+// the last).
 // LoadSettings creates the key with defaults on first use, reads every value
 // into the Browser or the module-wide masks and memo list, writes back a
 // default for every value it finds missing, opens the memo file and compiles
@@ -13,6 +14,10 @@ inline constexpr const char* kSettingsKey = "Software\\Far\\Plugins\\Tabulor";
 // The export separator ("ExpSep") until a setting gives another: the OEM
 // vertical line.
 inline constexpr uint8_t kDefaultExportSeparator = 0xB3;
+// The undo journal's bound ("UndoLimit", kilobytes) until a setting gives
+// another, and the least one taken.
+inline constexpr uint32_t kDefaultUndoLimit = 65536;
+inline constexpr uint32_t kLeastUndoLimit = 4;
 // The memo extension list ("MemExt") until a setting gives another.
 inline constexpr const char* kDefaultMemoList = "D:E";
 

@@ -120,6 +120,9 @@ struct Browser {
   BrowseIndexes* indexes;      // the table's index files; null when it has none
   char orderLabel[kOrderLabelSize];  // the order's tag name for the title; empty in record order
   char seekText[kSeekTextSize];      // typed in the order so far (the title shows it); empty when none
+  struct RunJournal* journal;  // the undo journal of a table open for writing, null otherwise
+  uint32_t undoLimit;          // the setting "UndoLimit": the journal's bound in kilobytes
+  uint8_t journalToldMissing;  // the user was told that no journal can be written
 };
 
 // The six compiled date masks, in the order of their settings.

@@ -246,6 +246,61 @@ enum MessageNumber : int {
   MIndexStructuralMissing = 376,  // table information: byte 28 names a structural index not there
   MIndexKeyCountFailed = 377,     // a tag whose keys cannot be counted (a page does not read)
   MIndexNone = 378,         // the order menu of a table without tags to follow
+  // The undo journal, undo and redo, memo compaction and the memo check
+  // (400 … 460).
+  MJournalTitle = 400,      // title of the box about a run that did not end
+  MJournalCutOff = 401,     // the last change was cut off before it ended
+  MJournalEnded = 402,      // the run that made the last change did not end
+  MJournalStep = 403,       // "%s, %u records": the kind of step and its records
+  MJournalRollBack = 404,   // button: roll the last change back
+  MJournalKeep = 405,       // button: keep it (a cut-off undo is finished)
+  MJournalRolledBack = 406, // the last change was rolled back
+  MJournalKept = 407,       // the last change was kept
+  MJournalFailed = 408,     // the recovery failed: the journal stays for the next open
+  MJournalOtherTable = 409, // the journal's table lengths are not the table's
+  MStepOther = 410,         // 410 … 418: the kinds of step, by StepKind
+  MUndoOf = 419,            // "undo of %s"
+  MRedoOf = 420,            // "redo of %s"
+  MUndoNothing = 421,       // nothing to undo
+  MRedoNothing = 422,       // nothing to redo
+  MUndoDone = 423,          // "Undone: %s, %u records"
+  MRedoDone = 424,          // "Redone: %s, %u records"
+  MUndoFlagged = 425,       // %u appended records others follow: flagged deleted, not removed
+  MUndoSkipped = 426,       // %u records another program changed: left as they are
+  MUndoMemoKept = 427,      // the memo file changed since: its new blocks stay
+  MUndoMemoMoved = 428,     // the memo file changed since: the step cannot be taken back
+  MUndoFailed = 429,        // the undo stopped at a record it could not read or write
+  MUndoConflict = 430,      // record %u changed by another program since: write over it?
+  MUndoHeaderConflict = 431,  // the header changed by another program since: write over it?
+  MOverwrite = 432,         // buttons of the question
+  MSkip = 433,
+  MOverwriteAll = 434,
+  MSkipAll = 435,
+  MUndoReadOnly = 436,      // undo refused: the table is open for reading only
+  MUndoViewOnly = 437,      // ... because it was opened for viewing
+  MUndoNoJournal = 438,     // no journal can be written: nothing of this run can be undone
+  MPackEndsHistory = 439,   // the pack ends the undo history of %u changes
+  MPackCompactButton = 440, // button: pack and compact the memo file
+  MPackMemoSizes = 441,     // memo file: %s bytes before, %s after
+  MPackMemoUnread = 442,    // record %u, field %s: its memo cannot be read; nothing packed
+  MInfoCheckButton = 443,   // table information: the memo check
+  MInfoLeftovers = 444,     // table information: files other runs left
+  MInfoLeftover = 445,      // "%s (process %u, %s)"
+  MInfoLeftoverRuns = 446,  // its process still runs
+  MInfoLeftoverNeeded = 447,  // a pending commit needs it
+  MCheckTitle = 448,        // the memo check's report: title and lines
+  MCheckReferences = 449,
+  MCheckOutside = 450,
+  MCheckInHeader = 451,
+  MCheckDamaged = 452,
+  MCheckShared = 453,
+  MCheckFree = 454,         // "%s blocks unused, %s bytes"
+  MCheckFinding = 455,      // "record %u, %s, block %s: %s"
+  MCheckNoMemo = 456,       // the table has no memo file to check
+  MCheckSound = 457,        // every reference is sound
+  MCheckFailed = 458,       // the check stopped: a record or the memo file could not be read
+  MInfoMoreLeftovers = 459, // "and %u more"
+  MUndoRecordsGone = 460,   // records were removed since the change: it cannot be taken back
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -1,7 +1,9 @@
 // What an interrupted run left, put right when the next one meets it: at
 // the start of a run, the pair commit of an export to its table (completed or
-// rolled back, engine/pair_commit.h) and the temporary files of processes
-// that are gone, in the table's folder and the host's temporary folder;
+// rolled back, engine/pair_commit.h), the undo journal of a run that did not
+// end (its last change rolled back or kept, as the user answers,
+// engine/journal_recovery.h), and the temporary files of processes that are
+// gone, in the table's folder and the host's temporary folder;
 // before a DBF export, the export job recovers an earlier one to its name
 // and this says so. A recovery is said in a box; removing leftovers is not.
 #pragma once

@@ -2,7 +2,9 @@
 // in a temporary file beside the open one (engine/file_rewrite.h), which then
 // replaces the table in one atomic step; the kept index files are written
 // again from the packed table and replace theirs right after it; the table
-// and its memo file are opened again.
+// and its memo file are opened again. Asked to, it compacts the memo file
+// too: the kept records' memos go to a new memo file that replaces the old
+// one with the table.
 //
 // Invariants of the pack (the fault-injection tests cite them):
 //  P1. Until the replace, the pack writes, truncates or removes neither the
@@ -18,8 +20,9 @@
 //      temporary file (R5) and is answered with its error (a stop with none).
 //      A file that ends before the record count of its header is such a
 //      failure: the records read so far never replace it.
-//  P4. The memo file is never rewritten: the kept records keep their block
-//      numbers and the blocks of removed records stay where they are.
+//  P4. Without compaction the memo file is never rewritten: the kept
+//      records keep their block numbers and the blocks of removed records
+//      stay where they are.
 //  P5. The rebuilt table has the open table's fields in their order and under
 //      their names (its _NullFlags field copied, never a second one added), the
 //      same header length, header bytes 12-31 and header tail; each record
@@ -29,13 +32,25 @@
 //      the masks it had; when that fails the table stays closed and the
 //      result says so (the browse screen then closes, so nothing of the run
 //      reads it).
-//  P7. From before the first record is read until the table is closed for
+//  P7. With compaction the kept records' memos are copied, in record order,
+//      into a new memo file of the memo file's kind and block size at its own
+//      temporary name beside it (W1-W3), each record written with its new
+//      block numbers in its fields' own form; a reference that reads no memo
+//      fails the pack (P3) with its record and field, for the memo file's
+//      blocks are then not all known.
+//  P8. Then the new memo file and the new table, both complete and flushed,
+//      replace the old pair through the recoverable pair commit (C1-C5 of
+//      engine/pair_commit.h): the memo file first and the table last under a
+//      commit record, so that a crash leaves the old pair, the new pair, or
+//      the old table beside the new memo file under the record, which the
+//      next open completes or rolls back.
+//  P9. From before the first record is read until the table is closed for
 //      the replace, the pack holds every family's file lock on the table
 //      (table_locks.h), so no program that locks writes a record the copy
 //      would miss; a lock another program holds refuses the pack before
 //      anything is written (kErrTableLocked). A count the run still owed is
 //      written before the locks are taken.
-//  P8. Each kept index file that can be rebuilt is written again from the
+//  P10. Each kept index file that can be rebuilt is written again from the
 //      packed table, complete and flushed in a temporary file of its own,
 //      before the table is replaced; one that cannot be written fails the
 //      pack as P3 says. The index files replace theirs right after the
@@ -50,14 +65,17 @@
 #include "engine/buffered_writer.h"
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
+#include "engine/field_values.h"
 #include "engine/file_rewrite.h"
 #include "engine/index_build.h"
 #include "engine/memo_file.h"
+#include "engine/memo_layout.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
 #include "engine/table_locks.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
+#include "transfer/export_pair.h"
 
 
 namespace {
@@ -97,8 +115,33 @@ bool CreateCopy(const DbfTable& source, DbfTable& copy, const char* path) {
   return true;
 }
 
-// Streams the live records of source into the open copy, a block at a time.
-Rebuilt CopyLiveRecords(const DbfTable& source, DbfTable& copy, const JobProgress* progress, PackResult& counts) {
+// P7: the memos of the record in the copy's buffer (record n of source)
+// copied into the copy's memo file, the buffer given their numbers.
+Rebuilt CopyRecordMemos(const DbfTable& source, DbfTable& copy, uint32_t n, PackResult& counts) {
+  const FieldDesc* g = source.firstField;
+  for (FieldDesc* f = copy.firstField; f && g; f = f->next, g = g->next) {
+    if (!IsReferenceForm(f->form)) continue;
+    copy.currentField = f;
+    const int64_t block = MemoBlockNumber(copy);
+    if (block == 0) continue;
+    uint32_t fresh = 0;
+    const int code = block > 0 && block <= UINT32_MAX ? CopyMemoFrom(copy, source, static_cast<uint32_t>(block), &fresh)
+                                                      : kMemoSourceBad;
+    if (code == kMemoSourceBad || code == kMemoHoldsEndByte) {
+      counts.unreadRecord = n;
+      counts.unreadField = g;
+      return {kJobFailed, MPackMemoUnread};
+    }
+    if (code != kMemoDone) return {kJobFailed, code == kMemoNoMemory ? kErrMemory : kErrWrite};
+    SetMemoBlockNumber(copy, fresh);
+  }
+  return {kJobDone, 0};
+}
+
+// Streams the live records of source into the open copy, a block at a time;
+// with compact, each record with its memos (P7).
+Rebuilt CopyLiveRecords(const DbfTable& source, DbfTable& copy, const JobProgress* progress, PackResult& counts,
+                        bool compact) {
   const uint32_t length = source.header.recordLength;
   const uint32_t newLength = copy.header.recordLength;
   const uint32_t total = source.header.recordCount;
@@ -120,16 +163,22 @@ Rebuilt CopyLiveRecords(const DbfTable& source, DbfTable& copy, const JobProgres
       result = {kJobFailed, kErrRecord};
       break;
     }
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < n && result.code == kJobDone; ++i) {
       const uint8_t* record = block + static_cast<size_t>(i) * length;
       if (record[0] == kDeleted) {
         ++counts.removed;
-      } else {
-        WriterPut(out, record, newLength);
-        ++counts.kept;
+        continue;
       }
+      if (compact) {
+        std::memcpy(copy.recordBuffer, record, newLength);
+        result = CopyRecordMemos(source, copy, done + i + 1, counts);
+        record = copy.recordBuffer;
+      }
+      WriterPut(out, record, newLength);
+      ++counts.kept;
     }
     done += n;
+    if (result.code != kJobDone) break;
     if (out.error != kWriterOk) result = {kJobFailed, kErrWrite};
     else if (JobStep(progress, n)) result = {kJobCancelled, 0};
   }
@@ -138,20 +187,24 @@ Rebuilt CopyLiveRecords(const DbfTable& source, DbfTable& copy, const JobProgres
   return result;
 }
 
-// Writes the rebuilt table into the rewrite's temporary file and closes it;
-// only a complete, synced file answers kJobDone (P2).
-Rebuilt WriteRebuilt(const DbfTable& source, const FileRewrite& rewrite, const JobProgress* progress,
+// Writes the rebuilt table into the rewrite's temporary file (and, with
+// compaction, the new memo file into its own) and closes them; only
+// complete, synced files answer kJobDone (P2).
+Rebuilt WriteRebuilt(const DbfTable& source, const PairRewrite& files, const JobProgress* progress,
                      PackResult& counts) {
   DbfTable copy{};
-  if (!CreateCopy(source, copy, rewrite.temporary)) {
+  if (!CreateCopy(source, copy, files.table.temporary) ||
+      (files.withMemo &&
+       CreateMemoFile(copy, files.memo.temporary, source.memoKind, source.memoBlockSize) != kMemoDone)) {
     CloseTable(copy);
     return {kJobFailed, kErrOpen};
   }
-  Rebuilt result = CopyLiveRecords(source, copy, progress, counts);
+  Rebuilt result = CopyLiveRecords(source, copy, progress, counts, files.withMemo);
   if (result.code == kJobDone) {
     copy.header.recordCount = counts.kept;
     FlushHeader(copy);
     if (copy.headerChanged != 0 || !SyncTable(copy)) result = {kJobFailed, kErrWrite};
+    if (files.withMemo && !FileLength(copy.memoFile, &counts.memoAfter)) result = {kJobFailed, kErrWrite};
   }
   // Nothing left for the close to write: the header is written or the file
   // is abandoned anyway.
@@ -183,7 +236,7 @@ bool Reopen(DbfTable& table, const PackJob& job, const Kept& kept, PackResult& r
 }
 
 // The kept index files written again from the packed table in its
-// temporary file, each into a rewrite of its own (P8); *count of them made.
+// temporary file, each into a rewrite of its own (P10); *count of them made.
 // False, every rewrite given up, when one cannot be written.
 bool BuildPackedIndexes(const DbfTable& source, const PackJob& job, const char* packedPath, FileRewrite* rewrites,
                         uint16_t* count) {
@@ -207,7 +260,7 @@ bool BuildPackedIndexes(const DbfTable& source, const PackJob& job, const char* 
   return ok;
 }
 
-// The index files' replaces after the table's (P8); those that fail named.
+// The index files' replaces after the table's (P10); those that fail named.
 void CommitIndexes(FileRewrite* rewrites, uint16_t count, bool tableReplaced, PackResult& counts) {
   for (uint16_t i = 0; i < count; ++i) {
     if (!tableReplaced) {
@@ -221,40 +274,58 @@ void CommitIndexes(FileRewrite* rewrites, uint16_t count, bool tableReplaced, Pa
   }
 }
 
+// Starts the new table's temporary file, and the new memo file's with
+// compaction.
+int BeginPair(PairRewrite& files, const DbfTable& table, const char* path) {
+  const int begun = RewriteBegin(files.table, path, false);
+  if (begun != kRewriteDone || !files.withMemo) return begun;
+  return RewriteBegin(files.memo, table.memoPath, false);
+}
+
 }  // namespace
 
 JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progress, PackResult* result) {
   PackResult counts{};
   JobOutcome outcome{};
-  FileRewrite rewrite{};
+  PairRewrite files{};
+  files.table.file = files.memo.file = kNoFile;
+  files.withMemo = job.compactMemo && table.memoFile != kNoFile;
   FileRewrite indexRewrites[kTableIndexMax];
   uint16_t indexCount = 0;
-  if (!TakeTableLocks(table)) {
+  if (files.withMemo && (table.memoReadOnly || table.memoPath == nullptr ||
+                         !MemoBlockSizeUsable(table.memoKind, table.memoBlockSize))) {
+    outcome = {kJobRefused, kErrReadOnly, 0};
+  } else if (!TakeTableLocks(table)) {
     outcome = {kJobRefused, kErrTableLocked, 0};
-  } else if (const int begun = RewriteBegin(rewrite, job.path, false); begun != kRewriteDone) {
+  } else if (const int begun = BeginPair(files, table, job.path); begun != kRewriteDone) {
     ReleaseTableLocks(table);
+    PairAbandon(files);
     outcome = {kJobRefused, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen, 0};
-  } else if (const Rebuilt rebuilt = WriteRebuilt(table, rewrite, progress, counts); rebuilt.code != kJobDone) {
+  } else if (const Rebuilt rebuilt = WriteRebuilt(table, files, progress, counts); rebuilt.code != kJobDone) {
     ReleaseTableLocks(table);
-    RewriteAbandon(rewrite);
+    PairAbandon(files);
     outcome = {rebuilt.code, rebuilt.error, 0};
-  } else if (job.indexes != nullptr && !BuildPackedIndexes(table, job, rewrite.temporary, indexRewrites, &indexCount)) {
+  } else if (job.indexes != nullptr &&
+             !BuildPackedIndexes(table, job, files.table.temporary, indexRewrites, &indexCount)) {
     ReleaseTableLocks(table);
-    RewriteAbandon(rewrite);
+    PairAbandon(files);
     outcome = {kJobFailed, kErrWrite, 0};
   } else {
-    // P7: the locks go with the table's handle at the close.
+    // P9: the locks go with the table's handle at the close.
     // The table's own handles, and the index files', must be closed for the
     // replace (a file open on Windows cannot be replaced).
     const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask};
+    if (files.withMemo) FileLength(table.memoFile, &counts.memoBefore);
     CloseTable(table);
     if (job.indexes != nullptr) CloseTableIndexes(job.indexes);
-    const bool replaced = RewriteCommit(rewrite) == kRewriteDone;
-    CommitIndexes(indexRewrites, indexCount, replaced, counts);
+    const int placed = PairCommit(files);
+    counts.compacted = files.withMemo && placed == kPairDone;
+    counts.pairPending = placed == kPairMixed;
+    CommitIndexes(indexRewrites, indexCount, placed == kPairDone, counts);
     if (!Reopen(table, job, kept, counts)) {
       counts.tableClosed = true;
       outcome = {kJobFailed, kErrOpen, 0};
-    } else if (!replaced) {
+    } else if (placed != kPairDone) {
       outcome = {kJobFailed, kErrWrite, 0};
     } else {
       outcome = {kJobDone, 0, counts.kept};

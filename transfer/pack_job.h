@@ -18,6 +18,7 @@ struct PackJob {
   // written again from the packed table and replaces its file right after
   // the table. The pack closes them all; the caller opens them again.
   TableIndexes* indexes = nullptr;
+  bool compactMemo = false;        // the memo file rewritten too, with the kept records' memos only
 };
 
 struct PackResult {
@@ -27,14 +28,24 @@ struct PackResult {
   bool readOnly = false;     // it was opened again for reading only
   uint16_t indexesLeft = 0;  // kept index files written again that could not replace theirs
   char firstLeft[272] = {};  // the path of the first of them
+  bool compacted = false;    // the memo file was rewritten
+  uint64_t memoBefore = 0;   // its length before and after, when it was
+  uint64_t memoAfter = 0;
+  uint32_t unreadRecord = 0;         // a kept record whose memo cannot be read (error MPackMemoUnread)
+  const FieldDesc* unreadField = nullptr;  // its field (of the table as it was before the pack)
+  bool pairPending = false;  // the new memo file stands beside the old table under a commit record
 };
 
 // Packs table (pack_job.cpp holds the invariants). The outcome: kJobDone with
 // the table rebuilt and open again (count: the records kept); kJobRefused
-// when another program holds a lock in the table (kErrTableLocked) or not
-// even the temporary file could be made (error 1); kJobCancelled
+// when another program holds a lock in the table (kErrTableLocked), not even
+// the temporary file could be made (error 1), or compaction was asked of a
+// table whose memo file cannot be written (error 8); kJobCancelled
 // (the progress asked to stop) and kJobFailed with the table's files as
-// they were (error 1, 2, 3 or 4), or, after the replace, when the table could
-// not be opened again (error 1, result.tableClosed) or the replace failed
-// (error 3, the old table open again). The table is stepped block by block.
+// they were (error 1, 2, 3 or 4, or MPackMemoUnread with the record and
+// field in the result), or, after the replace, when the table could not be
+// opened again (error 1, result.tableClosed) or the replace failed (error 3,
+// the old table open again; with compaction result.pairPending when the
+// commit record stands for the next open to complete). The table is stepped
+// block by block.
 JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progress, PackResult* result);

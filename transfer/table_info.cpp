@@ -1,25 +1,31 @@
 // The table information dialog. It reads the header image (with the record
 // count), the field list, the memo file's path, the code page the text is
-// read in (and a standard table's code page mark) and the display state,
-// and changes nothing.
+// read in (and a standard table's code page mark), the display state and the
+// leftovers of other runs beside the table, and changes nothing; its Check
+// button runs the memo check and shows it, then the dialog again.
 #include "transfer/table_info.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/field_values.h"
+#include "engine/temporary_files.h"
 #include "screen/code_tables.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
 #include "transfer/index_list.h"
+#include "transfer/memo_check_report.h"
 #include "transfer/table_charset.h"
 
 namespace {
 
 constexpr int kItemList = 10;
 constexpr int kItemAddRecord = 11;
+// Leftovers of other runs named in the dialog, the rest counted.
+constexpr int kLeftoversShown = 3;
+constexpr int kLeftoverText = 33;
 // Rows of the facts above the list: the header's, the memo file, the
 // layout, the record count and the code page.
 constexpr int kFactRows = 10;
@@ -51,6 +57,33 @@ void MemoLine(const DbfTable& t, char* line, size_t size) {
                 kMemoNameWidth - static_cast<int>(std::strlen(cut)), name);
 }
 
+// The temporary files of other runs in the table's folder that the start
+// left: their process still runs, or a pending commit needs them.
+struct Leftovers {
+  char lines[kLeftoversShown][kLeftoverText + 1];
+  uint32_t count;
+};
+
+void NoteLeftover(void* context, const Leftover& found) {
+  if (found.gone && !found.needed) return;
+  Leftovers& l = *static_cast<Leftovers*>(context);
+  if (l.count < kLeftoversShown) {
+    char line[512];
+    std::snprintf(line, sizeof line, Msg(MInfoLeftover), found.name, static_cast<unsigned>(found.process),
+                  Msg(found.needed ? MInfoLeftoverNeeded : MInfoLeftoverRuns));
+    ShortenMiddle(line, kLeftoverText, l.lines[l.count], sizeof l.lines[l.count]);
+  }
+  ++l.count;
+}
+
+void FindLeftovers(const Browser& b, Leftovers& l) {
+  l = Leftovers{};
+  char folder[kPathMax];
+  const size_t length = FolderLength(b.fileName);
+  std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(length), b.fileName);
+  FindTemporaries(folder, nullptr, NoteLeftover, &l);
+}
+
 // "Code page   CP1251 (C9h)": the page the text is read in, and the mark a
 // standard table's header carries.
 void CodePageLine(const Browser& b, char* line, size_t size) {
@@ -75,13 +108,20 @@ const char* TableKindName(uint8_t version) {
   }
 }
 
-int TableInfoDialog(Browser& b) {
+namespace {
+
+int ShowInformation(Browser& b, const Leftovers& leftovers, bool* checkPressed) {
   const DbfHeader& h = b.table.header;
   const int n = b.table.fieldCount;
   const bool addButton = h.recordCount == 0 && !b.readOnly;
   const bool indexButton = b.indexes != nullptr;
-  const bool buttons = addButton || indexButton;
-  int rows = b.bottomRow - (buttons ? 21 : 19);
+  const bool checkButton = b.table.memoFile != kNoFile;
+  const bool buttons = addButton || indexButton || checkButton;
+  const uint32_t named = leftovers.count < kLeftoversShown ? leftovers.count : kLeftoversShown;
+  // Below the list: the leftovers' heading and lines (and how many more),
+  // then the row of buttons.
+  const int lines = leftovers.count == 0 ? 0 : 1 + static_cast<int>(named) + (leftovers.count > named ? 1 : 0);
+  int rows = b.bottomRow - (kFactRows + 9) - lines - (buttons ? 2 : 0);
   if (rows > n) rows = n;
   if (rows < 1) rows = 1;
 
@@ -96,9 +136,12 @@ int TableInfoDialog(Browser& b) {
   b.table.currentField = savedField;
   if (n > 0) fields.Items[0].Flags = LIF_SELECTED;
 
-  FarDialogItem items[16] = {};
+  FarDialogItem items[24] = {};
   char line[128];
-  PlaceBox(items[0], 3, 1, 40, buttons ? rows + 17 : 14, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
+  const int below = rows + kFactRows + 6;       // the first row under the list
+  const int buttonRow = below + lines;
+  const int boxBottom = buttons ? buttonRow + 1 : lines != 0 ? buttonRow : kFactRows + 4;
+  PlaceBox(items[0], 3, 1, 40, boxBottom, Msg(h.recordCount ? MInfoTitle : MInfoEmptyTitle));
   std::snprintf(line, sizeof line, "%-16s %10s  %02Xh", Msg(MInfoVersion), TableKindName(h.version), h.version);
   PlaceText(items[1], 6, 2, line);
   std::snprintf(line, sizeof line, "%-22s%2u/%02u/%04u", Msg(MInfoUpdate), h.updateDay, h.updateMonth,
@@ -121,13 +164,18 @@ int TableInfoDialog(Browser& b) {
   items[kItemList].DefaultButton = 1;
   int count = 11;
   if (addButton) {
-    PlaceButton(items[kItemAddRecord], rows + kFactRows + 6, MInfoAddRecord);
+    PlaceButton(items[kItemAddRecord], buttonRow, MInfoAddRecord);
     count = 12;
   }
-  // The index list's button follows, in the same row.
+  // The index list's and the memo check's buttons follow, in the same row.
   const int indexItem = indexButton ? count++ : -1;
-  if (indexButton) PlaceButton(items[indexItem], rows + kFactRows + 6, MInfoIndexButton);
-  // The later lines come last among the items, so the list and the button
+  if (indexButton) PlaceButton(items[indexItem], buttonRow, MInfoIndexButton);
+  int checkItem = -1;
+  if (checkButton) {
+    checkItem = count;
+    PlaceButton(items[count++], buttonRow, MInfoCheckButton);
+  }
+  // The later lines come last among the items, so the list and the buttons
   // keep their numbers.
   std::snprintf(line, sizeof line, "%-24s   %5s", Msg(MInfoStandard),
                 Msg(b.table.layout == kLayoutStandard ? MYes : MNo));
@@ -136,12 +184,37 @@ int TableInfoDialog(Browser& b) {
   PlaceText(items[count++], 6, 10, line);
   CodePageLine(b, line, sizeof line);
   PlaceText(items[count++], 6, 11, line);
-  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, rows + (buttons ? 19 : 17), "Functions",
-                                     items, count);
+  char more[64];
+  if (lines != 0) {
+    PlaceText(items[count++], 5, below, Msg(MInfoLeftovers));
+    for (uint32_t i = 0; i < named; ++i) PlaceText(items[count++], 5, below + 1 + static_cast<int>(i), leftovers.lines[i]);
+    if (leftovers.count > named) {
+      std::snprintf(more, sizeof more, Msg(MInfoMoreLeftovers), static_cast<unsigned>(leftovers.count - named));
+      PlaceText(items[count++], 5, below + 1 + static_cast<int>(named), more);
+    }
+  }
+  // Without a button or a leftover the box ends where the list's own frame
+  // begins, and the dialog holds the list.
+  const int height = buttons || lines != 0 ? boxBottom + 2 : rows + kFactRows + 7;
+  const int closedOn = hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 44, height, "Functions", items, count);
   int answer = -1;
   if (closedOn == kItemList && n > 0) answer = ChosenEntry(items[kItemList], fields);
   else if (closedOn == kItemAddRecord && addButton) answer = -2;
+  *checkPressed = checkButton && closedOn == checkItem;
   RunFree(fields.Items);
   if (closedOn == indexItem && indexButton) IndexListMenu(b);
   return answer;
+}
+
+}  // namespace
+
+int TableInfoDialog(Browser& b) {
+  Leftovers leftovers;
+  FindLeftovers(b, leftovers);
+  for (;;) {
+    bool check = false;
+    const int answer = ShowInformation(b, leftovers, &check);
+    if (!check) return answer;
+    ShowMemoCheck(b);
+  }
 }

@@ -1,7 +1,10 @@
 // The table information dialog: the header facts (kind of table, last update,
-// flags, lengths, field count) and the list of fields with their types. For
-// an empty table opened for writing it also offers to add a first record,
-// and for a table with index files the list of them (index_list.h).
+// flags, lengths, field count), the list of fields with their types, and
+// the temporary files other runs left beside the table that the start did
+// not remove (their process still runs, or a pending commit needs them). A
+// table with a memo file gets a Check button (the memo check), a table with
+// index files the list of them (index_list.h); an empty table opened for
+// writing is also offered a first record.
 #pragma once
 
 #include "shell/browser.h"

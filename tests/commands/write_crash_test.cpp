@@ -24,23 +24,6 @@
 
 namespace {
 
-// Five records of two text fields and a memo each; record 4 is deleted.
-Files FiveRecords(const std::string& table, const std::string& memoFile) {
-  MemoBytes memo(2, 64);
-  TableSpec spec;
-  spec.version = 0x30;
-  spec.fields = {{"NAME", 'C', 12}, {"CITY", 'C', 12}, {"NOTE", 'M', 4}};
-  for (int i = 1; i <= 5; ++i) {
-    const uint32_t block = memo.Add("memo " + std::to_string(i));
-    RecordBytes r;
-    if (i == 4) r.Deleted();
-    spec.records.push_back(r.CText("name " + std::to_string(i), 12)
-                               .CText(i % 2 ? "an area" : "Bath", 12)
-                               .I32(static_cast<int32_t>(block)));
-  }
-  return {{table, TableBytes(spec)}, {memoFile, memo.bytes()}};
-}
-
 class WriteCrash : public CrashUnit {
  protected:
   struct Case {
@@ -49,24 +32,9 @@ class WriteCrash : public CrashUnit {
     void (*command)(Browser& b);
   };
 
-  // Replaces key by text in every column of every record, unconfirmed.
-  static void ReplaceEverywhere(Browser& b, const char* key, const char* text) {
-    SearchArea& s = b.search;
-    std::strcpy(s.searchText, key);
-    std::strcpy(s.replaceText, text);
-    s.maskChars[0] = '?';
-    s.maskChars[1] = '%';
-    s.searchLength = static_cast<int16_t>(std::strlen(key));
-    s.searchRunCount = s.replaceRunCount = 0;
-    b.flags |= SearchAllColumns | SearchCaseSensitive | ReplaceRunning;
-    DrawTitle(b, kTitleIndicator);  // prepares the key, as the dialog does
-    Queue({KEY_ENTER});  // the count report
-    ReplaceAll(b, kSearchAll, 0, 0);
-  }
-
   void Check(const Case& c) {
     const std::string table = Path("t.dbf"), memoFile = Path("t.FPT");
-    const Files before = FiveRecords(table, memoFile);
+    const Files before = RecordsWithMemos(table, memoFile, 5, "name", {4});
     auto run = [&] {
       OpenRun();
       c.command(*b);

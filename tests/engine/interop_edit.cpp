@@ -20,6 +20,8 @@
 //     shell:HEX             runs a command (another program) while the table is open
 //     pack                  Ctrl+F2 in the browse screen, confirmed; the report must
 //                           say the deleted records were removed
+//     pack-memo             the same with the memo file compacted (the question's
+//                           second button)
 //     import:PATH           Shift+F9 with PATH typed; no box may follow
 //     import-refused:PATH   the same, and the box of values that do not fit must
 //                           follow; it is accepted (those fields left empty)
@@ -126,8 +128,8 @@ const char* RunCommand(const std::string& path, const std::string& kind, const s
       Press(s, "F4");
     }
     report = Look(s);
-  } else if (kind == "pack") {
-    Press(s, "Ctrl+F2 Enter");
+  } else if (kind == "pack" || kind == "pack-memo") {
+    Press(s, kind == "pack" ? "Ctrl+F2 Enter" : "Ctrl+F2 Right Enter");
     report = Look(s);  // the meter reads no key queued after this
     Press(s, "Enter");
   } else {
@@ -142,7 +144,7 @@ const char* RunCommand(const std::string& path, const std::string& kind, const s
   std::filesystem::remove(std::filesystem::path(folder) / "registry.reg");
   const ScriptScreen& box = Shot(s, report);
   if (!s.failed.empty()) failure = "the run failed: " + s.failed;
-  else if (kind == "pack" && !Shows(box, "removed")) failure = "no pack report:\n" + ScreenText(box);
+  else if (kind.rfind("pack", 0) == 0 && !Shows(box, "removed")) failure = "no pack report:\n" + ScreenText(box);
   else if (kind == "import" && !Shows(box, "1Help")) failure = "a box after the import:\n" + ScreenText(box);
   else if (kind == "import-refused" && !Shows(box, "do not fit")) failure = "no refusal box:\n" + ScreenText(box);
   else if (kind == "memo-edit" && (s.editorCalls.size() != 1 || s.editorCalls[0].answer != kEditorSaved))
@@ -214,8 +216,8 @@ int main(int argc, char** argv) {
       const char* failure = nullptr;
       if (kind == "shell") {
         if (std::system(FromHex(arg.substr(arg.find(':') + 1)).c_str()) != 0) failure = "the other program failed";
-      } else if (kind == "pack" || kind == "import" || kind == "import-refused" || kind == "type" ||
-                 kind == "memo-edit") {
+      } else if (kind == "pack" || kind == "pack-memo" || kind == "import" || kind == "import-refused" ||
+                 kind == "type" || kind == "memo-edit") {
         // The command works on the file: the engine's copy is closed for it
         // and opened again afterwards.
         const Step step = Parse(arg);

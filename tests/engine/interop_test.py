@@ -8,8 +8,10 @@
 # exactly the expected values, every byte of the records and the descriptors
 # not edited unchanged. Then the pack and the import as the commands run
 # them: each kind packed (python3-dbf reads exactly the live records, the
-# memo file untouched), records imported between standard tables and from
-# and into a table of this system's own layout, and a name typed and a memo
+# memo file untouched), packed with its memo file compacted after a hundred
+# saves of one memo (every memo read back, the memo file no larger than the
+# live memos need), records imported between standard tables and from and
+# into a table of this system's own layout, and a name typed and a memo
 # written through the browse screen of a host that was given no code pages.
 # Last, python3-dbf as the table's own program while the engine has the
 # table open: it changes a record between the engine's read and write,
@@ -329,6 +331,39 @@ def pack_each(written):
         compare(target, TABLES[name]["codepage"])
 
 
+def pack_compact_each(written):
+    """Ctrl+F2 with the memo file compacted, after a hundred saves of one
+    memo: python3-dbf reads exactly the live records with every memo, and
+    the memo file holds no more than those memos."""
+    for name in TABLES:
+        target = copy_table(name, written, os.path.join(SCRATCH, "compacted"))
+        memo = memo_path(target)
+        if not memo:
+            continue
+        names, info, rows = read_back(target)
+        field = next(n for n in names if chr(info[n][0]) == "M")
+        record = next(i for i, (deleted, _) in enumerate(rows, 1) if not deleted)
+        cp = TABLES[name]["codepage"]
+        text = "saved again and again"
+        if not edit(target, ["memo:%d:%s:%s" % (record, field.upper(), hexof(text, cp))] * 100):
+            continue
+        grown = os.path.getsize(memo)
+        if not edit(target, ["pack-memo"]):
+            continue
+        rows[record - 1][1][field] = text
+        live = [(False, values) for deleted, values in rows if not deleted]
+        _, _, packed = read_back(target)
+        if packed != live:
+            fail("%s compacted: python3-dbf reads %r, expected %r" % (name, packed, live))
+        size = os.path.getsize(memo)
+        block = 512 if name == "d3" else 64
+        needed = 512 + sum(-(-(len(str(v[field]).encode(cp)) + 8) // block) * block
+                           for _, v in live if v[field])
+        if size >= grown or size > needed + block * len(live):
+            fail("%s compacted: memo file of %d bytes (%d before), the live memos need about %d"
+                 % (name, size, grown, needed))
+
+
 def system_table(path, fields, record, memo_block=64):
     """A table of one record in this system's own layout (version 0x30 with an
     .fpt): descriptor lengths as u16 at 16-17, decimals at 18."""
@@ -580,6 +615,7 @@ def main():
                 fail("%s record %d changed: %r -> %r" % (name, n, old, new))
 
     pack_each(written)
+    pack_compact_each(written)
     import_between(written)
     screen_edits(written)
     import_code_pages()

@@ -21,7 +21,7 @@ const std::vector<CrashModel> kEveryCrashModel = {{MemoryVolume::kCrashPrefix, 5
 
 uint32_t EveryCrash(const Files& before, const std::function<void()>& run,
                     const std::function<void(const Files& left, bool end)>& check,
-                    const std::vector<CrashModel>& models) {
+                    const std::vector<CrashModel>& models, const std::function<void()>& prepare) {
   uint32_t firstCuts = 0;
   for (const CrashModel& model : models) {
     std::map<Files, uint32_t> earlier;
@@ -30,6 +30,7 @@ uint32_t EveryCrash(const Files& before, const std::function<void()>& run,
     {
       MemoryVolume volume;
       PutAll(volume, before);
+      if (prepare) prepare();
       volume.RecordCrashes(model);
       run();
       earlier = volume.EarlierCrashes();

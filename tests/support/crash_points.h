@@ -24,10 +24,13 @@ extern const std::vector<CrashModel> kEveryCrashModel;
 // Runs run once for each mode, and calls check(left, end) once for every
 // distinct state a crash could leave; end tells the states of the last
 // cut-off (the crash came after the writer had done all). Answers the number
-// of cut-offs of the first mode.
+// of cut-offs of the first mode. prepare, when given, runs on the volume
+// first, before any cut-off is taken (what a run did before the writer under
+// test began).
 uint32_t EveryCrash(const Files& before, const std::function<void()>& run,
                     const std::function<void(const Files& left, bool end)>& check,
-                    const std::vector<CrashModel>& models = kEveryCrashModel);
+                    const std::vector<CrashModel>& models = kEveryCrashModel,
+                    const std::function<void()>& prepare = nullptr);
 
 // The paths of files that are not named in keep.
 std::vector<std::string> Strays(const Files& files, const std::vector<std::string>& keep);

@@ -27,3 +27,12 @@ class CrashUnit : public HostUnit {
   // The characters of text as keys the host will read next.
   static void Type(const std::string& text);
 };
+
+// count records of two text fields and a memo each (a FoxPro table and its
+// .FPT): NAME "<prefix> n", CITY "an area" or "Bath", NOTE "<prefix> memo
+// n"; the records in deleted are flagged deleted.
+Files RecordsWithMemos(const std::string& table, const std::string& memoFile, int count, const std::string& prefix,
+                       const std::vector<int>& deleted = {});
+// The unconfirmed replace of key by text in every column of every record,
+// as Ctrl+F7 runs it; the count report answered.
+void ReplaceEverywhere(Browser& b, const char* key, const char* text);

@@ -1,10 +1,12 @@
 // The pack called directly on a browse state, with the fault seam failing
 // the k-th read, write, seek, sync or replace for every k: the table and its
 // memo file are afterwards either exactly as before or exactly the complete
-// result, and no temporary file is left (invariants P1-P6 and P8 of pack_job.cpp);
+// result, and no temporary file is left (invariants P1-P7 and P10 of pack_job.cpp);
 // the kept index files are written again with the table.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/byte_order.h"
@@ -12,6 +14,8 @@
 #include "engine/index_build.h"
 #include "engine/index_open.h"
 #include "index_tables.h"
+#include "engine/field_values.h"
+#include "engine/memo_file.h"
 #include "screen/mark_set.h"
 #include "shell/browse_indexes.h"
 #include "transfer/pack.h"
@@ -100,7 +104,7 @@ TEST_F(PackUnit, AFailedSyncAloneStopsTheReplace) {
   PlatDisarmFaults();
   EXPECT_TRUE(Shown("Cannot write the file")) << "the failure is reported";
   EXPECT_EQ(Contents("t.dbf"), before);
-  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_TRUE(Leftovers().empty()) << Leftovers()[0];
   EXPECT_EQ(b->table.header.recordCount, 5u);
 }
 
@@ -183,6 +187,81 @@ TEST_F(PackUnit, AFileShorterThanItsCountIsNotReplaced) {
   EXPECT_EQ(b->table.header.recordCount, 5u);
 }
 
+// The memos of the table's records as the engine reads them, record by record.
+std::vector<std::string> MemoTexts(DbfTable& t, const std::string& scratch) {
+  std::vector<std::string> texts;
+  FieldDesc* const memoField = FieldAt(t, 2);
+  for (uint32_t n = 1; n <= t.header.recordCount; ++n) {
+    EXPECT_EQ(ReadRecord(t, n), kRecordOk);
+    t.currentField = memoField;
+    const int code = ExportMemo(t, scratch.c_str(), nullptr);
+    std::ifstream in(scratch, std::ios::binary);
+    texts.push_back(code == kMemoDone ? std::string(std::istreambuf_iterator<char>(in), {}) : "code " + std::to_string(code));
+  }
+  return texts;
+}
+
+// P7: a memo saved a hundred times leaves a hundred copies behind; packing
+// with compaction keeps only the kept records' memos, each once, in record
+// order: no larger than the same memos written once into a new memo file.
+TEST_F(PackUnit, CompactingTheMemoFileKeepsEachLiveMemoOnce) {
+  MemoBytes memo(2, 64);
+  Open(MemoTable(memo), memo.bytes());
+  b->table.currentField = FieldAt(b->table, 2);
+  std::string text;
+  for (int i = 0; i < 100; ++i) {
+    text = "the same memo of record three, saved again " + std::string(static_cast<size_t>(i % 7), '!');
+    ASSERT_EQ(ReadRecordFresh(b->table, 3), kRecordOk);
+    b->table.currentField = FieldAt(b->table, 2);
+    ASSERT_EQ(StoreMemo(b->table, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())),
+              kMemoDone);
+  }
+  const uint64_t grown = Contents("t.FPT").size();
+  // The pack's second button: pack and compact.
+  Queue({KEY_RIGHT, KEY_ENTER, KEY_ENTER});
+  ASSERT_EQ(PackTable(*b), kCommandChanged);
+  EXPECT_TRUE(Leftovers().empty()) << Leftovers()[0];
+  const std::vector<std::string> memos = MemoTexts(b->table, (folder / "memo.txt").string());
+  ASSERT_EQ(memos.size(), 3u);
+  EXPECT_EQ(memos[1], text) << "record three is the second one kept";
+
+  // The same memos written once, in record order, into a fresh memo file.
+  DbfTable once{};
+  ASSERT_EQ(CreateMemoFile(once, (folder / "once.fpt").string().c_str(), b->table.memoKind, b->table.memoBlockSize),
+            kMemoDone);
+  uint32_t block = 0;
+  for (uint32_t n = 1; n <= 3; ++n) {
+    ASSERT_EQ(ReadRecord(b->table, n), kRecordOk);
+    b->table.currentField = FieldAt(b->table, 2);
+    const int64_t at = MemoBlockNumber(b->table);
+    if (at != 0) ASSERT_EQ(CopyMemoFrom(once, b->table, static_cast<uint32_t>(at), &block), kMemoDone);
+  }
+  PlatFileClose(once.memoFile);
+  once.memoFile = kNoFile;
+  const uint64_t compacted = Contents("t.FPT").size();
+  EXPECT_LE(compacted, Contents("once.fpt").size());
+  EXPECT_LT(compacted * 10, grown) << "the hundred copies are gone";
+  EXPECT_EQ(b->table.memoFile != kNoFile, true) << "P6";
+}
+
+// P7: a kept record whose memo reads as no memo stops the pack, which names
+// it; the files stay as they were.
+TEST_F(PackUnit, AnUnreadableMemoStopsTheCompactingPack) {
+  MemoBytes memo(2, 64);
+  TableSpec spec = MemoTable(memo);
+  // Record 3's memo reference points past the memo file.
+  const size_t at = spec.records[2].size() - 1 - 4;
+  spec.records[2][at] = 0x7F;
+  Open(spec, memo.bytes());
+  const Bytes table0 = Contents("t.dbf"), memo0 = Contents("t.FPT");
+  Queue({KEY_RIGHT, KEY_ENTER});
+  PackTable(*b);
+  EXPECT_TRUE(Shown("Record 3, field NOTE")) << "the record and its field are named";
+  EXPECT_EQ(Contents("t.dbf"), table0);
+  EXPECT_EQ(Contents("t.FPT"), memo0);
+  EXPECT_TRUE(Leftovers().empty()) << Leftovers()[0];
+}
+
 TEST_F(PackUnit, DeclinedQuestionChangesNothing) {
   MemoBytes memo(2, 64);
   Open(MemoTable(memo), memo.bytes());
@@ -193,7 +272,7 @@ TEST_F(PackUnit, DeclinedQuestionChangesNothing) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
-// P8: the kept index file is written again from the packed table and
+// P10: the kept index file is written again from the packed table and
 // replaces its own right after the table; every fault leaves both as they
 // were, both complete, or the table complete with the index named as not
 // written again.

@@ -12,6 +12,7 @@
 
 #include "crash_unit.h"
 #include "engine/byte_order.h"
+#include "engine/pair_commit.h"
 #include "table_bytes.h"
 #include "screen/progress_meter.h"
 #include "transfer/export.h"
@@ -142,6 +143,53 @@ TEST_F(TransferCrash, APackLeavesTheOldTableOrTheCompletePackedOne) {
     });
     std::printf("[ cut-offs ] %s: %u\n", c.name, cuts);
   }
+}
+
+// P7, P8: a pack that compacts the memo file replaces the pair through the
+// pair commit, so every crash leaves, once the next open has recovered a
+// commit record that stands, the old table with its memos or the packed one
+// with its compacted memo file; never a table whose references point into
+// the other memo file.
+TEST_F(TransferCrash, ACompactingPackLeavesTheOldPairOrTheNewOne) {
+  const Files before = PackBefore(table, memoFile);
+  auto run = [&] {
+    OpenRun();
+    Queue({KEY_RIGHT, KEY_ENTER, KEY_ENTER});  // pack and compact; the report
+    EXPECT_EQ(PackTable(*b), kCommandChanged);
+    CloseRun();
+  };
+  const Files after = After(before, run);
+  const TableRead old = ReadTable(before, table, "DBF:"), packed = ReadTable(after, table, "DBF:");
+  ASSERT_EQ(packed.memos, (std::vector<std::string>{"memo of record 1", "memo of record 3", "memo of record 5"}));
+  ASSERT_LT(packed.memoSize, old.memoSize) << "the removed records' memos are gone";
+  auto recovered = [&](const Files& left) {
+    MemoryVolume volume;
+    for (const auto& [path, bytes] : left) volume.Put(path, bytes);
+    RecoverPair(table.c_str());
+    return volume.Now();
+  };
+  const uint32_t cuts = EveryCrash(before, run, [&](const Files& left, bool end) {
+    const Files next = recovered(left);
+    const TableRead seen = ReadTable(next, table, "DBF:");
+    ASSERT_FALSE(OpenFailed(seen.open));
+    EXPECT_TRUE((seen.records == old.records && seen.memos == old.memos) ||
+                (seen.records == packed.records && seen.memos == packed.memos))
+        << seen.records.size() << " records, " << (seen.memos.empty() ? "" : seen.memos[0]);
+    EXPECT_TRUE(next.at(memoFile) == before.at(memoFile) || next.at(memoFile) == after.at(memoFile)) << "C3";
+    // The new table, the new memo file, the old memo file's copy and the
+    // commit record on its way: only temporary names, which the next writer
+    // or start removes.
+    for (const std::string& stray : Strays(next, {table, memoFile})) {
+      uint32_t process = 0;
+      EXPECT_TRUE(PlatTemporaryOwner(stray.substr(stray.rfind('/') + 1).c_str(), &process)) << stray;
+    }
+    if (end) {
+      EXPECT_EQ(left.at(table), after.at(table));
+      EXPECT_EQ(left.at(memoFile), after.at(memoFile));
+      EXPECT_TRUE(Strays(left, {table, memoFile}).empty()) << "every temporary file and the record are gone";
+    }
+  });
+  std::printf("[ cut-offs ] compacting pack: %u\n", cuts);
 }
 
 // I1-I3: the records go past the last counted one and the count is written
