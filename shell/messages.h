@@ -110,6 +110,8 @@ enum MessageNumber : int {
   MPackCounts = 170,        // report line: removed and kept records (two integers)
   MTotalOverflow = 171,     // a column total beyond 64 bits
   MImportSourceRead = 172,  // a source record or memo could not be read
+  MImportOddFlags = 180,    // import: source records whose flag byte is neither blank nor '*' (count, first)
+  MImportAllAsk = 181,      // import: the question whether to import all records
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
   // Notices at open, and the title's mark of a read-only table.

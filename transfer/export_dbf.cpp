@@ -52,6 +52,9 @@
 //      one to its name.
 //  D10. An export without memo fields writes no memo file and leaves a file
 //      of the memo name alone.
+//  D11. Each record's flag byte is '*' for a record flagged deleted and ' '
+//      for every other: a flag byte that is neither reads as live (as the
+//      skipping of deleted records reads it) and is written so.
 #include <cstdio>
 #include <cstring>
 

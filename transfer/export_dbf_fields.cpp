@@ -281,7 +281,7 @@ void FreePlan(DbfExportPlan& plan) {
 int CopyRecordValues(ExportRun& run, DbfTable& out, const DbfExportPlan& plan, const FieldDesc** failed) {
   const DbfTable& in = run.table;
   const bool converting = run.job.conversion.kind != kConvertNone;
-  out.recordBuffer[0] = in.recordBuffer[0];
+  out.recordBuffer[0] = StoredFlag(in.recordBuffer[0]);
   if (plan.nullBytes != 0) std::memset(out.nullFlags, 0, plan.nullBytes);
   for (uint32_t i = 0; i < plan.spanCount; ++i)
     std::memcpy(out.recordBuffer + plan.spans[i].to, in.recordBuffer + plan.spans[i].from, plan.spans[i].length);

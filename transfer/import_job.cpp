@@ -34,6 +34,10 @@
 //      many and the first (on the screen, a box asks the user), and either
 //      every record is imported with those fields left empty or nothing at
 //      all.
+//  I7. A new record's flag byte is '*' for a source record flagged deleted
+//      and ' ' for every other: a source flag byte that is neither is read
+//      as live (StoredFlag), never copied. Such records are counted before
+//      anything is appended and told with the refusals (I6).
 #include "transfer/import_job.h"
 
 #include <cstring>
@@ -111,7 +115,7 @@ void PutBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
   else t.nullFlags[byte] &= static_cast<uint8_t>(~mask);
 }
 
-// The new record in the open table's buffer: the source's deletion flag,
+// The new record in the open table's buffer: the source's deletion flag (I7),
 // every field cleared (the flag bytes first, so that the length bits the
 // clearing sets stay), then the matched bytes, texts and bits (I4). Memo
 // fields keep block 0 until their text is copied. A value the open table
@@ -120,7 +124,7 @@ void PutBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
 void BuildRecord(Import& im, uint32_t record) {
   DbfTable& t = im.table;
   std::memset(t.recordBuffer, ' ', t.header.recordLength);
-  t.recordBuffer[0] = im.source.recordBuffer[0];
+  t.recordBuffer[0] = StoredFlag(im.source.recordBuffer[0]);
   for (FieldDesc* f = t.firstField; f; f = f->next)
     if (IsNullFlagsField(*f)) std::memset(t.recordBuffer + f->offset, 0, f->length);
   int i = 0;
@@ -220,14 +224,18 @@ bool HeaderWritten(Import& im, uint32_t start, const MemoState& initial, uint32_
   return false;
 }
 
-// Tries every value copied as text (I6); answers false when a source record
-// cannot be read. The open table's record buffer is used for the trial and
-// forgotten afterwards.
-bool TryTexts(Import& im) {
+// Counts the source's odd flag bytes (I7) and tries every value copied as
+// text (I6); answers false when a source record cannot be read. The open
+// table's record buffer is used for the trial and forgotten afterwards.
+bool Preview(Import& im) {
+  ImportRefusals& r = im.refusals;
   bool read = true;
-  for (uint32_t r = 1; r <= im.source.header.recordCount && read; ++r) {
-    read = ReadRecord(im.source, r) == kRecordOk;
-    if (read) BuildRecord(im, r);
+  for (uint32_t n = 1; n <= im.source.header.recordCount && read; ++n) {
+    read = ReadRecord(im.source, n) == kRecordOk;
+    if (!read) break;
+    const uint8_t flag = im.source.recordBuffer[0];
+    if (flag != StoredFlag(flag) && r.oddFlags++ == 0) r.oddFlagRecord = n;
+    if (im.texts) BuildRecord(im, n);
   }
   im.table.bufferedRecord = 0;
   return read;
@@ -237,16 +245,15 @@ bool TryTexts(Import& im) {
 JobOutcome Append(Import& im, ImportNote& note) {
   FieldDesc* const savedField = im.table.currentField;
   const uint32_t start = im.table.header.recordCount;
-  if (im.texts) {
-    const bool read = TryTexts(im);
-    im.table.currentField = savedField;
-    if (!read) {
-      note.sourceMessage = MImportSourceRead;
-      return {kJobFailed, 0, 0};
-    }
-    if (im.refusals.count != 0 && im.job.acceptRefusals && !im.job.acceptRefusals(im.job.context, im.refusals))
-      return {kJobCancelled, 0, 0};
+  const bool read = Preview(im);
+  im.table.currentField = savedField;
+  if (!read) {
+    note.sourceMessage = MImportSourceRead;
+    return {kJobFailed, 0, 0};
   }
+  const ImportRefusals& told = im.refusals;
+  if ((told.count != 0 || told.oddFlags != 0) && im.job.acceptRefusals && !im.job.acceptRefusals(im.job.context, told))
+    return {kJobCancelled, 0, 0};
   MemoState initial{};
   if (im.memos &&
       (ScratchBegin(im.scratch, im.job.scratchBeside) != kRewriteDone || !SaveMemoState(im.table, initial))) {

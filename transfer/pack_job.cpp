@@ -23,7 +23,8 @@
 //      their names (its _NullFlags field copied, never a second one added), the
 //      same header length, header bytes 12-31 and header tail; each record
 //      takes exactly the new record length (bytes past the last field, which
-//      belong to no field, are dropped).
+//      belong to no field, are dropped). A kept record's flag byte is ' ':
+//      a byte that is neither ' ' nor '*' reads as live and is stored so.
 //  P6. After the replace the table is opened again with its memo file and
 //      the masks it had; when that fails the table stays closed and the
 //      result says so (the browse screen then closes, so nothing of the run
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr char kDeleted = '*';
 // Records are read in blocks of about this many bytes; each block is one
 // step of the progress (and, on the screen, one look for Esc).
 constexpr uint32_t kReadBlock = 256 * 1024;
@@ -103,10 +103,14 @@ Rebuilt CopyLiveRecords(const DbfTable& source, DbfTable& copy, const JobProgres
     }
     for (uint32_t i = 0; i < n; ++i) {
       const uint8_t* record = block + static_cast<size_t>(i) * length;
-      if (record[0] == kDeleted) {
+      if (record[0] == kFlagDeleted) {
         ++counts.removed;
-      } else {
+      } else if (record[0] == kFlagLive) {
         WriterPut(out, record, newLength);
+        ++counts.kept;
+      } else {
+        WriterPutByte(out, kFlagLive);
+        WriterPut(out, record + 1, newLength - 1);
         ++counts.kept;
       }
     }

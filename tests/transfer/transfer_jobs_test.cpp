@@ -283,6 +283,44 @@ TEST_F(TransferJobs, PackStoppedAtEachBlockOrRunToTheEnd) {
   }
 }
 
+// Flag bytes no writer stores (a damaged table) read as live: the pack
+// keeps those records and the DBF export writes them, in either layout,
+// with the flag ' '; '*' stays '*' in the export and goes in the pack.
+TEST_F(TransferJobs, OddFlagBytesAreWrittenAsLiveByThePackAndTheDbfExport) {
+  const uint8_t flags[] = {' ', 0xFF, '*', 0x00, 'A', 0x1A};
+  TableSpec spec;
+  spec.fields = {{"N", 'N', 3}};
+  for (size_t i = 0; i < sizeof flags; ++i) {
+    Bytes record = RecordBytes().Text(std::to_string(i + 1), 3);
+    record[0] = flags[i];
+    spec.records.push_back(record);
+  }
+  OpenSpec(spec);
+  // The flags a file written from this table must hold, record by record.
+  auto FlagsOf = [](const std::string& path) {
+    DbfTable t;
+    std::string out;
+    EXPECT_FALSE(OpenFailed(OpenTable(t, path.c_str(), 1)));
+    for (uint32_t r = 1; r <= t.header.recordCount && ReadRecord(t, r) == kRecordOk; ++r)
+      out += static_cast<char>(t.recordBuffer[0]);
+    CloseTable(t);
+    return out;
+  };
+  for (bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "standard layout" : "own layout");
+    ExportJob job = Job(kExportDbf, {{0, 4, "N"}});
+    job.standardLayout = standard;
+    ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+    EXPECT_EQ(FlagsOf(job.target), "  *   ");
+  }
+  const std::string path = Path("t.dbf");
+  PackResult result;
+  ASSERT_EQ(RunPack(table, PackJob{path.c_str(), 0, nullptr}, nullptr, &result).code, kJobDone);
+  EXPECT_EQ(result.kept, 5u);
+  CloseTable(table);
+  EXPECT_EQ(FlagsOf(path), "     ");
+}
+
 TEST_F(TransferJobs, PackRefusedWhenNoTemporaryFileCanBeMade) {
   OpenSpec(People());
   const Bytes before = Contents(Path("t.dbf"));
