@@ -25,10 +25,11 @@
 //      takes exactly the new record length (bytes past the last field, which
 //      belong to no field, are dropped). A kept record's flag byte is ' ':
 //      a byte that is neither ' ' nor '*' reads as live and is stored so.
-//  P6. After the replace the table is opened again with its memo file and
-//      the masks it had; when that fails the table stays closed and the
-//      result says so (the browse screen then closes, so nothing of the run
-//      reads it).
+//  P6. After the replace the table is opened again with its memo file, the
+//      masks and the layout it had (the records that told the layout apart
+//      may be gone, or the run forced it); when that fails the table stays
+//      closed and the result says so (the browse screen then closes, so
+//      nothing of the run reads it).
 #include "transfer/pack_job.h"
 
 #include <cstring>
@@ -39,6 +40,7 @@
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
 #include "engine/table_create.h"
+#include "engine/table_layout.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 
@@ -150,12 +152,15 @@ struct Kept {
   bool withMemo;
   const uint8_t* dateMask;
   const uint8_t* dateTimeMask;
+  uint8_t layout;
 };
 
-// Opens the table (and its memo file, when it had one) again as it was, with
-// the masks it had; false when either cannot be opened (the table closed).
+// Opens the table (and its memo file, when it had one) again as it was, in
+// its layout and with the masks it had; false when either cannot be opened
+// (the table closed).
 bool Reopen(DbfTable& table, const PackJob& job, const Kept& kept, PackResult& result) {
-  const int code = OpenTable(table, job.path, job.readOnly);
+  const uint8_t choice = kept.layout == kLayoutStandard ? kLayoutForceStandard : kLayoutForceSystem;
+  const int code = OpenTableAs(table, job.path, job.readOnly, choice);
   if (!OpenFailed(code)) OpenMemo(table, job.path, job.memoList);
   if (OpenFailed(code) || (kept.withMemo && table.memoFile == kNoFile)) {
     CloseTable(table);
@@ -181,7 +186,7 @@ JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progr
   } else {
     // The table's own handles must be closed for the replace (a file open on
     // Windows cannot be replaced).
-    const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask};
+    const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask, table.layout};
     CloseTable(table);
     const bool replaced = RewriteCommit(rewrite) == kRewriteDone;
     if (!Reopen(table, job, kept, counts)) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
+#include "engine/table_layout.h"
 #include "job_unit.h"
 #include "platform/platform.h"
 #include "shell/messages.h"
@@ -319,6 +321,32 @@ TEST_F(TransferJobs, OddFlagBytesAreWrittenAsLiveByThePackAndTheDbfExport) {
   EXPECT_EQ(result.kept, 5u);
   CloseTable(table);
   EXPECT_EQ(FlagsOf(path), "     ");
+}
+
+// A table read in the standard layout (here forced, as /S does: nothing in
+// its records tells the layouts apart) is opened again in it after a pack
+// that leaves no record, so that a first record appended then is written in
+// the standard forms.
+TEST_F(TransferJobs, APackKeepsTheLayoutTheTableWasReadIn) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 10}, {"NOTE", 'M', 10}};
+  for (int i = 0; i < 2; ++i) spec.records.push_back(RecordBytes().Deleted().Text("Gone", 10).Text("", 10));
+  Put("t.dbf", TableBytes(spec));
+  const std::string path = Path("t.dbf");
+  ASSERT_EQ(OpenTableAs(table, path.c_str(), 0, kLayoutForceStandard), kOpenReadWrite);
+  ASSERT_EQ(RunPack(table, PackJob{path.c_str(), 0, nullptr}, nullptr, nullptr).code, kJobDone);
+  EXPECT_EQ(table.header.recordCount, 0u);
+  EXPECT_EQ(table.layout, kLayoutStandard);
+  BlankRecord(table);
+  SelectField(table, 0);
+  SetFieldText(table, "Ann");
+  ASSERT_EQ(AppendRecordAndCount(table), kRecordOk);
+  CloseTable(table);
+  const Bytes packed = Contents(path);
+  const uint16_t first = GetLe16(packed.data() + 8);
+  EXPECT_EQ(std::string(packed.begin() + first, packed.begin() + first + 11), " Ann       ") << "no count bytes";
 }
 
 TEST_F(TransferJobs, PackRefusedWhenNoTemporaryFileCanBeMade) {
