@@ -98,3 +98,7 @@ int64_t MemoBlockNumber(const DbfTable& table);
 // Stores a block number into the current M field in the form MemoBlockNumber
 // reads (the memo writer uses it).
 void SetMemoBlockNumber(DbfTable& table, int64_t block);
+// True when the current field can hold block: SetMemoBlockNumber would store
+// it so that MemoBlockNumber reads it back (a field of a damaged descriptor,
+// one or two bytes long, holds only small numbers). The record is unchanged.
+bool FieldHoldsBlockNumber(DbfTable& table, int64_t block);

@@ -150,6 +150,7 @@ enum MessageNumber : int {
   MExportMemoEndByte = 157,     // record %u, field %s: a memo with 0x1A for dBase III
   MExportMemoUnread = 158,      // record %u, field %s: the source memo cannot be read
   MExportMemoMixed = 159,       // the new memo file stands beside the old table
+  MExportMemoNumber = 160,      // record %u, field %s: too short for the new memo's block number
   // The standard layout (225 … 229).
   MTableKindRefused = 225,  // a dBase 7 table: not opened
   MNumberRefused = 226,     // a typed number does not fit the field of a standard table

@@ -31,7 +31,8 @@
 //      appended by the memo writer (W1-W3); each record is written with the
 //      new block numbers in its fields' own form, and a field without a memo
 //      keeps "no memo". A memo that cannot be read or held (a dBase III memo
-//      with 0x1A) and a B value that is no time fail the export, as D1 says.
+//      with 0x1A, or a field too short for its new block number) and a B
+//      value that is no time fail the export, as D1 says.
 //  D7. No target changes before both new files are complete, flushed and
 //      closed; a failure up to then leaves the old pair as it was, with no
 //      temporary file.
@@ -127,15 +128,19 @@ int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed) {
     const CopiedField& f = x.plan.fields[i];
     if (f.how != kCopyMemo) continue;
     in.currentField = const_cast<FieldDesc*>(f.source);
-    const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(in));
+    const int64_t number = MemoBlockNumber(in);
+    *failed = f.source;
+    // A number no memo file of 32-bit blocks reaches points to no memo.
+    if (number < 0 || number > UINT32_MAX) return MExportMemoUnread;
+    const uint32_t block = static_cast<uint32_t>(number);
     uint32_t copied = 0;
     const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, in, block, &copied);
-    *failed = f.source;
     if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
     if (code == kMemoSourceBad) return MExportMemoUnread;
     if (code == kMemoNoMemory) return kErrMemory;
     if (code != kMemoDone) return kErrExportWrite;
     x.out.currentField = const_cast<FieldDesc*>(f.target);
+    if (!FieldHoldsBlockNumber(x.out, copied)) return MExportMemoNumber;
     SetMemoBlockNumber(x.out, copied);
   }
   return 0;

@@ -10,6 +10,7 @@
 #include "engine/byte_order.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
+#include "engine/memo_file.h"
 #include "engine/table_layout.h"
 #include "job_unit.h"
 #include "platform/platform.h"
@@ -347,6 +348,42 @@ TEST_F(TransferJobs, APackKeepsTheLayoutTheTableWasReadIn) {
   const Bytes packed = Contents(path);
   const uint16_t first = GetLe16(packed.data() + 8);
   EXPECT_EQ(std::string(packed.begin() + first, packed.begin() + first + 11), " Ann       ") << "no count bytes";
+}
+
+// Memo references the new memo file cannot take over, in damaged tables: a
+// field of one byte, where every record names the memo at block 8 and the
+// copies take blocks 8, 9, ... (the record whose copy lies past block 255
+// fails the export, rather than its number being cut to another block); and
+// a 64-bit number past every 32-bit block (once cut to block 8 and copied).
+TEST_F(TransferJobs, MemoNumbersTheNewTableCannotHoldFailTheExport) {
+  MemoBytes memo(2, 64);
+  ASSERT_EQ(memo.Add("x"), 8u);
+  const struct {
+    const char* what;
+    uint16_t length;
+    uint64_t block;
+    uint32_t records;
+    int message;
+    uint32_t record;
+  } cases[] = {{"one byte", 1, 8, 250, MExportMemoNumber, 249},
+               {"past 32 bits", 8, (uint64_t{1} << 32) + 8, 2, MExportMemoUnread, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseTable(table);
+    Put("t.FPT", memo.bytes());
+    TableSpec spec;
+    spec.fields = {{"NOTE", 'M', c.length}};
+    for (uint32_t i = 0; i < c.records; ++i) spec.records.push_back(RecordBytes().Le(c.block, c.length));
+    OpenSpec(spec);
+    ASSERT_EQ(OpenMemo(table, Path("t.dbf").c_str(), nullptr), kMemoOpen);
+    ExportJob job = Job(kExportDbf, {{0, 4, "NOTE"}});
+    ExportNote note;
+    EXPECT_EQ(RunExport(table, job, nullptr, &note).code, kJobFailed);
+    EXPECT_EQ(note.message, c.message);
+    EXPECT_EQ(note.record, c.record);
+    EXPECT_STREQ(note.field, "NOTE");
+    EXPECT_FALSE(PlatFileExists(job.target));
+  }
 }
 
 TEST_F(TransferJobs, PackRefusedWhenNoTemporaryFileCanBeMade) {
