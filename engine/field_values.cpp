@@ -564,6 +564,8 @@ int64_t FieldScaledNumber(const DbfTable& table) {
   return value;
 }
 
+double FieldStoredDouble(const DbfTable& table) { return HasField(table) ? LoadDouble(table) : 0.0; }
+
 double FieldRealNumber(const DbfTable& table) {
   const uint8_t* bytes = NumberTextBytes(table);
   if (bytes == nullptr) return 0.0;

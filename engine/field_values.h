@@ -75,6 +75,9 @@ int64_t FieldScaledNumber(const DbfTable& table);
 bool FieldScaledNumberChecked(const DbfTable& table, int64_t* value);
 // ASCII number text read as a double (0.0 for others).
 double FieldRealNumber(const DbfTable& table);
+// The double a B field stores, read from the field's own bytes as its text
+// reads it (zeros past a descriptor shorter than 8 bytes).
+double FieldStoredDouble(const DbfTable& table);
 
 // A column total: an integer or a double, as TotalIsReal says for the field.
 union FieldTotal {

@@ -20,6 +20,7 @@
 // valid time is refused when its record comes (the export then fails).
 #include "transfer/export_dbf_fields.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -193,9 +194,10 @@ bool ConvertValue(ExportRun& run, const CopiedField& f, uint8_t* bytes) {
       st.minute = static_cast<uint16_t>(v[4]);
       st.second = static_cast<uint16_t>(v[5]);
       // The text shows whole seconds; the fraction goes into the milliseconds.
-      double seconds = 0;
-      std::memcpy(&seconds, run.table.recordBuffer + f.source->offset, sizeof seconds);
-      if (seconds > 0) st.milliseconds = static_cast<uint16_t>((seconds - static_cast<double>(static_cast<int64_t>(seconds))) * 1000.0);
+      // The seconds are the field's own bytes, as its text read them.
+      const double seconds = FieldStoredDouble(run.table);
+      double whole = 0;
+      if (std::isfinite(seconds) && seconds > 0) st.milliseconds = static_cast<uint16_t>(std::modf(seconds, &whole) * 1000.0);
       uint32_t day = 0, milliseconds = 0;
       JulianWords(st, &day, &milliseconds);
       for (int i = 0; i < 4; ++i) {

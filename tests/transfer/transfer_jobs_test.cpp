@@ -324,6 +324,26 @@ TEST_F(TransferJobs, OddFlagBytesAreWrittenAsLiveByThePackAndTheDbfExport) {
   EXPECT_EQ(FlagsOf(path), "     ");
 }
 
+// A B time of 5 bytes goes to the standard layout's T from those 5 bytes:
+// its fraction of a second is not taken from the bytes of the field after
+// it (here they would make 2^17 seconds and a fraction, whose milliseconds
+// were written; a huge value there made the conversion undefined).
+TEST_F(TransferJobs, AShortTimeFieldExportsItsMillisecondsFromItsOwnBytes) {
+  TableSpec spec;
+  spec.fields = {{"B", 'B', 5}, {"C", 'C', 5}};
+  spec.records.push_back(RecordBytes().Raw({0x00, 0x00, 0x00, 0xC0, 0x00}).CText("AAA", 5));
+  OpenSpec(spec);
+  ExportJob job = Job(kExportDbf, {{0, 20, "B"}});
+  job.standardLayout = true;
+  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+  DbfTable out;
+  ASSERT_FALSE(OpenFailed(OpenTable(out, job.target, 1)));
+  ASSERT_EQ(ReadRecord(out, 1), kRecordOk);
+  EXPECT_EQ(out.firstField->type, 'T');
+  EXPECT_EQ(GetLe32(out.recordBuffer + out.firstField->offset + 4), 0u) << "no milliseconds";
+  CloseTable(out);
+}
+
 // A table read in the standard layout (here forced, as /S does: nothing in
 // its records tells the layouts apart) is opened again in it after a pack
 // that leaves no record, so that a first record appended then is written in
