@@ -38,6 +38,10 @@ struct HostState {
   std::string moduleOemPath;              // ModuleName of the loaded plug-in
   std::vector<std::string> pendingDeletes;  // OEM paths, removed after the call
   std::vector<HostLayer*> layers;         // open modal objects, bottom first
+  // What the plug-in asked of the host through its startup copy during its
+  // last OpenPlugin call: the warning boxes it showed and the dialogs it ran.
+  int pluginWarnings = 0;
+  int pluginDialogs = 0;
 };
 
 HostState& Host();
