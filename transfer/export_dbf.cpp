@@ -17,8 +17,9 @@
 //  D2. A stop keeps the records copied so far: the table is completed with its
 //      count and replaces the target (with its memo file, D6-D8).
 //  D3. Field names are unique (letter case aside), never empty and at most
-//      10 characters: an empty title takes the field's own name, a repeated
-//      one a number at its end; "_NullFlags" is never taken by a column.
+//      10 characters, and hold no control byte: an empty title takes the
+//      field's own name, a repeated one a number at its end, a control byte
+//      becomes '_'; "_NullFlags" is never taken by a column.
 //  D4. Each copied value keeps its null state and length bit at the bit
 //      positions of the new table, which has its own _NullFlags field when
 //      any field needs one.

@@ -59,8 +59,9 @@ bool NameTaken(const DbfTable& t, const char* name) {
 }
 
 // The field name of a column: its title cut to 10 characters, converted, or
-// the field's own name when the title is blank; a number at its end while
-// the name is taken.
+// the field's own name when the title is blank; a control byte becomes '_'
+// (a name beginning with 0Dh would end the field list for every reader);
+// a number at its end while the name is taken.
 void FieldName(const ExportRun& run, const DbfTable& t, const ExportColumn& column, const FieldDesc& field,
                char (&out)[kNameMax + 1]) {
   char title[kExportTitleMax + 1];
@@ -74,12 +75,16 @@ void FieldName(const ExportRun& run, const DbfTable& t, const ExportColumn& colu
     start = field.name;
     length = strnlen(field.name, kNameMax);
   }
-  std::snprintf(out, sizeof out, "%.*s", static_cast<int>(length), start);
+  char name[kNameMax + 1];
+  std::snprintf(name, sizeof name, "%.*s", static_cast<int>(length), start);
+  for (size_t i = 0; i < length; ++i)
+    if (static_cast<uint8_t>(name[i]) < 0x20) name[i] = '_';
+  std::memcpy(out, name, sizeof name);
   for (int n = 1; NameTaken(t, out) && n < 100000; ++n) {
     char digits[8];
     const int d = std::snprintf(digits, sizeof digits, "%d", n);
     const size_t keep = length + d > kNameMax ? kNameMax - d : length;
-    std::snprintf(out, sizeof out, "%.*s%s", static_cast<int>(keep), start, digits);
+    std::snprintf(out, sizeof out, "%.*s%s", static_cast<int>(keep), name, digits);
   }
 }
 
