@@ -3,8 +3,8 @@
 // of the current folder (`tabulor`), or in its configuration (`tabulor
 // --config`). It needs a terminal of at least 80 x 25 cells; without one it
 // says so on stderr and exits with 1 (2 for wrong arguments). A table that
-// could not be opened exits with 3: the plug-in showed why in a warning box
-// and ran no dialog. SIGTERM and SIGHUP close the plug-in's dialogs as Esc
+// could not be opened exits with 1 too, the status of refused input: the
+// plug-in showed why in a warning box and ran no dialog. SIGTERM and SIGHUP close the plug-in's dialogs as Esc
 // would; the exit status is then 128 + the signal.
 #include <unistd.h>
 
@@ -24,8 +24,8 @@ namespace {
 // The smallest console the plug-in's screens are laid out for.
 constexpr int kMinimumWidth = 80;
 constexpr int kMinimumHeight = 25;
-// The exit status of a run whose table could not be opened.
-constexpr int kTableNotOpened = 3;
+// The exit status of a run whose table could not be opened: refused input.
+constexpr int kTableNotOpened = 1;
 // The plug-in keeps at most this many characters of its command text.
 constexpr size_t kLongestCommandText = kHostPathMax - 1;
 

@@ -5,7 +5,8 @@
 # table without records. Each row starts the program in a pseudo-terminal
 # under tmux, expects what it must report or show, presses the row's keys
 # and expects the program to end with the row's status (no crash, no hang):
-# 0 when the table was shown, 3 when it could not be opened.
+# 0 when the table was shown, 1 (with a line saying so) when it could not
+# be opened.
 #   hostile_files_e2e.sh TABULOR_PROGRAM PLUGIN_MODULE SAMPLE_TABLE
 # Exits 77 (skipped) without tmux.
 set -u
@@ -46,7 +47,8 @@ row() {
     table) read -r -a table <<<"$bytes" ;;
     dbf) make_file "$WORK/$name.dbf" "$bytes"; table=(-e "$name.dbf") ;;
   esac
-  start_session 100 30 env -C "$WORK" LANG=C.UTF-8 LC_ALL=C.UTF-8 TABULOR_REGISTRY="$registry" \
+  # Standard error goes to a file: tmux drops a dead pane's last lines.
+  start_session 100 30 sh -c 'exec "$@" 2>"$0"' "$WORK/$name.err" env -C "$WORK" LANG=C.UTF-8 LC_ALL=C.UTF-8 TABULOR_REGISTRY="$registry" \
     TMPDIR="$WORK" ESCDELAY=25 "$TABULOR" --plugin "$plug/$(basename "$MODULE")" "${table[@]}"
   if ! wait_for "$expect" 10; then
     fail "$name: should show '$expect'"
@@ -65,7 +67,14 @@ row() {
   done
   local status
   status=$(wait_exit 1)
-  if [ "$status" = "$want" ]; then pass; else fail "$name: ended with '$status', not $want"; fi
+  if [ "$status" != "$want" ]; then
+    fail "$name: ended with '$status', not $want"
+  elif [ "$want" = 1 ] && ! grep -q "^tabulor: the table was not opened$" "$WORK/$name.err"; then
+    # Status 1 also ends a run the host could not start: the line says which.
+    fail "$name: no line that the table was not opened: $(cat "$WORK/$name.err")"
+  else
+    pass
+  fi
 }
 
 # The host shows a notice for each message a language file lacks; OK closes
@@ -97,16 +106,16 @@ row hlf_no_topics hlf "bytes(range(256)) * 16" " 1/" 0 F1 Enter Escape F10
 row hlf_cut_markup hlf \
   "b'.Language=English,English\\n@Functions\\n\$\\n^\\n@-\\n~\\n~x~@\\n#\\n' + b'\\t' * 5000 + b'\\n@+'" \
   " 1/" 0 F1 Tab Enter Escape Escape F10
-# A table that cannot be opened ends the run with status 3 once its message
+# A table that cannot be opened ends the run with status 1 once its message
 # is closed; a table without records that opens shows its information, and
 # declining a first record ends with 0.
 mkfifo "$WORK/fifo.dbf"
 mkdir "$WORK/folder.dbf"
 # A FIFO without a writer once hung the open of a read-only table.
-row table_fifo table fifo.dbf "Cannot open or create the file" 3 Enter
-row table_device table "-e -- /dev/zero" "the table is damaged" 3 Enter
-row table_folder table folder.dbf "Cannot open or create the file" 3 Enter
-row table_missing table "-e missing.dbf" "does not exist" 3 Enter
+row table_fifo table fifo.dbf "Cannot open or create the file" 1 Enter
+row table_device table "-e -- /dev/zero" "the table is damaged" 1 Enter
+row table_folder table folder.dbf "Cannot open or create the file" 1 Enter
+row table_missing table "-e missing.dbf" "does not exist" 1 Enter
 row table_without_records dbf \
   "b'\\x03\\x7c\\x01\\x1f' + bytes(4) + bytes([65, 0, 6, 0]) + bytes(20) + b'A' + bytes(10) + b'C' + bytes(4) + bytes([5]) + bytes(15) + b'\\r\\x1a'" \
   "has no records" 0 Escape
