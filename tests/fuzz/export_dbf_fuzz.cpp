@@ -85,22 +85,18 @@ void ExportTo(MemoryVolume& volume, DbfTable& t, ExportJob job, const char* targ
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HostileInput input;
-  if (!SplitInput(data, size, kHead, &input)) return 0;
-  MemoryVolume volume;
-  PutHostile(volume, "h", input);
-  EngineRun run;
-
-  DbfTable t{};
-  if (!OpenHostile(t, "h.dbf", 1)) return 0;
+  HostileCase c;
+  if (!OpenCase(c, data, size, kHead, "h", 1)) return 0;
+  DbfTable& t = c.table;
+  MemoryVolume& volume = c.volume;
   uint8_t dateMask[kCompiledMaskSize], dateTimeMask[kCompiledMaskSize];
   CompileMask("dd/mm/yyyy", dateMask);
   CompileMask("dd/mm/yyyy hh:mi:se", dateTimeMask);
   t.dateMask = dateMask;
   t.dateTimeMask = dateTimeMask;
 
-  const uint8_t control = input.control;
-  const uint8_t* head = input.head;
+  const uint8_t control = c.input.control;
+  const uint8_t* head = c.input.head;
   std::vector<ExportColumn> columns;
   int16_t index = 0;
   for (const FieldDesc* f = t.firstField; f; f = f->next, ++index) {

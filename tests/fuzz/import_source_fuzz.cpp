@@ -28,11 +28,9 @@ struct SourceCounts {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HostileInput input;
-  if (!SplitInput(data, size, 0, &input)) return 0;
-  MemoryVolume volume;
-  PutHostile(volume, "s", input);
-  EngineRun run;
+  HostileCase c;
+  if (!PutCase(c, data, size, 0, "s")) return 0;
+  MemoryVolume& volume = c.volume;
 
   DbfTable source{};
   SourceCounts seen;
@@ -42,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++seen.records;
     if (source.recordBuffer[0] == kFlagDeleted) ++seen.deleted;
   }
-  MakeChosenTable("t.dbf", input.control, seen.opens ? &source : nullptr, kRecords[(input.control >> 4) & 3]);
+  MakeChosenTable("t.dbf", c.input.control, seen.opens ? &source : nullptr, kRecords[(c.input.control >> 4) & 3]);
   CloseTable(source);
 
   DbfTable t{};

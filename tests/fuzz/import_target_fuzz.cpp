@@ -22,19 +22,13 @@ constexpr uint32_t kRecords[4] = {1, 3, 24, 3};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HostileInput input;
-  if (!SplitInput(data, size, 0, &input)) return 0;
-  MemoryVolume volume;
-  PutHostile(volume, "t", input);
-  EngineRun run;
-
-  DbfTable t{};
-  if (!OpenHostile(t, "t.dbf")) return 0;
-  const SoundTable source = MakeChosenTable("s.dbf", input.control, &t, kRecords[(input.control >> 4) & 3]);
+  HostileCase c;
+  if (!OpenCase(c, data, size, 0, "t")) return 0;
+  DbfTable& t = c.table;
+  const SoundTable source = MakeChosenTable("s.dbf", c.input.control, &t, kRecords[(c.input.control >> 4) & 3]);
   const uint32_t deletedInSource = source.records / 3;
 
   const uint32_t start = t.header.recordCount;
-  const uint8_t layout = ChoiceOf(t);
   const ImportJob job{"s.dbf", nullptr, "t.dbf"};
   ImportNote note;
   const JobOutcome outcome = RunImport(t, job, nullptr, &note);
@@ -46,15 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadBackRules rules;
   rules.soundFlagsFrom = start + 1;
   rules.memosFrom = start + 1;
-  rules.layout = layout;
+  rules.layout = c.layout;
   rules.countIsFile = false;
   rules.countHeld = outcome.count > 0;
-  const ReadBackCounts back = ReadBack(volume, "t.dbf", rules);
+  const ReadBackCounts back = ReadBack(c.volume, "t.dbf", rules);
   Require(back.records == start + outcome.count);
   if (outcome.code == kJobDone && outcome.count != 0) {
     Require(outcome.count == source.records);
     Require(back.deleted == deletedInSource);
   }
-  Require(OtherFiles(volume, {"s.dbf", "s.DBT", "s.FPT", "t.dbf", "t.DBT", "t.FPT"}).empty());
+  Require(OtherFiles(c.volume, {"s.dbf", "s.DBT", "s.FPT", "t.dbf", "t.DBT", "t.FPT"}).empty());
   return 0;
 }

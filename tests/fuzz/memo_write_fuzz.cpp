@@ -47,35 +47,24 @@ Memos ReadMemos(MemoryVolume& volume, DbfTable& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HostileInput input;
-  if (!SplitInput(data, size, kHead, &input)) return 0;
-  MemoryVolume volume;
-  PutHostile(volume, "t", input);
-  EngineRun run;
-
-  DbfTable t{};
-  if (!OpenHostile(t, "t.dbf")) return 0;
-  if (t.memoFile == kNoFile || t.header.recordCount == 0) {
-    CloseTable(t);
-    return 0;
-  }
-  const std::string memoPath = t.memoPath;
-  const uint8_t layout = ChoiceOf(t);
+  HostileCase c;
+  if (!OpenCase(c, data, size, kHead, "t")) return 0;
+  DbfTable& t = c.table;
+  MemoryVolume& volume = c.volume;
+  const std::string& memoPath = c.memoPath;
+  if (t.memoFile == kNoFile || t.header.recordCount == 0) return 0;
   std::vector<uint32_t> memoFields;
   uint32_t index = 0;
   for (const FieldDesc* f = t.firstField; f; f = f->next, ++index)
     if (IsMemoForm(f->form)) memoFields.push_back(index);
-  if (memoFields.empty()) {
-    CloseTable(t);
-    return 0;
-  }
+  if (memoFields.empty()) return 0;
 
   for (int s = 0; s < kStores; ++s) {
-    const uint8_t* store = input.head + 4 * s;
+    const uint8_t* store = c.input.head + 4 * s;
     const uint32_t record = 1 + store[0] % (t.header.recordCount < kRecordsRead ? t.header.recordCount : kRecordsRead);
     const uint32_t field = memoFields[store[1] % memoFields.size()];
     MemoryVolume::Bytes text;
-    const uint8_t* bytes = input.head + 12;
+    const uint8_t* bytes = c.input.head + 12;
     const uint32_t length = store[2] % 33;
     for (uint32_t k = 0; k <= store[3]; ++k) text.insert(text.end(), bytes, bytes + length);
 
@@ -105,11 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   CloseTable(t);
-  ReadBackRules rules;
-  rules.soundFlagsFrom = 0;
-  rules.countIsFile = false;
-  rules.countHeld = false;
-  rules.layout = layout;
-  ReadBack(volume, "t.dbf", rules);
+  ReadBack(volume, "t.dbf", InPlaceRules(c.layout));
   return 0;
 }

@@ -17,17 +17,11 @@
 #include "written_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HostileInput input;
-  if (!SplitInput(data, size, 0, &input)) return 0;
-  MemoryVolume volume;
-  PutHostile(volume, "t", input);
-  EngineRun run;
-
-  DbfTable t{};
-  if (!OpenHostile(t, "t.dbf")) return 0;
-  const std::string memoPath = t.memoPath ? t.memoPath : "";
-  const MemoryVolume::Bytes table = volume.Contents("t.dbf");
-  const MemoryVolume::Bytes memo = volume.Contents(memoPath);
+  HostileCase c;
+  if (!OpenCase(c, data, size, 0, "t")) return 0;
+  DbfTable& t = c.table;
+  MemoryVolume& volume = c.volume;
+  const MemoryVolume::Bytes& table = c.tableBytes;
 
   // The records the pack must keep, as it must write them.
   const uint32_t length = t.header.recordLength;
@@ -43,18 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++liveCount;
   }
   const uint32_t count = t.header.recordCount;
-  const uint8_t layout = ChoiceOf(t);
 
   PackResult result;
   const JobOutcome outcome = RunPack(t, PackJob{"t.dbf", 0, nullptr}, nullptr, &result);
   Require(!result.tableClosed);
   if (outcome.code == kJobDone) {
     Require(result.kept == liveCount && result.removed == count - liveCount);
-    Require(t.header.recordCount == liveCount && t.file != kNoFile && ChoiceOf(t) == layout);
+    Require(t.header.recordCount == liveCount && t.file != kNoFile && ChoiceOf(t) == c.layout);
     CloseTable(t);
     ReadBackRules rules;
     rules.noDeleted = true;
-    rules.layout = layout;
+    rules.layout = c.layout;
     ReadBack(volume, "t.dbf", rules);
     const MemoryVolume::Bytes packed = volume.Contents("t.dbf");
     const HeaderNumbers numbers = NumbersOf(packed);
@@ -67,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(volume.Contents("t.dbf") == table);
     CloseTable(t);
   }
-  if (!memoPath.empty()) Require(volume.Contents(memoPath) == memo);
+  if (!c.memoPath.empty()) Require(volume.Contents(c.memoPath) == c.memoBytes);
   Require(OtherFiles(volume, {"t.dbf", "t.DBT", "t.FPT"}).empty());
   return 0;
 }

@@ -29,19 +29,12 @@ constexpr int kPartMax = 12;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HostileInput input;
-  if (!SplitInput(data, size, kHead, &input)) return 0;
-  MemoryVolume volume;
-  PutHostile(volume, "t", input);
-  EngineRun run;
-
-  DbfTable t{};
-  if (!OpenHostile(t, "t.dbf")) return 0;
-  const std::string memoPath = t.memoPath ? t.memoPath : "";
+  HostileCase c;
+  if (!OpenCase(c, data, size, kHead, "t")) return 0;
+  DbfTable& t = c.table;
+  const HostileInput& input = c.input;
+  const MemoryVolume::Bytes& table = c.tableBytes;
   const uint32_t headerLength = t.header.headerLength;
-  const uint8_t layout = ChoiceOf(t);
-  const MemoryVolume::Bytes table = volume.Contents("t.dbf");
-  const MemoryVolume::Bytes memo = volume.Contents(memoPath);
 
   // Per record and field: the bytes of a field that takes no replacement.
   std::vector<uint8_t> fixed;  // 1 where the byte must stay
@@ -73,10 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.replacement[strnlen(job.replacement, static_cast<size_t>(replacementLength))] = 0;
   job.wholeField = input.control & 2;
   // An empty key looks for nothing but the whole field.
-  if (job.keyLength == 0 && !job.wholeField) {
-    CloseTable(t);
-    return 0;
-  }
+  if (job.keyLength == 0 && !job.wholeField) return 0;
   if (!(input.control & 4)) {
     job.anyChar = '\x01';
     job.anyRun = '\x02';
@@ -93,13 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(outcome.code == kJobDone);
   CloseTable(t);
 
-  ReadBackRules rules;
-  rules.soundFlagsFrom = 0;
-  rules.countIsFile = false;
-  rules.countHeld = false;
-  rules.layout = layout;
-  Require(ReadBack(volume, "t.dbf", rules).records == count);
-  const MemoryVolume::Bytes now = volume.Contents("t.dbf");
+  Require(ReadBack(c.volume, "t.dbf", InPlaceRules(c.layout)).records == count);
+  const MemoryVolume::Bytes now = c.volume.Contents("t.dbf");
   Require(now.size() == table.size());
   // The counts and lengths, and everything from the descriptors on to the
   // first record, are as they were (the update date may be today's).
@@ -107,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(std::memcmp(now.data() + 12, table.data() + 12, headerLength - 12) == 0);
   for (size_t b = 0; b < fixed.size(); ++b)
     if (fixed[b]) Require(now[headerLength + b] == table[headerLength + b]);
-  if (!memoPath.empty()) Require(volume.Contents(memoPath) == memo);
+  if (!c.memoPath.empty()) Require(c.volume.Contents(c.memoPath) == c.memoBytes);
   return 0;
 }

@@ -153,6 +153,31 @@ bool OpenHostile(DbfTable& table, const std::string& path, uint8_t readOnly) {
   return true;
 }
 
+bool PutCase(HostileCase& c, const uint8_t* data, size_t size, size_t headLength, const std::string& name) {
+  if (!SplitInput(data, size, headLength, &c.input)) return false;
+  PutHostile(c.volume, name, c.input);
+  return true;
+}
+
+bool OpenCase(HostileCase& c, const uint8_t* data, size_t size, size_t headLength, const std::string& name,
+              uint8_t readOnly) {
+  if (!PutCase(c, data, size, headLength, name) || !OpenHostile(c.table, name + ".dbf", readOnly)) return false;
+  c.memoPath = c.table.memoPath ? c.table.memoPath : "";
+  c.tableBytes = c.volume.Contents(name + ".dbf");
+  c.memoBytes = c.volume.Contents(c.memoPath);
+  c.layout = ChoiceOf(c.table);
+  return true;
+}
+
+ReadBackRules InPlaceRules(uint8_t layout) {
+  ReadBackRules rules;
+  rules.soundFlagsFrom = 0;
+  rules.countIsFile = false;
+  rules.countHeld = false;
+  rules.layout = layout;
+  return rules;
+}
+
 HeaderNumbers NumbersOf(const MemoryVolume::Bytes& table) {
   HeaderNumbers n;
   if (table.size() < kHeaderSize) return n;

@@ -89,6 +89,28 @@ SoundTable MakeChosenTable(const std::string& path, uint8_t control, const DbfTa
 // it does not open or not for writing when asked to.
 bool OpenHostile(DbfTable& table, const std::string& path, uint8_t readOnly = 0);
 
+// One input of a target on a volume and engine heap of its own: the hostile
+// table name.dbf with its memo files and, once opened, the table with what
+// its files held then. The table is closed, at the latest, with the case.
+struct HostileCase {
+  HostileInput input;
+  MemoryVolume volume;
+  EngineRun engine;
+  DbfTable table{};
+  std::string memoPath;            // empty without a memo file
+  MemoryVolume::Bytes tableBytes;  // name.dbf when it was opened
+  MemoryVolume::Bytes memoBytes;   // its memo file then
+  uint8_t layout = 0;              // the choice that opens it in its layout then
+  ~HostileCase() { CloseTable(table); }
+};
+// Splits the input (SplitInput) and puts its files (PutHostile); false when
+// the input is no case.
+bool PutCase(HostileCase& c, const uint8_t* data, size_t size, size_t headLength, const std::string& name);
+// PutCase, then opens name.dbf (OpenHostile) and keeps what its files hold;
+// false when the input is no case or the table does not open.
+bool OpenCase(HostileCase& c, const uint8_t* data, size_t size, size_t headLength, const std::string& name,
+              uint8_t readOnly = 0);
+
 // How a file the command wrote must read back.
 struct ReadBackRules {
   uint32_t soundFlagsFrom = 1;   // from this record on every flag byte is ' ' or '*' (0: none checked)
@@ -111,6 +133,10 @@ struct ReadBackCounts {
   uint32_t deleted = 0;
 };
 ReadBackCounts ReadBack(MemoryVolume& volume, const std::string& path, const ReadBackRules& rules);
+
+// The rules for a table a command changed in place, in the layout choice
+// given: its flag bytes and counts stay as the hostile file had them.
+ReadBackRules InPlaceRules(uint8_t layout);
 
 // The choice that opens a table in the layout it has now.
 inline uint8_t ChoiceOf(const DbfTable& table) {
