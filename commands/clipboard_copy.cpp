@@ -20,7 +20,7 @@ void CopyFieldToClipboard(Browser& b) {
   SelectField(b, *b.currentColumn);
   char text[kFieldTextSize];
   FieldText(b.table, text, true);
-  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text);
   hostFunctions.Trim(text);
   hostFunctions.CopyToClipboard(text);
 }

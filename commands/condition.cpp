@@ -14,6 +14,7 @@
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -176,7 +177,9 @@ void PlaceRow(Browser& b, FarDialogItem* items, Lists& lists, int which, int y) 
 }
 
 // Condition which from its row: field, operator, the value line its type shows.
-void TakeRow(Browser& b, const FarDialogItem* items, const Lists& lists, int which) {
+// False when the value of a text field holds a character the table's code
+// page lacks (the box has said so).
+bool TakeRow(Browser& b, const FarDialogItem* items, const Lists& lists, int which) {
   const int base = which == 0 ? kItemField1 : kItemField2;
   ConditionArea& c = b.condition;
   const int field = FieldAtPosition(b, ChosenEntry(lists.field[which]));
@@ -187,7 +190,10 @@ void TakeRow(Browser& b, const FarDialogItem* items, const Lists& lists, int whi
   if (hostFunctions.RTrim) hostFunctions.RTrim(text);
   std::memcpy(c.conditionText[which], text, kTextMax);
   c.conditionOperator[which] = static_cast<uint16_t>(ChosenEntry(lists.op[which]));
+  b.table.currentField = FieldAt(b.table, static_cast<uint32_t>(c.conditionField[which]));
+  if (b.table.currentField && IsTextField(b.table) && !TypedTextFits(b, text, nullptr)) return false;
   ConvertConditionValue(b, which);
+  return true;
 }
 
 }  // namespace
@@ -225,13 +231,14 @@ SearchAnswer ConditionDialog(Browser& b) {
   DialogData data{&b, items};
   const int closedOn = hostInfo.DialogEx(hostInfo.ModuleNumber, -1, -1, 57, 14, "Cond", items, kItemCount, 0, 0,
                                          ConditionProc, reinterpret_cast<HostLong>(&data));
-  if (closedOn > kItemRule) {
-    TakeRow(b, items, lists, 0);
+  bool taken = closedOn > kItemRule;
+  if (taken) {
+    taken = TakeRow(b, items, lists, 0);
     b.condition.combinator = static_cast<uint16_t>(ChosenEntry(lists.combinator));
-    if (b.condition.combinator != kCombineNone) TakeRow(b, items, lists, 1);
+    if (taken && b.condition.combinator != kCombineNone) taken = TakeRow(b, items, lists, 1);
   }
   RunFree(lists.block);
-  if (closedOn <= kItemRule) return kSearchCancelled;
+  if (!taken) return kSearchCancelled;
 
   b.flags |= ConditionSearch;
   DrawTitle(b, kTitleIndicator);

@@ -246,7 +246,7 @@ void ConvertConditionValue(Browser& b, int which) {
       return;
     }
     default: {
-      if ((b.flags & TableCodePage) && IsTextField(b.table)) FromDisplay(b, text, nullptr);
+      if ((b.flags & TableCodePage) && IsTextField(b.table)) FromDisplay(b, text, sizeof text);
       // Cut to what the field can show; an M value is compared with the memo
       // reference text, which is not bounded by the field's bytes.
       const size_t limit = IsMemoForm(f->form) ? kTextMax - 1 : FieldDisplayWidth(b.table);

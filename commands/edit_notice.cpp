@@ -1,18 +1,8 @@
 // The refusal box of the editing commands.
 #include "commands/edit_notice.h"
 
-#include <cstdio>
-
 #include "shell/host_calls.h"
 #include "shell/messages.h"
+#include "shell/report_error.h"
 
-void EditNotice(int message, const char* subject) {
-  char text[256];
-  if (subject && *subject)
-    std::snprintf(text, sizeof text, "%s\n\n%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), subject, Msg(message), Msg(MOk));
-  else
-    std::snprintf(text, sizeof text, "%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), Msg(message), Msg(MOk));
-  const char* items = text;
-  hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Edit",
-                   reinterpret_cast<const char* const*>(items), 7, 1);
-}
+void EditNotice(int message, const char* subject) { ReportRefusal(Msg(message), subject); }

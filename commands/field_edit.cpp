@@ -16,6 +16,7 @@
 #include "screen/columns.h"
 #include "screen/in_place_colours.h"
 #include "screen/mark_set.h"
+#include "screen/typed_text.h"
 #include "screen/marks.h"
 #include "screen/title.h"
 #include "shell/dialog_builder.h"
@@ -66,11 +67,13 @@ bool AskInPlace(Browser& b, const FieldLine& line, FarDialogItem& item) {
                            FDLG_SMALLDIALOG | FDLG_NODRAWPANEL, InPlaceEditorProc, 0) >= 0;
 }
 
-// The title of the column as the refusal names it.
-// The notice of a line that was not stored: a date that is none, or a number
-// its standard field cannot hold.
-void RefuseLine(const ColumnDesc& c, int store) {
-  EditNotice(store == kLineNumberRefused ? MNumberRefused : MEditBadDate, c.title);
+// The notice of a line that was not stored: a date that is none, a number
+// its standard field cannot hold, typed characters the table's code page
+// lacks, a UTF-8 text longer than its field.
+void RefuseLine(const Browser& b, const ColumnDesc& c, int store, const FieldLine& line) {
+  if (store == kLineLacking) return LackingNotice(b, c.title, line.lacking);
+  EditNotice(store == kLineNumberRefused ? MNumberRefused : store == kLineTooLong ? MUtf8TooLong : MEditBadDate,
+             c.title);
 }
 
 }  // namespace
@@ -98,7 +101,7 @@ CommandResult EditFieldInPlace(Browser& b, InPlaceMode mode) {
   SelectField(b, *b.currentColumn);
   const int store = PutFieldLine(b, shown, item.Data);
   if (store >= kLineRefused) {
-    RefuseLine(*b.currentColumn, store);
+    RefuseLine(b, *b.currentColumn, store, shown);
     return kCommandNothing;
   }
   return WriteBack(b);  // a confirmed edit always writes, changed or not
@@ -127,7 +130,7 @@ bool StoreLines(Browser& b, const RecordPages& rp, uint32_t record, uint16_t* re
     const int store = PutFieldLine(b, shown, item.Data);
     if (store >= kLineRefused) {
       ReadStoredRecord(b, record);
-      RefuseLine(*c, store);
+      RefuseLine(b, *c, store, shown);
       *refused = index;
       return false;
     }

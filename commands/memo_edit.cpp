@@ -7,7 +7,11 @@
 // the memo can be read and a saved change is refused with error 8. A dBase
 // III text holding 0x1A (which would end it early) is refused with its own
 // message; a failed write-back is error 10 and leaves memo and field as they
-// were. The temporary file is removed on every way out.
+// were. Beside another program: the editor starts from the record as the
+// file holds it; a save after that program changed the memo's reference
+// meanwhile, removed records, or while it holds the record's lock is said by
+// its own message naming the record, nothing stored, and the table is shown
+// again. The temporary file is removed on every way out.
 #include "commands/memo_edit.h"
 
 #include <cstdio>
@@ -15,6 +19,7 @@
 
 #include "commands/edit_notice.h"
 #include "commands/field_line.h"
+#include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/temporary_files.h"
@@ -47,6 +52,18 @@ void EditorRows(const Browser& b, int* top, int* bottom) {
   }
 }
 
+// A record write or read another program's work refused: said, and the
+// table shown as the file holds it now; any other failure as fallback.
+void Refused(Browser& b, int recordCode, uint32_t record, int fallback) {
+  if (ReportRecordFailure(b, recordCode, record, fallback)) DrawGrid(b);
+}
+
+// The current column's title in the screen's code page.
+void ColumnTitle(const Browser& b, char (&title)[kColumnTitleMax + 1]) {
+  std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
+  if (b.flags & TableCodePage) ToDisplay(b, title);
+}
+
 bool FileHoldsByte(const char* path, uint8_t byte) {
   const PlatFile f = PlatFileOpen(path, kFileRead | kShareRead | kSequentialScan);
   if (f == kNoFile) return false;
@@ -59,8 +76,9 @@ bool FileHoldsByte(const char* path, uint8_t byte) {
   return found;
 }
 
-// Reports an ExportMemo code; true when the memo is in the file.
-bool Exported(const Browser& b, int code) {
+}  // namespace
+
+bool BlockCopied(const Browser& b, int code) {
   switch (code) {
     case kMemoDone: return true;
     case kMemoNotMemoField:
@@ -72,8 +90,24 @@ bool Exported(const Browser& b, int code) {
   }
 }
 
-// Writes the saved text of the file back as the memo of record `record`.
-void WriteBack(Browser& b, const char* path, uint32_t record, const char* title) {
+bool BeginBlockCopy(Browser& b, uint32_t* record, char* path) {
+  if (!b.currentColumn) return false;
+  *record = CursorRecord(b);
+  if (const int read = ReadStoredRecord(b, *record); read != kRecordOk) {
+    Refused(b, read, *record, kErrRecord);
+    return false;
+  }
+  SelectField(b, *b.currentColumn);
+  if (MakeEditorTemporary(path)) return true;
+  ReportError(b, kErrMemoTemp);
+  return false;
+}
+
+namespace {
+
+// Writes the saved text of the file back as the memo of record `record`,
+// whose field named block when the editor opened.
+void WriteBack(Browser& b, const char* path, uint32_t record, uint32_t block, const char* title) {
   if (b.readOnly || b.table.memoReadOnly) {
     ReportError(b, kErrReadOnly);
     return;
@@ -84,14 +118,20 @@ void WriteBack(Browser& b, const char* path, uint32_t record, const char* title)
   }
   // The buffer may hold another record now (a repaint while the editor ran):
   // the record is read by number before its block number can be written.
-  if (ReadStoredRecord(b, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
+  if (const int read = ReadStoredRecord(b, record); read != kRecordOk) {
+    Refused(b, read, record, kErrRecord);
     return;
   }
   SelectField(b, *b.currentColumn);
-  if (ImportMemo(b.table, path) != kMemoDone) {
+  // Another program gave the record another memo while the text was edited:
+  // its memo is not replaced by a text edited from the old one.
+  if (static_cast<uint32_t>(MemoBlockNumber(b.table)) != block) {
+    Refused(b, kRecordConflict, record, kErrMemoCopy);
+    return;
+  }
+  if (const int stored = ImportMemo(b.table, path); stored != kMemoDone) {
     b.table.bufferedRecord = 0;  // the next command reads the record from the file
-    ReportError(b, kErrMemoCopy);
+    Refused(b, RecordCodeOfMemo(stored), record, kErrMemoCopy);
     return;
   }
   DrawGrid(b);
@@ -100,35 +140,31 @@ void WriteBack(Browser& b, const char* path, uint32_t record, const char* title)
 }  // namespace
 
 void EditMemo(Browser& b) {
-  if (!b.currentColumn) return;
-  const uint32_t record = CursorRecord(b);
-  if (ReadRecord(b.table, record) != kRecordOk) {
-    ReportError(b, kErrRecord);
-    return;
-  }
-  SelectField(b, *b.currentColumn);
+  uint32_t record = 0;
   char path[kTemporaryPathMax] = "";
-  if (!MakeEditorTemporary(path)) {
-    ReportError(b, kErrMemoTemp);
-    return;
-  }
+  if (!BeginBlockCopy(b, &record, path)) return;
   uint32_t block = 0;
-  if (!Exported(b, ExportMemo(b.table, path, &block))) {
+  if (!BlockCopied(b, ExportMemo(b.table, path, &block))) {
     PlatFileDelete(path);
     return;
   }
 
   char title[kColumnTitleMax + 1];
-  std::snprintf(title, sizeof title, "%s", b.currentColumn->title);
-  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+  ColumnTitle(b, title);
   char caption[96];
-  std::snprintf(caption, sizeof caption, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
-                static_cast<unsigned long>(block));
+  BlockCaption(b, record, block, caption, sizeof caption);
   int top = 0, bottom = -1;
   EditorRows(b, &top, &bottom);
   // The file is removed here once its text has been read back: a host that
   // deleted it when the editor closes would leave nothing to read.
   const int answer = hostInfo.Editor(path, caption, 0, top, -1, bottom, EF_DISABLEHISTORY, 0, 1);
-  if (answer == EEC_MODIFIED) WriteBack(b, path, record, title);
+  if (answer == EEC_MODIFIED) WriteBack(b, path, record, block, title);
   PlatFileDelete(path);
+}
+
+void BlockCaption(const Browser& b, uint32_t record, uint32_t block, char* caption, size_t size) {
+  char title[kColumnTitleMax + 1];
+  ColumnTitle(b, title);
+  std::snprintf(caption, size, "%s%c%lu%c%lu", title, kLine, static_cast<unsigned long>(record), kLine,
+                static_cast<unsigned long>(block));
 }

@@ -22,7 +22,7 @@ int Min(int a, int b) { return a < b ? a : b; }
 // The column's title as the grid shows it.
 void ShownTitle(const Browser& b, const ColumnDesc& c, char* out, size_t size) {
   std::snprintf(out, size, "%s", c.title);
-  if (b.flags & TableCodePage) ToDisplay(b, out, nullptr);
+  if (b.flags & TableCodePage) ToDisplay(b, out);
 }
 
 void PlaceArrow(FarDialogItem& item, int y, const char* arrow) {

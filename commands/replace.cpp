@@ -1,7 +1,9 @@
 // Replace on the browse run: the dialog, the question before each
 // replacement with its preview, the confirmed replacement stored and
 // written, the unconfirmed run as a job filled from the run, and the count
-// report.
+// report. A write another program's work refused (a lock, a value it
+// changed, records it removed) is said by its own message naming the
+// record; the caller shows the table again.
 #include "commands/replace.h"
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "screen/columns.h"
 #include "screen/mark_set.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -75,6 +78,8 @@ uint16_t ReplaceDialog(Browser& b) {
   s.matchStart = s.continueOffset = 0;
   if (closedOn <= kItemMasks) return 0;
 
+  if (!TypedTextFits(b, items[kItemSearch].Data, nullptr) || !TypedTextFits(b, items[kItemReplace].Data, nullptr))
+    return 0;
   const uint32_t options = SearchAllColumns | SearchCaseSensitive | SearchWholeField | ReplaceConfirm;
   b.flags &= ~(options | ConditionSearch);
   if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;
@@ -94,18 +99,22 @@ uint16_t ReplaceDialog(Browser& b) {
   }
   b.flags |= ReplaceRunning;
   DrawTitle(b, kTitleIndicator);
-  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, nullptr);
+  if (b.flags & TableCodePage) FromDisplay(b, s.replaceText, kTextMax);
   return static_cast<uint16_t>(closedOn - kItemMasks);
 }
 
-int StoreReplacement(Browser& b) {
+bool StoreReplacement(Browser& b) {
   SearchJob job;
   FillSearchJob(b, kSearchAll, job);
   PutReplacement(b.table, job);
   KeepMatch(b, job);
   // A failed write has the engine forget the buffer, which holds text the
   // file does not: the next command reads the record again.
-  return WriteRecord(b.table);
+  const uint32_t record = b.table.bufferedRecord;
+  const int written = WriteRecord(b.table);
+  if (written == kRecordOk) return true;
+  ReportRecordFailure(b, written, record, kErrRecord);
+  return false;
 }
 
 int SkipOffset(const Browser& b) { return b.search.matchLength > 1 ? b.search.matchLength : 1; }
@@ -130,7 +139,7 @@ ReplaceChoice ConfirmReplace(Browser& b) {
   FillSearchJob(b, kSearchAll, job);
   char text[kReplaceBufferSize];
   BuildReplacement(b.table, job, text);
-  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+  if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text);
   // The preview is centred right of the buttons, one cell wider than its
   // text so that the line's cursor never scrolls the text's start away.
   const int a = all + l87 + 5;
@@ -158,8 +167,11 @@ void ReplaceAll(Browser& b, uint16_t mode, uint32_t count) {
   FillSearchJob(b, mode, job);
   const JobOutcome outcome = ReplaceMatches(b.table, MarksOf(b), job, count != 0, nullptr);
   KeepMatch(b, job);
-  if (outcome.error != 0) ReportError(b, outcome.error);
-  ReplaceReport(b, count + static_cast<uint32_t>(outcome.count));
+  if (job.failedRecord != 0) ReportRecordFailure(b, job.failedWrite, job.failedRecord, outcome.error);
+  else if (outcome.error != 0) ReportError(b, outcome.error);
+  // A run refused before it began has nothing to count but the confirmed
+  // replacements before it.
+  if (outcome.code != kJobRefused || count != 0) ReplaceReport(b, count + static_cast<uint32_t>(outcome.count));
 }
 
 void ReplaceReport(Browser& b, uint32_t count) {

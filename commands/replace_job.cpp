@@ -8,6 +8,7 @@
 
 #include "commands/walk_steps.h"
 #include "engine/field_values.h"
+#include "engine/table_locks.h"
 #include "shell/messages.h"
 
 int BuildReplacement(const DbfTable& table, const SearchJob& job, char* buffer) {
@@ -66,10 +67,12 @@ void PutReplacement(DbfTable& table, SearchJob& job) {
   match.resume = static_cast<int16_t>(offset);
 }
 
-JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
-                          const JobProgress* progress) {
+namespace {
+
+// The run of ReplaceMatches under the table's file locks.
+JobOutcome ReplaceUnderLocks(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
+                             const JobProgress* progress) {
   JobOutcome outcome;
-  if (!HasCurrentField(job)) return outcome;
   const uint32_t n = table.header.recordCount;
   uint32_t r = resume ? job.cursor : 1;
   int first = resume || !job.allColumns ? job.current : 0;
@@ -94,9 +97,30 @@ JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job,
         ++replaced;
       }
     }
-    if (replaced != 0 && WriteRecord(table) != kRecordOk) return {kJobFailed, kErrRecord, outcome.count};
+    if (replaced != 0) {
+      const int written = WriteRecord(table);
+      if (written != kRecordOk) {
+        job.failedRecord = r;
+        job.failedWrite = written;
+        return {kJobFailed, kErrRecord, outcome.count};
+      }
+    }
     outcome.count += replaced;
     first = job.allColumns ? 0 : job.current;
   }
+  return outcome;
+}
+
+}  // namespace
+
+JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
+                          const JobProgress* progress) {
+  job.failedRecord = 0;
+  job.failedWrite = kRecordOk;
+  if (!HasCurrentField(job)) return JobOutcome{};
+  // E4: the run holds the table's file locks from its first read to its end.
+  if (!TakeTableLocks(table)) return {kJobRefused, kErrTableLocked, 0};
+  const JobOutcome outcome = ReplaceUnderLocks(table, marks, job, resume, progress);
+  ReleaseTableLocks(table);
   return outcome;
 }

@@ -16,7 +16,12 @@
 //   E3 the unconfirmed run replaces every match of a record in the record
 //      buffer and then writes the record once, so the file holds each record
 //      with all its replacements or with none; a failed write stops the run,
-//      and the record's replacements are not counted.
+//      and the record's replacements are not counted;
+// and no program that locks writes into it meanwhile:
+//   E4 the unconfirmed run holds every family's file lock on the table
+//      (table_locks.h) from before its first read to its end; a lock
+//      another program holds refuses the run before anything is written
+//      (kErrTableLocked).
 #pragma once
 
 #include "commands/search_job.h"
@@ -34,6 +39,6 @@ void PutReplacement(DbfTable& table, SearchJob& job);
 // from record 1, or with resume from the cursor record's current field on,
 // where the confirmed replacements stopped. Count: the replacements written.
 // A record that cannot be read or written ends the run with kJobFailed and
-// error 2 (E3).
+// error 2 (E3), a failed write with its record and code in the job; a lock another program holds refuses it with kJobRefused (E4).
 JobOutcome ReplaceMatches(DbfTable& table, const MarkSet& marks, SearchJob& job, bool resume,
                           const JobProgress* progress);

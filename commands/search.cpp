@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "commands/condition.h"
+#include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/marks.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -24,10 +26,10 @@ enum SearchItem : int {
   kItemFind, kItemMark, kItemUnmark, kItemCount
 };
 
+// The prepared key's length: in UTF-8 it may hold more bytes than the text
+// has characters.
 int KeyLength(const Browser& b) {
-  const int length = b.search.searchLength;
-  const int stored = static_cast<int>(strnlen(b.search.searchKey, kTextMax - 1));
-  return length < stored ? (length < 0 ? 0 : length) : stored;
+  return b.search.searchLength > 0 ? static_cast<int>(strnlen(b.search.searchKey, kTextMax - 1)) : 0;
 }
 
 // After unmarking in the marked-only view the window goes back onto marks.
@@ -58,30 +60,6 @@ void TakeWildcards(Browser& b, const FarDialogItem& line) {
   if (!line.Data[0]) return;
   b.search.maskChars[0] = line.Data[0];
   if (line.Data[1]) b.search.maskChars[1] = line.Data[1];
-}
-
-void BuildUpperFold(const Browser& b, uint8_t fold[256]) {
-  std::memcpy(fold, kSameByte, 256);
-  if (b.flags & SearchCaseSensitive) return;
-  if (b.flags & TableCodePage) {
-    if (b.charTable) {
-      std::memcpy(fold, b.charTable->UpperTable, 256);
-      return;
-    }
-    for (int c = 'a'; c <= 'z'; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
-    for (int c = 0xE0; c <= 0xFF; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
-    return;
-  }
-  if (hostFunctions.LStrupr) {
-    // One call over every byte but 0 gives the host's upper-casing as a table.
-    char bytes[256];
-    for (int i = 1; i < 256; ++i) bytes[i - 1] = static_cast<char>(i);
-    bytes[255] = 0;
-    hostFunctions.LStrupr(bytes);
-    for (int i = 1; i < 256 && bytes[i - 1] != 0; ++i) fold[i] = static_cast<uint8_t>(bytes[i - 1]);
-    return;
-  }
-  for (int c = 'a'; c <= 'z'; ++c) fold[c] = static_cast<uint8_t>(c - 0x20);
 }
 
 SearchAnswer SearchDialog(Browser& b) {
@@ -117,6 +95,8 @@ SearchAnswer SearchDialog(Browser& b) {
   if (items[kItemAllColumns].Selected) b.flags |= SearchAllColumns;
   if (items[kItemCase].Selected) b.flags |= SearchCaseSensitive;
   if (items[kItemWhole].Selected) b.flags |= SearchWholeField;
+  // A character the table's page lacks would match nothing, or any one.
+  if (!TypedTextFits(b, items[kItemText].Data, nullptr)) return kSearchCancelled;
   std::snprintf(b.search.searchText, kTextMax, "%.*s", kTextMax - 1, items[kItemText].Data);
   b.search.searchLength = static_cast<int16_t>(std::strlen(b.search.searchText));
   if (b.search.searchLength == 0 && !(b.flags & SearchWholeField)) return kSearchCancelled;

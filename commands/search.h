@@ -21,11 +21,6 @@ void PlaceRightButton(FarDialogItem& item, int right, int y, int message);
 void PlaceWildcards(const Browser& b, FarDialogItem& line, FarDialogItem& label, int y);
 void TakeWildcards(Browser& b, const FarDialogItem& line);
 
-// The upper-casing of field text: the identity when case-sensitive; with
-// the table code page shown, a host code table's UpperTable, else 'a' … 'z'
-// and 0xE0 … 0xFF less 0x20; otherwise the host's LStrupr.
-void BuildUpperFold(const Browser& b, uint8_t fold[256]);
-
 // The search job of the browse run: its prepared key, wildcards and options
 // (or its conditions), the shown columns with the current one, the cursor
 // record, the marked-only view and a replace run's replacement, and the

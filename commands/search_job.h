@@ -68,6 +68,10 @@ struct SearchJob {
   // MarkMatching's answer: the first record from the cursor on that did not
   // match (0: every one did).
   uint32_t firstMiss = 0;
+  // ReplaceMatches' answer when a record write failed: the record (0: none)
+  // and the write's RecordCode.
+  uint32_t failedRecord = 0;
+  int failedWrite = 0;
 };
 
 // The next match after the cursor (from the cursor record itself where the

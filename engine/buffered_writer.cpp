@@ -13,6 +13,7 @@ void Drain(BufferedWriter& w) {
   uint32_t done = 0;
   if (!PlatFileWrite(w.file, w.buffer, w.used, &done) || done != w.used) {
     w.error = kWriterFailed;
+    w.diskFull = PlatDiskFull();
     return;
   }
   w.written += w.used;

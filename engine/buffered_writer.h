@@ -25,6 +25,7 @@ struct BufferedWriter {
   uint32_t used;      // bytes waiting in the buffer
   uint64_t written;   // bytes handed to the file so far
   int error;          // the first WriterCode other than kWriterOk, sticky
+  bool diskFull;      // kWriterFailed because the disk is full (PlatDiskFull)
 };
 
 inline constexpr uint32_t kWriterDefaultCapacity = 64 * 1024;

@@ -190,7 +190,12 @@ int OpenTable(DbfTable& t, const char* path, uint8_t readOnly) {
 
 namespace {
 
-constexpr uint32_t kWritableOpen = kFileRead | kFileWrite | kShareRead | kRandomAccess;
+// The table is opened for writing as the programs that share it open it:
+// sharing reading and writing, so that the table's own application and this
+// system (or two runs of it) have it open at once; the byte-range locks of
+// table_locks.h keep their writes apart. Only a program that holds the file
+// for its own use alone (sharing no writing) keeps this open out.
+constexpr uint32_t kWritableOpen = kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess;
 constexpr uint32_t kReadOnlyOpen = kFileRead | kShareRead | kShareWrite | kRandomAccess;
 
 uint8_t ReasonOf(int refusal) {

@@ -97,19 +97,22 @@ inline constexpr uint8_t kUnsyncedTable = 0x01;
 inline constexpr uint8_t kUnsyncedMemo = 0x02;
 
 // Byte ranges of the table file locked for one write (table_locks.h).
-inline constexpr uint32_t kMaxLockRanges = 4;
+// Four ranges of the families' locks, and the pieces they leave once the
+// ranges the table holds through its other sets are taken out (TakeLocks).
+inline constexpr uint32_t kMaxLockRanges = 8;
 struct LockRanges {
   uint64_t offset[kMaxLockRanges] = {};
   uint64_t length[kMaxLockRanges] = {};
-  uint8_t count = 0;  // ranges listed, sorted, none meeting another
+  uint8_t count = 0;  // ranges listed, sorted, none overlapping another
   uint8_t held = 0;   // nonzero while this table holds them all
+  uint8_t taken = 0;  // bit i: piece i locked by this set (ranges held through another set are left out)
 };
 
 // Why a table is open for reading only.
 enum ReadOnlyReason : uint8_t {
   kWritable = 0,
   kReadOnlyAsked = 1,    // the caller asked for it
-  kReadOnlyInUse = 2,    // another program (or another run) holds the file open for writing
+  kReadOnlyInUse = 2,    // another program holds the file and shares no writing (its use alone)
   kReadOnlyDenied = 3,   // the file or its medium may not be written
   kReadOnlyUnknown = 4,  // the open for writing failed otherwise
 };
@@ -161,6 +164,7 @@ struct DbfTable {
   uint8_t* priorRecord = nullptr;      // a record as the file held it right before a write (for the observers)
   uint8_t* freshRecord = nullptr;      // recordLength + 1 bytes: a record read again, or one with its end byte
   LockRanges appendLocks;              // held from the first append of a run until its count is written
+  LockRanges tableLocks;               // every family's file lock, held by a whole-table run (TakeTableLocks)
   uint32_t foreignRecords = 0;         // while appended records wait for their count: those before them
   uint32_t claimedCount = 0;           // the header's count at open when the file held fewer records, else 0
   uint32_t unsureRecord = 0;           // a record a failed write left unknown on the file: written whole next

@@ -222,8 +222,10 @@ int CopyMemo(const DbfTable& t, uint32_t block, PlatFile out, uint8_t* buffer) {
 
 }  // namespace
 
-int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock) {
-  if (table.currentField == nullptr || !IsMemoForm(table.currentField->form)) return kMemoNotMemoField;
+namespace {
+
+// Copies the block the current field names into a new file at outPath.
+int ExportBlock(DbfTable& table, const char* outPath, uint32_t* outBlock) {
   if (table.memoFile == kNoFile) return kMemoNoFile;
   uint32_t block = static_cast<uint32_t>(MemoBlockNumber(table));
   if (outBlock != nullptr) *outBlock = block;
@@ -242,4 +244,37 @@ int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock) {
   if (code != kMemoDone) PlatFileDelete(outPath);
   EngineFree(buffer);
   return code;
+}
+
+// Writes the current field's own bytes into a new file at outPath; a field
+// holding nothing but its fill byte holds no object.
+int ExportFieldBytes(const DbfTable& table, const char* outPath) {
+  const FieldDesc& f = *table.currentField;
+  const uint8_t* bytes = table.recordBuffer + f.offset;
+  const uint8_t fill = FieldFillByte(f);
+  uint32_t used = 0;
+  while (used < f.length && bytes[used] == fill) ++used;
+  if (used == f.length) return kMemoNoBlock;
+  PlatFile out = PlatFileOpen(outPath, kFileWrite | kCreateAlways | kSequentialScan);
+  if (out == kNoFile) return kMemoCannotCreate;
+  uint32_t done = 0;
+  const bool written = PlatFileWrite(out, bytes, f.length, &done) && done == f.length;
+  PlatFileClose(out);
+  if (written) return kMemoDone;
+  PlatFileDelete(outPath);
+  return kMemoBad;
+}
+
+}  // namespace
+
+int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock) {
+  if (table.currentField == nullptr || !IsMemoForm(table.currentField->form)) return kMemoNotMemoField;
+  return ExportBlock(table, outPath, outBlock);
+}
+
+int ExportObject(DbfTable& table, const char* outPath, uint32_t* outBlock) {
+  if (outBlock != nullptr) *outBlock = 0;
+  if (table.currentField == nullptr || !IsObjectForm(table.currentField->form)) return kMemoNotMemoField;
+  if (IsReferenceForm(table.currentField->form)) return ExportBlock(table, outPath, outBlock);
+  return ExportFieldBytes(table, outPath);
 }

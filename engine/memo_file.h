@@ -58,7 +58,7 @@ int MemoFileName(char* name, const char* list);
 // Codes of ExportMemo and ImportMemo.
 enum MemoCode : int {
   kMemoDone = 0,
-  kMemoNotMemoField = 1,   // current field is not of type M
+  kMemoNotMemoField = 1,   // current field is not of type M (ExportObject: no binary object)
   kMemoNoBlock = 2,        // block number 0: the record has no memo
   kMemoNoFile = 11,        // the table has no memo file
   kMemoNoMemory = 12,      // no memory for the block buffer
@@ -66,7 +66,24 @@ enum MemoCode : int {
   kMemoBad = 14,           // read error, bad block, text past the file, write error
   kMemoHoldsEndByte = 15,  // CopyMemoFrom: a dBase III memo cannot hold the text's 0x1A
   kMemoSourceBad = 16,     // CopyMemoFrom: the source memo is not there or cannot be read
+  // ImportMemo, StoreMemo: the record's write was refused by another
+  // program's work (RecordCode kRecordLocked, kRecordGone, kRecordConflict);
+  // nothing of the store stays.
+  kMemoRecordLocked = 17,
+  kMemoRecordGone = 18,
+  kMemoRecordConflict = 19,
 };
+// The RecordCode of a refused record write behind a memo code (kRecordOk for
+// kMemoDone, kRecordIoError for any other failure).
+inline int RecordCodeOfMemo(int memoCode) {
+  switch (memoCode) {
+    case kMemoDone: return kRecordOk;
+    case kMemoRecordLocked: return kRecordLocked;
+    case kMemoRecordGone: return kRecordGone;
+    case kMemoRecordConflict: return kRecordConflict;
+    default: return kRecordIoError;
+  }
+}
 
 // Where the text of the memo at block lies in the memo file, checked as
 // ExportMemo checks it (buffer: memoBlockSize bytes). blockType is the
@@ -81,6 +98,12 @@ int MemoTextSpan(const DbfTable& table, uint32_t block, uint8_t* buffer, MemoSpa
 // Copies the current field's memo text into a new file at outPath. The block
 // number is stored through outBlock when given. On 14 the output is deleted.
 int ExportMemo(DbfTable& table, const char* outPath, uint32_t* outBlock);
+// The same for the binary object of a G, P or B field (IsObjectForm; any
+// other answers kMemoNotMemoField): the bytes of the block it names in the
+// memo file, as stored after the block's header, or, in this system's
+// layout, the field's own bytes (kMemoNoBlock when it holds only its fill
+// byte, outBlock 0).
+int ExportObject(DbfTable& table, const char* outPath, uint32_t* outBlock);
 // Stores the text of the file at inPath as the current field's memo, in
 // fresh blocks (the old memo's blocks are left as they are). See
 // memo_write.cpp for the layout and the guarantees. Callers may ignore the
@@ -102,3 +125,5 @@ int CreateMemoFile(DbfTable& table, const char* path, uint16_t kind, uint16_t bl
 // its memo file, or whose memo cannot be read, answers kMemoSourceBad; a
 // failed write kMemoBad. The memo writer's W1-W3 hold.
 int CopyMemoFrom(DbfTable& table, const DbfTable& source, uint32_t block, uint32_t* newBlock);
+// The same for a text in memory (an export that converts the memo's text).
+int AppendMemoText(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t* newBlock);

@@ -31,7 +31,10 @@
 //      new block number the field's memo is the old text, whole.
 //  W6. When the record cannot be written, the buffer gets its old block
 //      number back and the record is written once more with it, so that a
-//      passing failure leaves buffer and file agreeing on the old memo.
+//      passing failure leaves buffer and file agreeing on the old memo. A
+//      write another program's work refused (a lock, records removed, the
+//      reference changed meanwhile) wrote nothing: the buffer gets the old
+//      number back, and the refusal is answered (kMemoRecordLocked, ...).
 //  W7. A store that fails leaves the memo file byte for byte as it was: its
 //      counter is written back and the file cut to its length before the
 //      store (a full disk keeps nothing of a failed store). Only when the
@@ -160,6 +163,17 @@ int AppendBlocks(MemoStore& s, uint64_t footprint, uint64_t blocks, uint64_t* fi
   return kMemoDone;
 }
 
+// The memo code of a record write another program's work refused (D4: it
+// wrote nothing); kMemoDone for any other answer.
+int MemoCodeOfRefusal(int recordCode) {
+  switch (recordCode) {
+    case kRecordLocked: return kMemoRecordLocked;
+    case kRecordGone: return kMemoRecordGone;
+    case kRecordConflict: return kMemoRecordConflict;
+    default: return kMemoDone;
+  }
+}
+
 // The field of the buffered record gets the appended memo's number (W4, W6);
 // kMemoPointed when the record may hold it all the same.
 int PointRecordAt(DbfTable& t, uint64_t next) {
@@ -167,7 +181,12 @@ int PointRecordAt(DbfTable& t, uint64_t next) {
   const uint32_t record = t.bufferedRecord;
   if (record <= t.fileCount && !SyncTable(t, kUnsyncedMemo)) return kMemoBad;
   SetMemoBlockNumber(t, static_cast<int64_t>(next));
-  if (WriteRecord(t) != kRecordOk) {
+  const int written = WriteRecord(t);
+  if (const int refusal = MemoCodeOfRefusal(written); refusal != kMemoDone) {
+    SetMemoBlockNumber(t, oldBlock);
+    return refusal;
+  }
+  if (written != kRecordOk) {
     // A short write may have put part of the new number into the file. The
     // failed write forgot the record; the old number goes back once more.
     SetMemoBlockNumber(t, oldBlock);
@@ -211,7 +230,8 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t blockType, uint32_
     code = AppendBlocks(s, footprint, blocks, &first);
     if (code == kMemoDone && appended != nullptr) *appended = static_cast<uint32_t>(first);
     else if (code == kMemoDone) code = PointRecordAt(t, first);
-    if (code == kMemoBad) TakeBack(s);
+    const bool refused = code == kMemoRecordLocked || code == kMemoRecordGone || code == kMemoRecordConflict;
+    if (code == kMemoBad || refused) TakeBack(s);
     if (code == kMemoPointed) code = kMemoBad;
   }
   EngineFree(buffer);
@@ -226,6 +246,11 @@ int StoreMemo(DbfTable& table, const uint8_t* text, uint32_t length) {
   if (!IsMemoField(table)) return kMemoNotMemoField;
   MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
   return StoreFrom(table, source, 1, nullptr);
+}
+
+int AppendMemoText(DbfTable& table, const uint8_t* text, uint32_t length, uint32_t* newBlock) {
+  MemoSource source{const_cast<uint8_t*>(text), ReadMemorySource, length};
+  return StoreFrom(table, source, 1, newBlock);
 }
 
 int ImportMemo(DbfTable& table, const char* inPath) {

@@ -219,18 +219,5 @@ bool IsDbase7Table(const DbfTable& t) {
 bool IsVisualFoxPro(uint8_t version) { return version >= 0x30 && version <= 0x32; }
 
 int MarkedCodePage(const DbfHeader& h, int ansiCodePage) {
-  switch (h.reservedEnd[0]) {
-    case 0x01: return 437;
-    case 0x02: return 850;
-    case 0x03: case 0x58: case 0x59: return 1252;
-    case 0x57: return ansiCodePage;
-    case 0x26: case 0x65: return 866;
-    case 0x64: return 852;
-    case 0x66: return 865;
-    case 0xC8: return 1250;
-    case 0xC9: return 1251;
-    case 0xCA: return 1254;
-    case 0xCB: return 1253;
-    default: return 0;
-  }
+  return PlatCodePageOfMark(h.reservedEnd[0], ansiCodePage);
 }

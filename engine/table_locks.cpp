@@ -1,8 +1,12 @@
 // The lock ranges of each family and taking them. A set is kept sorted with
 // overlapping ranges joined: a handle may not lock a range it already holds
-// on Windows, and two families' ranges can meet (Clipper's file lock and
+// on Windows (and a POSIX unlock would free what another set of the table
+// still holds), so a range the table holds already through another set is
+// not taken again; and two families' ranges can meet (Clipper's file lock and
 // FoxPro's lie side by side).
 #include "engine/table_locks.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -21,13 +25,16 @@ constexpr uint8_t kStructuralIndex = 0x01;  // header byte 28
 
 bool Indexed(const DbfTable& t) { return (t.header.tableFlags & kStructuralIndex) != 0; }
 
-// Adds [offset, offset + length) to the set, joined with the ranges it meets.
+// Adds [offset, offset + length) to the set, joined with the ranges it
+// overlaps. Ranges that only touch stay apart, so that a byte another set of
+// the table holds (dBase's header byte beside record 1's) is a range of its
+// own, passed over whole.
 void Add(LockRanges* r, uint64_t offset, uint64_t length) {
   uint64_t end = offset + length;
   uint8_t kept = 0;
   for (uint8_t i = 0; i < r->count; ++i) {
     const uint64_t otherEnd = r->offset[i] + r->length[i];
-    if (r->offset[i] <= end && offset <= otherEnd) {
+    if (r->offset[i] < end && offset < otherEnd) {
       if (r->offset[i] < offset) offset = r->offset[i];
       if (otherEnd > end) end = otherEnd;
       continue;
@@ -79,17 +86,60 @@ void TableLockRanges(const DbfTable& t, LockRanges* r) {
   else Add(r, kFoxBase, kFoxFileLength + 1);
 }
 
+namespace {
+
+// Takes out of r what the table holds already through another of its sets
+// (its file locks while a whole-table run goes on, the append locks while a
+// count waits): taking those bytes again would fail on Windows (a handle's
+// locks do not stack), and releasing them would free part of the other set
+// (a POSIX lock does not count). The lists are sorted and their ranges
+// apart, so the pieces left come out sorted too.
+void LeaveOutHeld(const DbfTable& t, LockRanges* r) {
+  for (const LockRanges* other : {&t.tableLocks, &t.appendLocks}) {
+    if (other == r || !other->held) continue;
+    LockRanges pieces;
+    auto keep = [&pieces](uint64_t from, uint64_t to) {
+      if (from >= to || pieces.count == kMaxLockRanges) return;
+      pieces.offset[pieces.count] = from;
+      pieces.length[pieces.count++] = to - from;
+    };
+    for (uint8_t i = 0; i < r->count; ++i) {
+      uint64_t from = r->offset[i];
+      const uint64_t to = from + r->length[i];
+      for (uint8_t j = 0; j < other->count && from < to; ++j) {
+        const uint64_t held = other->offset[j], heldEnd = held + other->length[j];
+        if (heldEnd <= from || held >= to) continue;
+        keep(from, held);
+        from = heldEnd;
+      }
+      keep(from, to);
+    }
+    *r = pieces;
+  }
+}
+
+void UnlockTaken(const DbfTable& t, LockRanges* r) {
+  for (uint8_t i = 0; i < r->count; ++i)
+    if (r->taken & (1u << i)) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+  r->taken = 0;
+}
+
+}  // namespace
+
 bool TakeLocks(const DbfTable& t, LockRanges* r) {
   if (r->held) return true;
+  LeaveOutHeld(t, r);
+  r->taken = 0;
   const uint32_t start = PlatTickCount();
   for (uint8_t i = 0; i < r->count; ++i) {
     while (!PlatFileLock(t.file, r->offset[i], r->length[i])) {
       if (PlatTickCount() - start >= kLockWaitMilliseconds) {
-        while (i-- > 0) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+        UnlockTaken(t, r);
         return false;
       }
       PlatSleep(kLockRetryMilliseconds);
     }
+    r->taken = static_cast<uint8_t>(r->taken | (1u << i));
   }
   r->held = 1;
   return true;
@@ -97,6 +147,21 @@ bool TakeLocks(const DbfTable& t, LockRanges* r) {
 
 void ReleaseLocks(const DbfTable& t, LockRanges* r) {
   if (!r->held) return;
-  for (uint8_t i = 0; i < r->count; ++i) PlatFileUnlock(t.file, r->offset[i], r->length[i]);
+  UnlockTaken(t, r);
   r->held = 0;
+}
+
+bool TakeTableLocks(DbfTable& t) {
+  if (t.tableLocks.held) return true;
+  if (t.appendLocks.held) FlushHeader(t);
+  if (t.appendLocks.held) return false;
+  TableLockRanges(t, &t.tableLocks);
+  return TakeLocks(t, &t.tableLocks);
+}
+
+void ReleaseTableLocks(DbfTable& t) {
+  // Appends made under the file locks (their own locks not taken) have
+  // their count written while the file locks still keep others out.
+  if (t.appendLocks.held && t.appendLocks.taken == 0) FlushHeader(t);
+  ReleaseLocks(t, &t.tableLocks);
 }

@@ -23,9 +23,15 @@
 // table, but which one is not written in it): a record write locks the
 // record in each family and dBase's header byte (dBase's own record write
 // holds it too); an append locks each family's header byte and dBase's
-// append byte. A lock that another program holds is tried again for a
-// short while (kLockWaitMilliseconds); then the write is refused and
-// nothing is written.
+// append byte. A run over the whole table (a pack, a replace run) holds
+// every family's file lock from its start to its end, so that no program
+// writes a record while it reads and writes them all. A range the table
+// holds already through another of its sets (the file locks, or the append
+// locks while appended records wait for their count: dBase's header byte of
+// a record write) is not taken again: a handle may not lock a range it holds
+// on Windows, and a POSIX unlock would free it for the other set too. A lock that another
+// program holds is tried again for a short while (kLockWaitMilliseconds);
+// then the write or the run is refused and nothing is written.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +49,16 @@ void TableLockRanges(const DbfTable& table, LockRanges* ranges);
 
 // Takes every range of ranges on the table's file, each tried until the
 // wait is over; false (nothing held) when one of them stays with another
-// program. ranges->held tells what is held.
+// program. ranges->held tells what is held, ranges->taken which ranges
+// were locked for it (the others the table held already).
 bool TakeLocks(const DbfTable& table, LockRanges* ranges);
 // Releases what TakeLocks took (nothing when nothing is held).
 void ReleaseLocks(const DbfTable& table, LockRanges* ranges);
+
+// The file locks of a whole-table run, kept in table.tableLocks: false,
+// nothing held, when another program holds a lock in the table past the
+// wait. A count this run still owes is written first (its append locks lie
+// inside the file locks); when it cannot be, the run is refused too. A
+// count owed for records appended meanwhile is written before they go.
+bool TakeTableLocks(DbfTable& table);
+void ReleaseTableLocks(DbfTable& table);

@@ -24,6 +24,9 @@
 
 namespace {
 
+// What the last write or flush that failed or came up short said (PlatDiskFull).
+bool diskFull = false;
+
 constexpr uint32_t kRandomFill = 1024;
 constexpr uint32_t kBaseFill = 16 * 1024;
 constexpr uint32_t kSequentialFill = 64 * 1024;
@@ -255,12 +258,17 @@ bool PlatFileWrite(PlatFile handle, const void* buffer, uint32_t size, uint32_t*
   if (file == nullptr || !(file->access & kFileWrite) || (buffer == nullptr && size != 0))
     return false;
   FaultAction fault = PlatFaultCheck(kFaultWrite);
+  diskFull = false;
   if (fault == FaultAction::kFail) return false;
+  const uint32_t asked = size;
+  // A short write is how a full disk shows itself; the seam's stands for one.
   if (fault == FaultAction::kShort) size /= 2;
+  diskFull = size < asked;
   if (size == 0) return true;
 
   uint32_t written = 0;
   bool ok = WriteFully(*file, file->position, buffer, size, &written);
+  if (written < size) diskFull = SysLastErrorDiskFull();
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   for (OpenFile* other : files)
     if (other != nullptr && SameFile(other->sys.id, file->sys.id))
@@ -277,9 +285,14 @@ void PlatFileRefresh(PlatFile handle) {
 bool PlatFileFlush(PlatFile handle) {
   OpenFile* file = Lookup(handle);
   if (file == nullptr) return false;
+  diskFull = false;
   if (PlatFaultCheck(kFaultFlush) != FaultAction::kNone) return false;
-  return file->calls.flush(file->calls.context, file->sys);
+  const bool flushed = file->calls.flush(file->calls.context, file->sys);
+  diskFull = !flushed && SysLastErrorDiskFull();
+  return flushed;
 }
+
+bool PlatDiskFull() { return diskFull; }
 
 bool PlatFileSize(PlatFile handle, int64_t* size) {
   OpenFile* file = Lookup(handle);

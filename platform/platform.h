@@ -75,6 +75,11 @@ bool PlatFileStampOf(PlatFile file, PlatFileStamp* stamp);
 // windows of the file follow. Not a faultable call: it is how writers take
 // back what a failed write left.
 bool PlatFileSetSize(PlatFile file, int64_t size);
+// True when the last write or flush that failed or came up short did so
+// because the disk (or the user's quota) is full: the system said so (ENOSPC,
+// EDQUOT; ERROR_DISK_FULL), or a write moved fewer bytes than asked. Every
+// write and flush sets it anew.
+bool PlatDiskFull();
 // Forgets the bytes read ahead of the handle, so that the next read sees what
 // the file holds now, even when another program has cut or changed it since.
 void PlatFileRefresh(PlatFile file);
@@ -280,6 +285,11 @@ int PlatConsoleReadEvents(PlatInputEvent* events, int count);
 bool PlatPathRemoveFileSpec(char* path);
 bool PlatPathAppend(char* path, const char* more);
 bool PlatPathRenameExtension(char* path, const char* extension);
+// The full path of an existing file (relative paths from the current
+// folder; on POSIX links and "." and ".." resolved, on Windows the long form
+// of each part) into out (260 characters with the terminator); false when
+// the file is not there or the result does not fit.
+bool PlatFullPath(const char* path, char* out);
 
 // ------------------------------------------------------- view templates ----
 
@@ -320,6 +330,64 @@ inline constexpr uint32_t kPlatNoChar = 0xFFFFFFFF;
 // kPlatNoChar where it has none. Answers false, leaving the table as it was,
 // for a charset the system does not know.
 bool PlatCharsetToUnicode(const char* charset, uint32_t table[256]);
+
+// ----------------------------------------------------------- file names ----
+
+// Names of the file system as the OEM paths of this layer. POSIX: a name is
+// bytes (UTF-8 as a rule); a character the OEM page has is its OEM byte, and
+// each byte of a character it lacks (or of bytes that are no UTF-8), and of
+// the character U+007F, is written as kPlatNameEscape and two upper-case
+// hexadecimal digits, which the file calls read back as that byte: every
+// name opens by its real bytes. Windows: the name in UTF-8 converted to OEM,
+// which fails for a character the page lacks. False when it does not fit
+// size bytes.
+inline constexpr char kPlatNameEscape = '\x7F';
+bool PlatNameFromSystem(const char* systemName, char* oem, size_t size);
+// The file system's bytes of an OEM path; false for an escape that is not
+// one (or a path that does not fit).
+bool PlatNameToSystem(const char* oem, char* systemName, size_t size);
+// An OEM path as it is shown: each escaped character as one '?'.
+void PlatShownName(const char* oem, char* shown, size_t size);
+
+// ------------------------------------------------------ code page names ----
+
+// The number this system gives UTF-8 among the code pages.
+inline constexpr int kPlatUtf8CodePage = 65001;
+// The single-byte code page a DBF header's language-driver byte (byte 29)
+// names; ansiCodePage for 0x57 (the system's own ANSI page); 0 for no mark
+// and for marks of pages this system cannot convert.
+int PlatCodePageOfMark(uint8_t mark, int ansiCodePage);
+// The mark that names codePage, 0 when none does (UTF-8 has none).
+uint8_t PlatMarkOfCodePage(int codePage);
+// The code page a code page file (.cpg) names: "CP1251", "ANSI 1251",
+// "1252", "UTF-8", "ISO-8859-5", "KOI8-R", "LDID/201", "OEM", "ANSI" (any
+// case, blanks, a byte-order mark and line ends around it); oemCodePage and
+// ansiCodePage answer the last two. 0 when the text names none.
+int PlatCodePageOfName(const char* text, size_t length, int oemCodePage, int ansiCodePage);
+// The charset name PlatCharsetToUnicode knows codePage by ("CP1251",
+// "UTF-8", "ISO-8859-5", "KOI8-R"), always terminated.
+void PlatCharsetName(int codePage, char* out, size_t size);
+// The bytes of the well-formed UTF-8 character that starts text[0, n): 1 to
+// 4, or 0 for a stray or cut byte, an over-long form or a surrogate.
+int PlatUtf8Length(const char* text, size_t n);
+// Simple case mapping of Unicode characters (Latin, Greek, Cyrillic).
+uint32_t PlatUnicodeUpper(uint32_t c);
+uint32_t PlatUnicodeLower(uint32_t c);
+// The four tables of a single-byte charset against the OEM code page, as a
+// code table of the host holds them, made from both pages' Unicode tables
+// (PlatCharsetToUnicode): decode maps a byte of the charset to the OEM
+// byte of its character, encode the other way; a character the other side
+// lacks keeps an ASCII byte and becomes '?' otherwise, and bytes below 0x20
+// stay themselves. upper and lower give each byte's capital and small
+// letter in the charset (the byte itself where it has none).
+struct PlatCharsetTables {
+  uint8_t decode[256];
+  uint8_t encode[256];
+  uint8_t upper[256];
+  uint8_t lower[256];
+};
+void PlatBuildCharsetTables(const uint32_t charset[256], const uint32_t oem[256],
+                            PlatCharsetTables* tables);
 
 // ----------------------------------------------------------------- time ----
 

@@ -20,6 +20,8 @@ bool SysReadAt(const PlatSysFile& file, int64_t offset, void* buffer, uint32_t s
 bool SysWriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uint32_t size,
                 uint32_t* done);
 bool SysFlush(const PlatSysFile& file);
+// True when the system call that failed last did so for a full disk or quota.
+bool SysLastErrorDiskFull();
 bool SysSize(const PlatSysFile& file, int64_t* size);
 bool SysChanged(const PlatSysFile& file, uint64_t* time);
 bool SysSetSize(const PlatSysFile& file, int64_t size);

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr size_t kRunHeapStart = 0x20000;
-constexpr int kSortBufferMax = 256;
 constexpr uint32_t kExportDefaults = ExportHeader | ExportSkipDeleted | ExportFixedWidth | ExportSeparator;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -184,7 +183,6 @@ void RunBrowser(Browser& b) {
   std::memcpy(b.exportVersion, version, 2);
   ExportBaseName(b);
   b.sortField1 = b.sortField2 = b.sortField3 = -1;
-  b.sortBufferSize = static_cast<int16_t>(RecordCount(b) < kSortBufferMax ? RecordCount(b) : kSortBufferMax);
   b.firstVisible = ShownHead(b) ? ShownHead(b) : b.firstVisible;
   b.currentPos = 0;
   b.cursorRow = 0;

@@ -88,10 +88,7 @@ void ReplaceCommand(HANDLE dialog, Browser& b) {
       Repaint(dialog);
       const ReplaceChoice answer = ConfirmReplace(b);
       if (answer == kReplaceThis) {
-        if (StoreReplacement(b) != kRecordOk) {
-          ReportError(b, kErrRecord);
-          break;
-        }
+        if (!StoreReplacement(b)) break;
         DrawGrid(b);
         ++count;
       } else if (answer == kReplaceSkip) {

@@ -10,6 +10,7 @@
 #include "commands/field_edit.h"
 #include "commands/header_edit.h"
 #include "commands/memo_edit.h"
+#include "commands/object_view.h"
 #include "commands/record_flags.h"
 #include "commands/search.h"
 #include "run/command_runs.h"
@@ -63,6 +64,7 @@ int FlagMarked(Browser& b, char flag) {
 }
 
 bool OnMemoColumn(Browser& b) { return IsMemoForm(CurrentFieldForm(b)); }
+bool OnObjectColumn(Browser& b) { return IsObjectForm(CurrentFieldForm(b)); }
 
 // The default view shows all records from the first one, in the default
 // layout as the start flags size it (record numbers widen the first column).
@@ -166,20 +168,24 @@ constexpr Command kCommands[] = {
     // the screen; it has no command of its own.
     {{KEY_CTRL | KEY_ENTER}, 0, kRuns, kNothingMore, nullptr},
     {{KEY_CTRL | KEY_DEL}, 0, kRefused, kGrid, [](HANDLE, Browser& b) -> int { return EditFieldInPlace(b, kSetNull); }},
-    // On a memo column the memo in the host's editor, otherwise the record.
+    // On a memo column the memo in the host's editor, on a column of binary
+    // objects the object in its viewer, otherwise the record.
     {{KEY_F4}, 4, kRuns, kNothingMore, [](HANDLE dialog, Browser& b) -> int {
-       if (OnMemoColumn(b)) {
-         EditMemo(b);
+       if (OnMemoColumn(b) || OnObjectColumn(b)) {
+         if (OnMemoColumn(b)) EditMemo(b);
+         else ViewObject(b);
          Repaint(dialog);
        } else {
          AfterGridCommand(dialog, b, EditRecord(b));
        }
        return kCommandChanged;
      }},
-    // On a memo column the memo, otherwise the next match.
+    // On a memo column the memo, on a column of binary objects the object,
+    // otherwise the next match.
     {{KEY_F3}, 3, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int {
-       if (!OnMemoColumn(b)) return SearchAgain(b);
-       EditMemo(b);
+       if (OnObjectColumn(b)) ViewObject(b);
+       else if (OnMemoColumn(b)) EditMemo(b);
+       else return SearchAgain(b);
        return kCommandChanged;
      }},
     {{KEY_DEL}, 0, kRefused, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ToggleDeleted(b); }},

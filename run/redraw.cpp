@@ -59,7 +59,12 @@ bool FollowTableFile(Browser& b) {
 }
 
 void FollowBeforeCommand(HANDLE dialog, Browser& b) {
-  if (!FollowTableFile(b)) return;
+  // A file changed since the last look (another program's value, even with
+  // the count as it was) has the window drawn from it before the command:
+  // the look below takes the change as seen, so a move after it would
+  // otherwise only move the cursor over rows the file no longer holds.
+  const bool fileChanged = TableFileChanged(b.table);
+  if (!FollowTableFile(b) && !fileChanged) return;
   DrawGrid(b);
   Repaint(dialog);
 }

@@ -30,5 +30,6 @@ void RefreshMarks(HANDLE dialog, Browser& b);
 // (its count); true then: the grid is due.
 bool FollowTableFile(Browser& b);
 // Before each key, click, key-bar command and resize: FollowTableFile, and
-// when it changed the records, the grid drawn and repainted.
+// when it changed the records, or the table file changed at all since the
+// last look (TableFileChanged), the grid drawn and repainted.
 void FollowBeforeCommand(HANDLE dialog, Browser& b);

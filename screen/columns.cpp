@@ -9,6 +9,7 @@
 #include "screen/code_tables.h"
 #include "screen/grid.h"
 #include "screen/title.h"
+#include "screen/typed_text.h"
 #include "shell/dialog_builder.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -93,7 +94,7 @@ ColumnDesc* ChooseHidden(Browser& b) {
   int count = 0;
   for (ColumnDesc* c = b.hiddenTail; c && count < b.hiddenCount; c = c->prev, ++count) {
     std::memcpy(items[count].Text, c->title, sizeof c->title);
-    if (b.flags & TableCodePage) ToDisplay(b, items[count].Text, nullptr);
+    if (b.flags & TableCodePage) ToDisplay(b, items[count].Text);
   }
   items[0].Selected = 1;
   const int chosen = hostInfo.Menu(hostInfo.ModuleNumber, -1, -1, b.bottomRow - 6, FMENU_WRAPMODE,
@@ -402,7 +403,7 @@ CommandResult EditColumnTitle(Browser& b) {
   char title[sizeof c->title];
   std::memcpy(title, c->title, sizeof title);
   title[kColumnTitleMax] = 0;
-  if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+  if (b.flags & TableCodePage) ToDisplay(b, title);
   FarDialogItem items[5] = {};
   PlaceBox(items[0], 3, 1, 31, 5, Msg(MColumnTitle));
   PlaceFixedEdit(items[1], 5, 2, 29, title);
@@ -412,9 +413,20 @@ CommandResult EditColumnTitle(Browser& b) {
   PlaceButton(items[4], 4, MCancel);
   if (hostInfo.Dialog(hostInfo.ModuleNumber, -1, -1, 35, 7, "Functions", items, 5) != 3) return kCommandNothing;
   items[1].Data[kColumnTitleMax] = 0;
-  if (b.flags & TableCodePage) FromDisplay(b, items[1].Data, nullptr);
+  if (std::strcmp(items[1].Data, title) == 0) return kCommandNothing;
+  // The characters of the title the user left keep their bytes, also those
+  // the screen could not show.
+  char stored[sizeof c->title];
+  std::memcpy(stored, c->title, sizeof stored);
+  stored[kColumnTitleMax] = 0;
+  char typed[sizeof c->title];
+  const TypedText taken = TakeTypedText(b, stored, items[1].Data, typed, sizeof typed);
+  if (taken.code != kTypedDone) {
+    if (taken.code == kTypedLacking) LackingNotice(b, stored, taken.lacking);
+    return kCommandNothing;
+  }
   std::memset(c->title, 0, sizeof c->title);
-  std::memcpy(c->title, items[1].Data, std::strlen(items[1].Data));
+  std::memcpy(c->title, typed, std::strlen(typed));
   return kCommandChanged;
 }
 

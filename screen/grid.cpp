@@ -39,7 +39,7 @@ void DrawHeader(Browser& b) {
   for (ColumnDesc* c = b.firstVisible; c && x < w; c = c->next, ++position) {
     std::memcpy(title, c->title, sizeof title);
     title[kColumnTitleMax] = 0;
-    if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+    if (b.flags & TableCodePage) ToDisplay(b, title);
     PutColumnText(b, title, x + 1, 1, c->width - 1);
     if (c->textOffset != 0 && x >= 0) CellAt(b, x, 1).Char = kLeftArrow;
     SelectField(b, *c);
@@ -89,8 +89,8 @@ void DrawRow(Browser& b, int row, uint32_t record) {
   int x = FirstColumnWidth(b);
   for (ColumnDesc* c = b.firstVisible; c && x < b.screenWidth; c = c->next) {
     SelectField(b, *c);
-    const uint32_t length = FieldText(b.table, text, true);
-    if ((b.flags & TableCodePage) && IsTextField(b.table)) ToDisplay(b, text, nullptr);
+    uint32_t length = FieldText(b.table, text, true);
+    if ((b.flags & TableCodePage) && IsTextField(b.table)) length = static_cast<uint32_t>(ToDisplay(b, text, length));
     const std::string_view shown =
         c->textOffset >= 0 && static_cast<uint32_t>(c->textOffset) < length
             ? std::string_view(text + c->textOffset, length - c->textOffset)

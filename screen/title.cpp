@@ -34,6 +34,13 @@ void AppendCondition(Browser& b, int which, char* out, size_t size) {
                 static_cast<int>(value.size()), value.data());
 }
 
+// Appends one piece of the marks after the path, a blank before all but the
+// first.
+void AppendMark(char* mark, size_t size, const char* piece) {
+  const size_t used = std::strlen(mark);
+  std::snprintf(mark + used, size - used, "%s%s", used ? " " : "", piece);
+}
+
 void BuildIndicator(Browser& b, char* out, size_t size) {
   out[0] = 0;
   if (b.flags & ConditionSearch) {
@@ -45,13 +52,8 @@ void BuildIndicator(Browser& b, char* out, size_t size) {
     }
     return;
   }
-  // The prepared search key follows the search text and its options.
+  PrepareSearchKey(b);
   const std::string_view text = Bounded(b.search.searchText);
-  char* key = b.search.searchKey;
-  std::memcpy(key, text.data(), text.size());
-  key[text.size() < kTextMax ? text.size() : kTextMax - 1] = 0;
-  if (!(b.flags & SearchCaseSensitive) && hostFunctions.LStrupr) hostFunctions.LStrupr(key);
-  if (b.flags & TableCodePage) FromDisplay(b, key, nullptr);
   std::snprintf(out, size, "%c%c<%.*s>", (b.flags & SearchCaseSensitive) ? 'a' : 'A',
                 (b.flags & SearchAllColumns) ? 0x13 : '!', static_cast<int>(text.size()), text.data());
 }
@@ -116,16 +118,24 @@ void DrawFrame(Browser& b) {
   // leave of the line: a long one is shortened from the left, so the pieces
   // right of it keep their places.
   // A standard table says so between its path and the code label, and so
-  // does a table that opened for reading only where writing was asked.
+  // does a table that opened for reading only where writing was asked, and
+  // so does the code page the table names.
   const bool kept = b.table.readOnlyWhy != kWritable && b.table.readOnlyWhy != kReadOnlyAsked;
-  const bool standard = b.table.layout == kLayoutStandard;
-  char mark[32];
-  std::snprintf(mark, sizeof mark, "%s%s%s", standard ? Msg(MTitleStandard) : "", standard && kept ? " " : "",
-                kept ? Msg(MTitleReadOnly) : "");
+  char mark[64] = "";
+  if (b.table.layout == kLayoutStandard) AppendMark(mark, sizeof mark, Msg(MTitleStandard));
+  if (kept) AppendMark(mark, sizeof mark, Msg(MTitleReadOnly));
+  if (b.tableCodePage != 0) {
+    char page[24];
+    CodePageName(b.tableCodePage, page, sizeof page);
+    AppendMark(mark, sizeof mark, page);
+  }
   const int markRoom = *mark ? static_cast<int>(std::strlen(mark)) + 1 : 0;
   char shortened[kPathMax + 4];
   const int room = fieldNumX - f - r - kIndicatorMin - 7 - markRoom;
-  const std::string_view name = ShownPath(Bounded(b.fileName), room, shortened, sizeof shortened);
+  // A name's characters the screen lacks show as '?' (the path keeps them).
+  char path[kPathMax];
+  PlatShownName(b.fileName, path, sizeof path);
+  const std::string_view name = ShownPath(Bounded(path), room, shortened, sizeof shortened);
   PutText(b, name, 1, 0, kNoColour, 0);
   if (*mark) PutText(b, mark, static_cast<int>(name.size()) + 2, 0, kNoColour, 0);
   b.codeLabelX = static_cast<uint16_t>(name.size() + 2 + markRoom);
@@ -172,6 +182,17 @@ void DrawPiece(Browser& b, int piece) {
 }
 
 }  // namespace
+
+void PrepareSearchKey(Browser& b) {
+  const std::string_view text = Bounded(b.search.searchText);
+  char* key = b.search.searchKey;
+  std::memcpy(key, text.data(), text.size());
+  key[text.size() < kTextMax ? text.size() : kTextMax - 1] = 0;
+  if (b.flags & TableCodePage) FromDisplay(b, key, kTextMax);
+  uint8_t fold[256];
+  BuildUpperFold(b, fold);
+  for (char* c = key; *c; ++c) *c = static_cast<char>(fold[static_cast<uint8_t>(*c)]);
+}
 
 int RecordNumberWidth(uint32_t recordCount) {
   char digits[16];

@@ -15,6 +15,10 @@ void DrawTitle(Browser& b, int part);
 // Cells of the record number: the digits of the record count and one more
 // (Browser::recNumWidth as the title frame sets it).
 int RecordNumberWidth(uint32_t recordCount);
-// The mode label in the title ("Win", "Alt" or "Dos") and the other mode in
-// the key bar's F8 slot.
+// The search key as the search matches it (Browser::search.searchKey): the
+// search text in the code page the table text is read in, upper-cased in
+// that page unless the search is case-sensitive.
+void PrepareSearchKey(Browser& b);
+// The mode label in the title ("Win", "Alt", "UTF" or "Dos") and the other
+// mode in the key bar's F8 slot.
 void DrawCodeLabel(Browser& b);

@@ -9,12 +9,14 @@ native_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest
 # What the other test legs add: clang's sanitizer and libFuzzer runtimes, tmux
 # for the terminal's end-to-end test, mingw-w64 and wine for the Windows leg,
 # `script` (util-linux) for wine's pseudo-terminal, dpkg-dev and file for
-# the Debian package's test, python3-dbf for the interop test, and
-# libdbd-xbase-perl (Perl XBase's index_dump) for the index interop test.
+# the Debian package's test, python3-dbf and python3-pandas for the interop
+# tests (LibreOffice, when installed, reads the CSV export too; it is not
+# installed for them), and libdbd-xbase-perl (Perl XBase's index_dump) for the
+# index interop test.
 test_packages=("${native_packages[@]}" clang libclang-rt-14-dev tmux
   g++-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   binutils-mingw-w64-i686 wine wine32:i386 util-linux dpkg-dev file python3-dbf
-  libdbd-xbase-perl)
+  python3-pandas libdbd-xbase-perl)
 
 # ensure_packages PACKAGE... — exits the calling script when they cannot be had.
 ensure_packages() {

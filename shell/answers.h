@@ -33,4 +33,5 @@ enum ExportFormat : uint16_t {
   kExportText = 0,
   kExportHtml = 1,
   kExportDbf = 2,
+  kExportCsv = 3,
 };

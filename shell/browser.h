@@ -95,13 +95,19 @@ struct Browser {
   char exportSeparator[2];     // the setting "ExpSep": one character or two hexadecimal digits
   char exportVersion[2];       // two hexadecimal digits
   uint8_t exportConversion;    // 0 none, 1 to the Windows or host table, 2 to DOS
-  uint16_t exportFormat;       // 0 text, 1 HTML, 2 DBF
+  uint16_t exportFormat;       // 0 text, 1 HTML, 2 DBF, 3 CSV
   uint16_t exportCodeChoice;
   int16_t sortField1, sortField2, sortField3;  // -1 = none
   uint16_t sortOrder1, sortOrder2, sortOrder3;  // 0 ascending, 1 descending
-  int16_t sortBufferSize;      // entries of a sorted run
+  uint8_t sortAlphabet;        // 1: text keys in the alphabet of the table's code page, any case; 0: by bytes
+  uint8_t exportEncoding;      // CSV: 0 UTF-8, 1 UTF-8 with a byte-order mark, 2 the table's code page
+  uint8_t exportCsvSeparator;  // CSV: 0 ',', 1 ';', 2 tab
+  uint8_t exportMaskDates;     // CSV: 1 D and T through the export masks; 0 in ISO form
+  uint32_t sortMemory;         // bytes of sort entries in memory; 0: the export's default
   int32_t codeTableNumber;     // chosen host code table, 1-based; 0 = Windows conversion
-  CharTableSet* charTable;     // null with the Windows conversion
+  CharTableSet* charTable;     // null with the Windows conversion and the UTF-8 view
+  int32_t tableCodePage;       // the code page the table names (its .cpg or its mark); 0 none
+  uint8_t tableCodePageFile;   // 1: named by the .cpg beside the table
   ProgressMeter progress;
   uint8_t layoutChoice;        // LayoutChoice: /O, /S or the setting "Layout"; 0 = the table decides
 };
@@ -118,7 +124,7 @@ inline constexpr int kMemoListSize = 256;
 // hostInfo and hostFunctions.
 extern Browser* browser;       // the record of the current run; null outside a run
 extern PlatHeap runHeap;       // the run heap; null outside a run
-extern const char* codeLabel;  // " Win" or " Alt"
+extern const char* codeLabel;  // " Win", " Alt" or " UTF"
 extern uint8_t compiledMasks[kMaskSlotCount][kMaskSize];
 extern char dateEditTemplate[kMaskSize];
 extern char dateTimeEditTemplate[kMaskSize];

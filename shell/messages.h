@@ -110,12 +110,18 @@ enum MessageNumber : int {
   MPackCounts = 170,        // report line: removed and kept records (two integers)
   MTotalOverflow = 171,     // a column total beyond 64 bits
   MImportSourceRead = 172,  // a source record or memo could not be read
+  MInfoRecords = 173,       // table information: label of the record count
+  MInfoCodePage = 174,      // table information: label of the table's code page
+  MImportNoColumn = 175,    // CSV import: no column is named like a field
+  MImportCsvOpen = 176,     // CSV import: line %u, a quoted value runs to the end of the file
+  MImportCsvWide = 177,     // CSV import: line %u has more values than the first line has titles
+  MExportMemoNumber = 178,  // record %u, field %s: too short for the new memo's block number
   MImportOddFlags = 180,    // import: source records whose flag byte is neither blank nor '*' (count, first)
   MImportAllAsk = 181,      // import: the question whether to import all records
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
   // Notices at open, and the title's mark of a read-only table.
-  MOpenInUse = 212,         // opened read-only: another program holds it open for writing
+  MOpenInUse = 212,         // opened read-only: another program holds it and shares no writing
   MOpenDenied = 213,        // opened read-only: the file or its medium may not be written
   MOpenReadOnly = 214,      // opened read-only: the open for writing failed otherwise
   MCountBeyondFile = 215,   // the header counts %u records, the file holds %u
@@ -137,7 +143,7 @@ enum MessageNumber : int {
   MExportFixedWidth = 76,
   MExportSeparatorLabel = 77,
   MExportSkipDeleted = 78,
-  MExportSortBuffer = 80,
+  MExportSortOrder = 80,        // label of the sort order list
   MExportStructureButton = 81,
   MHtmlHeadEnd = 150,       // HTML mark-up after the character set: the head's end to the table's start
   // The DBF export's standard layout and memo file.
@@ -150,7 +156,16 @@ enum MessageNumber : int {
   MExportMemoEndByte = 157,     // record %u, field %s: a memo with 0x1A for dBase III
   MExportMemoUnread = 158,      // record %u, field %s: the source memo cannot be read
   MExportMemoMixed = 159,       // the new memo file stands beside the old table
-  MExportMemoNumber = 160,      // record %u, field %s: too short for the new memo's block number
+  MDiskFull = 160,              // a write failed because the disk is full (export and import)
+  MExportStopped = 161,         // the stopped export's box: how many records were written (an integer)
+  MExportKeepAsk = 162,         // ... the question whether the part written replaces the file
+  MExportDiscard = 163,         // ... its button that drops the part (the default)
+  MExportKeep = 164,            // ... its button that keeps it
+  MExportOnlyMarked = 165,      // the dialog's note: only the marked records are exported (an integer)
+  MExportIsoDates = 166,        // CSV check box: dates in ISO form
+  MExportByteOrder = 167,       // sort order: by the bytes
+  MExportAlphabet = 168,        // sort order: the code page's alphabet, letter case ignored
+  MExportTab = 169,             // CSV separator list: the tab
   // The standard layout (225 … 229).
   MTableKindRefused = 225,  // a dBase 7 table: not opened
   MNumberRefused = 226,     // a typed number does not fit the field of a standard table
@@ -161,6 +176,14 @@ enum MessageNumber : int {
   MPairCompleted = 241,     // an export cut off between its two files, found and completed
   MPairRolledBack = 242,    // the same, taken back: the earlier files stand
   MPairLeft = 243,          // the same, which cannot be put right now
+  // Text in the table's own code page (250 …).
+  MCharsLacking = 250,      // format: a code page, the typed characters it lacks
+  MUtf8TooLong = 251,       // a UTF-8 text longer than its field
+  MNotUtf8 = 252,           // format: record, field name of a text that is not UTF-8
+  // Beside the table's own program (280 … 289): whole-table locks, binary objects.
+  MTableLockRefused = 280,  // a whole-table run (pack, replace) refused: another program holds a lock in it
+  MObjectNoViewer = 281,    // F3/F4 on a G or P column: the host has no viewer for the object
+  MObjectNone = 282,        // F3/F4 on a G or P column: the record holds no object there
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
@@ -182,6 +205,7 @@ enum ErrorCode : int {
   kErrTableKind = 225,      // names the table's path
   kErrNumberRefused = 226,
   kErrOwnerRefused = 240,
+  kErrTableLocked = 280,    // names the table's path
   kErrExportCreate = 21,
   kErrExportWrite = 23,
   kErrMemoTemp = 43,

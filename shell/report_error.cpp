@@ -57,8 +57,9 @@ namespace {
 // Codes above 40 are those of 1 … 40 for the memo temporary file.
 int BaseCode(int code) { return code > 40 ? code % 20 : code; }
 
-// The box of an error code with its main line.
-int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
+// The box of an error code with its main line; file (when given) is the
+// name the box shows in place of the one the code chooses.
+int ShowErrorBox(const Browser& b, int code, const char* mainLine, const char* file = nullptr) {
   // The main line and the closing lines first, so the name gets what is left.
   const bool ownText = code >= kErrTableKind;
   const int base = ownText ? 0 : BaseCode(code);
@@ -67,7 +68,7 @@ int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
 
   char head[kBoxText] = "";
   const char* name = nullptr;
-  if (code < 4 || code == kErrTableKind) {
+  if (code < 4 || code == kErrTableKind || code == kErrTableLocked) {
     Append(head, "Tabulor\n\n");
     name = b.fileName;
   } else {
@@ -79,14 +80,16 @@ int ShowErrorBox(const Browser& b, int code, const char* mainLine) {
     }
     if (base > 20) name = b.exportName;
   }
+  if (file != nullptr) name = file;
 
   char text[kBoxText];
   std::snprintf(text, sizeof text, "%s", head);
   if (name) {
     char fixedPart[kBoxText * 2];
     std::snprintf(fixedPart, sizeof fixedPart, "%s%s", head, tail);
-    char shortName[kBoxText];
-    ShortenMiddle(name, PathLimit(fixedPart), shortName, sizeof shortName);
+    char shownName[kBoxText * 2], shortName[kBoxText];
+    PlatShownName(name, shownName, sizeof shownName);
+    ShortenMiddle(shownName, PathLimit(fixedPart), shortName, sizeof shortName);
     Append(text, shortName);
     Append(text, "\n\n");
   }
@@ -110,7 +113,20 @@ int ReportTableMessage(const Browser& b, int message) { return ShowErrorBox(b, k
 
 int ReportTableLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrOpen, mainLine); }
 
-int ReportExportLine(const Browser& b, const char* mainLine) { return ShowErrorBox(b, kErrExportCreate, mainLine); }
+int ReportFileLine(const Browser& b, const char* file, const char* mainLine) {
+  return ShowErrorBox(b, kErrExportCreate, mainLine, file);
+}
+
+void ReportRefusal(const char* refusal, const char* subject) {
+  char text[kBoxText];
+  if (subject && *subject)
+    std::snprintf(text, sizeof text, "%s\n\n%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), subject, refusal, Msg(MOk));
+  else
+    std::snprintf(text, sizeof text, "%s\n\n%s\n\n\x01\n%s", Msg(MErrorTitle), refusal, Msg(MOk));
+  const char* items = text;
+  hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Edit",
+                   reinterpret_cast<const char* const*>(items), 7, 1);
+}
 
 bool ReportRecordFailure(const Browser& b, int recordCode, uint32_t record, int fallback) {
   int message = 0;

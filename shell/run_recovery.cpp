@@ -31,6 +31,6 @@ void RecoverAtStart(const Browser& b) {
   if (HostTemporaryFolder(folder)) RemoveLeftovers(folder, nullptr);
 }
 
-void ReportExportRecovery(const Browser& b, int recovery) {
-  if (const int message = RecoveryMessage(recovery)) ReportExportLine(b, Msg(message));
+void ReportExportRecovery(const Browser& b, const char* target, int recovery) {
+  if (const int message = RecoveryMessage(recovery)) ReportFileLine(b, target, Msg(message));
 }

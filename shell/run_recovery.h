@@ -9,6 +9,6 @@
 #include "shell/browser.h"
 
 void RecoverAtStart(const Browser& b);
-// Says what the recovery (PairRecovery) of an earlier export to the
-// export's target did, when it did something to say.
-void ReportExportRecovery(const Browser& b, int recovery);
+// Says what the recovery (PairRecovery) of an earlier export to target did,
+// when it did something to say, in the box of that file.
+void ReportExportRecovery(const Browser& b, const char* target, int recovery);

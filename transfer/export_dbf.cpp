@@ -13,9 +13,11 @@
 //      target and replaces the target only when its records, its header with
 //      the final record count and the flush all succeeded (R1-R5); on any
 //      failure, and after a failed walk, the target is as it was and the
-//      temporary file is gone.
-//  D2. A stop keeps the records copied so far: the table is completed with its
-//      count and replaces the target (with its memo file, D6-D8).
+//      temporary file is gone. A file that cannot be made or written is
+//      named in the note (the table or the memo file), a full disk as such.
+//  D2. A stop leaves the old pair as it was, unless the job keeps the part
+//      written: then the table is completed with the records copied so far
+//      and replaces the target (with its memo file, D6-D8).
 //  D3. Field names are unique (letter case aside), never empty and at most
 //      10 characters, and hold no control byte: an empty title takes the
 //      field's own name, a repeated one a number at its end, a control byte
@@ -54,18 +56,26 @@
 //      one to its name.
 //  D10. An export without memo fields writes no memo file and leaves a file
 //      of the memo name alone.
-//  D11. Each record's flag byte is '*' for a record flagged deleted and ' '
+//  D11. The new table's mark names the code page of the text written (the
+//      job's dbfCodePage; the open table's own mark when it names none),
+//      memo texts are converted as the fields are, and a .cpg beside the new
+//      table names the page when the open table had one or the page is
+//      UTF-8; it is written only once the new pair stands.
+//  D12. Each record's flag byte is '*' for a record flagged deleted and ' '
 //      for every other: a flag byte that is neither reads as live (as the
 //      skipping of deleted records reads it) and is written so.
 #include <cstdio>
 #include <cstring>
 
 #include "engine/buffered_writer.h"
+#include "engine/engine_heap.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
 #include "engine/memo_layout.h"
 #include "engine/pair_commit.h"
+#include "engine/table_code_page.h"
 #include "engine/table_create.h"
+#include "engine/text_recode.h"
 #include "shell/messages.h"
 #include "transfer/export_dbf_fields.h"
 #include "transfer/export_output.h"
@@ -121,9 +131,36 @@ void Abandon(ExportRun& run, DbfExport& x, int error, int code = kJobFailed) {
   Abandon(run, x);
 }
 
+// A memo whose text is converted as the fields are (D11): read whole,
+// converted, stored in the new memo file, which gives the field its number.
+// A picture block goes as it is.
+int CopyConvertedMemo(ExportRun& run, DbfExport& x, const CopiedField& f, uint32_t block) {
+  uint8_t* text = nullptr;
+  uint32_t length = 0, blockType = 1;
+  const int read = ReadMemoText(run.table, block, &text, &length, &blockType);
+  if (read == kMemoNoMemory) return kErrMemory;
+  if (read != kMemoDone) return MExportMemoUnread;
+  uint32_t copied = 0;
+  int code;
+  if (blockType == 1) {
+    ConvertSpan(run.job.conversion, reinterpret_cast<char*>(text), length);
+    code = AppendMemoText(x.out, text, length, &copied);
+  } else {
+    code = CopyMemoFrom(x.out, run.table, block, &copied);
+  }
+  EngineFree(text);
+  x.out.currentField = const_cast<FieldDesc*>(f.target);
+  if (code == kMemoDone && !FieldHoldsBlockNumber(x.out, copied)) return MExportMemoNumber;
+  if (code == kMemoDone) SetMemoBlockNumber(x.out, copied);
+  if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
+  if (code == kMemoNoMemory) return kErrMemory;
+  return code == kMemoDone ? 0 : kErrExportWrite;
+}
+
 // Gives the record's memo fields their new memos; answers 0, a message
-// number (the field in *failed) or kErrExportWrite / kErrMemory.
-int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed) {
+// number (the field in *failed), kErrExportWrite (the memo file, *diskFull
+// telling why) or kErrMemory.
+int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed, bool* diskFull) {
   DbfTable& in = run.table;
   for (uint32_t i = 0; i < x.plan.count; ++i) {
     const CopiedField& f = x.plan.fields[i];
@@ -135,11 +172,20 @@ int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed) {
     if (number < 0 || number > UINT32_MAX) return MExportMemoUnread;
     const uint32_t block = static_cast<uint32_t>(number);
     uint32_t copied = 0;
+    if (block != 0 && run.job.conversion.kind != kConvertNone) {
+      const int code = CopyConvertedMemo(run, x, f, block);
+      if (code == kErrExportWrite) *diskFull = PlatDiskFull();
+      if (code != 0) return code;
+      continue;
+    }
     const int code = block == 0 ? kMemoDone : CopyMemoFrom(x.out, in, block, &copied);
     if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
     if (code == kMemoSourceBad) return MExportMemoUnread;
     if (code == kMemoNoMemory) return kErrMemory;
-    if (code != kMemoDone) return kErrExportWrite;
+    if (code != kMemoDone) {
+      *diskFull = PlatDiskFull();
+      return kErrExportWrite;
+    }
     x.out.currentField = const_cast<FieldDesc*>(f.target);
     if (!FieldHoldsBlockNumber(x.out, copied)) return MExportMemoNumber;
     SetMemoBlockNumber(x.out, copied);
@@ -147,32 +193,63 @@ int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed) {
   return 0;
 }
 
+// The files dropped after a file of the pair failed (message MCannotOpen,
+// MCannotWrite or MDiskFull).
+void AbandonFile(ExportRun& run, DbfExport& x, const char* path, int message) {
+  FailExportFile(run, path, message);
+  Abandon(run, x);
+}
+
 // A failure of CopyRecordValues or CopyMemos: the files dropped.
-void AbandonRecord(ExportRun& run, DbfExport& x, int code, const FieldDesc* field) {
-  if (code == kErrExportWrite || code == kErrMemory) return Abandon(run, x, code);
+void AbandonRecord(ExportRun& run, DbfExport& x, int code, const FieldDesc* field, bool diskFull) {
+  if (code == kErrExportWrite) return AbandonFile(run, x, x.files.memo.target, WriteFailureMessage(diskFull));
+  if (code == kErrMemory) return Abandon(run, x, code);
   FailExportLine(run, code, run.position, field->name);
   Abandon(run, x);
 }
 
-// Creates both new files at their temporary names; answers 0 or an error.
-int CreateFiles(const DbfTable& in, DbfExport& x) {
+// The rewrite of one file of the pair begun; false (the files dropped, the
+// outcome saying why) when it cannot be.
+bool BeginFile(ExportRun& run, DbfExport& x, FileRewrite& file, const char* target) {
+  const int begun = RewriteBegin(file, target, false);
+  if (begun == kRewriteDone) return true;
+  if (begun == kRewriteOwnerRefused) Abandon(run, x, kErrOwnerRefused);
+  else AbandonFile(run, x, target, MCannotOpen);
+  return false;
+}
+
+// Creates both new files at their temporary names; false (the files
+// dropped, the outcome saying why) when they cannot be made.
+bool CreateFiles(ExportRun& run, DbfExport& x) {
+  const DbfTable& in = run.table;
+  const ExportJob& job = run.job;
   std::memcpy(x.out.header.reserved, in.header.reserved, sizeof x.out.header.reserved);
-  // A standard table names its code page; the new one names the same.
-  if (x.plan.standard) x.out.header.reservedEnd[0] = in.header.reservedEnd[0];
+  // A standard table names its code page: the new one names the page of the
+  // text written (D11).
+  if (x.plan.standard)
+    x.out.header.reservedEnd[0] = job.dbfCodePage != 0 ? PlatMarkOfCodePage(job.dbfCodePage) : in.header.reservedEnd[0];
   const int created = CreateTable(x.out, x.files.table.temporary, x.plan.version, nullptr);
-  if (created != kCreateDone)
-    return created == kCreateBadFields ? kErrWrite : created == kCreateNoMemory ? kErrMemory : kErrOpen;
-  if (!x.files.withMemo) return 0;
+  if (created == kCreateBadFields || created == kCreateNoMemory) {
+    Abandon(run, x, created == kCreateBadFields ? kErrWrite : kErrMemory);
+    return false;
+  }
+  if (created != kCreateDone) {
+    AbandonFile(run, x, x.files.table.target, PlatDiskFull() ? MDiskFull : MCannotOpen);
+    return false;
+  }
+  if (!x.files.withMemo) return true;
   const uint16_t kind = static_cast<uint16_t>(x.memoKind);
-  const int memo = CreateMemoFile(x.out, x.files.memo.temporary, kind, NewBlockSize(in, kind));
-  return memo == kMemoDone ? 0 : kErrOpen;
+  if (CreateMemoFile(x.out, x.files.memo.temporary, kind, NewBlockSize(in, kind)) == kMemoDone) return true;
+  AbandonFile(run, x, x.files.memo.target, PlatDiskFull() ? MDiskFull : MCannotOpen);
+  return false;
 }
 
 // The new pair in place of the old one; the outcome says when it is not.
 void PlaceFiles(ExportRun& run, DbfExport& x) {
   const int placed = PairCommit(x.files);
   if (placed == kPairDone) return;
-  if (placed != kPairMixed || x.files.kept[0] == 0) return FailExport(run, kErrExportWrite);
+  if (placed != kPairMixed || x.files.kept[0] == 0)
+    return FailExportFile(run, x.files.table.target, WriteFailureMessage(PlatDiskFull()));
   const char* name = x.files.kept;
   for (const char* p = x.files.kept; *p; ++p)
     if (*p == '/' || *p == '\\') name = p + 1;
@@ -207,10 +284,9 @@ void WriteDbfExport(ExportRun& run) {
   // is completed (or rolled back) first; the note says which.
   const int recovery = RecoverPair(target);
   if (run.note) run.note->recovery = recovery;
-  int begun = RewriteBegin(x.files.table, target, false);
-  if (begun == kRewriteDone && x.files.withMemo) begun = RewriteBegin(x.files.memo, memoTarget, false);
-  if (begun != kRewriteDone) return Abandon(run, x, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen);
-  if (const int error = CreateFiles(run.table, x)) return Abandon(run, x, error);
+  if (!BeginFile(run, x, x.files.table, target)) return;
+  if (x.files.withMemo && !BeginFile(run, x, x.files.memo, memoTarget)) return;
+  if (!CreateFiles(run, x)) return;
   if (!PlanCopySpans(x.plan)) return Abandon(run, x, kErrMemory);
 
   DbfTable& out = x.out;
@@ -218,11 +294,12 @@ void WriteDbfExport(ExportRun& run) {
   WriterBegin(w, out.file);
   if (!PlatFileSeek(out.file, out.header.headerLength, kSeekBegin, nullptr)) w.error = kWriterFailed;
   int failure = 0;
+  bool memoFull = false;
   const FieldDesc* failed = nullptr;
   if (!run.job.structureOnly) {
     while (w.error == kWriterOk && run.next(run) == 1) {
       failure = CopyRecordValues(run, out, x.plan, &failed);
-      if (failure == 0 && x.plan.memoFields) failure = CopyMemos(run, x, &failed);
+      if (failure == 0 && x.plan.memoFields) failure = CopyMemos(run, x, &failed, &memoFull);
       if (failure != 0) break;
       WriterPut(w, out.recordBuffer, out.header.recordLength);
       ++out.header.recordCount;
@@ -231,12 +308,21 @@ void WriteDbfExport(ExportRun& run) {
   }
   const bool written = WriterFinish(w) == kWriterOk;
   if (run.outcome.code == kJobFailed) return Abandon(run, x);
-  if (failure != 0) return AbandonRecord(run, x, failure, failed);
-  if (!written) return Abandon(run, x, kErrExportWrite);
+  if (failure != 0) return AbandonRecord(run, x, failure, failed, memoFull);
+  if (!written) return AbandonFile(run, x, target, WriteFailureMessage(w.diskFull));
+  if (run.outcome.code == kJobCancelled && !KeepCancelledPart(run)) return Abandon(run, x);
   FlushHeader(out);
-  if (out.headerChanged != 0 || !PlatFileFlush(out.file) ||
-      (out.memoFile != kNoFile && !PlatFileFlush(out.memoFile)))
-    return Abandon(run, x, kErrExportWrite);
+  if (out.headerChanged != 0 || !PlatFileFlush(out.file))
+    return AbandonFile(run, x, target, WriteFailureMessage(PlatDiskFull()));
+  if (out.memoFile != kNoFile && !PlatFileFlush(out.memoFile))
+    return AbandonFile(run, x, memoTarget, WriteFailureMessage(PlatDiskFull()));
   Release(run, x);
   PlaceFiles(run, x);
+  const int page = run.job.dbfCodePage;
+  const bool named = page != 0 && (run.job.dbfCodePageFile || page == kPlatUtf8CodePage);
+  if (run.outcome.code == kJobFailed || !named || WriteCodePageFile(target, page)) return;
+  // The pair stands; the box names the code page file that could not be written.
+  char cpg[kRewritePathMax];
+  if (!CodePageFilePath(target, cpg, sizeof cpg)) return FailExport(run, kErrExportWrite);
+  FailExportFile(run, cpg, WriteFailureMessage(PlatDiskFull()));
 }

@@ -11,19 +11,24 @@
 //              (Visual FoxPro);
 //   B          the 8-byte T form of the local date and time it shows, with
 //              its milliseconds;
+//   T of 14    (the digits yyyymmddhhmise) the 8-byte T form of the same
+//              date and time, which holds every date-time the digits can
+//              name; blanks or zeros an empty T (eight zero bytes);
 //   the rest   as stored (their forms are the same in both layouts).
 // The version: dBase III (0x83 with memo fields, 0x03 without) when only C,
 // N, D, L and M fields occur and none may be null; else Visual FoxPro (0x30).
 // Refused before anything is written: a C field over 255 characters for
 // dBase III, any other field over 255 bytes, G and P fields (this system's
-// layout gives their bytes no meaning to convert). A B value that is no
-// valid time is refused when its record comes (the export then fails).
+// layout gives their bytes no meaning to convert). A B or T value that is
+// no valid time is refused when its record comes (the export then fails),
+// never written as something else.
 #include "transfer/export_dbf_fields.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/date_fields.h"
 #include "engine/date_text.h"
 #include "engine/engine_heap.h"
 #include "engine/field_values.h"
@@ -127,10 +132,11 @@ int ToStandard(const FieldDesc& from, FieldDesc& to, bool dbase3, uint8_t* how) 
       *how = kCopyMemo;
       break;
     case kFormDoubleTime:
+    case kFormDigitsTime:
       to.type = 'T';
       to.length = kTimeLength;
       to.decimals = 0;
-      *how = kCopyTime;
+      *how = from.form == kFormDoubleTime ? kCopyTime : kCopyDigitsTime;
       break;
     case kFormBlob:
     case kFormBlankBlob:
@@ -167,9 +173,38 @@ uint32_t SourceText(ExportRun& run, const FieldDesc* source, char* text) {
   return FieldText(run.table, text, false);
 }
 
+// The 8-byte T form of a date and time: the Julian day and the
+// milliseconds since midnight, each u32 little-endian.
+void PutJulianTime(const DateTimeParts& st, uint8_t* bytes) {
+  uint32_t day = 0, milliseconds = 0;
+  JulianWords(st, &day, &milliseconds);
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] = static_cast<uint8_t>(day >> (8 * i));
+    bytes[4 + i] = static_cast<uint8_t>(milliseconds >> (8 * i));
+  }
+}
+
+// A T of 14 digits as the 8-byte T form; an empty one (blanks, zeros) as
+// eight zero bytes; false for digits that name no date and time.
+bool DigitsTimeToJulian(ExportRun& run, const CopiedField& f, uint8_t* bytes) {
+  const uint8_t* stored = run.table.recordBuffer + f.source->offset;
+  uint32_t i = 0;
+  while (i < f.source->length && (stored[i] == ' ' || stored[i] == '0' || stored[i] == 0)) ++i;
+  if (i == f.source->length) {
+    std::memset(bytes, 0, kTimeLength);
+    return true;
+  }
+  run.table.currentField = const_cast<FieldDesc*>(f.source);
+  DateTimeParts st;
+  if (!FieldDateTime(run.table, &st)) return false;
+  PutJulianTime(st, bytes);
+  return true;
+}
+
 // The new field's bytes from the source field's text; false for a time that
 // the T form cannot hold.
 bool ConvertValue(ExportRun& run, const CopiedField& f, uint8_t* bytes) {
+  if (f.how == kCopyDigitsTime) return DigitsTimeToJulian(run, f, bytes);
   char text[kFieldTextSize];
   uint32_t n = SourceText(run, f.source, text);
   const uint16_t length = f.target->length;
@@ -203,12 +238,7 @@ bool ConvertValue(ExportRun& run, const CopiedField& f, uint8_t* bytes) {
       const double seconds = FieldStoredDouble(run.table);
       double whole = 0;
       if (std::isfinite(seconds) && seconds > 0) st.milliseconds = static_cast<uint16_t>(std::modf(seconds, &whole) * 1000.0);
-      uint32_t day = 0, milliseconds = 0;
-      JulianWords(st, &day, &milliseconds);
-      for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<uint8_t>(day >> (8 * i));
-        bytes[4 + i] = static_cast<uint8_t>(milliseconds >> (8 * i));
-      }
+      PutJulianTime(st, bytes);
       return true;
     }
   }

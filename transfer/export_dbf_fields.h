@@ -16,6 +16,7 @@ enum ValueCopy : uint8_t {
   kCopyText,     // counted C text to blank-padded text
   kCopyInteger,  // a binary N of length 8 to digits right-aligned in 20 places
   kCopyTime,     // a B time to the 8-byte T form of the same local date and time
+  kCopyDigitsTime,  // a T of 14 digits to the 8-byte T form of the same date and time
 };
 
 // A copied field: where it comes from, where it goes and how.

@@ -1,7 +1,12 @@
 // The export dialog (F9): its items, its procedure (the format list switches
 // the option items, a key's field list shows the field's type) and the
 // confirmation that stores every choice in the Browser, from which the
-// export job is filled (export_screen.cpp).
+// export job is filled (export_screen.cpp). With records marked, the rule
+// under the name says that only those are exported. The CSV format shows
+// its own lists in the places of the code table and the separator: the
+// encoding (UTF-8, UTF-8 with a byte-order mark, the table's code page) and
+// the separator (comma, semicolon, tab), and "ISO dates" in the place of
+// "Fixed width". The sort keys' order is the bytes' or the alphabet's.
 //
 // The confirmation refuses, before anything is written:
 //  - a typed name longer than 255 characters (error 21): it is never cut;
@@ -10,10 +15,10 @@
 //    same file (a full path, "..", a link) is refused too.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/date_text.h"
 #include "engine/field_values.h"
-#include "engine/number_text.h"
 #include "engine/table_layout.h"
 #include "screen/columns.h"
 #include "shell/answers.h"
@@ -22,6 +27,7 @@
 #include "shell/messages.h"
 #include "shell/report_error.h"
 #include "transfer/export.h"
+#include "transfer/table_charset.h"
 
 namespace {
 
@@ -35,11 +41,15 @@ constexpr int kItemsPerKey = 3;
 constexpr int kMaxKeys = 3;
 constexpr int kDialogWidth = 61, kDialogHeight = 17;
 constexpr int kNameMax = 255;
-constexpr int kSortBufferLimit = 32767;
+constexpr int kFormats = 4;
 constexpr const char* kNoKey = " N/A";
 
 // The last item of the last key row.
 int LastKeyItem(int keyRows) { return kItemKeyOrder + kItemsPerKey * (keyRows - 1); }
+// After the key rows: the order label and list, a rule, the two buttons;
+// then the CSV items, hidden unless the format is CSV.
+enum TailItem : int { kTailOrderLabel = 1, kTailOrder, kTailRule, kTailSave, kTailStructure, kTailCsvCode,
+                      kTailCsvSeparatorLabel, kTailCsvSeparator, kTailCount };
 
 struct DialogState {
   Browser* b;
@@ -47,11 +57,12 @@ struct DialogState {
   int16_t* keyFields;  // field number of entry p (p >= 1) of a key's list at p - 1
   int keyFieldCount;
   int format;          // the format the option items show
-  int secondCheck[3];  // by CheckSlot: the fixed-width (text) and standard-layout (DBF) choices
+  int tail;            // the last key row's last item: the tail items follow it
+  int secondCheck[kFormats];  // by CheckSlot: fixed width (text), standard layout (DBF), ISO dates (CSV)
 };
 
 // HTML shows the text's fixed-width choice, disabled.
-int CheckSlot(int format) { return format == kExportDbf ? kExportDbf : kExportText; }
+int CheckSlot(int format) { return format == kExportHtml ? kExportText : format; }
 
 // Memo references, objects and the null flags sort by nothing of their value.
 bool Sortable(const FieldDesc* f) { return f && HasTextValue(f->form) && !IsMemoForm(f->form); }
@@ -67,22 +78,30 @@ void Enable(FarDialogItem& item, bool on) {
   else item.Flags |= DIF_DISABLE;
 }
 
+void Show(FarDialogItem& item, bool on) {
+  if (on) item.Flags &= ~DIF_HIDDEN;
+  else item.Flags |= DIF_HIDDEN;
+}
+
 // The option items of a format: the header check box, the fixed-width (text)
 // or standard-layout (DBF) check box, and the separator (text) or version
 // (DBF) check box and its field. A standard table is standard already: its
 // standard-layout box is checked and cannot be changed.
 void ShowFormatOptions(const DialogState& state, FarDialogItem* items, int format) {
   const Browser& b = *state.b;
+  const bool csv = format == kExportCsv;
   FarDialogItem& check = items[kItemSeparator];
   SetItemText(check, Msg(format == kExportDbf ? MInfoVersion : MExportSeparatorLabel));
   Enable(items[kItemHeader], format != kExportDbf);
   FarDialogItem& second = items[kItemFixedWidth];
   const bool standardTable = b.table.layout == kLayoutStandard;
-  SetItemText(second, Msg(format == kExportDbf ? MExportStandardCheck : MExportFixedWidth));
-  Enable(second, format == kExportText || (format == kExportDbf && !standardTable));
+  SetItemText(second, Msg(format == kExportDbf ? MExportStandardCheck : csv ? MExportIsoDates : MExportFixedWidth));
+  Enable(second, format == kExportText || csv || (format == kExportDbf && !standardTable));
   second.Selected = state.secondCheck[CheckSlot(format)];
   Enable(check, format != kExportHtml);
   Enable(items[kItemSeparatorText], format != kExportHtml);
+  Show(check, !csv);
+  Show(items[kItemSeparatorText], !csv);
   if (format == kExportText) {
     check.Selected = (b.flags & ExportSeparator) ? 1 : 0;
     SetTwoCharacters(items[kItemSeparatorText], b.exportSeparator);
@@ -119,6 +138,10 @@ HostLong HOST_API ExportDialogProc(HANDLE dialog, int message, int param1, HostL
     state->format = p;
     ShowFormatOptions(*state, items, p);
     for (int id : changed) SendDlg(dialog, DM_SETDLGITEM, id, reinterpret_cast<HostLong>(&items[id]));
+    const bool csv = p == kExportCsv;
+    SendDlg(dialog, DM_SHOWITEM, kItemCode, csv ? 0 : 1);
+    for (int id : {kTailCsvCode, kTailCsvSeparatorLabel, kTailCsvSeparator})
+      SendDlg(dialog, DM_SHOWITEM, state->tail + id, csv ? 1 : 0);
     SendDlg(dialog, DM_REDRAW, 0, 0);
   } else if (param1 >= kItemKeyField && (param1 - kItemKeyField) % kItemsPerKey == 0) {
     const int id = param1 - 1;
@@ -133,11 +156,14 @@ HostLong HOST_API ExportDialogProc(HANDLE dialog, int message, int param1, HostL
 // Lists the dialog uses; every array lives in run memory until the dialog
 // has been read.
 struct DialogLists {
-  FarListItem formatEntries[3];
+  FarListItem formatEntries[kFormats];
   FarListItem codeEntries[3];
+  FarListItem csvCodeEntries[3];
+  FarListItem csvSeparatorEntries[3];
+  FarListItem sortOrderEntries[2];
   FarListItem orderEntries[kMaxKeys][2];
   FarListItem* fieldEntries[kMaxKeys];
-  FarList format, code, order[kMaxKeys], field[kMaxKeys];
+  FarList format, code, csvCode, csvSeparator, sortOrder, order[kMaxKeys], field[kMaxKeys];
 };
 
 void FillText(FarListItem& entry, const char* text) {
@@ -145,13 +171,26 @@ void FillText(FarListItem& entry, const char* text) {
 }
 
 bool BuildLists(const Browser& b, DialogLists& l, DialogState& state) {
-  static const char* const kFormats[] = {".txt", ".htm", ".dbf"};
-  for (int i = 0; i < 3; ++i) FillText(l.formatEntries[i], kFormats[i]);
-  l.format = {3, l.formatEntries};
+  static const char* const kFormatNames[kFormats] = {".txt", ".htm", ".dbf", ".csv"};
+  for (int i = 0; i < kFormats; ++i) FillText(l.formatEntries[i], kFormatNames[i]);
+  l.format = {kFormats, l.formatEntries};
   FillText(l.codeEntries[0], Msg(MExportAsStored));
   FillText(l.codeEntries[1], "<<Dos>>");
   std::snprintf(l.codeEntries[2].Text, sizeof l.codeEntries[2].Text, "<<%s>>", codeLabel ? codeLabel + 1 : "Win");
   l.code = {3, l.codeEntries};
+  FillText(l.csvCodeEntries[0], "UTF-8");
+  FillText(l.csvCodeEntries[1], "UTF-8 BOM");
+  TableCharset charset;
+  TableCharsetOf(b, charset);
+  FillText(l.csvCodeEntries[2], charset.name);
+  l.csvCode = {3, l.csvCodeEntries};
+  FillText(l.csvSeparatorEntries[0], ",");
+  FillText(l.csvSeparatorEntries[1], ";");
+  FillText(l.csvSeparatorEntries[2], Msg(MExportTab));
+  l.csvSeparator = {3, l.csvSeparatorEntries};
+  FillText(l.sortOrderEntries[0], Msg(MExportByteOrder));
+  FillText(l.sortOrderEntries[1], Msg(MExportAlphabet));
+  l.sortOrder = {2, l.sortOrderEntries};
 
   state.keyFieldCount = 0;
   for (const ColumnDesc* c = ShownHead(b); c; c = c->next)
@@ -197,14 +236,19 @@ void BuildItems(Browser& b, FarDialogItem* items, DialogLists& l, DialogState& s
   PlaceLabel(items[kItemFormatLabel], 39, 2, MExportFormatLabel);
   PlaceEdit(items[kItemName], 5, 3, 36, b.exportName, "Tabulorfiles");
   items[kItemName].Focus = 1;
-  PlaceList(items[kItemFormat], 39, 3, 44, l.format, b.exportFormat);
+  PlaceList(items[kItemFormat], 39, 3, 44, l.format, b.exportFormat < kFormats ? b.exportFormat : 0);
   PlaceRule(items[kItemRule1], 4);
+  if (b.markedCount != 0) {
+    char note[128];
+    std::snprintf(note, sizeof note, Msg(MExportOnlyMarked), b.markedCount);
+    SetItemText(items[kItemRule1], note);
+  }
   PlaceLabel(items[kItemCodeLabel], 47, 2, MExportCodeLabel);
   PlaceList(items[kItemCode], 47, 3, 55, l.code, b.exportCodeChoice);
   PlaceCheck(items[kItemHeader], 5, 5, MExportHeaderCheck, (b.flags & ExportHeader) != 0);
   PlaceCheck(items[kItemSkipDeleted], 5, 6, MExportSkipDeleted, (b.flags & ExportSkipDeleted) != 0);
   PlaceCheck(items[kItemFixedWidth], 5, 7, MExportFixedWidth, (b.flags & ExportFixedWidth) != 0);
-  const int format = b.exportFormat <= kExportDbf ? static_cast<int>(b.exportFormat) : static_cast<int>(kExportText);
+  const int format = b.exportFormat < kFormats ? static_cast<int>(b.exportFormat) : static_cast<int>(kExportText);
   PlaceCheck(items[kItemSeparator], 5, 8, format == kExportDbf ? MInfoVersion : MExportSeparatorLabel, false);
   // The two-character field keeps this place when the format changes.
   const int l11 = static_cast<int>(std::strlen(items[kItemSeparator].Data));
@@ -212,6 +256,7 @@ void BuildItems(Browser& b, FarDialogItem* items, DialogLists& l, DialogState& s
   state.format = format;
   state.secondCheck[kExportText] = (b.flags & ExportFixedWidth) ? 1 : 0;
   state.secondCheck[kExportDbf] = b.table.layout == kLayoutStandard || (b.flags & ExportStandardLayout) ? 1 : 0;
+  state.secondCheck[kExportCsv] = b.exportMaskDates ? 0 : 1;
   ShowFormatOptions(state, items, format);
 
   char text[kMaskTextSize + 32];
@@ -238,21 +283,20 @@ void BuildItems(Browser& b, FarDialogItem* items, DialogLists& l, DialogState& s
     PlaceList(items[base + 2], 50, 6 + 2 * k, 55, l.order[k], orders[k] != 0 ? 1 : 0);
   }
   const int last = LastKeyItem(keyRows);
-  PlaceLabel(items[last + 1], 34, 12, MExportSortBuffer);
-  char size[16];
-  std::snprintf(size, sizeof size, "%d", b.sortBufferSize);
-  PlaceEdit(items[last + 2], 51, 12, 55, size);
-  PlaceRule(items[last + 3], 13);
-  PlaceButton(items[last + 4], 14, MSave, true);
-  PlaceButton(items[last + 5], 14, MExportStructureButton);
-}
+  PlaceLabel(items[last + kTailOrderLabel], 34, 12, MExportSortOrder);
+  PlaceList(items[last + kTailOrder], 45, 12, 55, l.sortOrder, b.sortAlphabet ? 1 : 0);
+  PlaceRule(items[last + kTailRule], 13);
+  PlaceButton(items[last + kTailSave], 14, MSave, true);
+  PlaceButton(items[last + kTailStructure], 14, MExportStructureButton);
 
-int16_t SortBufferSize(const char* text) {
-  int64_t value = 2;
-  if (!ScanInt64(text, &value)) value = 2;
-  if (value < 2) value = 2;
-  if (value > kSortBufferLimit) value = kSortBufferLimit;
-  return static_cast<int16_t>(value);
+  const bool csv = format == kExportCsv;
+  PlaceList(items[last + kTailCsvCode], 47, 3, 55, l.csvCode, b.exportEncoding < 3 ? b.exportEncoding : 0);
+  PlaceLabel(items[last + kTailCsvSeparatorLabel], 5, 8, MExportSeparatorLabel);
+  const int x = 6 + static_cast<int>(std::strlen(items[last + kTailCsvSeparatorLabel].Data));
+  PlaceList(items[last + kTailCsvSeparator], x, 8, x + 6, l.csvSeparator,
+            b.exportCsvSeparator < 3 ? b.exportCsvSeparator : 0);
+  Show(items[kItemCode], !csv);
+  for (int id : {kTailCsvCode, kTailCsvSeparatorLabel, kTailCsvSeparator}) Show(items[last + id], csv);
 }
 
 // Stores the choices; steps in the order the dialog's rules give them.
@@ -265,12 +309,18 @@ void StoreChoices(Browser& b, const FarDialogItem* items, const DialogLists& l, 
   CompileMask(items[kItemTimeMask].Data, compiledMasks[kMaskDateTimeExport]);
   b.exportFormat = static_cast<uint16_t>(ChosenEntry(l.format));
   b.exportCodeChoice = static_cast<uint16_t>(ChosenEntry(l.code));
+  if (b.exportFormat == kExportCsv) {
+    b.exportEncoding = static_cast<uint8_t>(ChosenEntry(l.csvCode));
+    b.exportCsvSeparator = static_cast<uint8_t>(ChosenEntry(l.csvSeparator));
+  }
+  b.sortAlphabet = ChosenEntry(l.sortOrder) == 1 ? 1 : 0;
   auto setFlag = [&b](uint32_t flag, bool on) { b.flags = on ? (b.flags | flag) : (b.flags & ~flag); };
   setFlag(ExportHeader, items[kItemHeader].Selected != 0);
   // The box shown last holds its format's choice; the other format's stays.
   state.secondCheck[CheckSlot(b.exportFormat)] = items[kItemFixedWidth].Selected;
   setFlag(ExportFixedWidth, state.secondCheck[kExportText] != 0);
   if (b.table.layout != kLayoutStandard) setFlag(ExportStandardLayout, state.secondCheck[kExportDbf] != 0);
+  b.exportMaskDates = state.secondCheck[kExportCsv] ? 0 : 1;
   setFlag(ExportSkipDeleted, items[kItemSkipDeleted].Selected != 0);
 
   int16_t* fields[kMaxKeys] = {&b.sortField1, &b.sortField2, &b.sortField3};
@@ -283,7 +333,6 @@ void StoreChoices(Browser& b, const FarDialogItem* items, const DialogLists& l, 
   for (int k = 0; k < keyRows; ++k) {
     const int entry = ChosenEntry(l.field[k]);
     if (entry <= 0 || entry > state.keyFieldCount) break;
-    if (k == 0) b.sortBufferSize = SortBufferSize(items[LastKeyItem(keyRows) + 2].Data);
     *fields[k] = state.keyFields[entry - 1];
     *orders[k] = static_cast<uint16_t>(ChosenEntry(l.order[k]));
   }
@@ -331,14 +380,15 @@ void RefuseLongName(Browser& b, const char* typed) {
 
 int ExportDialog(Browser& b) {
   DialogLists lists{};
-  DialogState state{&b, nullptr, nullptr, 0, kExportText, {}};
+  DialogState state{&b, nullptr, nullptr, 0, kExportText, 0, {}};
   if (!BuildLists(b, lists, state)) {
     FreeLists(lists, state);
     ReportError(b, kErrMemory);
     return 1;
   }
   const int keyRows = KeyRows(state.keyFieldCount);
-  const int itemCount = LastKeyItem(keyRows) + 6;
+  state.tail = LastKeyItem(keyRows);
+  const int itemCount = state.tail + kTailCount;
   auto* items = static_cast<FarDialogItem*>(RunAlloc(sizeof(FarDialogItem) * itemCount));
   if (!items) {
     FreeLists(lists, state);
@@ -350,7 +400,7 @@ int ExportDialog(Browser& b) {
   const int closedOn = hostInfo.DialogEx(hostInfo.ModuleNumber, -1, -1, kDialogWidth, kDialogHeight, "Export",
                                          items, itemCount, 0, 0, ExportDialogProc,
                                          reinterpret_cast<HostLong>(&state));
-  const int save = LastKeyItem(keyRows) + 4;
+  const int save = state.tail + kTailSave;
   int answer = 1;
   if (items[kItemName].Data[0] != 0 && (closedOn == save || closedOn == save + 1)) {
     if (std::strlen(items[kItemName].Data) > kNameMax) {

@@ -1,26 +1,30 @@
 // The HTML writer: an HTML5 document whose mark-up comes from the language
 // file (messages 95 to 101, and 150 after the character set), one table row
 // per record and one cell per column of the job, optionally a row of titles
-// first. The document names the character set the job gives for its text.
+// (header cells) first. The document names the character set the job gives
+// for its text and keeps the blanks and line breaks of the cells as they are.
 //
 // Invariants (the export tests cite them):
 //  H1. As T1-T3 of the text writer: only a complete file replaces the
 //      target (R1-R5); a failed write, flush, replace or walk leaves the
 //      target as it was and no temporary file, answered as a failure (error
-//      21 or the walk's own); a stop keeps the rows written so far in a complete
-//      document (its end is written).
+//      21 or 23 naming the file, or the walk's own); a stop leaves the target
+//      as it was unless the job keeps the part written, a complete document
+//      (its end is written).
 //  H2. Field text can never become mark-up: "&", "<" and ">" of titles and
 //      values are written as the references &amp; &lt; &gt;, after the code
 //      conversion; the mark-up texts are written as they are.
 //  H3. Every row has one cell per column of the job, in its order; a blank
-//      title or value is message 101.
+//      title or an empty value is message 101. Values are those of
+//      export_values.h: texts with their leading blanks, D and T through the
+//      masks, memo texts with their line breaks.
 #include <cstring>
 #include <string_view>
 
-#include "engine/field_values.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "transfer/export_output.h"
+#include "transfer/export_values.h"
 
 namespace {
 
@@ -45,13 +49,12 @@ struct Markup {
   std::string_view empty;
 };
 
-void PutCell(BufferedWriter& w, const Markup& m, const char* text, uint32_t length) {
-  while (length > 0 && *text == ' ') ++text, --length;
-  while (length > 0 && text[length - 1] == ' ') --length;
-  Put(w, m.cellStart);
-  if (length == 0) Put(w, m.empty);
-  else PutEscaped(w, text, length);
-  Put(w, m.cellEnd);
+void PutCell(BufferedWriter& w, std::string_view start, std::string_view end, std::string_view empty,
+             std::string_view text) {
+  Put(w, start);
+  if (text.empty()) Put(w, empty);
+  else PutEscaped(w, text.data(), static_cast<uint32_t>(text.size()));
+  Put(w, end);
 }
 
 }  // namespace
@@ -80,17 +83,20 @@ void WriteHtmlExport(ExportRun& run) {
     for (uint32_t i = 0; i < count; ++i) {
       char title[kExportTitleMax + 1];
       ExportTitleText(run, *columns[i].column, title);
-      PutCell(w, m, title, static_cast<uint32_t>(std::strlen(title)));
+      std::string_view text(title);
+      while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      PutCell(w, "<th>", "</th>", m.empty, text);
     }
     Put(w, m.rowEnd);
     Put(w, "\r\n", 2);
   }
 
-  char text[kFieldTextSize];
   if (!job.structureOnly) {
     while (w.error == kWriterOk && run.next(run) == 1) {
       Put(w, m.rowStart);
-      for (uint32_t i = 0; i < count; ++i) PutCell(w, m, text, ExportValueText(run, columns[i].field, text));
+      for (uint32_t i = 0; i < count; ++i) PutCell(w, m.cellStart, m.cellEnd, m.empty, ColumnValue(run, columns[i]));
+      if (run.outcome.code == kJobFailed) break;
       Put(w, m.rowEnd);
       Put(w, "\r\n", 2);
     }

@@ -2,9 +2,12 @@
 // format run, and everything the run held released.
 #include "transfer/export_job.h"
 
+#include <cstring>
+
 #include "engine/engine_heap.h"
 #include "platform/platform.h"
 #include "transfer/export_output.h"
+#include "transfer/export_values.h"
 
 void ConvertText(const TextConversion& conversion, char* text) {
   switch (conversion.kind) {
@@ -15,6 +18,11 @@ void ConvertText(const TextConversion& conversion, char* text) {
       break;
     default: break;
   }
+}
+
+void ConvertSpan(const TextConversion& conversion, char* text, size_t n) {
+  // Zero bytes stay; the runs between them are converted.
+  for (size_t at = 0; at < n; at += std::strlen(text + at) + 1) ConvertText(conversion, text + at);
 }
 
 JobOutcome RunExport(DbfTable& table, const ExportJob& job, const JobProgress* progress, ExportNote* note) {
@@ -29,10 +37,12 @@ JobOutcome RunExport(DbfTable& table, const ExportJob& job, const JobProgress* p
       case kExportText: WriteTextExport(run); break;
       case kExportHtml: WriteHtmlExport(run); break;
       case kExportDbf: WriteDbfExport(run); break;
+      case kExportCsv: WriteCsvExport(run); break;
       default: break;
     }
   }
   EndExportWalk(run);
+  EndValues(run);
   EngineFree(run.columns);
   table.dateMask = dateMask;
   table.dateTimeMask = dateTimeMask;

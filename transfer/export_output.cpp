@@ -1,26 +1,8 @@
 // The writers' shared pieces.
 #include "transfer/export_output.h"
 
-#include "engine/field_values.h"
 #include "shell/messages.h"
-
-uint32_t ExportValueText(ExportRun& run, FieldDesc* field, char* out) {
-  DbfTable& t = run.table;
-  t.currentField = field;
-  uint32_t length = FieldText(t, out, true);
-  if (field == nullptr || !IsTextForm(field->form)) return length;
-  // A set length bit: the last byte counts the bytes in use.
-  if (field->varMask != 0 && t.nullFlags != nullptr && (t.nullFlags[field->varByte] & field->varMask) &&
-      !IsFieldNull(t) && field->length > 0) {
-    const uint32_t used = t.recordBuffer[field->offset + field->length - 1];
-    if (used < length) {
-      out[used] = 0;
-      length = used;
-    }
-  }
-  if (run.job.conversion.kind != kConvertNone && !IsFieldNull(t)) ConvertText(run.job.conversion, out);
-  return length;
-}
+#include "transfer/export_values.h"
 
 void ExportTitleText(const ExportRun& run, const ExportColumn& column, char* out) {
   std::memcpy(out, column.title, kExportTitleMax);
@@ -28,9 +10,18 @@ void ExportTitleText(const ExportRun& run, const ExportColumn& column, char* out
   ConvertText(run.job.conversion, out);
 }
 
+bool KeepCancelledPart(const ExportRun& run) {
+  if (run.outcome.count == 0) return false;
+  if (run.job.keepPart != nullptr) return run.job.keepPart(run.job.context, run.outcome.count);
+  return run.job.keepCancelled;
+}
+
 bool BeginExportStream(ExportRun& run, ExportStream& s) {
+  if (!BeginValues(run)) return false;
   if (const int begun = RewriteBegin(s.rewrite, run.job.target); begun != kRewriteDone) {
-    FailExport(run, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrExportCreate);
+    EndValues(run);
+    if (begun == kRewriteOwnerRefused) FailExport(run, kErrOwnerRefused);
+    else FailExportFile(run, run.job.target, MCannotOpen);
     return false;
   }
   WriterBegin(s.writer, s.rewrite.file);
@@ -38,6 +29,7 @@ bool BeginExportStream(ExportRun& run, ExportStream& s) {
     // Out of memory before the first record.
     WriterFinish(s.writer);
     RewriteAbandon(s.rewrite);
+    EndValues(run);
     FailExport(run, kErrMemory);
     return false;
   }
@@ -46,10 +38,15 @@ bool BeginExportStream(ExportRun& run, ExportStream& s) {
 
 void FinishExportStream(ExportRun& run, ExportStream& s) {
   EndExportWalk(run);
-  const bool writeFailed = WriterFinish(s.writer) != kWriterOk;
-  if (run.outcome.code == kJobFailed) {
+  EndValues(run);
+  const bool written = WriterFinish(s.writer) == kWriterOk;
+  if (run.outcome.code == kJobFailed) return RewriteAbandon(s.rewrite);
+  if (!written) {
     RewriteAbandon(s.rewrite);
-    return;
+    return FailExportFile(run, run.job.target, WriteFailureMessage(s.writer.diskFull));
   }
-  if (RewriteCommit(s.rewrite, writeFailed) != kRewriteDone) FailExport(run, kErrExportCreate);
+  if (run.outcome.code == kJobCancelled && !KeepCancelledPart(run)) return RewriteAbandon(s.rewrite);
+  const int committed = RewriteCommit(s.rewrite);
+  if (committed != kRewriteDone)
+    FailExportFile(run, run.job.target, WriteFailureMessage(committed == kRewriteWriteFailed && PlatDiskFull()));
 }

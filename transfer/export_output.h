@@ -1,12 +1,17 @@
-// What the three export writers share: the value texts with the job's code
-// conversion, the titles, and the streaming file (a file rewrite with a
-// buffered writer) with the rules that end an export:
-//  - a write failure, a failed flush or replace: error 21, the target is as
-//    it was and no temporary file is left (the rewrite's R3-R5);
+// What the four export writers share: the titles with the job's code
+// conversion, the streaming file (a file rewrite with a buffered writer) and
+// the rules that end an export:
+//  - a file that cannot be made: error 21 (the note names it, "cannot
+//    open or create"); a write failure, a failed flush or replace: error 23
+//    (the note names the file, "cannot write" or "the disk is full"); the
+//    target is as it was and no temporary file is left (the rewrite's R3-R5);
 //  - a walk that failed (the outcome kJobFailed, its error already set): the
 //    temporary file is dropped, the target is as it was;
-//  - a walk that ended at the last record or on a stop: the file written so
-//    far replaces the target.
+//  - a walk that ended at the last record: the file written replaces the
+//    target;
+//  - a stop: the file written replaces the target only when the job says
+//    to keep the part written (KeepCancelledPart); otherwise it is dropped and
+//    the target stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +22,11 @@
 #include "engine/file_rewrite.h"
 #include "transfer/export_walk.h"
 
-// The value text of a field of the buffered record (kFieldTextSize buffer):
-// FieldText with the null check, V and Q cut to their used bytes, text
-// fields converted. Answers its length.
-uint32_t ExportValueText(ExportRun& run, FieldDesc* field, char* out);
 // The title of a column, converted (kExportTitleMax + 1 buffer).
 void ExportTitleText(const ExportRun& run, const ExportColumn& column, char* out);
+// After a stop: true when the records written so far are to replace the
+// target (the job's question or its choice; never for none).
+bool KeepCancelledPart(const ExportRun& run);
 
 // The writers put many small pieces per record: these add them straight to
 // the writer's buffer while it has room, and leave the rest to WriterPut.
@@ -60,3 +64,4 @@ void FinishExportStream(ExportRun& run, ExportStream& s);
 void WriteTextExport(ExportRun& run);
 void WriteHtmlExport(ExportRun& run);
 void WriteDbfExport(ExportRun& run);
+void WriteCsvExport(ExportRun& run);

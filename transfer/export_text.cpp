@@ -1,6 +1,6 @@
 // The text writer: one line per record, one piece per column of the job,
-// padded into fixed-width columns or trimmed and joined by a separator byte,
-// lines ended by CR LF, optionally a line of column titles first.
+// padded into fixed-width columns or joined by a separator byte, lines
+// ended by CR LF, optionally a line of column titles first.
 //
 // Invariants (the export tests cite them):
 //  T1. The target is only ever replaced by a complete file: the text goes to
@@ -8,60 +8,67 @@
 //      replaces the target after every write and the flush succeeded.
 //  T2. A failed write, flush or replace, and a walk that failed, leave the
 //      target as it was and no temporary file; the export answers the
-//      failure (error 21, or the walk's own error), not a finished export.
-//  T3. A stop (Esc on the screen) keeps what was written: the lines of the
-//      records handed out so far, each complete, replace the target.
+//      failure (error 21 or 23 naming the file, or the walk's own error), not
+//      a finished export.
+//  T3. A stop (Esc on the screen) leaves the target as it was, unless the job
+//      keeps the part written: then the lines of the records handed out so
+//      far, each complete, replace it.
 //  T4. Every line has the job's columns in their order; the separator
 //      stands only between two pieces; a fixed-width piece is exactly its
-//      width (at most 1031) except D and T values wider than it.
+//      column's width (at most 1031), which for a number is at least its
+//      widest value, so that no number is ever cut, and for a D or T column
+//      at least its mask's text, titles included; only a text value is cut
+//      to its width.
+//  T5. Values are those of export_values.h: texts keep their leading blanks,
+//      D and T values go through the job's masks, memo texts stand on the
+//      line with each line break as one blank.
 #include <cstring>
 
 #include "engine/date_text.h"
-#include "engine/field_values.h"
 #include "transfer/export_output.h"
+#include "transfer/export_values.h"
 
 namespace {
 
 constexpr int kPieceMax = 1031;
 
-int ColumnWidth(const ExportColumn& c) {
-  const int w = c.width - 1;
-  return w < 0 ? 0 : w > kPieceMax ? kPieceMax : w;
-}
-
-// Blanks off both ends.
-const char* Trimmed(const char* text, uint32_t* length) {
-  uint32_t n = *length;
-  while (n > 0 && *text == ' ') ++text, --n;
-  while (n > 0 && text[n - 1] == ' ') --n;
-  *length = n;
-  return text;
-}
-
-void PutPadded(BufferedWriter& w, const char* text, uint32_t length, int width) {
-  const uint32_t shown = length < static_cast<uint32_t>(width) ? length : static_cast<uint32_t>(width);
-  Put(w, text, shown);
-  PutFill(w, ' ', static_cast<uint32_t>(width) - shown);
-}
-
-void PutPiece(BufferedWriter& w, const char* text, uint32_t length, bool fixed, int width, bool right) {
-  if (!fixed) {
-    text = Trimmed(text, &length);
-    Put(w, text, length);
-  } else if (right) {
-    if (length > static_cast<uint32_t>(width)) Put(w, text + length - width, width);
-    else {
-      PutFill(w, ' ', width - length);
-      Put(w, text, length);
-    }
-  } else {
-    PutPadded(w, text, length, width);
-  }
-}
-
 uint32_t MaskWidth(const uint8_t* mask) {
   char text[kMaskTextSize];
   return mask ? static_cast<uint32_t>(std::strlen(FormatDateTime(text, DateTimeParts{}, mask))) : 0;
+}
+
+// The width of each column's piece (T4).
+void FixWidths(ExportRun& run) {
+  const uint32_t dateWidth = MaskWidth(run.table.dateMask), timeWidth = MaskWidth(run.table.dateTimeMask);
+  for (uint32_t i = 0; i < run.columnCount; ++i) {
+    RunColumn& c = run.columns[i];
+    const int cells = c.column->width - 1;
+    uint32_t width = cells < 0 ? 0 : static_cast<uint32_t>(cells);
+    uint32_t least = 0;
+    if (c.kind == kValueNumber) least = WidestValue(run, c);
+    else if (c.kind == kValueDate) least = dateWidth;
+    else if (c.kind == kValueDateTime) least = timeWidth;
+    if (width < least) width = least;
+    c.width = width > kPieceMax ? kPieceMax : width;
+  }
+}
+
+// A fixed-width piece: a number right-aligned and never cut (a value wider
+// than its column widens its own piece), anything else cut or padded on the
+// right; a D or T value is never cut either.
+void PutFixed(BufferedWriter& w, std::string_view text, const RunColumn& c) {
+  const uint32_t width = c.width;
+  const uint32_t length = static_cast<uint32_t>(text.size());
+  if (length >= width) {
+    const bool whole = c.kind == kValueNumber || c.kind == kValueDate || c.kind == kValueDateTime;
+    Put(w, text.data(), whole ? length : width);
+  } else if (IsRightAligned(c.kind)) {
+    PutFill(w, ' ', width - length);
+    Put(w, text);
+  } else {
+    Put(w, text);
+    PutFill(w, ' ', width - length);
+  }
 }
 
 }  // namespace
@@ -75,33 +82,36 @@ void WriteTextExport(ExportRun& run) {
   const uint8_t separator = job.separator;
   const bool fixed = job.fixedWidth;
   BufferedWriter& w = s.writer;
+  if (fixed) FixWidths(run);
 
   if (job.header) {
-    const uint32_t dateWidth = MaskWidth(run.table.dateMask), timeWidth = MaskWidth(run.table.dateTimeMask);
     for (uint32_t i = 0; i < count; ++i) {
       char title[kExportTitleMax + 1];
       ExportTitleText(run, *columns[i].column, title);
-      int width = ColumnWidth(*columns[i].column);
-      const FieldForm form = columns[i].field ? columns[i].field->form : kFormUnknown;
-      const uint32_t least = form == kFormDate ? dateWidth : IsDateForm(form) ? timeWidth : 0;
-      if (static_cast<uint32_t>(width) < least) width = static_cast<int>(least);
-      PutPiece(w, title, static_cast<uint32_t>(std::strlen(title)), fixed, width, false);
+      std::string_view text(title);
+      if (fixed) {
+        RunColumn c = columns[i];
+        c.kind = kValueText;  // a title is cut to its column, never widens it
+        PutFixed(w, text, c);
+      } else {
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        Put(w, text);
+      }
       if (separator != 0 && i + 1 < count) Put(w, &separator, 1);
     }
     Put(w, "\r\n", 2);
   }
 
-  char text[kFieldTextSize];
   if (!job.structureOnly) {
     while (w.error == kWriterOk && run.next(run) == 1) {
       for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t length = ExportValueText(run, columns[i].field, text);
-        const FieldForm form = columns[i].field ? columns[i].field->form : kFormUnknown;
-        int width = ColumnWidth(*columns[i].column);
-        if (IsDateForm(form) && length > static_cast<uint32_t>(width)) width = static_cast<int>(length);
-        PutPiece(w, text, length, fixed, width, IsNumberForm(form));
+        const std::string_view text = ColumnValue(run, columns[i]);
+        if (fixed) PutFixed(w, text, columns[i]);
+        else Put(w, text);
         if (separator != 0 && i + 1 < count) Put(w, &separator, 1);
       }
+      if (run.outcome.code == kJobFailed) break;
       Put(w, "\r\n", 2);
     }
   }

@@ -9,13 +9,17 @@
 #include "engine/engine_heap.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
+#include "transfer/export_values.h"
 #include "transfer/sort_keys.h"
 
 namespace {
 
-// Entries carry the record itself while a run of them stays within this:
-// handing records out in key order then reads nothing from the table again.
-constexpr uint64_t kCarryBudget = 16 * 1024 * 1024;
+// Entries carry the record itself unless that leaves room for fewer than
+// this many entries in memory: handing records out in key order then reads
+// nothing from the table again.
+constexpr uint32_t kCarryLeast = 64;
+// A run holds at least this many entries, whatever memory the job allows.
+constexpr uint32_t kRunLeast = 2;
 // The progress is asked to stop about 256 times over an export, and at
 // least every 256 records: on the screen each question costs a console
 // query and a yield.
@@ -41,6 +45,15 @@ int Failed(ExportRun& run, int error) {
   return 0;
 }
 
+// The walk's 0 after a spill file failed.
+int SpillFailed(ExportRun& run) {
+  const SortRuns& r = run.walk.runs;
+  char name[kRewritePathMax];
+  std::memcpy(name, r.failedFile, sizeof name);
+  FailExportFile(run, name, WriteFailureMessage(r.diskFull));
+  return 0;
+}
+
 bool Skipped(const ExportRun& run) { return run.job.skipDeleted && run.table.recordBuffer[0] == '*'; }
 
 uint32_t RecordCountOf(const ExportRun& run) { return run.table.header.recordCount; }
@@ -57,7 +70,7 @@ void BuildEntry(const ExportRun& run, uint32_t record, uint8_t* entry) {
   const WalkState& w = run.walk;
   uint8_t* at = entry;
   for (uint32_t k = 0; k < w.keyCount; ++k) {
-    PutKeySlot(run.table, *w.keys[k], w.descending[k], at);
+    PutKeySlot(run.table, *w.keys[k], w.descending[k], run.job.keyRanks, at);
     at += KeySlotWidth(*w.keys[k]);
   }
   for (int i = 3; i >= 0; --i, record >>= 8) at[i] = static_cast<uint8_t>(record);
@@ -87,7 +100,7 @@ bool Collect(ExportRun& run) {
   }
   const int code = SortFinish(w.runs);
   if (code == kSortNoMemory) return Failed(run, kErrMemory);
-  if (code != kSortOk) return Failed(run, kErrExportCreate);
+  if (code != kSortOk) return SpillFailed(run);
   return true;
 }
 
@@ -124,7 +137,7 @@ int SortedWalk(ExportRun& run) {
   if (!w.collected && !Collect(run)) return 0;
   const uint8_t* entry = SortNext(w.runs);
   if (entry == nullptr) {
-    if (w.runs.error != kSortOk) return Failed(run, kErrExportCreate);
+    if (w.runs.error != kSortOk) return SpillFailed(run);
     EndExportWalk(run);
     return 0;
   }
@@ -144,8 +157,9 @@ int SortedWalk(ExportRun& run) {
   return 1;
 }
 
-// The sort state for the job's keys; false without memory.
-bool BeginSort(ExportRun& run, uint32_t bufferSize) {
+// The sort state for the job's keys, its runs sized from the job's memory
+// (entries and the items that order them); false without memory.
+bool BeginSort(ExportRun& run, uint32_t candidates) {
   WalkState& w = run.walk;
   w.keyCount = 0;
   w.entrySize = 4;
@@ -158,29 +172,37 @@ bool BeginSort(ExportRun& run, uint32_t bufferSize) {
     w.entrySize += KeySlotWidth(*field);
   }
   const uint32_t recordLength = run.table.header.recordLength;
+  const uint64_t memory = run.job.sortMemory;
   w.keyBytes = w.entrySize;
-  w.carry = static_cast<uint64_t>(bufferSize) * recordLength <= kCarryBudget;
+  w.carry = memory / (uint64_t{w.entrySize} + recordLength + sizeof(SortItem)) >= kCarryLeast;
   if (w.carry) w.entrySize += recordLength;
+  uint64_t capacity = memory / (w.entrySize + sizeof(SortItem));
+  if (capacity > candidates) capacity = candidates;
+  if (capacity < kRunLeast) capacity = kRunLeast;
   w.sorting = true;
   w.collected = false;
   w.entry = static_cast<uint8_t*>(EngineAlloc(w.entrySize));
-  return w.entry && SortBegin(w.runs, w.entrySize, bufferSize, run.job.target) == kSortOk;
+  return w.entry && SortBegin(w.runs, w.entrySize, static_cast<uint32_t>(capacity), run.job.target) == kSortOk;
 }
 
 }  // namespace
 
 bool ResolveColumns(ExportRun& run) {
   const uint32_t count = run.job.columnCount;
-  run.columnCount = count;
+  run.columnCount = 0;
   if (count == 0) return true;
   run.columns = static_cast<RunColumn*>(EngineAlloc(sizeof(RunColumn) * count));
   if (!run.columns) {
     FailExport(run, kErrMemory);
     return false;
   }
+  // A system field (the null flags) is the table's bookkeeping, no value.
+  const bool values = run.job.format != kExportDbf;
   for (uint32_t i = 0; i < count; ++i) {
     const ExportColumn& c = run.job.columns[i];
-    run.columns[i] = {&c, c.field >= 0 ? FieldAt(run.table, static_cast<uint32_t>(c.field)) : nullptr};
+    FieldDesc* field = c.field >= 0 ? FieldAt(run.table, static_cast<uint32_t>(c.field)) : nullptr;
+    if (values && field != nullptr && field->form == kFormNullFlags) continue;
+    run.columns[run.columnCount++] = {&c, field, ValueKindOf(field), 0, 0};
   }
   return true;
 }
@@ -196,11 +218,9 @@ bool PrepareExportWalk(ExportRun& run) {
     return false;
   }
   run.next = selection.words ? SelectedWalk : SequentialWalk;
-  const uint32_t bufferSize = run.job.sortBuffer < 1 || run.job.sortBuffer > candidates ? candidates
-                                                                                       : run.job.sortBuffer;
   uint32_t total = candidates;
   if (run.job.keys[0].field >= 0) {
-    if (!BeginSort(run, bufferSize)) {
+    if (!BeginSort(run, candidates)) {
       FailExport(run, kErrMemory);
       return false;
     }
@@ -230,6 +250,15 @@ void FailExport(ExportRun& run, int error, int code) {
   run.outcome.error = error;
   EndExportWalk(run);
 }
+
+void FailExportFile(ExportRun& run, const char* path, int message) {
+  FailExport(run, message == MCannotOpen ? kErrExportCreate : kErrExportWrite);
+  if (!run.note) return;
+  run.note->message = message;
+  std::snprintf(run.note->file, sizeof run.note->file, "%s", path);
+}
+
+int WriteFailureMessage(bool diskFull) { return diskFull ? MDiskFull : MCannotWrite; }
 
 void FailExportLine(ExportRun& run, int message, uint32_t record, const char* field, int code) {
   FailExport(run, kErrExportCreate, code);

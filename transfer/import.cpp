@@ -1,7 +1,10 @@
-// Import (Shift+F9) on the browse screen: the source's path asked for, the
-// import job run (import_job.h, which holds the invariants), its question
-// about refused values answered by a box, its failures reported (the box
-// that names the source, error 2 or 4), and the window on the new records.
+// Import (Shift+F9) on the browse screen: the source's path asked for (a
+// table, or a CSV file by its extension .csv), the import job run
+// (import_job.h, which holds the invariants) with the progress meter and
+// Esc, its question about refused values answered by a box, its failures
+// reported (the box that names the source, the full disk naming the file,
+// error 2 or 4), and the window on the new records. Keys typed while it ran
+// are dropped, as the meter drops them, so none reaches the browse screen.
 #include "transfer/import.h"
 
 #include <cstdio>
@@ -9,23 +12,29 @@
 #include <initializer_list>
 
 #include "screen/code_tables.h"
+#include "screen/progress_meter.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
 #include "transfer/import_job.h"
+#include "transfer/table_charset.h"
 #include "transfer/table_refresh.h"
 
 namespace {
 
 constexpr int kBoxFrame = 12;
 
-// The box that names the source: "Tabulor", its path and the message.
-void SourceBox(const Browser& b, const char* path, int message) {
+// The box that names the source: "Tabulor", its path and the message (with
+// the line of a CSV file where it has one).
+void SourceBox(const Browser& b, const char* path, int message, uint32_t line) {
   char shortPath[kPathMax];
   ShortenMiddle(path, static_cast<size_t>(b.screenWidth > kBoxFrame + 10 ? b.screenWidth - kBoxFrame : 10), shortPath,
                 sizeof shortPath);
-  char text[512];
-  std::snprintf(text, sizeof text, "Tabulor\n\n%s\n\n%s\n\n\x01\n%s", shortPath, Msg(message), Msg(MOk));
+  char said[256];
+  if (message == MImportCsvOpen || message == MImportCsvWide) std::snprintf(said, sizeof said, Msg(message), line);
+  else std::snprintf(said, sizeof said, "%s", Msg(message));
+  char text[768];
+  std::snprintf(text, sizeof text, "Tabulor\n\n%s\n\n%s\n\n\x01\n%s", shortPath, said, Msg(MOk));
   const char* items = text;
   hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Import",
                    reinterpret_cast<const char* const*>(items), 8, 1);
@@ -55,7 +64,7 @@ bool RefusalsAccepted(void* context, const ImportRefusals& r) {
     value[n] = 0;
     if (r.text[n] != 0) std::strcat(value, "...");
     if ((b.flags & TableCodePage) && (r.field->form == kFormCountedText || r.field->form == kFormPaddedText))
-      ToDisplay(b, value, nullptr);
+      ToDisplay(b, value);
     char name[sizeof r.field->name + 1] = {};
     std::memcpy(name, r.field->name, sizeof r.field->name);
     std::snprintf(line, sizeof line, Msg(MImportRefusedCount), r.count);
@@ -76,6 +85,18 @@ bool RefusalsAccepted(void* context, const ImportRefusals& r) {
                           reinterpret_cast<const char* const*>(items), lines + 4, 2) == 0;
 }
 
+bool IsCsvName(const char* path) {
+  const size_t n = std::strlen(path);
+  if (n < 4) return false;
+  char extension[5];
+  for (int i = 0; i < 4; ++i) {
+    const char c = path[n - 4 + i];
+    extension[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  extension[4] = 0;
+  return std::strcmp(extension, ".csv") == 0;
+}
+
 }  // namespace
 
 CommandResult ImportRecords(Browser& b) {
@@ -86,12 +107,26 @@ CommandResult ImportRecords(Browser& b) {
     return kCommandNothing;
 
   const uint32_t start = RecordCount(b);
-  const ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
+  ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
+  job.tableCodePage = b.tableCodePage;
+  TableCharset charset;
+  if (IsCsvName(path)) {
+    TableCharsetOf(b, charset);
+    job.kind = kImportCsv;
+    // A UTF-8 table takes UTF-8 text as it is.
+    job.pageChars = charset.utf8 ? nullptr : charset.chars;
+    job.dateMask = compiledMasks[kMaskDateExport];
+    job.dateTimeMask = compiledMasks[kMaskDateTimeExport];
+  }
   ImportNote note;
-  const JobOutcome outcome = RunImport(b.table, job, nullptr, &note);
-  if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage);
-  if (outcome.error != 0) ReportError(b, outcome.error);
-  if (outcome.count == 0) return kCommandNothing;
+  const JobProgress progress = ScreenJobProgress(b);
+  const JobOutcome outcome = RunImport(b.table, job, &progress, &note);
+  EscPressed();
+  if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage, note.line);
+  if (note.diskFull) ReportFileLine(b, note.file, Msg(MDiskFull));
+  else if (outcome.error != 0) ReportError(b, outcome.error);
+  // The meter covered the key bar: a repaint brings it back.
+  if (outcome.count == 0) return outcome.code == kJobRefused ? kCommandNothing : kCommandChanged;
   FitMarksToRecords(b);
   // The window shows the end of the old records and the new ones; in the
   // marked-only view (whose records the import does not change) it stays.

@@ -34,19 +34,36 @@
 //      many and the first (on the screen, a box asks the user), and either
 //      every record is imported with those fields left empty or nothing at
 //      all.
-//  I7. A new record's flag byte is '*' for a source record flagged deleted
+//  I7. A stop asked by the progress (Esc on the screen), in the trial or
+//      while appending, takes the import back whole: the table and its memo
+//      file are cut back to what they held before, the header counts those
+//      records, and the outcome is kJobCancelled with nothing appended.
+//  I8. A write that failed because the disk is full says so, naming the
+//      file (the table or its memo file), instead of a damaged record.
+//  I9. When the two tables name different code pages (their marks or
+//      .cpg files), text values and memo texts are recoded into the open
+//      table's page; one with a character that page lacks is a refusal of
+//      I6 (memo texts are tried with the values), never stored as '?'.
+//  I10. A new record's flag byte is '*' for a source record flagged deleted
 //      and ' ' for every other: a source flag byte that is neither is read
-//      as live (StoredFlag), never copied. Such records are counted before
-//      anything is appended and told with the refusals (I6).
+//      as live (StoredFlag), never copied. Such records are counted in the
+//      trial, which every import of a table runs, and told with the
+//      refusals (I6).
+//  The CSV source (import_csv.cpp) keeps I1-I3 and I6-I8 the same way.
 #include "transfer/import_job.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/checked_io.h"
 #include "engine/engine_heap.h"
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
+#include "engine/table_code_page.h"
+#include "engine/table_layout.h"
 #include "shell/messages.h"
+#include "transfer/import_append.h"
+#include "transfer/import_csv.h"
 #include "transfer/import_values.h"
 
 namespace {
@@ -55,6 +72,7 @@ enum Failure : int {
   kNoFailure,
   kTableFailed,   // the open table or its memo file: error 2
   kSourceFailed,  // the source table or its memo file
+  kStopped,       // the progress asked to stop
 };
 
 bool SameName(const FieldDesc& a, const FieldDesc& b) {
@@ -77,6 +95,10 @@ struct Import {
   FileRewrite scratch;     // the file each memo text passes through
   ImportRefusals refusals; // the values the open table cannot hold (I6)
   bool sourceMemoUnusable; // the source's memo file is there but cannot be read
+  TextRecode recode;       // from the source's code page into the open table's (I9)
+  ImportSteps steps;
+  bool diskFull;           // kTableFailed because the disk is full (I8)
+  bool memoFailed;         // ... on the memo file
 };
 
 // Fills the match and copy arrays; answers the number of fields that get data.
@@ -98,6 +120,10 @@ int MatchFields(Import& im) {
       im.match[i] = 0;
       continue;
     }
+    // Text of another code page is recoded, never copied as bytes (I9).
+    const FieldDesc& g = *im.sourceField[im.match[i] - 1];
+    if (im.recode.active && im.copy[i] == kCopyBytes && IsTextForm(g.form))
+      im.copy[i] = kCopyText;
     ++matched;
     if (im.copy[i] == kCopyMemo) im.memos = true;
     if (im.copy[i] == kCopyText) im.texts = true;
@@ -115,7 +141,41 @@ void PutBit(DbfTable& t, uint8_t byte, uint8_t mask, bool on) {
   else t.nullFlags[byte] &= static_cast<uint8_t>(~mask);
 }
 
-// The new record in the open table's buffer: the source's deletion flag (I7),
+void Refused(Import& im, uint32_t record, const FieldDesc* f, const char* text) {
+  ImportRefusals& r = im.refusals;
+  if (r.count++ != 0) return;
+  r.record = record;
+  r.field = f;
+  std::snprintf(r.text, sizeof r.text, "%s", text ? text : "");
+}
+
+enum RecodedMemoCode : int { kMemoRecoded, kMemoUnfit, kMemoUnread };
+
+// The source's current memo recoded into the open table's page: *memo gets
+// the source's text (EngineFree), *recoded (when given) its recoded form
+// (EngineFree) and *length its bytes. A memo of no text, or none, is
+// recoded as it is.
+int RecodedMemo(Import& im, uint8_t** memo, uint8_t** recoded, uint32_t* length = nullptr) {
+  *memo = nullptr;
+  if (recoded) *recoded = nullptr;
+  const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(im.source));
+  uint32_t size = 0, blockType = 1;
+  if (block == 0) return kMemoRecoded;
+  if (ReadMemoText(im.source, block, memo, &size, &blockType) != kMemoDone) return kMemoUnread;
+  // A picture's bytes are no text: they go as they are.
+  const size_t capacity = blockType == 1 ? RecodedCapacity(size) : size + 1;
+  auto* out = static_cast<char*>(EngineAlloc(capacity));
+  if (!out) return kMemoUnread;
+  long made = static_cast<long>(size);
+  if (blockType == 1) made = RecodeText(im.recode, reinterpret_cast<char*>(*memo), size, out, capacity, nullptr);
+  else std::memcpy(out, *memo, size);
+  if (made < 0 || !recoded) EngineFree(out);
+  else *recoded = reinterpret_cast<uint8_t*>(out);
+  if (length) *length = made < 0 ? 0 : static_cast<uint32_t>(made);
+  return made < 0 ? kMemoUnfit : kMemoRecoded;
+}
+
+// The new record in the open table's buffer: the source's deletion flag (I10),
 // every field cleared (the flag bytes first, so that the length bits the
 // clearing sets stay), then the matched bytes, texts and bits (I4). Memo
 // fields keep block 0 until their text is copied. A value the open table
@@ -139,32 +199,24 @@ void BuildRecord(Import& im, uint32_t record) {
       std::memcpy(t.recordBuffer + f->offset, im.source.recordBuffer + g.offset, f->length);
     } else if (im.copy[i] == kCopyText && !null) {
       im.source.currentField = &g;
-      ImportRefusals& r = im.refusals;
       char text[kFieldTextSize];
-      if (!CopyValueAsText(t, im.source, text) && r.count++ == 0) {
-        r.record = record;
-        r.field = f;
-        std::memcpy(r.text, text, sizeof r.text);
-      }
+      if (!CopyValueAsText(t, im.source, im.recode, text)) Refused(im, record, f, text);
+    } else if (im.copy[i] == kCopyMemo && im.recode.active) {
+      im.source.currentField = &g;
+      uint8_t* memo = nullptr;
+      if (RecodedMemo(im, &memo, nullptr) == kMemoUnfit) Refused(im, record, f, reinterpret_cast<char*>(memo));
+      EngineFree(memo);
     }
     PutBit(t, f->nullByte, f->nullMask, null);
     PutBit(t, f->varByte, f->varMask, BitSet(im.source, g.varByte, g.varMask));
   }
 }
 
-// The memo file's size and next-free counter, to go back to.
-struct MemoState {
-  uint64_t size;
-  uint8_t counter[4];
-};
-
-bool SaveMemoState(const DbfTable& t, MemoState& state) {
-  return FileLength(t.memoFile, &state.size) && ReadAllAt(t.memoFile, 0, state.counter, sizeof state.counter);
-}
-
-void RestoreMemoState(const DbfTable& t, const MemoState& state) {
-  WriteAllAt(t.memoFile, 0, state.counter, sizeof state.counter);
-  PlatFileSetSize(t.memoFile, static_cast<int64_t>(state.size));
+// A memo the open table's memo file did not take (I8).
+Failure MemoFailed(Import& im) {
+  im.diskFull = PlatDiskFull();
+  im.memoFailed = true;
+  return kTableFailed;
 }
 
 // Copies the memo texts of the source record into the open table's memo
@@ -175,11 +227,25 @@ Failure CopyMemos(Import& im) {
   for (FieldDesc* f = im.table.firstField; f; f = f->next, ++i) {
     if (!IsMemoForm(f->form) || im.match[i] == 0) continue;
     im.source.currentField = im.sourceField[im.match[i] - 1];
+    if (im.recode.active) {
+      // Recoded in memory (I9); one the page cannot hold was accepted as a
+      // refusal and stays empty.
+      uint8_t *memo = nullptr, *recoded = nullptr;
+      uint32_t length = 0;
+      const int code = RecodedMemo(im, &memo, &recoded, &length);
+      EngineFree(memo);
+      if (code == kMemoUnread) return kSourceFailed;
+      im.table.currentField = f;
+      const bool stored = code != kMemoRecoded || !recoded || StoreMemo(im.table, recoded, length) == kMemoDone;
+      EngineFree(recoded);
+      if (!stored) return MemoFailed(im);
+      continue;
+    }
     const int exported = ExportMemo(im.source, im.scratch.temporary, nullptr);
     if (exported == kMemoNoBlock) continue;
     if (exported != kMemoDone) return kSourceFailed;
     im.table.currentField = f;
-    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) return kTableFailed;
+    if (ImportMemo(im.table, im.scratch.temporary) != kMemoDone) return MemoFailed(im);
   }
   return kNoFailure;
 }
@@ -194,18 +260,20 @@ Failure AppendAll(Import& im, uint32_t* appended) {
   MemoState before{};
   bool saved = false;  // before holds the state ahead of the current record
   for (uint32_t r = 1; r <= count && failure == kNoFailure; ++r) {
-    saved = false;
     if (ReadRecord(im.source, r) != kRecordOk) {
       failure = kSourceFailed;
       break;
     }
     BuildRecord(im, r);
-    if (im.memos && !(saved = SaveMemoState(t, before))) failure = kTableFailed;
-    else if (AppendRecord(t) != kRecordOk) failure = kTableFailed;
+    if (!AppendNoted(t, im.memos, before, &saved, &im.diskFull)) failure = kTableFailed;
     else if (im.memos) failure = CopyMemos(im);
-    if (failure == kNoFailure) ++*appended;
+    if (failure != kNoFailure) break;
+    // Complete: nothing of it is taken back.
+    ++*appended;
+    saved = false;
+    if (ImportStep(im.steps)) failure = kStopped;
   }
-  if (failure != kNoFailure) {
+  if (failure != kNoFailure && failure != kStopped) {
     // I2: nothing of the broken record stays.
     TruncateRecords(t, start + *appended);
     if (saved) RestoreMemoState(t, before);
@@ -213,41 +281,39 @@ Failure AppendAll(Import& im, uint32_t* appended) {
   return failure;
 }
 
-// I3: the count on disk, or the import taken back entirely.
-bool HeaderWritten(Import& im, uint32_t start, const MemoState& initial, uint32_t* appended) {
-  FlushHeader(im.table);
-  if (im.table.headerChanged == 0) return true;
-  TruncateRecords(im.table, start);
-  if (im.memos) RestoreMemoState(im.table, initial);
-  FlushHeader(im.table);
-  *appended = 0;
-  return false;
-}
-
-// Counts the source's odd flag bytes (I7) and tries every value copied as
-// text (I6); answers false when a source record cannot be read. The open
-// table's record buffer is used for the trial and forgotten afterwards.
-bool Preview(Import& im) {
+// Counts the source's odd flag bytes (I10) and, when trial, tries every
+// value copied as text (I6); answers kSourceFailed when a source record
+// cannot be read, kStopped on a stop. The open table's record buffer is used
+// for the trial and forgotten afterwards.
+Failure Preview(Import& im, bool trial) {
   ImportRefusals& r = im.refusals;
-  bool read = true;
-  for (uint32_t n = 1; n <= im.source.header.recordCount && read; ++n) {
-    read = ReadRecord(im.source, n) == kRecordOk;
-    if (!read) break;
+  Failure failure = kNoFailure;
+  for (uint32_t n = 1; n <= im.source.header.recordCount && failure == kNoFailure; ++n) {
+    if (ReadRecord(im.source, n) != kRecordOk) {
+      failure = kSourceFailed;
+      break;
+    }
     const uint8_t flag = im.source.recordBuffer[0];
     if (flag != StoredFlag(flag) && r.oddFlags++ == 0) r.oddFlagRecord = n;
-    if (im.texts) BuildRecord(im, n);
+    if (trial) BuildRecord(im, n);
+    if (ImportStep(im.steps)) failure = kStopped;
   }
   im.table.bufferedRecord = 0;
-  return read;
+  return failure;
 }
 
 // The import proper, once the source is open and its fields are known.
-JobOutcome Append(Import& im, ImportNote& note) {
+JobOutcome Append(Import& im, ImportNote& note, const JobProgress* progress) {
   FieldDesc* const savedField = im.table.currentField;
   const uint32_t start = im.table.header.recordCount;
-  const bool read = Preview(im);
+  // Values copied as text, and memo texts recoded, are tried first (I6);
+  // the flag bytes are counted in the same walk (I10).
+  const bool trial = im.texts || (im.memos && im.recode.active);
+  BeginImportSteps(im.steps, progress, uint64_t{im.source.header.recordCount} * 2);
+  const Failure tried = Preview(im, trial);
   im.table.currentField = savedField;
-  if (!read) {
+  if (tried == kStopped) return {kJobCancelled, 0, 0};
+  if (tried != kNoFailure) {
     note.sourceMessage = MImportSourceRead;
     return {kJobFailed, 0, 0};
   }
@@ -262,26 +328,36 @@ JobOutcome Append(Import& im, ImportNote& note) {
   }
   uint32_t appended = 0;
   const Failure failure = AppendAll(im, &appended);
-  const bool counted = HeaderWritten(im, start, initial, &appended);
+  if (failure == kStopped) {
+    TakeBackImport(im.table, start, im.memos, initial);
+    appended = 0;
+  }
+  const bool counted = failure == kStopped || ImportCounted(im.table, start, im.memos, initial, &appended);
   if (im.memos) RewriteAbandon(im.scratch);
   im.table.currentField = savedField;
 
-  JobOutcome outcome{kJobDone, 0, appended};
+  JobOutcome outcome{failure == kStopped ? kJobCancelled : kJobDone, 0, appended};
   if (failure == kSourceFailed) {
     note.sourceMessage = MImportSourceRead;
     outcome.code = kJobFailed;
   }
   if (failure == kTableFailed || !counted) outcome = {kJobFailed, kErrRecord, appended};
+  if (failure == kTableFailed && im.diskFull) {
+    note.diskFull = true;
+    note.file = im.memoFailed ? im.table.memoPath : im.job.scratchBeside;
+  }
   return outcome;
 }
 
 }  // namespace
 
-JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, ImportNote* note) {
+JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress* progress, ImportNote* note) {
   ImportNote unused;
   ImportNote& n = note ? *note : unused;
   n = ImportNote{};
-  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false};
+  if (job.kind == kImportCsv) return RunCsvImport(table, job, progress, n);
+  Import im{job, table, DbfTable{}, nullptr, nullptr, nullptr, false, false, FileRewrite{}, ImportRefusals{}, false,
+            TextRecode{}, ImportSteps{}, false, false};
   if (OpenFailed(OpenTable(im.source, job.source, 1))) {
     CloseTable(im.source);
     n.sourceMessage = MCannotOpen;
@@ -302,7 +378,12 @@ JobOutcome RunImport(DbfTable& table, const ImportJob& job, const JobProgress*, 
     im.source.fieldCount = static_cast<uint16_t>(k);
     const int memo = OpenMemo(im.source, job.source, job.memoList);
     im.sourceMemoUnusable = memo == kMemoUnusable || memo == kMemoOpenNoMemory;
-    if (MatchFields(im) > 0) outcome = Append(im, n);
+    // The mark is read in the standard layout only, as the screen reads it.
+    DbfHeader header = im.source.header;
+    if (im.source.layout != kLayoutStandard) header.reservedEnd[0] = 0;
+    const NamedCodePage from = FindTableCodePage(job.source, header, PlatOemCodePage(), PlatAnsiCodePage());
+    PrepareRecode(&im.recode, from.page, job.tableCodePage);
+    if (MatchFields(im) > 0) outcome = Append(im, n, progress);
   }
   EngineFree(im.match);
   EngineFree(im.copy);

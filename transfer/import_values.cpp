@@ -56,21 +56,11 @@ bool Refuse(DbfTable& table) {
   return false;
 }
 
-}  // namespace
-
-ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& source, const FieldDesc& g) {
-  // Objects point into another file or hold bytes of no text; the null flags
-  // are per table.
-  if (IsNullFlagsField(f) || IsNullFlagsField(g)) return kCopyNone;
-  if (!HasTextValue(f.form) || !HasTextValue(g.form)) return kCopyNone;
-  if (IsMemoForm(f.form)) return kCopyMemo;
-  return SameForm(table, f, source, g) ? kCopyBytes : kCopyText;
-}
-
-bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
+// text (changed) trimmed, recoded when recode is given and active, stored
+// into the current field and read back: true when the field holds exactly
+// that value, else the field is cleared.
+bool StoreText(DbfTable& table, char* text, const TextRecode* recode) {
   const FieldForm form = table.currentField->form;
-  // A text that fills the whole buffer may have been cut: not carried.
-  if (FieldText(source, text, false) >= kFieldTextSize - 1) return Refuse(table);
   Trim(form, text);
   if (text[0] == '\0') {
     ClearField(table);
@@ -79,6 +69,12 @@ bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
   char number[kFieldTextSize];
   char padded[kFieldTextSize + 256];
   const char* stored = text;
+  char recoded[kFieldTextSize];
+  if (recode && recode->active && IsTextField(table)) {
+    // In the open table's page, or not at all.
+    if (RecodeText(*recode, text, std::strlen(text), recoded, sizeof recoded, nullptr) < 0) return Refuse(table);
+    stored = recoded;
+  }
   if (IsDecimalNumber(form)) {
     // Stored with as many decimals as the field has (3.5 as 3.50 with two).
     const uint32_t want = table.currentField->decimals;
@@ -91,15 +87,44 @@ bool CopyValueAsText(DbfTable& table, const DbfTable& source, char* text) {
     padded[n] = '\0';
     stored = padded;
   }
+  // Integers and currency read back in their own form (7 as 7.0000): they
+  // are compared as numbers too.
+  const bool asNumber = IsDecimalNumber(form) || form == kFormInt32 || form == kFormCurrency;
+  if (asNumber && !IsDecimalNumber(form)) {
+    uint32_t decimals = 0;
+    if (!CanonicalNumber(text, number, &decimals)) return Refuse(table);
+  }
   if (SetFieldText(table, stored) != kStoreDone) return Refuse(table);
   char back[kFieldTextSize];
   FieldText(table, back, false);
   Trim(form, back);
-  if (IsDecimalNumber(form)) {
+  if (asNumber) {
     char canonical[kFieldTextSize];
     uint32_t decimals = 0;
     if (!CanonicalNumber(back, canonical, &decimals) || std::strcmp(canonical, number) != 0) return Refuse(table);
     return true;
   }
-  return std::strcmp(back, text) == 0 || Refuse(table);
+  return std::strcmp(back, stored) == 0 || Refuse(table);
+}
+
+}  // namespace
+
+ImportCopy PairCopy(const DbfTable& table, const FieldDesc& f, const DbfTable& source, const FieldDesc& g) {
+  // Objects point into another file or hold bytes of no text; the null flags
+  // are per table.
+  if (IsNullFlagsField(f) || IsNullFlagsField(g)) return kCopyNone;
+  if (!HasTextValue(f.form) || !HasTextValue(g.form)) return kCopyNone;
+  if (IsMemoForm(f.form)) return kCopyMemo;
+  return SameForm(table, f, source, g) ? kCopyBytes : kCopyText;
+}
+
+bool CopyValueAsText(DbfTable& table, const DbfTable& source, const TextRecode& recode, char* text) {
+  // A text that fills the whole buffer may have been cut: not carried.
+  if (FieldText(source, text, false) >= kFieldTextSize - 1) return Refuse(table);
+  return StoreText(table, text, &recode);
+}
+
+bool StoreTextExactly(DbfTable& table, char* text) {
+  if (std::strlen(text) >= kFieldTextSize - 1) return Refuse(table);
+  return StoreText(table, text, nullptr);
 }

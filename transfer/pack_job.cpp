@@ -30,6 +30,12 @@
 //      may be gone, or the run forced it); when that fails the table stays
 //      closed and the result says so (the browse screen then closes, so
 //      nothing of the run reads it).
+//  P7. From before the first record is read until the table is closed for
+//      the replace, the pack holds every family's file lock on the table
+//      (table_locks.h), so no program that locks writes a record the copy
+//      would miss; a lock another program holds refuses the pack before
+//      anything is written (kErrTableLocked). A count the run still owed is
+//      written before the locks are taken.
 #include "transfer/pack_job.h"
 
 #include <cstring>
@@ -41,6 +47,7 @@
 #include "engine/memo_file.h"
 #include "engine/table_create.h"
 #include "engine/table_layout.h"
+#include "engine/table_locks.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 
@@ -178,12 +185,17 @@ JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progr
   PackResult counts{};
   JobOutcome outcome{};
   FileRewrite rewrite{};
-  if (const int begun = RewriteBegin(rewrite, job.path, false); begun != kRewriteDone) {
+  if (!TakeTableLocks(table)) {
+    outcome = {kJobRefused, kErrTableLocked, 0};
+  } else if (const int begun = RewriteBegin(rewrite, job.path, false); begun != kRewriteDone) {
+    ReleaseTableLocks(table);
     outcome = {kJobRefused, begun == kRewriteOwnerRefused ? kErrOwnerRefused : kErrOpen, 0};
   } else if (const Rebuilt rebuilt = WriteRebuilt(table, rewrite, progress, counts); rebuilt.code != kJobDone) {
+    ReleaseTableLocks(table);
     RewriteAbandon(rewrite);
     outcome = {rebuilt.code, rebuilt.error, 0};
   } else {
+    // P7: the locks go with the table's handle at the close.
     // The table's own handles must be closed for the replace (a file open on
     // Windows cannot be replaced).
     const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask, table.layout};

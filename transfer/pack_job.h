@@ -24,7 +24,8 @@ struct PackResult {
 
 // Packs table (pack_job.cpp holds the invariants). The outcome: kJobDone with
 // the table rebuilt and open again (count: the records kept); kJobRefused
-// when not even the temporary file could be made (error 1); kJobCancelled
+// when another program holds a lock in the table (kErrTableLocked) or not
+// even the temporary file could be made (error 1); kJobCancelled
 // (the progress asked to stop) and kJobFailed with the table's files as
 // they were (error 1, 2, 3 or 4), or, after the replace, when the table could
 // not be opened again (error 1, result.tableClosed) or the replace failed

@@ -41,6 +41,11 @@ uint32_t Capped(uint32_t n) { return n < kKeyBytesMax ? n : kKeyBytesMax; }
 // Numbers and binary date-times take an ordered 8-byte slot.
 bool IsEightByteNumber(const FieldDesc& f) { return IsNumberForm(f.form) || f.form == kFormJulianTime; }
 
+// The bytes of a text key through the ranks of an alphabet.
+void Rank(const uint8_t* ranks, uint8_t* bytes, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) bytes[i] = ranks[bytes[i]];
+}
+
 }  // namespace
 
 int64_t KeyNumber(const uint8_t* text, uint32_t length, uint8_t decimals) {
@@ -79,7 +84,7 @@ uint32_t KeySlotWidth(const FieldDesc& f) {
   return Capped(f.length);
 }
 
-void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, uint8_t* out) {
+void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, const uint8_t* ranks, uint8_t* out) {
   const uint8_t* p = table.recordBuffer + f.offset;
   const uint32_t width = KeySlotWidth(f);
   switch (f.form) {
@@ -98,12 +103,18 @@ void PutKeySlot(const DbfTable& table, const FieldDesc& f, bool descending, uint
       const uint32_t copied = used < chars ? used : chars;
       std::memcpy(out, p + 2, copied);
       std::memset(out + copied, ' ', chars - copied);
+      if (ranks) Rank(ranks, out, chars);
       out[chars] = f.length < 2 ? 0 : p[0];
       out[chars + 1] = f.length < 2 ? 0 : p[1];
       break;
     }
+    case kFormPaddedText:
+    case kFormVarText:
+      std::memcpy(out, p, width);
+      if (ranks) Rank(ranks, out, width);
+      break;
     default:
-      // Text shown as stored (a standard table's C among it): its bytes.
+      // Text shown as stored: its bytes.
       std::memcpy(out, p, width);
       break;
   }

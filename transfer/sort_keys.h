@@ -12,8 +12,9 @@
 // word, then its milliseconds word, both unsigned; the system's C by its
 // characters in use blank-padded to the field, the count bytes deciding only
 // between equal characters; every other form (a standard table's C among
-// them) by its stored bytes. Only the first 255 bytes of a longer field take
-// part.
+// them) by its stored bytes. The bytes of text keys (C, V, Q) may go through
+// a table of ranks first (an alphabet's order, letter case ignored:
+// collation.h). Only the first 255 bytes of a longer field take part.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,9 @@ inline constexpr uint32_t kKeyBytesMax = 255;
 // Bytes of the slot of a key field.
 uint32_t KeySlotWidth(const FieldDesc& field);
 // Writes the slot of field's value in the buffered record to out
-// (KeySlotWidth bytes).
-void PutKeySlot(const DbfTable& table, const FieldDesc& field, bool descending, uint8_t* out);
+// (KeySlotWidth bytes); ranks (256, or null for the bytes themselves) order
+// the characters of C and V fields.
+void PutKeySlot(const DbfTable& table, const FieldDesc& field, bool descending, const uint8_t* ranks, uint8_t* out);
 // The scaled number of N and F text (first `length` bytes of text), as the
 // key reads it: blanks, one sign and a point before the digits, digits past
 // the decimals ignored, saturating instead of wrapping.

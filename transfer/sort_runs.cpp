@@ -41,42 +41,71 @@ bool Fail(SortRuns& s, int code) {
   return false;
 }
 
+// An input or output failure of spill file `name`.
+bool FailFile(SortRuns& s, const char* name, bool diskFull) {
+  if (s.error == kSortOk) {
+    std::snprintf(s.failedFile, sizeof s.failedFile, "%s", name);
+    s.diskFull = diskFull;
+  }
+  return Fail(s, kSortIoError);
+}
+
 bool OpenSpillFiles(SortRuns& s) {
   for (int f = 0; f < 2; ++f) {
     // Random access: the merge reads its inputs a few kilobytes at a time from
     // many places, and a read-ahead window would fetch far more than that.
     s.spill[f] = CreateTemporary(s.besidePath, "s", kFileRead | kFileWrite | kRandomAccess, s.spillName[f]);
-    if (s.spill[f] == kNoFile) return Fail(s, kSortIoError);
+    // None made: the file it was to stand beside names the place.
+    if (s.spill[f] == kNoFile) return FailFile(s, s.besidePath, false);
   }
   return true;
 }
 
+// The first 8 bytes as a big-endian word (zeros past a shorter entry).
+uint64_t Prefix(const uint8_t* entry, uint32_t size) {
+  uint8_t bytes[8] = {};
+  std::memcpy(bytes, entry, size < 8 ? size : 8);
+  uint64_t x;
+  std::memcpy(&x, bytes, 8);
+  return __builtin_bswap64(x);
+}
+
 void SortRun(SortRuns& s) {
-  for (uint32_t i = 0; i < s.used; ++i) s.order[i] = s.run + static_cast<size_t>(i) * s.entrySize;
   const uint32_t size = s.entrySize;
-  std::sort(s.order, s.order + s.used,
-            [size](const uint8_t* a, const uint8_t* b) { return CompareEntries(a, b, size) < 0; });
+  for (uint32_t i = 0; i < s.used; ++i) {
+    uint8_t* entry = s.run + static_cast<size_t>(i) * size;
+    s.order[i] = {Prefix(entry, size), entry};
+  }
+  // Entries shorter than 8 bytes are wholly in their prefixes.
+  const uint32_t rest = size > 8 ? size - 8 : 0;
+  std::sort(s.order, s.order + s.used, [rest](const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return rest != 0 && std::memcmp(a.entry + 8, b.entry + 8, rest) < 0;
+  });
 }
 
 bool StartWriting(SortRuns& s, int file) {
-  if (!PlatFileSeek(s.spill[file], 0, kSeekBegin, nullptr)) return Fail(s, kSortIoError);
+  if (!PlatFileSeek(s.spill[file], 0, kSeekBegin, nullptr)) return FailFile(s, s.spillName[file], false);
   WriterBegin(s.writer, s.spill[file]);
   s.writing = true;
+  s.writingFile = file;
   return s.writer.error == kWriterOk || Fail(s, kSortNoMemory);
 }
 
+bool WriterFailed(SortRuns& s) { return FailFile(s, s.spillName[s.writingFile], s.writer.diskFull); }
+
 bool StopWriting(SortRuns& s) {
   s.writing = false;
-  return WriterFinish(s.writer) == kWriterOk || Fail(s, kSortIoError);
+  return WriterFinish(s.writer) == kWriterOk || WriterFailed(s);
 }
 
 bool SpillRun(SortRuns& s) {
   if (!s.writing && (!OpenSpillFiles(s) || !StartWriting(s, 0))) return false;
   SortRun(s);
-  for (uint32_t i = 0; i < s.used; ++i) WriterPut(s.writer, s.order[i], s.entrySize);
+  for (uint32_t i = 0; i < s.used; ++i) WriterPut(s.writer, s.order[i].entry, s.entrySize);
   s.spilled += s.used;
   s.used = 0;
-  return s.writer.error == kWriterOk || Fail(s, kSortIoError);
+  return s.writer.error == kWriterOk || WriterFailed(s);
 }
 
 const uint8_t* Current(const SortRuns& s, uint32_t input) {
@@ -124,7 +153,7 @@ bool Refill(SortRuns& s, MergeInput& in) {
   if (in.at >= in.end) return false;
   const uint64_t left = in.end - in.at;
   const uint32_t size = left < s.inputBytes ? static_cast<uint32_t>(left) : s.inputBytes;
-  if (!ReadAllAt(s.spill[s.current], in.at, in.buffer, size)) return Fail(s, kSortIoError);
+  if (!ReadAllAt(s.spill[s.current], in.at, in.buffer, size)) return FailFile(s, s.spillName[s.current], false);
   in.at += size;
   in.length = size;
   return true;
@@ -187,7 +216,7 @@ int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, const char*
   s.entrySize = entrySize;
   s.runCapacity = runCapacity > 0 ? runCapacity : 1;
   s.run = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.runCapacity) * entrySize));
-  s.order = static_cast<uint8_t**>(EngineAlloc(sizeof(uint8_t*) * s.runCapacity));
+  s.order = static_cast<SortItem*>(EngineAlloc(sizeof(SortItem) * s.runCapacity));
   if (s.run == nullptr || s.order == nullptr) return Fail(s, kSortNoMemory), s.error;
   std::snprintf(s.besidePath, sizeof s.besidePath, "%s", besidePath);
   return kSortOk;
@@ -225,7 +254,7 @@ int SortFinish(SortRuns& s) {
 
 const uint8_t* SortNext(SortRuns& s) {
   if (s.error != kSortOk) return nullptr;
-  if (s.inputs == nullptr) return s.next < s.used ? s.order[s.next++] : nullptr;
+  if (s.inputs == nullptr) return s.next < s.used ? s.order[s.next++].entry : nullptr;
   return MergeNext(s);
 }
 

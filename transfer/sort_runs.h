@@ -5,7 +5,7 @@
 // (fewer for entries so large that their buffers would pass
 // kMergeBufferBytes), through a second spill file, until one merge can hand
 // the entries out in order. Memory: the run (runCapacity entries and as many
-// pointers), the merge buffers (about kMergeBufferBytes, at least two
+// SortItems), the merge buffers (about kMergeBufferBytes, at least two
 // entries each for two inputs) and one writer buffer, whatever the number of
 // entries. The spill files are temporary files beside a given path
 // and are removed by SortEnd, which every user calls on every way out.
@@ -28,11 +28,18 @@ enum SortCode : int {
 
 struct MergeInput;
 
+// One entry of a run in the order being made: its first 8 bytes as a
+// big-endian word beside it, so that most comparisons touch no entry.
+struct SortItem {
+  uint64_t prefix;
+  uint8_t* entry;
+};
+
 struct SortRuns {
   uint32_t entrySize;
   uint32_t runCapacity;
   uint8_t* run;             // runCapacity entries
-  uint8_t** order;          // the run's entries in order once it is sorted
+  SortItem* order;          // the run's entries in order once it is sorted
   uint32_t used;            // entries in the run
   uint64_t total;           // entries added
   uint64_t spilled;         // entries in the spill file
@@ -44,6 +51,7 @@ struct SortRuns {
   uint32_t fanIn;           // runs one merge takes
   BufferedWriter writer;    // writes runs into a spill file
   bool writing;             // the writer is begun
+  int writingFile;          // the spill file it writes
   MergeInput* inputs;       // fanIn inputs of a merge
   uint8_t* inputArea;       // their buffers, inputBytes each
   uint32_t inputBytes;
@@ -52,6 +60,8 @@ struct SortRuns {
   bool advancePending;      // the entry handed out last is still the tournament's winner
   uint32_t next;            // in-memory hand-out: next position in order
   int error;                // sticky SortCode
+  char failedFile[kRewritePathMax];  // kSortIoError: the spill file that failed
+  bool diskFull;            // kSortIoError: because the disk is full
 };
 
 // besidePath names the file the spill files go beside (temporary names with

@@ -71,7 +71,7 @@ void ShowTotals(Browser& b, const ColumnDesc* const* columns, const ColumnSum* s
     char title[sizeof columns[i]->title];
     std::memcpy(title, columns[i]->title, sizeof title);
     title[sizeof title - 1] = 0;
-    if (b.flags & TableCodePage) ToDisplay(b, title, nullptr);
+    if (b.flags & TableCodePage) ToDisplay(b, title);
     char total[kTotalWidth + 1];
     FormatTotal(sums[i], total);
     std::snprintf(items[i].Text, sizeof items[i].Text, "%-*s%s", titleWidth, title, total);

@@ -1,24 +1,23 @@
 // The export on the 1,000,000-record benchmark table (warm cache), each
 // subject timed against its yardstick alternately in the same run, pairs of
 // runs, medians and their ratio:
-//   - the fixed-width text export of all columns against csv_yardstick, a
-//     plain C program that formats the same records as CSV with stdio;
+//   - the CSV export of all columns against csv_yardstick, a plain C program
+//     that reads the table in 1 MiB blocks and writes the same CSV through a
+//     1 MiB buffer (the two files are compared byte for byte first);
+//   - the fixed-width text export against the same yardstick;
 //   - the HTML export against the text export;
 //   - the DBF export against a copy of the table file (cp), and against the
 //     copy flushed to the disk as the export flushes its file (cp, sync);
-//   - the sorted text export on one numeric key (AMOUNT) and on one
-//     character key (NAME) against the unsorted text export;
+//   - the sorted CSV export on one numeric key (AMOUNT), and the sorted text
+//     export on AMOUNT and on one character key (NAME), at the default sort
+//     memory, against the unsorted export of the same format;
 // then the peak resident memory of single exports in child processes
-// (unsorted, and sorted with sort buffers of 256 and 32767 records), and
-// the sorted export on further tables (TABLE_3M ... given with --also) to
-// show its time per record as the table grows.
+// (unsorted, and sorted with several sort memories), and the sorted export on
+// further tables (TABLE_3M ... given with --also) to show its time per record
+// as the table grows.
 //
 //   export_bench [--table PATH] [--pairs N] [--also PATH...]
-//   export_bench --single KIND TABLE OUT [BUFFER]   (one export; for RSS)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+//   export_bench --single KIND TABLE OUT [SORT_MEMORY]   (one export; for RSS)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,7 +59,7 @@ const char* HOST_API StubMsg(intptr_t, int n) {
 void HOST_API StubText(int, int, int, const char*) {}
 int HOST_API StubMessage(intptr_t, uint32_t, const char*, const char* const*, int, int) { return 0; }
 
-enum Kind { kText, kHtml, kDbf, kSortedNumber, kSortedText };
+enum Kind { kText, kHtml, kDbf, kCsv, kSortedNumber, kSortedText, kSortedCsv };
 
 struct BenchRun {
   Browser* b = nullptr;
@@ -83,25 +82,27 @@ struct BenchRun {
     SetEngineHeap(nullptr);
     PlatHeapDestroy(runHeap);
   }
-  // One export as F9 runs it after the dialog; answers its seconds.
-  double Export(Kind kind, const std::string& outBase, int16_t buffer = 256) {
+  // One export as F9 runs it after the dialog (sortMemory 0: the default);
+  // answers its seconds.
+  double Export(Kind kind, const std::string& outBase, uint32_t sortMemory = 0) {
     b->flags = ExportHeader | ExportSkipDeleted | ExportFixedWidth | ExportSeparator;
     b->exportSeparator[0] = '\xB3';
     b->exportSeparator[1] = 0;
-    b->exportFormat = kind == kHtml ? 1 : kind == kDbf ? 2 : 0;
-    b->sortField1 = kind == kSortedNumber ? 3 : kind == kSortedText ? 0 : -1;
+    b->exportFormat = kind == kHtml ? kExportHtml : kind == kDbf ? kExportDbf
+                    : kind == kCsv || kind == kSortedCsv ? kExportCsv : kExportText;
+    b->sortField1 = kind == kSortedNumber || kind == kSortedCsv ? 3 : kind == kSortedText ? 0 : -1;
     b->sortField2 = b->sortField3 = -1;
-    b->sortBufferSize = buffer;
+    b->sortMemory = sortMemory;
     std::snprintf(b->exportName, sizeof b->exportName, "%s", outBase.c_str());
     const auto start = std::chrono::steady_clock::now();
     ExportJob job;
-    ExportColumn* columns = nullptr;
+    ExportJobParts parts;
     int code = kJobFailed;
-    if (FillExportJob(*b, job, &columns)) {
+    if (FillExportJob(*b, job, parts)) {
       const JobProgress progress = ScreenJobProgress(*b);
       code = RunExport(b->table, job, &progress, nullptr).code;
     }
-    RunFree(columns);
+    FreeExportJobParts(parts);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (code != kJobDone) {
       std::fprintf(stderr, "the export failed\n");
@@ -143,27 +144,36 @@ void Pair(const char* name, int pairs, const std::function<double()>& subject, c
               limit, ratio <= limit ? "ok" : "OVER");
 }
 
-// Peak RSS (KiB) of one export in a child process.
+// Peak RSS (KiB) of one export in a child process, as the child reads its
+// own high-water mark (a forked child's ru_maxrss would count the parent's
+// pages it started with).
 long ChildPeakKiB(const char* self, const char* kind, const std::string& table, const std::string& out,
-                  const char* buffer) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(self, self, "--single", kind, table.c_str(), out.c_str(), buffer, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+                  const char* sortMemory) {
+  const std::string command = std::string("'") + self + "' --single " + kind + " '" + table + "' '" + out + "' " +
+                              sortMemory + " 2>/dev/null";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return -1;
+  long kib = -1;
+  if (std::fscanf(child, "peak %ld", &kib) != 1) kib = -1;
+  return pclose(child) == 0 ? kib : -1;
+}
+
+// VmHWM of this process, KiB.
+long OwnPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
 }
 
 int Single(int argc, char** argv) {
   const std::string kind = argv[2];
   BenchRun run(argv[3]);
-  const Kind k = kind == "text" ? kText : kind == "html" ? kHtml : kind == "dbf" ? kDbf
-               : kind == "sortedN" ? kSortedNumber : kSortedText;
-  const double seconds = run.Export(k, argv[4], static_cast<int16_t>(argc > 5 ? std::atoi(argv[5]) : 256));
+  const Kind k = kind == "text" ? kText : kind == "html" ? kHtml : kind == "dbf" ? kDbf : kind == "csv" ? kCsv
+               : kind == "sortedN" ? kSortedNumber : kind == "sortedCsv" ? kSortedCsv : kSortedText;
+  const double seconds = run.Export(k, argv[4], static_cast<uint32_t>(argc > 5 ? std::atol(argv[5]) : 0));
   std::fprintf(stderr, "%s %.3f s\n", kind.c_str(), seconds);
+  std::printf("peak %ld\n", OwnPeakKiB());
   return 0;
 }
 
@@ -191,9 +201,21 @@ int main(int argc, char** argv) {
     BenchRun run(table);
     std::printf("%u records, %lld bytes\n", RecordCount(*run.b),
                 static_cast<long long>(std::filesystem::file_size(table)));
+    const std::string yardstick = "'" CSV_YARDSTICK "' '" + table + "' '" + out + ".yard.csv'";
+    // The same work: the export's file and the yardstick's are the same bytes.
+    run.Export(kCsv, out);
+    TimeCommand(yardstick);
+    if (std::filesystem::file_size(out + ".csv") != std::filesystem::file_size(out + ".yard.csv") ||
+        std::system(("cmp -s '" + out + ".csv' '" + out + ".yard.csv'").c_str()) != 0) {
+      std::fprintf(stderr, "the CSV export and the yardstick wrote different files\n");
+      return 1;
+    }
+    std::printf("the CSV export and the yardstick write the same %lld bytes\n",
+                static_cast<long long>(std::filesystem::file_size(out + ".csv")));
+    auto csv = [&] { return run.Export(kCsv, out); };
     auto text = [&] { return run.Export(kText, out); };
-    const std::string csv = "'" CSV_YARDSTICK "' '" + table + "' '" + out + ".csv'";
-    Pair("fixed-width text export vs C stdio CSV", pairs, text, [&] { return TimeCommand(csv); }, 1.5);
+    Pair("CSV export vs buffered C CSV", pairs, csv, [&] { return TimeCommand(yardstick); }, 1.3);
+    Pair("fixed-width text export vs buffered C CSV", pairs, text, [&] { return TimeCommand(yardstick); }, 1.5);
     Pair("HTML export vs text export", pairs, [&] { return run.Export(kHtml, out); }, text, 2.0);
     const std::string copy = "cp '" + table + "' '" + out + ".copy'";
     Pair("DBF export vs cp of the table", pairs, [&] { return run.Export(kDbf, out); },
@@ -203,15 +225,19 @@ int main(int argc, char** argv) {
     const std::string durable = copy + " && sync '" + out + ".copy'";
     Pair("DBF export vs cp and sync of the copy", pairs, [&] { return run.Export(kDbf, out); },
          [&] { return TimeCommand(durable); }, 5.0);
-    Pair("sorted on AMOUNT (N 10.2) vs unsorted", pairs, [&] { return run.Export(kSortedNumber, out); }, text, 2.5);
-    Pair("sorted on NAME (C 22) vs unsorted", pairs, [&] { return run.Export(kSortedText, out); }, text, 2.5);
+    Pair("sorted CSV on AMOUNT (N 10.2) vs unsorted CSV", pairs, [&] { return run.Export(kSortedCsv, out); }, csv,
+         2.0);
+    Pair("sorted text on AMOUNT (N 10.2) vs unsorted", pairs, [&] { return run.Export(kSortedNumber, out); }, text,
+         2.0);
+    Pair("sorted text on NAME (C 22) vs unsorted", pairs, [&] { return run.Export(kSortedText, out); }, text, 2.0);
   }
-  std::printf("peak RSS of one export (KiB):\n");
-  for (const char* kind : {"text", "sortedN", "sortedC"})
-    for (const char* buffer : {"256", "32767"}) {
-      if (!std::strcmp(kind, "text") && !std::strcmp(buffer, "32767")) continue;
-      std::printf("  %-8s sort buffer %5s  %8ld\n", kind, buffer, ChildPeakKiB(argv[0], kind, table, out, buffer));
-    }
+  std::printf("peak RSS of one export (KiB), sort memory 0 = the default:\n");
+  const struct { const char* kind; const char* memory; } singles[] = {
+      {"csv", "0"}, {"sortedCsv", "0"}, {"text", "0"}, {"sortedN", "1048576"}, {"sortedN", "0"},
+      {"sortedN", "67108864"}, {"sortedC", "0"}};
+  for (const auto& one : singles)
+    std::printf("  %-10s sort memory %9s  %8ld\n", one.kind, one.memory,
+                ChildPeakKiB(argv[0], one.kind, table, out, one.memory));
   also.insert(also.begin(), table);
   std::printf("sorted export on AMOUNT as the table grows (median of 3):\n");
   for (const std::string& t : also) {
@@ -222,7 +248,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) u.push_back(run.Export(kText, out));
     std::printf("  %9u records  sorted %7.3f s (%5.0f ns/record)  unsorted %7.3f s  peak RSS sorted %ld KiB\n",
                 RecordCount(*run.b), Median(s), Median(s) * 1e9 / RecordCount(*run.b), Median(u),
-                ChildPeakKiB(argv[0], "sortedN", t, out, "256"));
+                ChildPeakKiB(argv[0], "sortedN", t, out, "0"));
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "commands/search.h"
+#include "screen/code_tables.h"
 #include "commands/wildcard.h"
 #include "engine/engine_heap.h"
 #include "screen/columns.h"

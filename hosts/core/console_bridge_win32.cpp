@@ -43,9 +43,14 @@ INPUT_RECORD RecordFor(const HostEvent& ev) {
     mouse.dwButtonState = ev.mouse.dwButtonState;
     mouse.dwControlKeyState = ev.mouse.dwControlKeyState;
     mouse.dwEventFlags = ev.mouse.dwEventFlags;
-  } else {
+  } else if (e.eventType == kResizeEvent) {
     r.Event.WindowBufferSizeEvent.dwSize =
         COORD{static_cast<SHORT>(ev.width), static_cast<SHORT>(ev.height)};
+  } else {
+    // What the plug-in has no use for (a typed character the OEM page lacks)
+    // reaches it as a focus event, which its polling passes over.
+    r.EventType = FOCUS_EVENT;
+    r.Event.FocusEvent.bSetFocus = TRUE;
   }
   return r;
 }
@@ -67,6 +72,7 @@ bool SameRecord(const INPUT_RECORD& a, const INPUT_RECORD& b) {
     case WINDOW_BUFFER_SIZE_EVENT:
       return a.Event.WindowBufferSizeEvent.dwSize.X == b.Event.WindowBufferSizeEvent.dwSize.X &&
              a.Event.WindowBufferSizeEvent.dwSize.Y == b.Event.WindowBufferSizeEvent.dwSize.Y;
+    case FOCUS_EVENT: return !a.Event.FocusEvent.bSetFocus == !b.Event.FocusEvent.bSetFocus;
     default: return false;
   }
 }

@@ -25,6 +25,7 @@ enum HostEventKind : int {
   kHostEventKey = 1,     // key: a KEY_* code with its modifier bits
   kHostEventMouse = 2,   // mouse: absolute cell coordinates
   kHostEventResize = 3,  // the console now has width x height cells
+  kHostEventLostCharacter = 4,  // a typed character the OEM page lacks: key holds its Unicode number
 };
 
 // One input event. For the mouse: dwMousePosition is the absolute cell,
@@ -59,10 +60,15 @@ struct HostFrontEnd {
   bool (*nextEvent)(void* context, HostEvent* event);
   // How many events nextEvent would hand over without waiting.
   int (*pendingEvents)(void* context);
-  // Let the user edit the OEM text file at oemPath (title in OEM, flags the
-  // plug-in's EF_* word; the core itself honours the delete-on-close flags).
-  // Answers a HostEditorResult.
-  int (*runEditor)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags);
+  // Let the user edit the text file at oemPath, whose text is in codePage
+  // (the code page of the table the host opened; 0 for the OEM page) (title
+  // in OEM, flags the plug-in's EF_* word; the core itself honours the
+  // delete-on-close flags). Answers a HostEditorResult.
+  int (*runEditor)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags, int codePage);
+  // May be null (the host then has no viewer). Show the file at oemPath as
+  // it is, byte for byte (title in OEM, flags the plug-in's VF_* word; the
+  // core honours the delete-on-close flags); true when it was shown.
+  bool (*runViewer)(void* context, const char* oemPath, const char* oemTitle, uint32_t flags);
   // The plug-in copied text to the clipboard (OEM). The core keeps the text
   // as well (PasteFromClipboard answers it); a front end may also pass it on
   // (OSC 52).
@@ -92,6 +98,7 @@ enum HostRunResult : int {
   kRunLoadFailed = 1,     // the module could not be loaded
   kRunNoEntry = 2,        // the module lacks the entry point the run needs
   kRunVersionRefused = 3, // GetMinFarVersion asks for a newer host
+  kRunBadCommand = 4,     // the command text cannot be passed to the plug-in
 };
 
 // Loads the plug-in module (a path in the file system's encoding), hands it

@@ -6,6 +6,7 @@
 #include "hosts/core/host_code_tables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,14 +15,6 @@
 #include "hosts/core/host_state.h"
 
 namespace {
-
-unsigned char Fallback(int b) { return b < 0x80 ? static_cast<unsigned char>(b) : '?'; }
-
-int Find(const uint32_t table[256], uint32_t u) {
-  for (int b = 0; b < 256; ++b)
-    if (table[b] == u) return b;
-  return -1;
-}
 
 void Identity(CharTableSet* set) {
   std::memset(set, 0, sizeof *set);
@@ -42,9 +35,9 @@ struct Cache {
 const std::vector<CharTableSet>& Tables() {
   static Cache cache;
   const HostSettings& s = Host().settings;
-  if (cache.names != s.codeTables || cache.oemCodePage != s.oemCodePage) {
+  if (cache.names != s.codeTables || cache.oemCodePage != CodePagesOem()) {
     cache.names = s.codeTables;
-    cache.oemCodePage = s.oemCodePage;
+    cache.oemCodePage = CodePagesOem();
     cache.tables.clear();
     for (const std::string& name : s.codeTables) {
       CharTableSet set;
@@ -59,18 +52,12 @@ const std::vector<CharTableSet>& Tables() {
 bool CodeTableBuild(const char* charset, CharTableSet* set) {
   uint32_t table[256];
   if (!PlatCharsetToUnicode(charset, table)) return false;
-  const uint32_t* oem = OemTable();
+  PlatCharsetTables tables;
+  PlatBuildCharsetTables(table, OemTable(), &tables);
   std::memset(set, 0, sizeof *set);
-  for (int b = 0; b < 256; ++b) {
-    const int o = b < 0x20 ? b : (table[b] == kNoChar ? -1 : Find(oem, table[b]));
-    set->DecodeTable[b] = o >= 0 ? static_cast<unsigned char>(o) : Fallback(b);
-    const int e = b < 0x20 ? b : (oem[b] == kNoChar ? -1 : Find(table, oem[b]));
-    set->EncodeTable[b] = e >= 0 ? static_cast<unsigned char>(e) : Fallback(b);
-    const int up = table[b] == kNoChar ? -1 : Find(table, UnicodeUpper(table[b]));
-    const int low = table[b] == kNoChar ? -1 : Find(table, UnicodeLower(table[b]));
-    set->UpperTable[b] = static_cast<unsigned char>(up >= 0 ? up : b);
-    set->LowerTable[b] = static_cast<unsigned char>(low >= 0 ? low : b);
-  }
+  // The four tables stand in the same order at the start of both records.
+  static_assert(sizeof tables == offsetof(CharTableSet, TableName));
+  std::memcpy(set, &tables, sizeof tables);
   std::snprintf(set->TableName, sizeof set->TableName, "%s", charset);
   return true;
 }

@@ -28,16 +28,13 @@ OemState& Oem() {
   return state;
 }
 
-// Latin Extended-A pairs upper at even code points, except these ranges.
-bool OddUpperLatinA(uint32_t c) { return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E); }
-bool PairedLatinA(uint32_t c) {
-  return c >= 0x100 && c <= 0x17E && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
-         c != 0x178;
-}
-
 }  // namespace
 
-std::string CharsetOfCodePage(int codePage) { return "CP" + std::to_string(codePage); }
+std::string CharsetOfCodePage(int codePage) {
+  char name[24];
+  PlatCharsetName(codePage, name, sizeof name);
+  return name;
+}
 
 void CodePagesSetOem(int codePage) {
   OemState& s = Oem();
@@ -47,6 +44,8 @@ void CodePagesSetOem(int codePage) {
   for (int b = 0; b < 256; ++b) s.table[b] = table[b];
   s.codePage = codePage;
 }
+
+int CodePagesOem() { return Oem().codePage; }
 
 const uint32_t* OemTable() { return Oem().table; }
 
@@ -101,31 +100,6 @@ std::string Utf8ToOem(std::string_view utf8, int* missing) {
   return out;
 }
 
-uint32_t UnicodeUpper(uint32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 0x20;
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
-  if (c == 0xFF) return 0x178;
-  if (PairedLatinA(c)) return OddUpperLatinA(c) ? ((c & 1) ? c : c - 1) : (c & ~1u);
-  if (c == 0x3C2) return 0x3A3;
-  if (c >= 0x3B1 && c <= 0x3C9) return c - 0x20;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  if (c >= 0x490 && c <= 0x4BF) return c & ~1u;
-  return c;
-}
-
-uint32_t UnicodeLower(uint32_t c) {
-  if (c >= 'A' && c <= 'Z') return c + 0x20;
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  if (c == 0x178) return 0xFF;
-  if (PairedLatinA(c)) return OddUpperLatinA(c) ? ((c & 1) ? c + 1 : c) : (c | 1u);
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
-  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  if (c >= 0x490 && c <= 0x4BF) return c | 1u;
-  return c;
-}
-
 namespace {
 
 unsigned char MapOem(unsigned char c, uint32_t (*map)(uint32_t)) {
@@ -140,6 +114,6 @@ unsigned char MapOem(unsigned char c, uint32_t (*map)(uint32_t)) {
 
 }  // namespace
 
-unsigned char OemUpper(unsigned char c) { return MapOem(c, UnicodeUpper); }
-unsigned char OemLower(unsigned char c) { return MapOem(c, UnicodeLower); }
+unsigned char OemUpper(unsigned char c) { return MapOem(c, PlatUnicodeUpper); }
+unsigned char OemLower(unsigned char c) { return MapOem(c, PlatUnicodeLower); }
 bool OemIsAlpha(unsigned char c) { return OemUpper(c) != c || OemLower(c) != c; }

@@ -19,6 +19,8 @@ std::string CharsetOfCodePage(int codePage);
 
 // Makes codePage the OEM code page of the console and of every OEM text.
 void CodePagesSetOem(int codePage);
+// The OEM code page in use (0 before one is set).
+int CodePagesOem();
 const uint32_t* OemTable();
 
 // OEM text to UTF-8 (every byte has a character: control bytes show as the
@@ -26,10 +28,6 @@ const uint32_t* OemTable();
 // *missing (may be null) counting them.
 std::string OemToUtf8(std::string_view oem);
 std::string Utf8ToOem(std::string_view utf8, int* missing);
-
-// Simple case mapping of Unicode characters (Latin, Greek, Cyrillic).
-uint32_t UnicodeUpper(uint32_t c);
-uint32_t UnicodeLower(uint32_t c);
 
 // Case of OEM bytes through the OEM code page.
 unsigned char OemUpper(unsigned char c);

@@ -1,19 +1,27 @@
 // Folder calls of the POSIX host: names cross in OEM and are converted to
-// and from the file system's UTF-8.
+// and from the file system's bytes as the platform converts every path.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
+#include "platform/platform.h"
 #include "shell/host_api.h"
 
 namespace {
 
-std::string Native(const std::string& oem) { return OemToUtf8(oem); }
-std::string Oem(const std::string& native) { return Utf8ToOem(native, nullptr); }
+// Names cross as the platform spells them: a character the OEM page lacks
+// escaped, so that every name opens by its bytes.
+std::string Native(const std::string& oem) {
+  char name[4096];
+  return PlatNameToSystem(oem.c_str(), name, sizeof name) ? name : "";
+}
+std::string Oem(const std::string& native) {
+  char name[4096];
+  return PlatNameFromSystem(native.c_str(), name, sizeof name) ? name : "";
+}
 
 }  // namespace
 
@@ -29,6 +37,7 @@ bool ListFolder(const std::string& oemFolder, std::vector<FolderEntry>* entries)
     if (stat((folder + "/" + name).c_str(), &st) != 0) continue;
     FolderEntry entry;
     entry.name = Oem(name);
+    if (entry.name.empty()) continue;  // too long for any OEM path
     entry.folder = S_ISDIR(st.st_mode);
     entry.size = entry.folder ? 0 : static_cast<uint64_t>(st.st_size);
     entry.writeTime = (static_cast<uint64_t>(st.st_mtime) + 11644473600ULL) * 10000000ULL;

@@ -18,10 +18,11 @@ bool ReadText(PlatRegKey key, const char* name, std::string* out) {
   return !out->empty();
 }
 
-void ReadNumber(PlatRegKey key, const char* name, int* out) {
+bool ReadNumber(PlatRegKey key, const char* name, int* out) {
   uint32_t type = 0, value = 0, size = sizeof value;
-  if (PlatRegQueryValue(key, name, &type, &value, &size) && type == kRegDword && value > 0)
-    *out = static_cast<int>(value);
+  if (!PlatRegQueryValue(key, name, &type, &value, &size) || type != kRegDword || value == 0) return false;
+  *out = static_cast<int>(value);
+  return true;
 }
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -59,8 +60,8 @@ void HostLoadSettings(HostSettings* settings) {
     ReadText(key, "Language", &settings->language);
     settings->helpLanguage = settings->language;
     ReadText(key, "HelpLanguage", &settings->helpLanguage);
-    ReadNumber(key, "OemCodePage", &settings->oemCodePage);
-    ReadNumber(key, "AnsiCodePage", &settings->ansiCodePage);
+    settings->oemNamed = ReadNumber(key, "OemCodePage", &settings->oemCodePage);
+    settings->ansiNamed = ReadNumber(key, "AnsiCodePage", &settings->ansiCodePage);
     ReadText(key, "CodeTables", &tables);
     PlatRegCloseKey(key);
   }

@@ -2,11 +2,11 @@
 // bridge to the platform layer, the settings and the code pages.
 #include "hosts/core/host_state.h"
 
-#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_console.h"
 #include "hosts/core/console_bridge.h"
 #include "hosts/core/history.h"
 #include "hosts/core/host_settings.h"
+#include "hosts/core/table_code_pages.h"
 #include "platform/platform.h"
 
 HostState& Host() {
@@ -44,8 +44,8 @@ void HostInstallFrontEnd(const HostFrontEnd* frontEnd, int width, int height) {
   host.lastError.clear();
   PlatSetCodePages(SystemCodePages().oem, SystemCodePages().ansi);
   HostLoadSettings(&host.settings);
-  PlatSetCodePages(host.settings.oemCodePage, host.settings.ansiCodePage);
-  CodePagesSetOem(host.settings.oemCodePage);
+  HostUseSettingsCodePages();
+  host.lostCharacters.clear();
   ConResize(width, height);
   ConsoleBridgeInstall();
 }

@@ -3,6 +3,7 @@
 // files to delete after the plug-in's call, and the last run error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct HostSettings {
   std::string helpLanguage = "English";
   int oemCodePage = 437;
   int ansiCodePage = 1252;
+  bool oemNamed = false;   // the registry names the OEM page (else the locale's default)
+  bool ansiNamed = false;
   std::vector<std::string> codeTables;  // charset names, in menu order
 };
 
@@ -38,6 +41,8 @@ struct HostState {
   std::string moduleOemPath;              // ModuleName of the loaded plug-in
   std::vector<std::string> pendingDeletes;  // OEM paths, removed after the call
   std::vector<HostLayer*> layers;         // open modal objects, bottom first
+  int tablePage = 0;                      // the code page the opened table names, 0 unknown
+  std::vector<uint32_t> lostCharacters;   // typed characters the OEM page lacks, told once
   // What the plug-in asked of the host through its startup copy during its
   // last OpenPlugin call: the warning boxes it showed and the dialogs it ran.
   int pluginWarnings = 0;

@@ -3,9 +3,14 @@
 // platform layer's console reads).
 #include "hosts/core/input.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "hosts/core/host_console.h"
 #include "hosts/core/console_bridge.h"
 #include "hosts/core/key_names.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -46,20 +51,42 @@ bool Take(HostEvent* ev) {
   return true;
 }
 
+// A typed character the OEM page lacks is told once a run, with the page
+// and the setting that chooses it; it is not typed.
+void TellLostCharacter(uint32_t c) {
+  static bool telling = false;  // characters typed while the notice is up join it
+  std::vector<uint32_t>& told = Host().lostCharacters;
+  if (std::find(told.begin(), told.end(), c) != told.end()) return;
+  told.push_back(c);
+  if (telling) return;
+  telling = true;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "Tabulor\nThe screen's code page %d has no character U+%04X: it was not typed.\n"
+                "The host setting OemCodePage chooses the screen's page.\nOK",
+                PlatOemCodePage(), static_cast<unsigned>(c));
+  HostShowNotice(text, true);
+  telling = false;
+}
+
 }  // namespace
 
 bool InputEnded() { return Host().inputEnded; }
 
 HostEvent InputWait() {
-  ConPresent();
-  // The events the plug-in read while it had control are gone from the
-  // queue before the host takes its own; afterwards the rest is offered to
-  // the plug-in again, for the code the host may call next.
-  ConsoleBridgeReclaim();
-  HostEvent ev{};
-  const bool taken = Take(&ev);
-  ConsoleBridgeLend();
-  return taken ? ev : EscKey();
+  for (;;) {
+    ConPresent();
+    // The events the plug-in read while it had control are gone from the
+    // queue before the host takes its own; afterwards the rest is offered to
+    // the plug-in again, for the code the host may call next.
+    ConsoleBridgeReclaim();
+    HostEvent ev{};
+    const bool taken = Take(&ev);
+    ConsoleBridgeLend();
+    if (!taken) return EscKey();
+    if (ev.kind != kHostEventLostCharacter) return ev;
+    TellLostCharacter(static_cast<uint32_t>(ev.key));
+  }
 }
 
 int InputWaitKey() {
@@ -100,7 +127,7 @@ PlatInputEvent InputConsoleEvent(const HostEvent& ev) {
   } else if (ev.kind == kHostEventMouse) {
     out.eventType = kMouseEvent;
     out.controlState = ev.mouse.dwControlKeyState;
-  } else {
+  } else if (ev.kind == kHostEventResize) {
     out.eventType = kResizeEvent;
   }
   return out;

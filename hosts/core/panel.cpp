@@ -13,6 +13,8 @@
 #include "hosts/core/host_console.h"
 #include "hosts/core/host_files.h"
 #include "hosts/core/input.h"
+#include "hosts/core/table_code_pages.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -56,7 +58,9 @@ void Draw(Panel* p, int rows) {
   const int w = con.width, h = con.height;
   ConFill(0, 0, w - 1, h - 1, ' ', kColPanel);
   ConFrame(0, 0, w - 1, h - 2, true, kColPanel);
-  const std::string title = " " + p->folder + " ";
+  char folder[4096];
+  PlatShownName(p->folder.c_str(), folder, sizeof folder);
+  const std::string title = " " + std::string(folder) + " ";
   ConText(std::max((w - static_cast<int>(title.size())) / 2, 1), 0,
           title.substr(0, std::max(w - 2, 0)), kColPanelTitle);
   for (int r = 0; r < rows; ++r) {
@@ -65,7 +69,9 @@ void Draw(Panel* p, int rows) {
     const FolderEntry& e = p->entries[i];
     const uint8_t attr = i == p->current ? kColPanelCursor : e.folder ? kColPanelFolder : kColPanel;
     ConFill(1, 1 + r, w - 2, 1 + r, ' ', attr);
-    ConText(2, 1 + r, e.name.substr(0, std::max(w - 16, 1)), attr);
+    char shown[kHostPathMax];
+    PlatShownName(e.name.c_str(), shown, sizeof shown);
+    ConText(2, 1 + r, std::string(shown).substr(0, std::max(w - 16, 1)), attr);
     const std::string size = e.name == ".." ? "Up" : e.folder ? "Folder" : std::to_string(e.size);
     ConText(w - 3 - static_cast<int>(size.size()), 1 + r, size, attr);
   }
@@ -89,6 +95,17 @@ void PanelLoad(const char* oemCursorName) {
   if (oemCursorName)
     for (size_t i = 0; i < p.entries.size(); ++i)
       if (p.entries[i].name == oemCursorName) p.current = static_cast<int>(i);
+}
+
+// Reads the folder again (its names in the code page now in use) with the
+// cursor on the entry of that file system name.
+void ReloadAt(const char* native) {
+  PanelLoad(nullptr);
+  Panel& p = ThePanel();
+  char name[4096];
+  for (size_t i = 0; i < p.entries.size(); ++i)
+    if (PlatNameToSystem(p.entries[i].name.c_str(), name, sizeof name) && std::strcmp(name, native) == 0)
+      p.current = static_cast<int>(i);
 }
 
 void PanelRun(const std::function<void()>& open) {
@@ -131,9 +148,16 @@ void PanelRun(const std::function<void()>& open) {
             }
           }
         } else {
+          // The table picks the run's code pages; the names are read again
+          // in them (a name's OEM form follows the page), and once more in
+          // the settings' pages afterwards.
+          char native[4096] = "";
+          PlatNameToSystem(e.name.c_str(), native, sizeof native);
+          HostChooseCodePages(JoinPath(p.folder, e.name).c_str());
+          ReloadAt(native);
           open();
-          const std::string name = e.name;
-          PanelLoad(name.c_str());
+          HostUseSettingsCodePages();
+          ReloadAt(native);
         }
         break;
       }

@@ -55,7 +55,6 @@ int HOST_API GetPluginDirList(intptr_t, HANDLE, const char*, PluginPanelItem** i
   return GetDirList(nullptr, items, count);
 }
 void HOST_API FreeDirList(const PluginPanelItem*) {}
-int HOST_API Viewer(const char*, const char*, int, int, int, int, uint32_t) { return 0; }
 
 bool Match(const char* p, const char* s) {
   for (; *p; ++p, ++s) {
@@ -126,7 +125,7 @@ void StartupInfoFill(PluginStartupInfo* info, FarStandardFunctions* fsf, const c
   info->GetDirList = GetDirList;
   info->GetPluginDirList = GetPluginDirList;
   info->FreeDirList = FreeDirList;
-  info->Viewer = Viewer;
+  info->Viewer = HostViewer;
   info->Editor = HostEditor;
   info->CmpName = CmpName;
   info->CharTable = HostCharTable;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -15,9 +17,13 @@
 #include <unistd.h>
 #endif
 
+#include "hosts/core/command_text.h"
 #include "hosts/core/host_codepages.h"
 #include "hosts/core/host_files.h"
+#include "hosts/core/host_settings.h"
+#include "hosts/core/host_state.h"
 #include "hosts/core/key_names.h"
+#include "hosts/core/page_text.h"
 #include "hosts/core/utf8.h"
 #include "platform/platform.h"
 
@@ -61,12 +67,24 @@ void Queue(Script& s, const HostEvent& ev) {
 // their order; a call may queue more steps.
 void TakeLooks(Script& s) {
   while (!s.steps.empty() && (s.steps.front().kind == ScriptStep::kLook ||
-                              s.steps.front().kind == ScriptStep::kCall)) {
+                              s.steps.front().kind == ScriptStep::kCall ||
+                              s.steps.front().kind == ScriptStep::kPolls)) {
     ScriptStep step = std::move(s.steps.front());
     s.steps.pop_front();
     if (step.kind == ScriptStep::kLook) s.shots[step.look] = Capture();
-    else step.call(s);
+    else if (step.kind == ScriptStep::kCall) step.call(s);
   }
+}
+
+// True where the plug-in's polling sees no further: a Look mark, a call, and
+// (natively) a wait for polls.
+bool EndsPending(const ScriptStep& step) {
+  if (step.kind == ScriptStep::kLook || step.kind == ScriptStep::kCall) return true;
+#if defined(_WIN32)
+  return false;
+#else
+  return step.kind == ScriptStep::kPolls;
+#endif
 }
 
 // The bytes the UTF-8 character at the start of text takes (a malformed or
@@ -76,9 +94,18 @@ size_t CharLength(std::string_view text) {
 }
 
 // The OEM character key that types the first character of text.
+// The key of the text's first character; one the OEM page lacks is typed
+// as the terminal types it: an event that tells the host so.
 HostEvent TextKey(std::string_view text) {
-  const std::string oem = Utf8ToOem(text.substr(0, CharLength(text)), nullptr);
-  return KeyEvent(static_cast<unsigned char>(oem.empty() ? '?' : oem[0]));
+  int missing = 0;
+  const std::string_view first = text.substr(0, CharLength(text));
+  const std::string oem = Utf8ToOem(first, &missing);
+  if (missing == 0 || first.empty()) return KeyEvent(static_cast<unsigned char>(oem.empty() ? '?' : oem[0]));
+  const Utf8Char c = ReadUtf8(reinterpret_cast<const uint8_t*>(first.data()), first.size());
+  HostEvent ev{};
+  ev.kind = kHostEventLostCharacter;
+  ev.key = static_cast<int>(c.codePoint);
+  return ev;
 }
 
 bool NextEvent(void* context, HostEvent* ev) {
@@ -109,7 +136,8 @@ bool NextEvent(void* context, HostEvent* ev) {
 template <typename Visit>
 void EachPending(const Script& s, Visit visit) {
   for (const ScriptStep& step : s.steps) {
-    if (step.kind == ScriptStep::kLook || step.kind == ScriptStep::kCall) return;
+    if (EndsPending(step)) return;
+    if (step.kind == ScriptStep::kPolls) continue;
     const std::string_view text = step.text;
     if (step.kind != ScriptStep::kText) {
       if (!visit(step, 0)) return;
@@ -121,8 +149,13 @@ void EachPending(const Script& s, Visit visit) {
 }
 
 int PendingEvents(void* context) {
+  Script& s = *static_cast<Script*>(context);
+  // A poll that finds a wait for polls first counts it down.
+  if (!s.steps.empty() && s.steps.front().kind == ScriptStep::kPolls && EndsPending(s.steps.front()) &&
+      --s.steps.front().polls <= 0)
+    s.steps.pop_front();
   int n = 0;
-  EachPending(*static_cast<const Script*>(context), [&](const ScriptStep&, size_t) {
+  EachPending(s, [&](const ScriptStep&, size_t) {
     ++n;
     return true;
   });
@@ -143,6 +176,23 @@ bool PeekEvent(void* context, int index, HostEvent* ev) {
 
 void Present(void*, const HostConsole*) {}
 
+// The file's text and back in the code page the editor was given.
+std::string PageToUtf8(int codePage, const std::string& text) {
+  std::string utf8(text.size() * 3, '\0');
+  utf8.resize(PageToUtf8Text(codePage, reinterpret_cast<const uint8_t*>(text.data()), text.size(), utf8.data(),
+                             utf8.size()));
+  return utf8;
+}
+
+std::string Utf8ToPage(int codePage, const std::string& utf8, int* missing) {
+  std::string text(utf8.size(), '\0');
+  const Utf8ToPageResult r =
+      Utf8ToPageText(codePage, utf8.data(), utf8.size(), reinterpret_cast<uint8_t*>(text.data()), text.size());
+  text.resize(r.length);
+  *missing = static_cast<int>(r.unconvertible);
+  return text;
+}
+
 bool WriteOemFile(const char* oemPath, const std::string& bytes) {
   const PlatFile f = PlatFileOpen(oemPath, kFileWrite | kCreateAlways);
   if (f == kNoFile) return false;
@@ -153,7 +203,7 @@ bool WriteOemFile(const char* oemPath, const std::string& bytes) {
   return ok;
 }
 
-int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t flags) {
+int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t flags, int codePage) {
   Script& s = *static_cast<Script*>(context);
   ScriptEditorCall call;
   call.path = oemPath;
@@ -165,17 +215,30 @@ int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t
     s.editorCalls.push_back(call);
     return call.answer;
   }
-  call.original = OemToUtf8(before);
+  call.original = PageToUtf8(codePage, before);
+  call.codePage = codePage;
   call.answer = kEditorNotSaved;
   if (!s.edits.empty()) {
     const ScriptEdit edit = s.edits.front();
     s.edits.pop_front();
-    const std::string after = Utf8ToOem(edit.text, &call.missing);
+    if (edit.meanwhile) edit.meanwhile();
+    const std::string after = Utf8ToPage(codePage, edit.text, &call.missing);
     if (edit.save && after != before)
       call.answer = WriteOemFile(oemPath, after) ? kEditorSaved : kEditorOpenError;
   }
   s.editorCalls.push_back(call);
   return call.answer;
+}
+
+bool RunViewer(void* context, const char* oemPath, const char* oemTitle, uint32_t flags) {
+  Script& s = *static_cast<Script*>(context);
+  ScriptViewerCall call;
+  call.path = oemPath;
+  call.title = OemToUtf8(oemTitle);
+  call.flags = flags;
+  const bool read = ReadWholeFile(oemPath, &call.bytes);
+  s.viewerCalls.push_back(call);
+  return read;
 }
 
 void SetClipboard(void* context, const char* oemText) {
@@ -228,6 +291,7 @@ int RunInFolder(Script& s, Entry entry) {
   fe.pendingEvents = PendingEvents;
   fe.peekEvent = PeekEvent;
   fe.runEditor = RunEditor;
+  if (!s.noViewer) fe.runViewer = RunViewer;
   fe.setClipboard = SetClipboard;
   HostInstallFrontEnd(&fe, s.width, s.height);
   s.result = entry();
@@ -405,6 +469,24 @@ int Look(Script& s) {
 
 const ScriptScreen& Shot(const Script& s, int index) { return s.shots.at(index); }
 
+void ScriptHostSettings(const Script& s, uint32_t oemPage, uint32_t ansiPage, const char* language) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    PlatRegSetValue(key, "OemCodePage", kRegDword, &oemPage, sizeof oemPage);
+    PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansiPage, sizeof ansiPage);
+    PlatRegSetValue(key, "Language", kRegSz, language, static_cast<uint32_t>(std::strlen(language) + 1));
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
+}
+
+void WaitPolls(Script& s, int polls) {
+  ScriptStep step;
+  step.kind = ScriptStep::kPolls;
+  step.polls = polls;
+  s.steps.push_back(std::move(step));
+}
+
 void Call(Script& s, std::function<void(Script&)> action) {
   ScriptStep step;
   step.kind = ScriptStep::kCall;
@@ -412,20 +494,27 @@ void Call(Script& s, std::function<void(Script&)> action) {
   s.steps.push_back(std::move(step));
 }
 
-void QueueEdit(Script& s, std::string_view utf8Text, bool save) {
-  s.edits.push_back(ScriptEdit{std::string(utf8Text), save});
+void QueueEdit(Script& s, std::string_view utf8Text, bool save, std::function<void()> meanwhile) {
+  s.edits.push_back(ScriptEdit{std::string(utf8Text), save, std::move(meanwhile)});
 }
 
 int RunCommandLine(Script& s, std::string_view utf8Text) {
   const std::string text(utf8Text);
-  return Run(s, [&] { return HostRunCommandLine(s.plugin.c_str(), Utf8ToOem(text, nullptr).c_str()); });
+  return Run(s, [&] {
+    // As the terminal does: the table named picks the code pages first.
+    char oem[1024];
+    std::string why;
+    if (!HostCommandTextToOem(text.c_str(), oem, sizeof oem, &why)) return HostFail(kRunBadCommand, why);
+    return HostRunCommandLine(s.plugin.c_str(), oem);
+  });
 }
 
 int RunPanel(Script& s, std::string_view fileName) {
   const std::string name(fileName);
   return Run(s, [&] {
-    const std::string oem = Utf8ToOem(name, nullptr);
-    return HostRunPluginsMenu(s.plugin.c_str(), oem.empty() ? nullptr : oem.c_str());
+    char oem[1024] = "";
+    PlatNameFromSystem(name.c_str(), oem, sizeof oem);
+    return HostRunPluginsMenu(s.plugin.c_str(), oem[0] ? oem : nullptr);
   });
 }
 

@@ -55,18 +55,22 @@ struct Script;
 
 // One queued action.
 struct ScriptStep {
-  enum Kind { kEvent, kText, kLook, kCall } kind = kEvent;
+  enum Kind { kEvent, kText, kLook, kCall, kPolls } kind = kEvent;
   HostEvent event{};
   std::string text;  // kText: UTF-8 still to type
   int look = -1;     // kLook: the shot it fills
+  int polls = 0;     // kPolls: empty polls still to answer
   std::function<void(Script&)> call;  // kCall: what the test runs there
 };
 
 // What the plug-in's editor call should do: replace the file's text (UTF-8,
-// written in OEM) and save, or close without saving.
+// written in the file's code page) and save, or close without saving;
+// meanwhile (may be empty) runs while the editor is open, as another program
+// working on the files while the user edits.
 struct ScriptEdit {
   std::string text;
   bool save = false;
+  std::function<void()> meanwhile;
 };
 
 // One call of the host's editor, as the test reads it afterwards.
@@ -76,7 +80,16 @@ struct ScriptEditorCall {
   std::string original;  // the file's text when the editor opened (UTF-8)
   uint32_t flags = 0;
   int answer = 0;        // what Editor answered (1 saved changed, 2 not)
-  int missing = 0;       // characters of the edit the OEM code page lacks
+  int missing = 0;       // characters of the edit the file's code page lacks
+  int codePage = 0;      // the code page the host edited the file in (0: the OEM page)
+};
+
+// One call of the host's viewer: the file as it was shown, byte for byte.
+struct ScriptViewerCall {
+  std::string path;   // OEM, as the plug-in gave it
+  std::string title;  // UTF-8
+  std::string bytes;  // the file's bytes when the viewer opened
+  uint32_t flags = 0;
 };
 
 struct Script {
@@ -94,6 +107,8 @@ struct Script {
   std::vector<ScriptScreen> waits;  // every wait for input, when recordWaits
   ScriptScreen last;                // the screen when the queue ran out
   std::vector<ScriptEditorCall> editorCalls;
+  std::vector<ScriptViewerCall> viewerCalls;
+  bool noViewer = false;            // the host has no viewer (Viewer answers FALSE)
   std::string clipboard;            // UTF-8
   int eventsTaken = 0;
   int result = 0;                   // the run entry's HostRunResult, or kRunBadScript
@@ -121,6 +136,10 @@ Script ScriptFor(std::string_view plugin, std::string_view folder);
 void ScriptRegistryBegin(const Script& s);
 void ScriptRegistryEnd();
 
+// The host's code pages and language for the script's runs, written into
+// its registry (the host reads them when a run starts).
+void ScriptHostSettings(const Script& s, uint32_t oemPage, uint32_t ansiPage, const char* language);
+
 // Keys by name, separated by blanks; an unknown name is not queued but kept
 // in `unknownKeys`, and every later run of the script is refused with
 // kRunBadScript.
@@ -137,6 +156,13 @@ void Resize(Script& s, int width, int height);
 // for input there. Answers the index for Shot.
 int Look(Script& s);
 const ScriptScreen& Shot(const Script& s, int index);
+// The events queued after this point stay hidden from the plug-in's own
+// console polling until it has polled and found nothing pending `polls`
+// times (natively; under wine the plug-in reads the real console, which the
+// host fills when it lends it: there they are pending at once). The host's
+// own wait for input passes the point. For a key that arrives in the middle
+// of a long operation, as Esc at a tenth of an export.
+void WaitPolls(Script& s, int polls);
 // Runs action when the host reaches this point of the queue, before it hands
 // over the next event (and after the Look marks before it are filled). The
 // action may queue steps at the front of s.steps to act on what it finds.
@@ -145,7 +171,8 @@ const ScriptScreen& Shot(const Script& s, int index);
 void Call(Script& s, std::function<void(Script&)> action);
 // The next editor call replaces the text and saves it, or (save false)
 // leaves it unchanged; with no queued edit an editor closes unsaved.
-void QueueEdit(Script& s, std::string_view utf8Text, bool save = true);
+// meanwhile runs while that editor is open.
+void QueueEdit(Script& s, std::string_view utf8Text, bool save = true, std::function<void()> meanwhile = {});
 
 // Runs the plug-in; each answers the run entry's HostRunResult (kRunBadScript
 // without running when a key name was unknown). The first answer that is not

@@ -131,12 +131,16 @@ void ParseArguments(int argc, char** argv, ProgramArguments* arguments) {
     if (*argv[at] == 0) continue;
     if (std::strchr(argv[at], '"') != nullptr) {
       // The plug-in drops every double quote, so such a name would not open.
-      return UsageError(arguments, "a double quote cannot be passed: %s", argv[at]);
+      return UsageError(arguments,
+                        "a file name with a double quote cannot be passed on the command line: the plug-in "
+                        "reads every double quote as one around a name with blanks and drops it. Open it "
+                        "from the folder list (tabulor without a FILE): %s",
+                        argv[at]);
     }
     char spelled[8];
     const char* word = namesOnly ? NotASwitch(argv[at], spelled, sizeof spelled) : argv[at];
     if (!AppendArgument(arguments, &length, word)) {
-      return UsageError(arguments, "%s", "the command text is too long");
+      return UsageError(arguments, "%s", "the command text is longer than the 1023 bytes it is read into");
     }
   }
   if (length == switchText && switchText > 0) {

@@ -1,5 +1,6 @@
-// The external editor on a UTF-8 copy of an OEM text file (see
-// editor_bridge.h). Invariants:
+// The external editor on a UTF-8 copy of a text file in a code page, and the
+// external viewer on a byte-for-byte copy of a file (see editor_bridge.h).
+// Invariants:
 //  1. The OEM file is only ever replaced whole (written beside it, then put
 //     in its place), and only with a text the user saved changed.
 //  2. The UTF-8 copy is removed only when its text is in the OEM file, was
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/terminal/text_codec.h"
+#include "hosts/core/page_text.h"
 
 namespace {
 
@@ -110,18 +111,18 @@ bool ReadNativeFile(PlatHeap heap, const char* path, Bytes* out) {
 }
 
 // A file name for the copy made from the editor's title, so that the editor
-// shows what is being edited.
-void NameFromTitle(const char* oemTitle, char* out, size_t capacity) {
+// shows what is being edited; suffix ends it (".txt" for a text).
+void NameFromTitle(const char* oemTitle, const char* suffix, char* out, size_t capacity) {
   char utf8[256];
   const size_t titleLength = oemTitle != nullptr ? std::strlen(oemTitle) : 0;
-  size_t length = OemToUtf8Text(reinterpret_cast<const uint8_t*>(oemTitle != nullptr ? oemTitle : ""),
+  size_t length = PageToUtf8Text(0, reinterpret_cast<const uint8_t*>(oemTitle != nullptr ? oemTitle : ""),
                                 titleLength < 64 ? titleLength : 64, utf8, sizeof utf8 - 1);
   if (length > sizeof utf8 - 1) length = 0;
   utf8[length] = 0;
   for (char* c = utf8; *c != 0; ++c) {
     if (*c == '/' || (static_cast<unsigned char>(*c) < 0x20)) *c = '_';
   }
-  std::snprintf(out, capacity, "%s.txt", length > 0 && utf8[0] != '.' ? utf8 : "text");
+  std::snprintf(out, capacity, "%s%s", length > 0 && utf8[0] != '.' ? utf8 : "text", suffix);
 }
 
 bool OnPath(const char* program) {
@@ -177,7 +178,7 @@ void Pause(EditorBridge* bridge) {
 enum LostChoice { kChooseEditAgain, kChooseStore, kChooseDiscard };
 
 LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
-                                  const Utf8ToOemResult& converted) {
+                                  const Utf8ToPageResult& converted, int codePage) {
   int line = 1;
   for (size_t i = 0; i < converted.firstBad; ++i) line += utf8.data[i] == '\n';
   for (;;) {
@@ -185,7 +186,7 @@ LostChoice AskAboutLostCharacters(EditorBridge* bridge, const Bytes& utf8,
                  "\ntabulor: %zu character(s) of the edited text are not in code page %d\n"
                  "(the first on line %d).\n"
                  "[E]dit again, [S]tore them as '?', or [D]iscard the changes? ",
-                 converted.unconvertible, PlatOemCodePage(), line);
+                 converted.unconvertible, codePage != 0 ? codePage : PlatOemCodePage(), line);
     std::fflush(bridge->promptOut);
     char answer[64];
     if (std::fgets(answer, sizeof answer, bridge->promptIn) == nullptr) return kChooseDiscard;
@@ -231,7 +232,7 @@ enum Outcome { kUnchanged, kStored, kEditAgain, kKept };
 // when its text differs from the original OEM text (asking first about
 // characters the code page lacks). A byte-order mark is not text.
 Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath,
-                 const Bytes& originalOem) {
+                 const Bytes& originalOem, int codePage) {
   Bytes edited;
   if (!ReadNativeFile(bridge->heap, copyPath, &edited)) return kUnchanged;  // removed by the user
   Outcome outcome = kKept;  // when there is no memory to convert it in
@@ -239,13 +240,13 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
   if (oem != nullptr) {
     const size_t bom =
         edited.size >= 3 && std::memcmp(edited.data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    const Utf8ToOemResult converted = Utf8ToOemText(
-        reinterpret_cast<const char*>(edited.data) + bom, edited.size - bom, oem, edited.size);
+    const Utf8ToPageResult converted = Utf8ToPageText(
+        codePage, reinterpret_cast<const char*>(edited.data) + bom, edited.size - bom, oem, edited.size);
     const bool same = converted.unconvertible == 0 && converted.length == originalOem.size &&
                       std::memcmp(oem, originalOem.data, originalOem.size) == 0;
     const LostChoice choice = converted.unconvertible == 0
                                   ? kChooseStore
-                                  : AskAboutLostCharacters(bridge, edited, converted);
+                                  : AskAboutLostCharacters(bridge, edited, converted, codePage);
     if (same || choice == kChooseDiscard) {
       outcome = kUnchanged;
     } else if (choice == kChooseEditAgain) {
@@ -268,7 +269,7 @@ Outcome TakeBack(EditorBridge* bridge, const char* oemPath, const char* copyPath
 // Runs the editor on the prepared copy until the user settles; answers a
 // HostEditorResult and whether the copy must be kept.
 int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
-             const char* copyPath, const Bytes& originalOem, bool* keepCopy) {
+             const char* copyPath, const Bytes& originalOem, int codePage, bool* keepCopy) {
   SuspendScreen(bridge->screen);
   int result = kEditorNotSaved;
   for (;;) {
@@ -283,7 +284,8 @@ int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
     }
     // Any other failing exit status: the editor was left without saving (as
     // vi's :cq does).
-    const Outcome outcome = status == 0 ? TakeBack(bridge, oemPath, copyPath, originalOem) : kUnchanged;
+    const Outcome outcome =
+        status == 0 ? TakeBack(bridge, oemPath, copyPath, originalOem, codePage) : kUnchanged;
     if (outcome == kEditAgain) continue;
     if (outcome == kStored) result = kEditorSaved;
     *keepCopy = outcome == kKept;
@@ -293,17 +295,27 @@ int EditCopy(EditorBridge* bridge, const char* command, const char* oemPath,
   return result;
 }
 
-}  // namespace
+// A new private folder for a copy (the leftovers of processes that are gone
+// removed first); false when none can be made.
+bool MakeCopyFolder(char* folder, size_t capacity) {
+  RemoveEditorLeftovers();
+  std::snprintf(folder, capacity, "%s/%s%u-XXXXXX", TemporaryRoot(), kEditFolder,
+                static_cast<unsigned>(PlatProcessId()));
+  return mkdtemp(folder) != nullptr;
+}
 
-bool ChooseEditor(char* out, size_t capacity) {
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
+// The first of the commands named by the variables, else of the programs on
+// PATH; false when there is none.
+bool ChooseCommand(std::initializer_list<const char*> variables, std::initializer_list<const char*> programs,
+                   char* out, size_t capacity) {
+  for (const char* variable : variables) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != 0) {
       std::snprintf(out, capacity, "%s", value);
       return true;
     }
   }
-  for (const char* program : {"sensible-editor", "editor", "vi"}) {
+  for (const char* program : programs) {
     if (OnPath(program)) {
       std::snprintf(out, capacity, "%s", program);
       return true;
@@ -312,7 +324,51 @@ bool ChooseEditor(char* out, size_t capacity) {
   return false;
 }
 
-int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle) {
+}  // namespace
+
+bool ChooseEditor(char* out, size_t capacity) {
+  return ChooseCommand({"VISUAL", "EDITOR"}, {"sensible-editor", "editor", "vi"}, out, capacity);
+}
+
+bool ChooseViewer(char* out, size_t capacity) {
+  return ChooseCommand({"PAGER"}, {"sensible-pager", "less", "more"}, out, capacity);
+}
+
+bool RunExternalViewer(EditorBridge* bridge, const char* oemPath, const char* oemTitle) {
+  char command[1024];
+  const bool chosen = ChooseViewer(command, sizeof command);
+  Bytes bytes;
+  char folder[512];
+  bool shown = false;
+  if (chosen && ReadOemFile(bridge->heap, oemPath, &bytes) && MakeCopyFolder(folder, sizeof folder)) {
+    char name[300];
+    NameFromTitle(oemTitle, "", name, sizeof name);
+    char copyPath[900];
+    std::snprintf(copyPath, sizeof copyPath, "%s/%s", folder, name);
+    if (WriteNativeFile(copyPath, reinterpret_cast<const char*>(bytes.data), bytes.size)) {
+      SuspendScreen(bridge->screen);
+      const int status = RunCommand(command, copyPath);
+      shown = status >= 0 && status != 127;
+      if (!shown) {
+        std::fprintf(bridge->promptOut,
+                     "\ntabulor: the viewer '%s' could not be run. Set PAGER to the viewer you use.\n", command);
+        Pause(bridge);
+      }
+      ResumeScreen(bridge->screen);
+    }
+    unlink(copyPath);
+    rmdir(folder);
+  } else if (!chosen) {
+    SuspendScreen(bridge->screen);
+    std::fputs("\ntabulor: no viewer found. Set PAGER to the viewer you use.\n", bridge->promptOut);
+    Pause(bridge);
+    ResumeScreen(bridge->screen);
+  }
+  Release(bridge->heap, &bytes);
+  return shown;
+}
+
+int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oemTitle, int codePage) {
   char command[1024];
   if (!ChooseEditor(command, sizeof command)) {
     SuspendScreen(bridge->screen);
@@ -326,19 +382,16 @@ int RunExternalEditor(EditorBridge* bridge, const char* oemPath, const char* oem
   if (!ReadOemFile(bridge->heap, oemPath, &oem)) return kEditorOpenError;
   Bytes utf8{static_cast<uint8_t*>(PlatHeapAlloc(bridge->heap, oem.size * 3 + 1)), 0};
   char folder[512];
-  RemoveEditorLeftovers();
-  std::snprintf(folder, sizeof folder, "%s/%s%u-XXXXXX", TemporaryRoot(), kEditFolder,
-                static_cast<unsigned>(PlatProcessId()));
   int result = kEditorOpenError;
-  if (utf8.data != nullptr && mkdtemp(folder) != nullptr) {
-    utf8.size = OemToUtf8Text(oem.data, oem.size, reinterpret_cast<char*>(utf8.data), oem.size * 3);
+  if (utf8.data != nullptr && MakeCopyFolder(folder, sizeof folder)) {
+    utf8.size = PageToUtf8Text(codePage, oem.data, oem.size, reinterpret_cast<char*>(utf8.data), oem.size * 3);
     char name[300];
-    NameFromTitle(oemTitle, name, sizeof name);
+    NameFromTitle(oemTitle, ".txt", name, sizeof name);
     char copyPath[900];
     std::snprintf(copyPath, sizeof copyPath, "%s/%s", folder, name);
     bool keepCopy = false;
     if (WriteNativeFile(copyPath, reinterpret_cast<const char*>(utf8.data), utf8.size)) {
-      result = EditCopy(bridge, command, oemPath, copyPath, oem, &keepCopy);
+      result = EditCopy(bridge, command, oemPath, copyPath, oem, codePage, &keepCopy);
     }
     if (!keepCopy) {
       unlink(copyPath);

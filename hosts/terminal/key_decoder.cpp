@@ -98,7 +98,10 @@ DecodedInput DecodeCharacter(const KeyDecoder* decoder, const uint8_t* bytes, si
   const Utf8Char c = ReadUtf8(bytes, count);
   if (c.status == kUtf8Truncated) return settled ? Ignored(c.length) : Need();
   if (c.status == kUtf8Malformed) return Ignored(c.length);
-  return KeyOrIgnored(CharacterKey(decoder, c.codePoint, modifiers), c.length);
+  const int key = CharacterKey(decoder, c.codePoint, modifiers);
+  // A character typed alone that the code page lacks is told, not dropped.
+  if (key < 0 && c.codePoint >= 0x80 && modifiers == 0) return DecodedInput{kDecodeLostCharacter, c.length, static_cast<int>(c.codePoint), {}};
+  return KeyOrIgnored(key, c.length);
 }
 
 // Navigation finals shared by CSI and SS3: arrows, Home, End, F1-F4.

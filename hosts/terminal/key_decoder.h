@@ -42,6 +42,7 @@ enum DecodeStatus : int {
   kDecodeKey,       // `key` holds a host key code
   kDecodeMouse,     // `mouse` holds a report
   kDecodeIgnored,   // `length` bytes form nothing usable
+  kDecodeLostCharacter,  // a character the code page lacks: `key` holds its Unicode number
 };
 
 struct DecodedInput {

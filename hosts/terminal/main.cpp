@@ -4,20 +4,21 @@
 // --config`). It needs a terminal of at least 80 x 25 cells; without one it
 // says so on stderr and exits with 1 (2 for wrong arguments). A table that
 // could not be opened exits with 1 too, the status of refused input: the
-// plug-in showed why in a warning box and ran no dialog. SIGTERM and SIGHUP close the plug-in's dialogs as Esc
-// would; the exit status is then 128 + the signal.
+// plug-in showed why in a warning box and ran no dialog. SIGTERM and SIGHUP
+// close the plug-in's dialogs as Esc would; the exit status is then 128 +
+// the signal.
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "hosts/core/command_text.h"
 #include "hosts/core/front_end.h"
-#include "hosts/core/utf8.h"
 #include "hosts/terminal/command_line.h"
 #include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminfo_keys.h"
-#include "hosts/terminal/text_codec.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr int kMinimumWidth = 80;
 constexpr int kMinimumHeight = 25;
 // The exit status of a run whose table could not be opened: refused input.
 constexpr int kTableNotOpened = 1;
-// The plug-in keeps at most this many characters of its command text.
-constexpr size_t kLongestCommandText = kHostPathMax - 1;
 
 constexpr char kUsage[] =
     "Usage: tabulor [OPTIONS] [SWITCHES] FILE\n"
@@ -63,27 +62,6 @@ int Fail(int code, const char* message, const char* detail) {
   std::fprintf(stderr, message, detail);
   std::fputc('\n', stderr);
   return code;
-}
-
-// The command text in OEM, or a message why it cannot be passed.
-bool CommandTextToOem(const char* utf8, char* oem, size_t capacity, char* why, size_t whySize) {
-  const size_t length = std::strlen(utf8);
-  const Utf8ToOemResult converted =
-      Utf8ToOemText(utf8, length, reinterpret_cast<uint8_t*>(oem), capacity - 1);
-  oem[converted.length] = 0;
-  if (converted.unconvertible > 0) {
-    const char* bad = utf8 + converted.firstBad;
-    const Utf8Char c = ReadUtf8(reinterpret_cast<const uint8_t*>(bad), std::strlen(bad));
-    std::snprintf(why, whySize, "code page %d has no character for '%.*s' in: %s",
-                  PlatOemCodePage(), static_cast<int>(c.length), bad, utf8);
-    return false;
-  }
-  if (converted.length > kLongestCommandText) {
-    std::snprintf(why, whySize, "the command text is longer than %zu characters",
-                  kLongestCommandText);
-    return false;
-  }
-  return true;
 }
 
 int RunPlugin(const ProgramArguments& arguments, const char* modulePath, const char* oemText) {
@@ -136,13 +114,14 @@ int main(int argc, char** argv) {
   const HostFrontEnd frontEnd = TerminalFrontEnd(&program);
   HostInstallFrontEnd(&frontEnd, width, height);  // also sets the code pages
 
+  // The table named picks the code pages, before any name is converted.
   char oemText[sizeof arguments.text] = {};
-  char why[1400];
-  if (arguments.mode == kModeOpenFile &&
-      !CommandTextToOem(arguments.text, oemText, sizeof oemText, why, sizeof why)) {
+  std::string refused;
+  if (arguments.mode == kModeOpenFile && !HostCommandTextToOem(arguments.text, oemText, sizeof oemText, &refused)) {
     HostShutdown();
-    return Fail(2, "%s", why);
+    return Fail(2, "%s", refused.c_str());
   }
+  char why[1400];
   if (!OpenScreen(&program.screen, stdout, stdin, nullptr, program.heap, why, sizeof why)) {
     HostShutdown();
     return Fail(1, "%s", why);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "hosts/terminal/clipboard.h"
-#include "hosts/terminal/text_codec.h"
+#include "hosts/core/page_text.h"
 
 namespace {
 
@@ -27,8 +27,12 @@ bool NextEvent(void* context, HostEvent* event) {
 
 int PendingEvents(void* context) { return PendingTerminalEvents(&Program(context)->input); }
 
-int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t) {
-  return RunExternalEditor(&Program(context)->editor, oemPath, oemTitle);
+int RunEditor(void* context, const char* oemPath, const char* oemTitle, uint32_t, int codePage) {
+  return RunExternalEditor(&Program(context)->editor, oemPath, oemTitle, codePage);
+}
+
+bool RunViewer(void* context, const char* oemPath, const char* oemTitle, uint32_t) {
+  return RunExternalViewer(&Program(context)->editor, oemPath, oemTitle);
 }
 
 void SetClipboard(void* context, const char* oemText) {
@@ -37,7 +41,7 @@ void SetClipboard(void* context, const char* oemText) {
   char* utf8 = static_cast<char*>(PlatHeapAlloc(program->heap, length * 3 + 1));
   if (utf8 == nullptr) return;
   const size_t utf8Length =
-      OemToUtf8Text(reinterpret_cast<const uint8_t*>(oemText), length, utf8, length * 3);
+      PageToUtf8Text(0, reinterpret_cast<const uint8_t*>(oemText), length, utf8, length * 3);
   const size_t sequenceLength = BuildOsc52(utf8, utf8Length, nullptr, 0);
   char* sequence = static_cast<char*>(PlatHeapAlloc(program->heap, sequenceLength));
   if (sequence != nullptr) {
@@ -57,6 +61,7 @@ HostFrontEnd TerminalFrontEnd(TerminalProgram* program) {
   frontEnd.nextEvent = NextEvent;
   frontEnd.pendingEvents = PendingEvents;
   frontEnd.runEditor = RunEditor;
+  frontEnd.runViewer = RunViewer;
   frontEnd.setClipboard = SetClipboard;
   return frontEnd;
 }

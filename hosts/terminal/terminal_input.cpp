@@ -74,6 +74,10 @@ void DecodeBytes(TerminalInput* input) {
       event.kind = kHostEventKey;
       event.key = AliasedKey(d.key);
       Push(input, event);
+    } else if (d.status == kDecodeLostCharacter) {
+      event.kind = kHostEventLostCharacter;
+      event.key = d.key;
+      Push(input, event);
     } else if (d.status == kDecodeMouse &&
                TrackMouse(&input->mouse, d.mouse, PlatTickCount(), &event.mouse)) {
       event.kind = kHostEventMouse;

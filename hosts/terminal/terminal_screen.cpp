@@ -6,6 +6,8 @@
 #define NCURSES_WIDECHAR 1
 #include "hosts/terminal/terminal_screen.h"
 
+#include "hosts/core/host_codepages.h"
+
 // Last: curses defines KEY_* macros of its own, which must not meet the
 // host's key names (this file uses none of either).
 #include <ncursesw/curses.h>
@@ -110,6 +112,14 @@ bool ResizeShown(TerminalScreen* screen, int width, int height) {
   return screen->shown != nullptr;
 }
 
+// The characters of the OEM code page now in use, and which of them the
+// locale can write.
+void UseGlyphsOfOemPage(TerminalScreen* screen) {
+  BuildGlyphTable(&screen->glyphs);
+  for (int b = 0; b < 256; ++b) screen->writable[b] = LocaleCanWrite(screen->glyphs.unicode[b]);
+  screen->glyphPage = CodePagesOem();
+}
+
 }  // namespace
 
 const char* TerminalCapability(const char* name) {
@@ -139,8 +149,7 @@ bool OpenScreen(TerminalScreen* screen, FILE* output, FILE* input, const char* t
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   }
   screen->nextPair = 1;
-  BuildGlyphTable(&screen->glyphs);
-  for (int b = 0; b < 256; ++b) screen->writable[b] = LocaleCanWrite(screen->glyphs.unicode[b]);
+  UseGlyphsOfOemPage(screen);
   screen->terminalWidth = COLS;
   screen->terminalHeight = LINES;
   screen->redrawAll = true;
@@ -166,6 +175,11 @@ void CloseScreen(TerminalScreen* screen) {
 
 void PresentConsole(TerminalScreen* screen, const HostConsole* console) {
   if (screen->curses == nullptr) return;
+  // A table opened from the folder list may have changed the code page.
+  if (screen->glyphPage != CodePagesOem()) {
+    UseGlyphsOfOemPage(screen);
+    screen->redrawAll = true;
+  }
   if ((console->width != screen->shownWidth || console->height != screen->shownHeight) &&
       !ResizeShown(screen, console->width, console->height)) {
     return;

@@ -28,7 +28,8 @@ struct TerminalScreen {
   int colours;                        // 0 (monochrome), 8 or 16
   short pairOf[256];                  // colour pair of each visible attribute, 0 for none yet
   short nextPair;
-  GlyphTable glyphs;
+  GlyphTable glyphs;                  // of the OEM code page glyphPage
+  int glyphPage;
   bool writable[256];                 // the locale can write the byte's character
   uint32_t cellsSent;                 // cells sent to curses so far (for tests)
 };

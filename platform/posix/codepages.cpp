@@ -235,7 +235,72 @@ int PlatUtf8ToOem(const char* source, char* destination, size_t destinationSize)
   return failed;
 }
 
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool PlatNameFromSystem(const char* systemName, char* oem, size_t size) {
+  if (systemName == nullptr || oem == nullptr || size == 0) return false;
+  const CodePage& page = Pages().oem;
+  size_t used = 0;
+  for (const char* p = systemName; *p != '\0';) {
+    const int length = PlatUtf8Length(p, std::strlen(p));
+    uint32_t unicode = kUndefined;
+    if (length > 0) {
+      const auto* text = reinterpret_cast<const unsigned char*>(p);
+      unicode = TakeUtf8(text);
+    }
+    const int byte = unicode == kUndefined || unicode == 0x7F ? -1 : ByteOf(page, unicode);
+    const int taken = length > 0 ? length : 1;
+    if (byte >= 0) {
+      if (used + 1 >= size) return false;
+      oem[used++] = static_cast<char>(byte);
+    } else {
+      for (int i = 0; i < taken; ++i) {
+        if (used + 3 >= size) return false;
+        std::snprintf(oem + used, 4, "%c%02X", kPlatNameEscape, static_cast<unsigned char>(p[i]));
+        used += 3;
+      }
+    }
+    p += taken;
+  }
+  oem[used] = '\0';
+  return true;
+}
+
+bool PlatNameToSystem(const char* oem, char* systemName, size_t size) {
+  if (oem == nullptr || systemName == nullptr || size == 0) return false;
+  const CodePage& page = Pages().oem;
+  size_t used = 0;
+  for (const char* p = oem; *p != '\0'; ++p) {
+    char bytes[4];
+    size_t length = 1;
+    if (*p == kPlatNameEscape) {
+      const int high = HexDigit(p[1]), low = high < 0 ? -1 : HexDigit(p[2]);
+      if (low < 0) return false;
+      bytes[0] = static_cast<char>(high << 4 | low);
+      p += 2;
+    } else {
+      const uint32_t unicode = page.toUnicode[static_cast<unsigned char>(*p)];
+      if (unicode == kUndefined) return false;
+      length = static_cast<size_t>(Utf8Length(unicode));
+      PutUtf8(unicode, bytes);
+    }
+    if (used + length >= size) return false;
+    std::memcpy(systemName + used, bytes, length);
+    used += length;
+  }
+  systemName[used] = '\0';
+  return true;
+}
+
 bool SystemPath(const char* oemPath, char (&utf8)[kSystemPathMax]) {
   if (oemPath == nullptr || *oemPath == '\0') return false;
-  return PlatOemToUtf8(oemPath, utf8, kSystemPathMax) == 0;
+  return PlatNameToSystem(oemPath, utf8, kSystemPathMax);
 }

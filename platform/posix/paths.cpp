@@ -2,10 +2,14 @@
 // (PathRemoveFileSpecA, PathAppendA, PathRenameExtensionA): buffers of at
 // least 260 characters; a result that would not fit answers false, and (as
 // there) an append then leaves the path empty while a renamed extension
-// leaves it as it was. A null path answers false.
+// leaves it as it was. A null path answers false. And the full path of a
+// file, by realpath.
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/system_path.h"
 
 namespace {
 
@@ -63,5 +67,18 @@ bool PlatPathRenameExtension(char* path, const char* extension) {
   char* at = dot != nullptr ? dot : name + std::strlen(name);
   if (static_cast<size_t>(at - path) + std::strlen(extension) >= kPathMax) return false;
   std::strcpy(at, extension);
+  return true;
+}
+
+bool PlatFullPath(const char* path, char* out) {
+  char name[kSystemPathMax];
+  if (path == nullptr || out == nullptr || !SystemPath(path, name)) return false;
+  char resolved[PATH_MAX];
+  if (realpath(name, resolved) == nullptr) return false;
+  char oem[kSystemPathMax];
+  if (PlatUtf8ToOem(resolved, oem, sizeof oem) != 0) return false;
+  const size_t length = std::strlen(oem);
+  if (length + 1 > kPathMax) return false;
+  std::memcpy(out, oem, length + 1);
   return true;
 }

@@ -149,6 +149,8 @@ bool SysWriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uin
 
 bool SysFlush(const PlatSysFile& file) { return fsync(Descriptor(file)) == 0; }
 
+bool SysLastErrorDiskFull() { return errno == ENOSPC || errno == EDQUOT; }
+
 bool SysSize(const PlatSysFile& file, int64_t* size) {
   struct stat info {};
   if (fstat(Descriptor(file), &info) != 0) return false;
@@ -245,7 +247,7 @@ bool SysListFolder(const char* folder, void (*each)(void* eachContext, const cha
   if (dir == nullptr) return false;
   while (const dirent* entry = readdir(dir)) {
     char oem[kSystemPathMax];
-    if (PlatUtf8ToOem(entry->d_name, oem, sizeof oem) == 0) each(eachContext, oem);
+    if (PlatNameFromSystem(entry->d_name, oem, sizeof oem)) each(eachContext, oem);
   }
   closedir(dir);
   return true;

@@ -39,10 +39,10 @@ bool PlatTemplateFolder(const char* /*modulePath*/, char* folder) {
   else
     return false;
   if (!MakeFolders(path)) return false;
-  // The plug-in speaks OEM: a folder name that does not convert whole, or
-  // does not fit, is refused rather than used under another name.
+  // The plug-in speaks OEM (with the escapes of the names the page cannot
+  // hold): a folder name that does not fit is refused.
   char oem[kPathMax];
-  if (PlatUtf8ToOem(path.c_str(), oem, sizeof oem) != 0 || std::strlen(oem) + 1 >= kPathMax) return false;
+  if (!PlatNameFromSystem(path.c_str(), oem, sizeof oem)) return false;
   std::memcpy(folder, oem, std::strlen(oem) + 1);
   return true;
 }

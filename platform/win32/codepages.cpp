@@ -107,3 +107,11 @@ bool PlatCharsetToUnicode(const char* charset, uint32_t table[256]) {
   }
   return true;
 }
+
+bool PlatNameFromSystem(const char* systemName, char* oem, size_t size) {
+  return systemName != nullptr && PlatUtf8ToOem(systemName, oem, size) == 0;
+}
+
+bool PlatNameToSystem(const char* oem, char* systemName, size_t size) {
+  return oem != nullptr && PlatOemToUtf8(oem, systemName, size) == 0;
+}

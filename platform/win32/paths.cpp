@@ -13,3 +13,12 @@ bool PlatPathAppend(char* path, const char* more) {
 bool PlatPathRenameExtension(char* path, const char* extension) {
   return path != nullptr && extension != nullptr && PathRenameExtensionA(path, extension);
 }
+
+bool PlatFullPath(const char* path, char* out) {
+  if (path == nullptr || out == nullptr) return false;
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+  if (n == 0 || n >= MAX_PATH) return false;
+  const DWORD m = GetLongPathNameA(full, out, MAX_PATH);
+  return m != 0 && m < MAX_PATH;
+}

@@ -79,6 +79,11 @@ bool SysWriteAt(const PlatSysFile& file, int64_t offset, const void* buffer, uin
 
 bool SysFlush(const PlatSysFile& file) { return FlushFileBuffers(Native(file)) != 0; }
 
+bool SysLastErrorDiskFull() {
+  const DWORD error = GetLastError();
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
 bool SysSize(const PlatSysFile& file, int64_t* size) {
   LARGE_INTEGER value{};
   if (!GetFileSizeEx(Native(file), &value)) return false;

@@ -127,7 +127,7 @@ TEST_F(EditFaults, AppendPastTheMarkCapacityLeavesTheMarkedOnlyView) {
 
 // The editor front end saves a longer text, then every write fails.
 std::string editedPath;
-int SaveLongerThenFail(void*, const char* oemPath, const char*, uint32_t) {
+int SaveLongerThenFail(void*, const char* oemPath, const char*, uint32_t, int) {
   editedPath = oemPath;
   std::ofstream(oemPath, std::ios::binary) << std::string(200, 'L');
   PlatArmFault(kFaultWrite, 1, kFaultFailAfter);
@@ -193,7 +193,7 @@ TEST_F(EditFaults, MarkedFlagsWriteOnlyTheRecordsThatChange) {
 
 // The editor front end saves a changed text through the file layer (into
 // the volume installed).
-int SaveChangedText(void*, const char* oemPath, const char*, uint32_t) {
+int SaveChangedText(void*, const char* oemPath, const char*, uint32_t, int) {
   const PlatFile file = PlatFileOpen(oemPath, kFileWrite | kCreateAlways);
   uint32_t done = 0;
   const bool written = PlatFileWrite(file, "changed", 7, &done) && done == 7;

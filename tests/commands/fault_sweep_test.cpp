@@ -345,8 +345,12 @@ TEST_F(WriteFaults, TemplateSave) {
   Put("t.dbf", Small());
   Press(s, "Right Shift+F6 Esc");
   Run("/E t.dbf");
+  // The template is named by the table's whole path, folded into one name.
+  std::string folded;
+  for (char c : (std::filesystem::canonical(folder) / "t.tpl").string())
+    folded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
   SweepCommand save = Command("template save", "/E t.dbf", [](Script& s) { Press(s, "Shift+F6"); },
-                              {{"data/tabulor/templates/.t.tpl", SweepKeep::kWhole}});
+                              {{"data/tabulor/templates/." + folded, SweepKeep::kWhole}});
   save.lead = [](Script& s) { Press(s, "Shift+Del"); };
   SweepAndKeep(save);
 }

@@ -3,9 +3,12 @@
 // the marked-only view, with wildcards in the replacement, runs that must
 // end, fields a replacement never writes, and the rule that a date keeps its
 // length. Natively and against the DLL under wine.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/checked_io.h"
+#include "other_program.h"
 #include "platform/platform.h"
 #include "name_table.h"
 #include "screen_read.h"
@@ -71,6 +74,56 @@ TEST_F(ScreenTest, ConfirmedReplaceAsksAtEveryMatch) {
   EXPECT_TRUE(HasText(Shot(s, report), "4 replacements made")) << ScreenText(Shot(s, report));
   EXPECT_EQ(StoredNames(s, "t.dbf"),
             (std::vector<std::string>{"JOHN DOE", "ANNA SMITH", "BOB", "DOE DOE", "JANE DOE"}));
+}
+
+// Another program's work refuses a replacement's write: a value it changed
+// while the question was shown (the confirmed run), records it removed
+// while the dialog was open (the run without questions). Each is said by
+// its own message naming the record, the run ends with nothing written, and
+// the table is shown as the file holds it.
+TEST_F(ScreenTest, AReplacementAnotherProgramsWorkRefusesEndsTheRun) {
+  for (bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "without questions");
+    Put("t.dbf", Names(kSmiths));
+    const std::string bytes = ReadFolderFile(s, "t.dbf");
+    auto u16 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+    const uint64_t header = u16(8), length = u16(10);
+    auto other = std::make_shared<OtherProgram>(Path("t.dbf"));
+    Start();
+    Press(s, "Ctrl+F7");
+    Type(s, "smith");
+    Press(s, "Tab");
+    Type(s, "DOE");
+    if (confirm) {
+      Press(s, kConfirm);
+      Press(s, "Enter");
+      Call(s, [=](Script&) {  // record 1 at the question: the same value changed
+        const uint8_t name[14] = {0, 11, 'J', 'O', 'H', 'N', ' ', 'S', 'M', 'Y', 'T', 'H', 'E', ' '};
+        ASSERT_TRUE(WriteAllAt(other->file, header + 1, name, sizeof name));
+      });
+    } else {
+      Call(s, [=](Script&) {  // the table cut to two records in place
+        const uint8_t two[4] = {2, 0, 0, 0};
+        ASSERT_TRUE(WriteAllAt(other->file, 4, two, 4));
+        ASSERT_TRUE(PlatFileSetSize(other->file, static_cast<int64_t>(header + 2 * length)));
+      });
+    }
+    Press(s, "Enter");
+    const int box = Look(s);
+    Press(s, "Enter");
+    if (!confirm) Press(s, "Enter");  // the count of the run
+    const int after = Look(s);
+    Run("/E t.dbf");
+    const char* message = confirm ? "Another program changed this value of record 1 meanwhile"
+                                  : "Another program removed records or replaced the table";
+    EXPECT_TRUE(HasText(Shot(s, box), message)) << ScreenText(Shot(s, box));
+    const std::vector<std::string> kept = confirm ? std::vector<std::string>{"JOHN SMYTHE", "ANNA SMITH", "BOB",
+                                                                              "SMITH SMITH", "JANE SMITH"}
+                                                  : std::vector<std::string>{"JOHN SMITH", "ANNA SMITH"};
+    EXPECT_EQ(StoredNames(s, "t.dbf"), kept) << "nothing written";
+    EXPECT_EQ(FilledRows(Shot(s, after)), static_cast<int>(kept.size())) << ScreenText(Shot(s, after));
+    EXPECT_NE(GridLine(Shot(s, after), 0).find(kept[0]), std::string::npos) << "shown as the file holds it";
+  }
 }
 
 TEST_F(ScreenTest, EscAtTheQuestionEndsTheRunWithNothingWritten) {

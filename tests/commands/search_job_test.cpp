@@ -14,6 +14,7 @@
 #include "commands/walk_steps.h"
 #include "engine/field_values.h"
 #include "engine_test.h"
+#include "other_program.h"
 #include "shell/messages.h"
 
 namespace {
@@ -285,6 +286,51 @@ TEST_F(SearchJobs, FailedReadsAndWritesEndTheJobWithError2) {
   const size_t record2 = table.header.headerLength + table.header.recordLength;
   EXPECT_EQ(Bytes(after.begin() + record2, after.end()), Bytes(before.begin() + record2, before.end()))
       << "record 2 and the ones after it as they were";
+}
+
+// Another program's record lock, of any family, refuses the replace run
+// before anything is written; without one the run holds every family's
+// locks from its first write to its last (another program takes none of
+// them while each record is written), and they go with it.
+TEST_F(SearchJobs, AReplaceRunHoldsTheTableLocksAndALockElsewhereRefusesIt) {
+  const std::string path = Path("t.dbf");
+  const Bytes before = Contents(path);
+  const uint32_t headerLength = table.header.headerLength, recordLength = table.header.recordLength;
+  Marks none({});
+  SearchJob job = Job("ANN", 0, false);
+  job.replacing = true;
+  std::strcpy(job.replacement, "X");
+  struct Watch {
+    OtherProgram other;
+    uint32_t headerLength, recordLength;
+    int writes = 0, taken = 0;
+  } watch{OtherProgram(path), headerLength, recordLength};
+  for (int family = 0; family < OtherProgram::kFamilies; ++family) {
+    SCOPED_TRACE(family);
+    const uint64_t at = OtherProgram::RecordLockAt(family, 6, headerLength, recordLength);
+    ASSERT_TRUE(PlatFileLock(watch.other.file, at, 1));
+    const JobOutcome outcome = ReplaceMatches(table, none.set, job, false, nullptr);
+    EXPECT_EQ(outcome.code, kJobRefused);
+    EXPECT_EQ(outcome.error, kErrTableLocked);
+    EXPECT_EQ(outcome.count, 0u);
+    EXPECT_EQ(Contents(path), before);
+    ASSERT_TRUE(PlatFileUnlock(watch.other.file, at, 1));
+  }
+  RecordObserver observer;
+  observer.context = &watch;
+  observer.before = [](void* context, const DbfTable&, uint32_t, const uint8_t*, const uint8_t*) {
+    Watch& w = *static_cast<Watch*>(context);
+    ++w.writes;
+    w.taken += w.other.LocksTakenUpTo(6, w.headerLength, w.recordLength);
+    return static_cast<int>(kRecordOk);
+  };
+  ASSERT_TRUE(AddRecordObserver(table, observer));
+  const JobOutcome outcome = ReplaceMatches(table, none.set, job, false, nullptr);
+  EXPECT_EQ(outcome.code, kJobDone);
+  EXPECT_EQ(outcome.count, 3u);
+  EXPECT_EQ(watch.writes, 3);
+  EXPECT_EQ(watch.taken, 0) << "no record lock of any family while the run writes";
+  EXPECT_EQ(watch.other.RecordLocksTaken(1, headerLength, recordLength), OtherProgram::kFamilies);
 }
 
 // A progress that asks the job to stop at its first step: what the job did

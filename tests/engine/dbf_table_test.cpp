@@ -502,9 +502,6 @@ TEST_F(DbfTableTest, TruncateRecordsMarksTheHeaderOnlyWhenTheFileCountsOtherwise
 // in the file's header, but it never claims a record the file has lost; the
 // header written at close then holds what is there.
 TEST_F(DbfTableTest, RefreshKeepsAPendingCountAndNeverClaimsMissingRecords) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "a table open for writing shares no writes on Windows: no other program can cut it";
-#endif
   std::string path = Put("t.dbf", TableBytes(Simple(3)));
   const uint64_t header = 32 + 2 * 32 + 1, record = 13;
   ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);

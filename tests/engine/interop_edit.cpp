@@ -23,6 +23,12 @@
 //     import:PATH           Shift+F9 with PATH typed; no box may follow
 //     import-refused:PATH   the same, and the box of values that do not fit must
 //                           follow; it is accepted (those fields left empty)
+//     type:REC:FIELD:HEX    in the browse screen, Enter on the field of record REC,
+//                           End, the text typed (HEX is UTF-8 here), Enter
+//     memo-edit:REC:FIELD:HEX   F4 on the memo field of record REC; the host's
+//                           editor saves the text (UTF-8) in the memo's place
+//   The browse screen runs with no code pages in the host settings: the
+//   table's own code page picks them, as for a user who set nothing.
 //
 // Exit code 0 when every step did what it says; 1 with a message otherwise.
 #include <cstdio>
@@ -56,6 +62,14 @@ bool SelectNamed(DbfTable& t, const std::string& name) {
   return false;
 }
 
+// The 0-based place of the named field, 0 when there is none.
+int FieldIndex(const DbfTable& t, const std::string& name) {
+  int index = 0;
+  for (FieldDesc* f = t.firstField; f != nullptr; f = f->next, ++index)
+    if (strncasecmp(f->name, name.c_str(), sizeof f->name) == 0) return index;
+  return 0;
+}
+
 // "kind:REC:FIELD:HEX" split at its first three colons.
 struct Step {
   std::string kind, field, text;
@@ -81,20 +95,38 @@ bool Shows(const ScriptScreen& screen, const char* text) { return ScreenText(scr
 
 // Runs a command of the browse screen on the table at path (closed by the
 // caller) under the scripted host; answers null or what went wrong.
-const char* RunCommand(const std::string& path, const std::string& kind, const std::string& source) {
+const char* RunCommand(const std::string& path, const std::string& kind, const std::string& source,
+                       const Step& step, int column) {
   static std::string failure;
   const std::filesystem::path table(path);
   const std::string folder = table.parent_path().string();
   Script s = ScriptFor(TABULOR_PLUGIN_MODULE, folder);
-  // The memo files beside the tables under their kinds' own extensions.
+  // The memo files beside the tables under their kinds' own extensions; the
+  // host in English, its code pages left to the table.
   ScriptRegistryBegin(s);
   if (PlatRegKey key = PlatRegOpenKey(kSettingsKey, nullptr)) {
     PlatRegSetValue(key, "MemExt", kRegSz, "DBF:", sizeof "DBF:");
     PlatRegCloseKey(key);
   }
+  if (PlatRegKey key = PlatRegOpenKey("Software\\Tabulor\\Host", nullptr)) {
+    PlatRegSetValue(key, "Language", kRegSz, "English", sizeof "English");
+    PlatRegCloseKey(key);
+  }
   ScriptRegistryEnd();
   int report = 0;
-  if (kind == "pack") {
+  if (kind == "type" || kind == "memo-edit") {
+    for (uint32_t n = 1; n < step.record; ++n) Press(s, "Down");
+    for (int c = 0; c < column; ++c) Press(s, "Right");
+    if (kind == "type") {
+      Press(s, "Enter End");
+      Type(s, step.text);
+      Press(s, "Enter");
+    } else {
+      QueueEdit(s, step.text);
+      Press(s, "F4");
+    }
+    report = Look(s);
+  } else if (kind == "pack") {
     Press(s, "Ctrl+F2 Enter");
     report = Look(s);  // the meter reads no key queued after this
     Press(s, "Enter");
@@ -113,6 +145,9 @@ const char* RunCommand(const std::string& path, const std::string& kind, const s
   else if (kind == "pack" && !Shows(box, "removed")) failure = "no pack report:\n" + ScreenText(box);
   else if (kind == "import" && !Shows(box, "1Help")) failure = "a box after the import:\n" + ScreenText(box);
   else if (kind == "import-refused" && !Shows(box, "do not fit")) failure = "no refusal box:\n" + ScreenText(box);
+  else if (kind == "memo-edit" && (s.editorCalls.size() != 1 || s.editorCalls[0].answer != kEditorSaved))
+    failure = "the memo was not saved";
+  else if ((kind == "type" || kind == "memo-edit") && !Shows(box, "1Help")) failure = "a box after the edit:\n" + ScreenText(box);
   else if (!Shows(Shot(s, after), "1Help")) failure = "no browse screen afterwards:\n" + ScreenText(Shot(s, after));
   else return nullptr;
   return failure.c_str();
@@ -179,11 +214,15 @@ int main(int argc, char** argv) {
       const char* failure = nullptr;
       if (kind == "shell") {
         if (std::system(FromHex(arg.substr(arg.find(':') + 1)).c_str()) != 0) failure = "the other program failed";
-      } else if (kind == "pack" || kind == "import" || kind == "import-refused") {
+      } else if (kind == "pack" || kind == "import" || kind == "import-refused" || kind == "type" ||
+                 kind == "memo-edit") {
         // The command works on the file: the engine's copy is closed for it
         // and opened again afterwards.
+        const Step step = Parse(arg);
+        const int column = FieldIndex(table, step.field);
         CloseTable(table);
-        failure = RunCommand(argv[1], kind, arg.find(':') == std::string::npos ? "" : arg.substr(arg.find(':') + 1));
+        failure = RunCommand(argv[1], kind, arg.find(':') == std::string::npos ? "" : arg.substr(arg.find(':') + 1),
+                             step, column);
         if (failure == nullptr && OpenTable(table, argv[1], 0) != kOpenReadWrite) failure = "the table does not open again";
         if (failure == nullptr) OpenMemo(table, argv[1], nullptr);
       } else {

@@ -8,11 +8,13 @@
 # exactly the expected values, every byte of the records and the descriptors
 # not edited unchanged. Then the pack and the import as the commands run
 # them: each kind packed (python3-dbf reads exactly the live records, the
-# memo file untouched), and records imported between standard tables and
-# from and into a table of this system's own layout. Last, python3-dbf as
-# the table's own program while the engine has the table open: it changes a
-# record between the engine's read and write, appends while the engine
-# appends, and packs the table under a record the engine is about to write.
+# memo file untouched), records imported between standard tables and from
+# and into a table of this system's own layout, and a name typed and a memo
+# written through the browse screen of a host that was given no code pages.
+# Last, python3-dbf as the table's own program while the engine has the
+# table open: it changes a record between the engine's read and write,
+# appends while the engine appends, and packs the table under a record the
+# engine is about to write.
 #
 #   interop_test.py DUMP EDIT SCRATCH
 #
@@ -419,6 +421,61 @@ def import_between(written):
             check(back, rows)
 
 
+# Typed in the browse screen and written in the host's editor, by a user who
+# set no code pages: (table, typed after the first record's name, its
+# expected name, the memo field, record, new memo text).
+SCREEN_EDITS = [("d3", " Ёж", "Иван Ёж", "note", 1, "Привет, мир: ёж №5"),
+                ("fp", " ë", "Café ë", "m", 2, "naïve € ‰ «x»"),
+                ("vfp", " Щ", "Пётр Щ", "m", 1, "«Привет» №5 €")]
+
+
+def screen_edits(written):
+    """Enter on a name, End, typed letters of the table's own page, Enter; F4
+    on a memo and a new text saved in the editor. python3-dbf reads exactly
+    the typed text, in the table's code page, and nothing else changed."""
+    for name, typed, expected_name, memo, record, text in SCREEN_EDITS:
+        target = copy_table(name, written, os.path.join(SCRATCH, "screen"))
+        _, _, rows = read_back(target)
+        steps = ["type:1:NAME:" + typed.encode("utf-8").hex(),
+                 "memo-edit:%d:%s:%s" % (record, memo.upper(), text.encode("utf-8").hex())]
+        if not edit(target, steps):
+            continue
+        expect = [(d, dict(v)) for d, v in rows]
+        expect[0][1]["name"] = expected_name
+        expect[record - 1][1][memo] = text
+        compare(target, TABLES[name]["codepage"], expect)
+
+
+# Shift+F9 between tables of different code pages: (source page, target
+# page, the source's rows). python3-dbf reads the imported rows in the
+# target's page with the same letters.
+CODE_PAGE_IMPORTS = [("cp866", "cp1251", [("Ёжик в тумане", "Привет из 866")]),
+                     ("cp437", "cp1252", [("café", "déjà vu")]),
+                     ("cp1251", "cp866", [("Пётр", "Ёлка №1")]),
+                     ("cp1252", "cp1251", [("Bob", "plain")])]
+
+
+def import_code_pages():
+    folder = os.path.join(SCRATCH, "import_cp")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for n, (source_cp, target_cp, rows) in enumerate(CODE_PAGE_IMPORTS):
+        paths = []
+        for side, cp, content in (("s", source_cp, rows), ("t", target_cp, [("Old", "old")])):
+            path = os.path.join(folder, "%s%d.dbf" % (side, n))
+            t = dbf.Table(path, "name C(20); note M", dbf_type="db3", codepage=cp)
+            t.open(dbf.READ_WRITE)
+            for row in content:
+                t.append(row)
+            t.close()
+            paths.append(path)
+        source, target = paths
+        if not edit(target, ["import:" + source]):
+            continue
+        _, _, got = read_back(target)
+        want = [(False, dict(name=name, note=note)) for name, note in [("Old", "old")] + rows]
+        if got != want:
+            fail("%s into %s: python3-dbf reads %r, expected %r" % (source_cp, target_cp, got, want))
 OTHER = '''
 import sys, warnings
 warnings.simplefilter("ignore")
@@ -522,6 +579,8 @@ def main():
 
     pack_each(written)
     import_between(written)
+    screen_edits(written)
+    import_code_pages()
     beside_another()
 
     for text in failures:

@@ -240,16 +240,46 @@ TEST_F(OtherWriters, ReadOnlySaysWhy) {
   EXPECT_EQ(table.readOnlyWhy, kReadOnlyDenied);
 }
 
-// On a real file: a second open for writing meets the first one's share
-// mode (another run, another program).
+// On a real file (natively and under wine): the open for writing shares
+// writing, as the programs that share a table open it, so the table's own
+// application, a reader and a second run of this system leave it writable;
+// only a holder that shares no writing (a program's use alone) makes it
+// read-only, and one that shares nothing keeps it out altogether.
 using RealFile = EngineTest;
-TEST_F(RealFile, ASecondWriterIsToldTheTableIsInUse) {
+TEST_F(RealFile, TheOpenForWritingSharesWritingAndMeetsOnlyAHolderThatDoesNot) {
   const std::string path = Put("t.dbf", TableBytes(Simple(1)));
-  DbfTable first;
-  ASSERT_EQ(OpenTable(first, path.c_str(), 0), kOpenReadWrite);
-  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadOnly);
-  EXPECT_EQ(table.readOnlyWhy, kReadOnlyInUse);
-  CloseTable(first);
+  struct Case {
+    const char* holder;
+    uint32_t flags;  // 0: another run of this system
+    int code;
+    uint8_t why;
+  } cases[] = {
+      {"another run", 0, kOpenReadWrite, kWritable},
+      {"the application, sharing both", kFileRead | kFileWrite | kShareRead | kShareWrite, kOpenReadWrite, kWritable},
+      {"a reader, sharing both", kFileRead | kShareRead | kShareWrite, kOpenReadWrite, kWritable},
+      {"a writer sharing reading only", kFileRead | kFileWrite | kShareRead, kOpenReadOnly, kReadOnlyInUse},
+      {"a reader sharing reading only", kFileRead | kShareRead, kOpenReadOnly, kReadOnlyInUse},
+      {"a holder sharing nothing", kFileRead | kFileWrite, kOpenNoFile, kReadOnlyInUse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    DbfTable first;
+    PlatFile holder = kNoFile;
+    if (c.flags == 0) ASSERT_EQ(OpenTable(first, path.c_str(), 0), kOpenReadWrite);
+    else ASSERT_NE(holder = PlatFileOpen(path.c_str(), c.flags), kNoFile);
+    EXPECT_EQ(OpenTable(table, path.c_str(), 0), c.code);
+    EXPECT_EQ(table.readOnlyWhy, c.why);
+    if (c.code == kOpenReadWrite) {
+      // and the holder's own kind of open still goes through beside it
+      const uint32_t again = c.flags != 0 ? c.flags : kFileRead | kFileWrite | kShareRead | kShareWrite;
+      const PlatFile third = PlatFileOpen(path.c_str(), again);
+      EXPECT_NE(third, kNoFile);
+      PlatFileClose(third);
+    }
+    CloseTable(table);
+    CloseTable(first);
+    PlatFileClose(holder);
+  }
 }
 
 // The memo kind a new table takes from its source when its version names

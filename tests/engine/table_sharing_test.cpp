@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/autoincrement.h"
 #include "engine/byte_order.h"
@@ -16,6 +18,7 @@
 #include "engine/table_locks.h"
 #include "engine_test.h"
 #include "memory_volume.h"
+#include "other_program.h"
 
 namespace {
 
@@ -284,6 +287,29 @@ TEST_F(TableSharing, ALockAnotherProgramHoldsRefusesTheWrite) {
   }
 }
 
+// A record written while appended records wait for their count: the append
+// locks stay held through the record's own locks (which share the dBase
+// header byte with them), so another program still cannot append.
+TEST_F(TableSharing, ARecordWrittenWhileAppendsWaitKeepsTheAppendLocks) {
+  // Record 1's dBase lock byte lies right below the header byte, record 2's
+  // apart from it.
+  for (uint32_t record : {1u, 2u}) {
+    SCOPED_TRACE(record);
+    CloseTable(table);
+    Open(People(3));
+    ASSERT_EQ(ReadRecord(table, 1), kRecordOk);
+    ASSERT_EQ(AppendRecord(table), kRecordOk);
+    ASSERT_EQ(ReadRecord(table, record), kRecordOk);
+    SetText(0, "edited");
+    EXPECT_EQ(WriteRecord(table), kRecordOk) << "its own append locks do not stand in the way";
+    const PlatFile other = PlatFileOpen(kTable, kFileRead | kFileWrite | kShareRead | kShareWrite);
+    EXPECT_FALSE(PlatFileLock(other, 0xEFFFFFFE, 1)) << "the header byte is still this table's";
+    FlushHeader(table);
+    EXPECT_TRUE(PlatFileLock(other, 0xEFFFFFFE, 1)) << "free once the count is written";
+    PlatFileClose(other);
+  }
+}
+
 // Visual FoxPro's autoincrement: I with flags 0x0C, the next value at
 // descriptor bytes 19-22 and the step at 23.
 Bytes Counted(uint32_t next, uint8_t step) {
@@ -403,6 +429,124 @@ TEST_F(RealFileLocks, AnotherHandlesLockRefusesTheWrite) {
   CloseTable(table);
   const Bytes after = Contents(path);
   EXPECT_EQ(std::string(after.begin() + RecordAt(2) + 1, after.begin() + RecordAt(2) + 5), "free");
+}
+
+// Two runs of this system on one real file, both open for writing (natively
+// and under wine): each changes its own field of the same record, each adds
+// a record, and the file ends with both changes and both records; while one
+// run's added record waits for its count, the other's append is refused
+// and writes nothing.
+TEST_F(RealFileLocks, TwoRunsWriteBesideEachOther) {
+  const std::string path = Put("t.dbf", TableBytes(People(3)));
+  DbfTable other;
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  ASSERT_EQ(OpenTable(other, path.c_str(), 0), kOpenReadWrite);
+  // A run's edit of one field of record n, as its editors make it.
+  auto edit = [](DbfTable& run, uint32_t n, uint32_t field, const char* text) {
+    if (ReadRecordFresh(run, n) != kRecordOk) return false;
+    SelectField(run, field);
+    SetFieldText(run, text);
+    return true;
+  };
+  ASSERT_TRUE(edit(table, 2, 0, "first"));
+  ASSERT_TRUE(edit(other, 2, 1, "42"));
+  EXPECT_EQ(WriteRecord(table), kRecordOk);
+  EXPECT_EQ(WriteRecord(other), kRecordOk);
+
+  ASSERT_TRUE(edit(table, 1, 0, "added 1"));
+  ASSERT_EQ(AppendRecord(table), kRecordOk);  // its count still to be written
+  const Bytes waiting = Contents(path);
+  ASSERT_TRUE(edit(other, 1, 0, "added 2"));
+  EXPECT_EQ(AppendRecordAndCount(other), kRecordLocked);
+  EXPECT_EQ(Contents(path), waiting) << "the refused append wrote nothing";
+  FlushHeader(table);
+  ASSERT_TRUE(edit(other, 1, 0, "added 2"));
+  EXPECT_EQ(AppendRecordAndCount(other), kRecordOk);
+  CloseTable(other);
+  CloseTable(table);
+
+  const Bytes after = Contents(path);
+  ASSERT_EQ(after.size(), RecordAt(6) + 1);
+  EXPECT_EQ(after[4], 5) << "the count holds both added records";
+  auto record = [&](uint32_t n) {
+    return Bytes(after.begin() + static_cast<std::ptrdiff_t>(RecordAt(n)),
+                 after.begin() + static_cast<std::ptrdiff_t>(RecordAt(n) + kRecordLength));
+  };
+  EXPECT_EQ(record(2), Person("first", 42));
+  EXPECT_EQ(record(4), Person("added 1", 1));
+  EXPECT_EQ(record(5), Person("added 2", 1));
+  EXPECT_EQ(after.back(), 0x1A);
+}
+
+// A whole-table run's file locks on a real file (natively and under wine): a
+// lock of any family another program holds refuses them, nothing held; held,
+// they keep every family's record and append locks out, while this run's own
+// record writes and appends go through inside them and leave them whole; let
+// go, the other program locks again.
+TEST_F(RealFileLocks, TheTableLocksKeepEveryFamilyOutButLetThisRunWrite) {
+  const std::string path = Put("t.dbf", TableBytes(People(3)));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  OtherProgram other(path);
+  ASSERT_NE(other.file, kNoFile);
+  const uint64_t kAppendBytes[] = {0xEFFFFFFF, 1000000000, 0x40000000};  // dBase, Clipper, FoxPro
+  std::vector<uint64_t> held;
+  for (int family = 0; family < OtherProgram::kFamilies; ++family)
+    held.push_back(OtherProgram::RecordLockAt(family, 2, kHeaderLength, kRecordLength));
+  held.insert(held.end(), std::begin(kAppendBytes), std::end(kAppendBytes));
+  for (uint64_t at : held) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(PlatFileLock(other.file, at, 1));
+    EXPECT_FALSE(TakeTableLocks(table));
+    EXPECT_EQ(table.tableLocks.held, 0);
+    ASSERT_TRUE(PlatFileUnlock(other.file, at, 1));
+  }
+
+  ASSERT_TRUE(TakeTableLocks(table));
+  EXPECT_EQ(other.RecordLocksTaken(2, kHeaderLength, kRecordLength), 0);
+  for (uint64_t at : kAppendBytes) EXPECT_FALSE(PlatFileLock(other.file, at, 1)) << at;
+  ASSERT_EQ(ReadRecordFresh(table, 2), kRecordOk);
+  SelectField(table, 0);
+  SetFieldText(table, "mine");
+  EXPECT_EQ(WriteRecord(table), kRecordOk) << "its own record locks lie inside the file locks";
+  EXPECT_EQ(AppendRecordAndCount(table), kRecordOk);
+  EXPECT_EQ(other.RecordLocksTaken(2, kHeaderLength, kRecordLength), 0) << "the writes left the file locks whole";
+  EXPECT_EQ(other.RecordLocksTaken(4, kHeaderLength, kRecordLength), 0);
+  ReleaseTableLocks(table);
+  EXPECT_EQ(other.RecordLocksTaken(2, kHeaderLength, kRecordLength), OtherProgram::kFamilies);
+  CloseTable(table);
+  const Bytes after = Contents(path);
+  EXPECT_EQ(after[4], 4);
+  EXPECT_EQ(std::string(after.begin() + RecordAt(2) + 1, after.begin() + RecordAt(2) + 5), "mine");
+}
+
+// While this run's appended record waits for its count it holds the append
+// locks; a record write meanwhile (whose dBase header byte lies inside them)
+// goes through on a real file (natively and under wine) and leaves them
+// whole: another program takes none of them until the count is written.
+TEST_F(RealFileLocks, ARecordWriteWhileAnAppendWaitsLeavesTheAppendLocksWhole) {
+  const std::string path = Put("t.dbf", TableBytes(People(3)));
+  ASSERT_EQ(OpenTable(table, path.c_str(), 0), kOpenReadWrite);
+  OtherProgram other(path);
+  const uint64_t kAppendBytes[] = {0xEFFFFFFE, 0xEFFFFFFF, 1000000000, 0x40000000};
+  auto appendLocksTaken = [&] {
+    int taken = 0;
+    for (uint64_t at : kAppendBytes)
+      if (PlatFileLock(other.file, at, 1)) {
+        PlatFileUnlock(other.file, at, 1);
+        ++taken;
+      }
+    return taken;
+  };
+  ASSERT_EQ(AppendRecord(table), kRecordOk);
+  EXPECT_EQ(appendLocksTaken(), 0);
+  ASSERT_EQ(ReadRecordFresh(table, 1), kRecordOk);
+  SelectField(table, 0);
+  SetFieldText(table, "mine");
+  EXPECT_EQ(WriteRecord(table), kRecordOk);
+  EXPECT_EQ(appendLocksTaken(), 0) << "the record write let go of none of them";
+  EXPECT_EQ(other.RecordLocksTaken(1, kHeaderLength, kRecordLength), OtherProgram::kFamilies);
+  FlushHeader(table);
+  EXPECT_EQ(appendLocksTaken(), 4);
 }
 
 }  // namespace

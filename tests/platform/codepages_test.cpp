@@ -77,6 +77,44 @@ TEST_F(RussianCodePages, ANonAsciiOemNameOpensUnderItsUtf8Name) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / kUtf8Privet));
   EXPECT_TRUE(PlatFileDelete(renamed.c_str()));
 }
+
+// A file system name in an OEM path: what the page has as its bytes, the rest
+// escaped byte by byte (0x7F and two digits), back to the same bytes, and
+// shown with one '?' a character.
+TEST_F(RussianCodePages, EveryNameCrossesOemPathsByItsBytes) {
+  const struct {
+    const char* name;
+    const char* oem;
+    const char* shown;
+  } cases[] = {
+      {"\xD0\x9F\xD1\x80.dbf", "\x8F\xE0.dbf", "\x8F\xE0.dbf"},                  // Пр: in 866
+      {"\xC3\xBC.dbf", "\x7F" "C3\x7F" "BC.dbf", "?.dbf"},                            // ü: not in 866
+      {"\xE9t\xE9", "\x7F" "E9t\x7F" "E9", "?t?"},                                     // no UTF-8
+      {"a\x7F", "a\x7F" "7F", "a?"},                                                     // the escape byte itself
+      {"\xE6\x97\xA5", "\x7F" "E6\x7F" "97\x7F" "A5", "?"},                          // one character, three bytes
+  };
+  for (const auto& c : cases) {
+    char oem[64], back[64], shown[64];
+    ASSERT_TRUE(PlatNameFromSystem(c.name, oem, sizeof oem)) << c.shown;
+    EXPECT_STREQ(oem, c.oem);
+    ASSERT_TRUE(PlatNameToSystem(oem, back, sizeof back));
+    EXPECT_STREQ(back, c.name);
+    PlatShownName(oem, shown, sizeof shown);
+    EXPECT_STREQ(shown, c.shown);
+  }
+  char out[8];
+  EXPECT_FALSE(PlatNameToSystem("a\x7FZ1", out, sizeof out)) << "not an escape";
+  EXPECT_FALSE(PlatNameFromSystem("\xE9\xE9\xE9", out, sizeof out)) << "9 bytes do not fit 8";
+
+  const std::string path = Path("\xC3\xBC\xE9.dbf");
+  char oemPath[512];
+  ASSERT_TRUE(PlatNameFromSystem(path.c_str(), oemPath, sizeof oemPath));
+  const PlatFile file = PlatFileOpen(oemPath, kFileWrite | kCreateAlways);
+  ASSERT_NE(file, kNoFile);
+  PlatFileClose(file);
+  EXPECT_TRUE(std::filesystem::exists(path)) << "created under its real bytes";
+  EXPECT_TRUE(PlatFileDelete(oemPath));
+}
 #endif
 
 // Whatever the pages, ASCII passes unchanged both ways.
@@ -109,6 +147,35 @@ TEST(CharsetTables, BytesMapToTheirCharactersInEveryNamedCharset) {
     EXPECT_EQ(table[c.byte], c.unicode) << c.charset << " byte " << int{c.byte};
     for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(table[b], static_cast<uint32_t>(b)) << c.charset;
   }
+}
+
+// The names other programs give code pages: the marks of DBF headers and
+// the texts of .cpg files.
+TEST(CodePageNames, MarksAndCodePageFilesNameTheirPages) {
+  const struct {
+    uint8_t mark;
+    int page;
+  } marks[] = {{0x01, 437}, {0x02, 850}, {0x03, 1252}, {0x26, 866}, {0x65, 866}, {0x64, 852}, {0xC8, 1250},
+               {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253}, {0x6A, 737}, {0x6B, 857}, {0x57, 9999},
+               {0x00, 0}, {0x7B, 0}, {0xFF, 0}};
+  for (const auto& m : marks) EXPECT_EQ(PlatCodePageOfMark(m.mark, 9999), m.page) << int{m.mark};
+  EXPECT_EQ(PlatMarkOfCodePage(866), 0x65);
+  EXPECT_EQ(PlatMarkOfCodePage(1251), 0xC9);
+  EXPECT_EQ(PlatMarkOfCodePage(kPlatUtf8CodePage), 0);
+  const struct {
+    const char* text;
+    int page;
+  } names[] = {{"CP1251", 1251},       {"ANSI 1251", 1251},   {"1252\r\n", 1252},    {"UTF-8", kPlatUtf8CodePage},
+               {"\xEF\xBB\xBFutf8", kPlatUtf8CodePage},   {"windows-1250", 1250}, {"IBM866", 866},
+               {"ISO-8859-5", 28595},  {"88591", 28591},     {"KOI8-R", 20866},    {"LDID/201", 1251},
+               {"OEM", 437},           {"ANSI", 1252},       {"", 0},              {"BIG5", 0}};
+  for (const auto& n : names)
+    EXPECT_EQ(PlatCodePageOfName(n.text, std::strlen(n.text), 437, 1252), n.page) << n.text;
+  char charset[24];
+  PlatCharsetName(28595, charset, sizeof charset);
+  EXPECT_STREQ(charset, "ISO-8859-5");
+  PlatCharsetName(866, charset, sizeof charset);
+  EXPECT_STREQ(charset, "CP866");
 }
 
 TEST(CharsetTables, AnUnknownCharsetLeavesTheTableAlone) {

@@ -177,9 +177,11 @@ TEST_F(FileTest, OpenModes) {
   EXPECT_FALSE(PlatFileSeek(kNoFile, 0, kSeekBegin, nullptr));
 }
 
-// What the table engine relies on: a file another handle holds for writing
-// cannot be opened for writing again, but can be read.
+// What the table engine relies on: writers that share writing open beside
+// each other; a handle that shares no writing keeps every writer out, and a
+// writer keeps out a handle that would not share its writing.
 TEST_F(FileTest, ShareModesFollowTheWin32Rule) {
+  const uint32_t kReadWriteSharingAll = kFileRead | kFileWrite | kShareRead | kShareWrite;
   const uint32_t kReadWriteSharingReads = kFileRead | kFileWrite | kShareRead;
   const uint32_t kReadOnlySharingAll = kFileRead | kShareRead | kShareWrite;
   const uint32_t kReadOnlySharingReads = kFileRead | kShareRead;
@@ -187,6 +189,11 @@ TEST_F(FileTest, ShareModesFollowTheWin32Rule) {
     uint32_t held, opened;
     bool opens;
   } cases[] = {
+      {kReadWriteSharingAll, kReadWriteSharingAll, true},
+      {kReadWriteSharingAll, kReadOnlySharingAll, true},
+      {kReadWriteSharingAll, kReadWriteSharingReads, false},  // would deny the first one's writing
+      {kReadWriteSharingAll, kReadOnlySharingReads, false},
+      {kReadWriteSharingReads, kReadWriteSharingAll, false},  // the first one shares no writing
       {kReadWriteSharingReads, kReadWriteSharingReads, false},
       {kReadWriteSharingReads, kReadOnlySharingAll, true},
       {kReadWriteSharingReads, kReadOnlySharingReads, false},  // would deny the writer
@@ -293,6 +300,35 @@ TEST_F(FileTest, AWriteTheSystemCutsShortReportsTheShortCount) {
   EXPECT_EQ(done, 100u);
   EXPECT_FALSE(okAgain) << "nothing fits any more";
   EXPECT_EQ(again, 0u);
+}
+
+// The full disk as the system says it (/dev/full answers every write with
+// ENOSPC) and as a short write shows it; a write or flush that succeeds, or
+// fails for another reason, says no.
+TEST_F(FileTest, AFullDiskIsToldFromOtherFailures) {
+  const Bytes bytes = Pattern(64);
+  uint32_t done = 0;
+  {
+    Opened full(PlatFileOpen("/dev/full", kFileWrite));
+    ASSERT_NE(full.file, kNoFile);
+    EXPECT_FALSE(PlatFileWrite(full.file, bytes.data(), 64, &done));
+    EXPECT_TRUE(PlatDiskFull());
+  }
+  Opened file(PlatFileOpen(Path("t.bin").c_str(), kFileWrite | kCreateAlways));
+  ASSERT_NE(file.file, kNoFile);
+  EXPECT_TRUE(PlatFileWrite(file.file, bytes.data(), 64, &done));
+  EXPECT_FALSE(PlatDiskFull());
+  PlatArmFault(kFaultWrite, 1, kFaultShortOnce);
+  EXPECT_TRUE(PlatFileWrite(file.file, bytes.data(), 64, &done));
+  EXPECT_EQ(done, 32u);
+  EXPECT_TRUE(PlatDiskFull()) << "a short write";
+  PlatArmFault(kFaultWrite, 1, kFaultFailOnce);
+  EXPECT_FALSE(PlatFileWrite(file.file, bytes.data(), 64, &done));
+  EXPECT_FALSE(PlatDiskFull()) << "a failure of another kind";
+  PlatArmFault(kFaultFlush, 1, kFaultFailOnce);
+  EXPECT_FALSE(PlatFileFlush(file.file));
+  EXPECT_FALSE(PlatDiskFull());
+  PlatDisarmFaults();
 }
 #endif
 

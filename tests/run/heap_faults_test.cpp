@@ -113,7 +113,7 @@ class HeapFaults : public HostUnit {
     std::snprintf(b->exportName, sizeof b->exportName, "%s", (folder / "out").c_str());
     b->exportSeparator[0] = '\xB3';
     b->sortField1 = b->sortField2 = b->sortField3 = -1;
-    b->sortBufferSize = 3;  // several passes over the candidates
+    b->sortMemory = 1;  // runs of the fewest entries: several runs to merge
     b->flags |= ExportHeader | ExportSkipDeleted | ExportFixedWidth | ExportSeparator;
     if (!open) return;
     ASSERT_EQ(OpenTable(b->table, b->fileName, 0), kOpenReadWrite);

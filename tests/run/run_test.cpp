@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "engine/checked_io.h"
+#include "other_program.h"
 #include "platform/platform.h"
 #include "run/settings.h"
 #include "screen_read.h"
@@ -112,6 +114,26 @@ TEST_F(ScreenTest, TheFirstRecordOfAnEmptyTableIsBlank) {
   EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 1);
 }
 
+// Another program changes a value while the table is shown, the count as it
+// was: the next key, a move inside the window too, shows it.
+TEST_F(ScreenTest, AnotherProgramsValueShowsAtTheNextMoveInsideTheWindow) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 10}};
+  for (const char* name : {"first", "second", "third"}) spec.records.push_back(RecordBytes().Text(name, 10));
+  Put("t.dbf", spec);
+  Call(s, [this](Script&) {
+    OtherProgram other(Path("t.dbf"));
+    ASSERT_TRUE(WriteAllAt(other.file, 32 + 32 + 1 + 11 + 1, "CHANGED   ", 10));  // record 2's NAME
+  });
+  Press(s, "Down");
+  const int moved = Look(s);
+  Run("t.dbf");
+  EXPECT_NE(GridLine(Shot(s, moved), 1).find("CHANGED"), std::string::npos) << ScreenText(Shot(s, moved));
+  EXPECT_EQ(CursorRecordOf(Shot(s, moved)), 2);
+}
+
 TEST_F(ScreenTest, EmptyTableOpenedReadOnlyOffersNoRecordAndEnds) {
   Put("e.dbf", PeopleTable(0));
   const std::string before = FileBytes(Path("e.dbf"));
@@ -201,7 +223,7 @@ TEST_F(ScreenTest, TableHeldForWritingElsewhereOpensReadOnlyEvenWithE) {
   Run("/E t.dbf");
   PlatFileClose(holder);
   // The user is told at once why, and the title keeps saying it.
-  EXPECT_TRUE(HasText(Shot(s, notice), "Another program holds the table open for writing"))
+  EXPECT_TRUE(HasText(Shot(s, notice), "Another program holds the table and lets no other program write it"))
       << ScreenText(Shot(s, notice));
   EXPECT_TRUE(HasText(Shot(s, box), kReadOnlyText)) << ScreenText(Shot(s, box));
   EXPECT_TRUE(HasText(Shot(s, box), "Name 2")) << "the table is browsable";

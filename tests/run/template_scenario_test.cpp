@@ -84,13 +84,17 @@ class Templates : public ScreenTest {
     ScreenTest::TearDown();
   }
 
-  // Where the plug-in keeps the template of a table given by a bare name.
+  // Where the plug-in keeps the template of a table of the folder: by the
+  // table's full, resolved path; on Windows that is beside the table, on
+  // POSIX the whole path folded into one hidden name of the data folder.
   fs::path TemplateOf(const std::string& table) {
-    const std::string base = fs::path(table).stem().string() + ".tpl";
+    fs::path full = fs::canonical(folder / table).replace_extension(".tpl");
 #if defined(_WIN32)
-    fs::path p = fs::path(TABULOR_PLUGIN_MODULE).parent_path() / base;
+    fs::path p = full;
 #else
-    fs::path p = folder / "data" / "tabulor" / "templates" / ("." + base);
+    std::string folded;
+    for (char c : full.string()) folded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
+    fs::path p = folder / "data" / "tabulor" / "templates" / ("." + folded);
 #endif
     made_.push_back(p);
     return p;
@@ -140,32 +144,42 @@ TEST_F(Templates, FixedImageOpensAsSaved) {
   EXPECT_EQ(FileBytes(file), FixedImage()) << "a run that only looks leaves the template as it was";
 }
 
-// Where the file goes: a bare name and a full path. On Windows the plug-in
-// follows PathAppendA: the bare name lands beside the module, the full path
-// stands whole, so the template lies beside the table. On POSIX both fold
-// into one hidden name in the user's data folder.
-TEST_F(Templates, BareNameAndFullPathEachGetTheirFile) {
-  const std::string bare = Put("tplbare.dbf", PeopleTable(3));
-  const std::string full = Path(Put("tplfull.dbf", PeopleTable(3)));
-  const fs::path bareFile = TemplateOf(bare);
-#if defined(_WIN32)
-  const fs::path fullFile = folder / "tplfull.tpl";
-#else
-  std::string folded;
-  for (char c : (folder / "tplfull.tpl").string()) folded += c == '/' ? std::string("%2F") : std::string(1, c);
-  const fs::path fullFile = folder / "data" / "tabulor" / "templates" / ("." + folded);
+// One template per table file: a view saved under the bare name opens by
+// the full path, by a path through ".." and (on POSIX) through a link; a
+// table of the same name in another folder, with other fields, keeps its own
+// file, and opening it never removes the first table's.
+TEST_F(Templates, EveryPathOfATableFindsItsOneTemplate) {
+  const std::string table = Put("tplone.dbf", PeopleTable(30));
+  const fs::path file = TemplateOf(table);
+  fs::create_directories(folder / "sub");
+  TableSpec other;
+  other.fields = {{"CODE", 'N', 4}};
+  other.records = {RecordBytes().Text("   1", 4)};
+  Put("sub/tplone.dbf", other);
+  const fs::path otherFile = TemplateOf("sub/tplone.dbf");
+  Press(s, kArrange);
+  Press(s, "Shift+F6 Esc Esc");
+  Run(table);
+  ASSERT_EQ(FileBytes(file), FixedImage());
+  Start();
+  Press(s, "Shift+F6 Esc Esc");
+  Run("sub/tplone.dbf");
+  EXPECT_TRUE(fs::exists(otherFile)) << otherFile;
+  EXPECT_EQ(FileBytes(file), FixedImage()) << "the other folder's table of the name left it alone";
+  std::vector<std::string> spellings = {Path(table), (folder / "sub" / ".." / table).string()};
+#ifndef _WIN32
+  fs::create_symlink(folder / table, folder / "tpllink.dbf");
+  spellings.push_back("tpllink.dbf");
 #endif
-  Press(s, "Shift+F6 Esc Esc");
-  Run(bare);
-  Press(s, "Shift+F6 Esc Esc");
-  Run(full);
-  EXPECT_TRUE(fs::exists(bareFile)) << bareFile;
-  EXPECT_TRUE(fs::exists(fullFile)) << fullFile;
-  made_.push_back(fullFile);
-  EXPECT_EQ(FileBytes(bareFile).size(), FileBytes(fullFile).size());
+  for (const std::string& spelling : spellings) {
+    Start();
+    const int shown = Look(s);
+    Run(spelling);
+    EXPECT_EQ(HeaderLine(Shot(s, shown)), "*│ QTY │ NAME     │") << spelling << "\n" << ScreenText(Shot(s, shown));
+  }
+  EXPECT_EQ(FileBytes(file), FixedImage());
 #if defined(_WIN32)
-  for (const fs::path& p : {bareFile, fullFile})
-    EXPECT_TRUE(GetFileAttributesA(p.string().c_str()) & FILE_ATTRIBUTE_HIDDEN) << p;
+  EXPECT_TRUE(GetFileAttributesA(file.string().c_str()) & FILE_ATTRIBUTE_HIDDEN) << file;
 #endif
 }
 

@@ -51,12 +51,12 @@ TEST_F(ScreenTest, CommandLineD_StartsWithStoredText) {
 }
 
 // Shift+F8 menu: entry 0 is the Windows conversion, then the host's tables
-// KOI8-R, ISO-8859-5, CP1251, CP1252, CP850, ISO-8859-1.
+// KOI8-R, ISO-8859-5, CP1251, CP1252, CP850, ISO-8859-1, then UTF-8.
 TEST_F(ScreenTest, CodeTableMenuChoosesAHostTableAndBack) {
   Put("a.dbf", AccentTable());
   Press(s, "Shift+F8");
   const int menu = Look(s);
-  Press(s, "Up Enter");  // wraps to the last entry, ISO-8859-1
+  Press(s, "Up Up Enter");  // wraps to UTF-8, the last entry; ISO-8859-1 is before it
   const int latin = Look(s);
   Press(s, "Shift+F8 Enter");  // the table in use again: nothing changes
   const int same = Look(s);
@@ -82,11 +82,35 @@ TEST_F(ScreenTest, CodeTableMenuChoosesAHostTableAndBack) {
 
 TEST_F(ScreenTest, DosModeShowsTheHostTablesLabelInTheKeyBar) {
   Put("a.dbf", AccentTable());
-  Press(s, "Shift+F8 Up Enter F8");
+  Press(s, "Shift+F8 Up Up Enter F8");
   const int shot = Look(s);
   Run("a.dbf");
   EXPECT_EQ(Label(Shot(s, shot)), "Dos");
   EXPECT_EQ(F8Slot(Shot(s, shot)), "8 Alt");
+}
+
+// The UTF-8 view on request: the last entry of Shift+F8, taken only when
+// the text is UTF-8 throughout; otherwise a box says where it is not.
+TEST_F(ScreenTest, TheUtf8ViewIsTakenForTextThatIsUtf8) {
+  TableSpec spec;
+  spec.fields = {{"WORD", 'C', 12}};
+  spec.records.push_back(RecordBytes().CText("caf\xC3\xA9", 12));  // café in UTF-8
+  Put("u.dbf", spec);
+  Put("a.dbf", AccentTable());
+  Press(s, "Shift+F8 Up Enter");  // wraps to the last entry
+  const int utf8 = Look(s);
+  Run("u.dbf");
+  EXPECT_EQ(Label(Shot(s, utf8)), "UTF") << TitleLine(Shot(s, utf8));
+  EXPECT_NE(GridLine(Shot(s, utf8), 0).find("café "), std::string::npos) << GridLine(Shot(s, utf8), 0);
+  Start();
+  Press(s, "Shift+F8 Up Enter");
+  const int refused = Look(s);
+  Press(s, "Enter");
+  const int after = Look(s);
+  Run("a.dbf");
+  EXPECT_TRUE(HasText(Shot(s, refused), "The table's text is not UTF-8: record 1, field WORD"))
+      << ScreenText(Shot(s, refused));
+  EXPECT_EQ(Label(Shot(s, after)), "Win") << "the view stays";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ const char* const kErrorLines[] = {
     "Cannot write the view template",
     "Cannot open the settings in the registry",
     "Cannot read a record or a memo of the source table",
+    "The disk is full",
 };
 
 std::map<std::string, std::string> FolderFiles(const fs::path& folder) {

@@ -15,6 +15,7 @@ extern "C" void HOST_API SetStartupInfo(const PluginStartupInfo* info);
 
 std::deque<HostEvent> HostUnit::pending;
 std::vector<std::string> HostUnit::waits;
+size_t HostUnit::hiddenFrom = SIZE_MAX;
 
 void HostUnit::Queue(const std::vector<int>& keys) {
   for (int key : keys) {
@@ -23,6 +24,12 @@ void HostUnit::Queue(const std::vector<int>& keys) {
     e.key = key;
     pending.push_back(e);
   }
+}
+
+void HostUnit::QueueForBox(const std::vector<int>& keys) {
+  if (keys.empty()) return;
+  if (hiddenFrom == SIZE_MAX) hiddenFrom = pending.size();
+  Queue(keys);
 }
 
 namespace {
@@ -37,10 +44,15 @@ bool NextEvent(void*, HostEvent* event) {
   if (HostUnit::pending.empty()) return false;
   *event = HostUnit::pending.front();
   HostUnit::pending.pop_front();
+  size_t& hidden = HostUnit::hiddenFrom;
+  if (hidden != SIZE_MAX) hidden = hidden == 0 ? SIZE_MAX : hidden - 1;
   return true;
 }
 
-int Pending(void*) { return static_cast<int>(HostUnit::pending.size()); }
+int Pending(void*) {
+  const size_t visible = HostUnit::pending.size() < HostUnit::hiddenFrom ? HostUnit::pending.size() : HostUnit::hiddenFrom;
+  return static_cast<int>(visible);
+}
 
 }  // namespace
 
@@ -61,6 +73,7 @@ void HostUnit::ResumeInput() {
 void HostUnit::SetUp() {
   BrowseUnit::SetUp();
   pending.clear();
+  hiddenFrom = SIZE_MAX;
   waits.clear();
   ResumeInput();
   StartupInfoFill(&info, &functions, TABULOR_PLUGIN_MODULE);

@@ -17,6 +17,11 @@ class HostUnit : public BrowseUnit {
   static std::vector<std::string> waits;  // the console at every wait
   // Keys the host will read next.
   static void Queue(const std::vector<int>& keys);
+  // Keys after those, hidden from the plug-in's console polling (the
+  // progress meter, which drops what it reads) until the host waits for the
+  // first of them: the answers to a box that comes after a long operation.
+  static void QueueForBox(const std::vector<int>& keys);
+  static size_t hiddenFrom;  // index in pending of the first hidden key
   // Row y of the console as bytes (OEM), now or of a given console.
   static std::string ConsoleRowOf(const HostConsole& console, int y);
 

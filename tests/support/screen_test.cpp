@@ -61,15 +61,7 @@ Script& ScreenTest::Start(int width, int height) {
   s = ScriptFor(TABULOR_PLUGIN_MODULE, folder.string());
   // The host's code pages and language are fixed for the tests: OEM 437,
   // ANSI 1252, English, whatever the locale of the run.
-  ScriptRegistryBegin(s);
-  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
-    const uint32_t oem = 437, ansi = 1252;
-    PlatRegSetValue(key, "OemCodePage", kRegDword, &oem, sizeof oem);
-    PlatRegSetValue(key, "AnsiCodePage", kRegDword, &ansi, sizeof ansi);
-    PlatRegSetValue(key, "Language", kRegSz, "English", sizeof "English");
-    PlatRegCloseKey(key);
-  }
-  ScriptRegistryEnd();
+  ScriptHostSettings(s, 437, 1252, "English");
   s.width = width;
   s.height = height;
   return s;
@@ -92,4 +84,16 @@ TableSpec PeopleTable(int records) {
     spec.records.push_back(RecordBytes().CText(name, 12).Text(qty, 5).Text(date, 8));
   }
   return spec;
+}
+
+void UseHostCodePages(const Script& s, uint32_t oem, uint32_t ansi) {
+  ScriptRegistryBegin(s);
+  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+    for (const auto& [name, page] : {std::pair{"OemCodePage", oem}, std::pair{"AnsiCodePage", ansi}}) {
+      if (page != 0) PlatRegSetValue(key, name, kRegDword, &page, sizeof page);
+      else PlatRegDeleteValue(key, name);
+    }
+    PlatRegCloseKey(key);
+  }
+  ScriptRegistryEnd();
 }

@@ -30,6 +30,10 @@ class ScreenTest : public ::testing::Test {
   Script s;
 };
 
+// Stores the host's OEM and ANSI code pages for the script's runs; 0 leaves
+// a page to the host (removes its value).
+void UseHostCodePages(const Script& s, uint32_t oem, uint32_t ansi);
+
 // A table of n records with a C field NAME (the record number in words), an
 // N field QTY and a D field WHEN.
 TableSpec PeopleTable(int records);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace {
 
 void PutLe(Bytes& b, size_t at, uint64_t v, int width) {
@@ -126,4 +128,27 @@ uint32_t MemoBytes::Add(std::string_view text) {
     memo.insert(memo.end(), text.begin(), text.end());
   }
   return AddRaw(memo);
+}
+
+std::string InCodePage(int page, std::string_view utf8) {
+  if (page == kPlatUtf8CodePage) return std::string(utf8);
+  char name[24];
+  PlatCharsetName(page, name, sizeof name);
+  uint32_t table[256];
+  if (!PlatCharsetToUnicode(name, table)) return std::string(utf8.size(), '?');
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const int length = PlatUtf8Length(utf8.data() + i, utf8.size() - i);
+    uint32_t c = length > 0 ? static_cast<uint8_t>(utf8[i]) & (0xFF >> (length + (length > 1))) : 0xFFFFFFFF;
+    for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+    i += length > 0 ? static_cast<size_t>(length) : 1;
+    char byte = '?';
+    for (int b = 0; b < 256; ++b)
+      if (table[b] == c) {
+        byte = static_cast<char>(b);
+        break;
+      }
+    out.push_back(byte);
+  }
+  return out;
 }

@@ -48,6 +48,10 @@ uint16_t ComputedHeaderLength(const TableSpec& spec);
 // Header, descriptors, tail, records; no end-of-file byte.
 Bytes TableBytes(const TableSpec& spec);
 
+// UTF-8 text in a single-byte code page, or as it is for kPlatUtf8CodePage;
+// a character the page lacks becomes '?' (the test then sees it).
+std::string InCodePage(int page, std::string_view utf8);
+
 // One record in the stored forms, built left to right.
 class RecordBytes {
  public:

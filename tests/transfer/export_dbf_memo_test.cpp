@@ -16,6 +16,7 @@
 #include "memory_volume.h"
 #include "platform/platform.h"
 #include "run/settings.h"
+#include "screen/code_page_mark.h"
 #include "screen/columns.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -201,6 +202,57 @@ TEST_F(DbfMemoTest, EachLayoutAndMemoKindCopiesTheMemosIntoANewMemoFile) {
   }
 }
 
+// The new table names the code page of the text it holds (D11): a
+// conversion to the screen's OEM page converts the memos too and marks that
+// page; a table that names its page by a .cpg (as GDAL writes it, mark 0)
+// gives the new table the mark of that page and a .cpg; a UTF-8 table, which
+// no mark names, a .cpg "UTF-8".
+TEST_F(DbfMemoTest, TheNewTableNamesTheCodePageOfItsText) {
+  const int oem = PlatOemCodePage();
+  struct Case {
+    const char* what;
+    uint8_t mark;
+    const char* cpg;     // beside t.dbf
+    int page;            // of the table's text
+    uint8_t conversion;  // exportConversion
+    int outPage;         // of the export's text
+    const char* outCpg;  // beside out.dbf, "" for none
+  } cases[] = {
+      {"1252 to Dos", 0x03, nullptr, 1252, 2, oem, ""},
+      {"a .cpg of 1251", 0x00, "CP1251", 1251, 0, 1251, "CP1251"},
+      {"UTF-8", 0x00, "UTF-8", kPlatUtf8CodePage, 0, kPlatUtf8CodePage, "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.page == 1251 ? "Пётр" : "café";
+    const std::string text = c.page == 1251 ? "Привет, мир" : "déjà vu";
+    MemoBytes memo(0, 512);
+    TableSpec spec;
+    spec.version = 0x83;
+    spec.standard = true;
+    spec.codePageMark = c.mark;
+    spec.fields = {{"NAME", 'C', 12}, {"NOTE", 'M', 10}};
+    spec.records = {RecordBytes().Text(InCodePage(c.page, name), 12).Text("         " + std::to_string(memo.Add(InCodePage(c.page, text))), 10)};
+    std::filesystem::remove(Path("t.cpg"));
+    std::filesystem::remove(Path("out.cpg"));
+    if (c.cpg) WriteBytes("t.cpg", Of(c.cpg));
+    WriteBytes("t.dbt", memo.bytes());
+    Open(spec);
+    b->exportFormat = 2;
+    ApplyCodePageMark(*b);
+    b->exportConversion = c.conversion;
+    ASSERT_EQ(RunExport(), 0) << (waits.empty() ? "" : waits.back());
+    DbfTable t;
+    ASSERT_TRUE(OpenExport(t));
+    EXPECT_EQ(t.header.reservedEnd[0], PlatMarkOfCodePage(c.outPage));
+    EXPECT_EQ(Values(t, Scratch(), true),
+              (std::vector<std::vector<std::string>>{{InCodePage(c.outPage, name), "memo " + InCodePage(c.outPage, text)}}));
+    CloseTable(t);
+    EXPECT_EQ(std::filesystem::exists(Path("out.cpg")) ? ReadFile(Path("out.cpg")) : "", c.outCpg);
+    Close();
+  }
+}
+
 // Without memo columns no memo file is written, and a file of the memo
 // file's name is left as it was (D10); with them hidden the memos of the
 // table do not matter either.
@@ -268,18 +320,21 @@ std::vector<Conversion> Conversions() {
     cases.push_back(c);
   }
   {
-    Conversion c{"Visual FoxPro", {}, {}, 0x30, "out.fpt", "C10 T8 T8 I4 Y8 N20 N5 V6 M4 01"};
+    Conversion c{"Visual FoxPro", {}, {}, 0x30, "out.fpt", "C10 T8 T8 T8 I4 Y8 N20 N5 V6 M4 01"};
     MemoBytes memo(0, 512);
     c.spec.version = 0x83;
-    // NOTE is four bytes shorter in the new table, right before its _NullFlags.
-    c.spec.fields = {{"NAME", 'C', 12}, {"SEEN", 'B', 8}, {"STAMP", 'T', 8},         {"CODE", 'I', 4},
-                     {"PRICE", 'Y', 8}, {"BIG", 'N', 8, 0, 0x02}, {"RATE", 'N', 5, 1, 0x02},
-                     {"TAG", 'V', 6},   {"NOTE", 'M', 8},         NullFlagsSpec(1)};
-    const struct { double seen; bool null; const char* memo; } rows[] = {
-        {1.7e9 + 0.25, false, "vfp memo"}, {0.0, true, nullptr}, {86399.5, false, ""}};
+    // NOTE is four bytes shorter in the new table, right before its _NullFlags;
+    // DONE, a T of 14 digits, six bytes shorter.
+    c.spec.fields = {{"NAME", 'C', 12}, {"SEEN", 'B', 8}, {"STAMP", 'T', 8},   {"DONE", 'T', 14},
+                     {"CODE", 'I', 4},  {"PRICE", 'Y', 8}, {"BIG", 'N', 8, 0, 0x02}, {"RATE", 'N', 5, 1, 0x02},
+                     {"TAG", 'V', 6},   {"NOTE", 'M', 8},  NullFlagsSpec(1)};
+    const struct { double seen; bool null; const char* memo; const char* done; } rows[] = {
+        {1.7e9 + 0.25, false, "vfp memo", "20240229235959"},
+        {0.0, true, nullptr, "              "},
+        {86399.5, false, "", "19991231000001"}};
     for (const auto& r : rows) {
       RecordBytes rec;
-      rec.CText("x", 12).F64(r.seen).Le(2460000, 4).Le(3600000, 4).I32(-7).I64(-12345);
+      rec.CText("x", 12).F64(r.seen).Le(2460000, 4).Le(3600000, 4).Text(r.done, 14).I32(-7).I64(-12345);
       rec.I64(99).Text(" 3.5", 5).Text("ab   ", 5).Raw({2}).I64(r.memo ? memo.Add(r.memo) : 0);
       // BIG's null bit is bit 0, RATE's bit 1, TAG's length bit bit 2.
       rec.Raw({static_cast<uint8_t>(0x04 | (r.null ? 0x03 : 0))});
@@ -360,6 +415,8 @@ TEST_F(DbfMemoTest, RefusalsLeaveTheOldPairAndSayWhy) {
        MExportNoMemoVersion, nullptr},
       {"a B that is no time", {{"SEEN", 'B', 8}}, RecordBytes().F64(-5.0), {}, true, nullptr, MExportBadTime,
        "SEEN"},
+      {"a T of digits that name no time", {{"DONE", 'T', 14}}, RecordBytes().Text("20231399000000", 14), {}, true,
+       nullptr, MExportBadTime, "DONE"},
       {"a memo with 1Ah for dBase III", {{"NOTE", 'M', 8}}, RecordBytes().I64(8), {"a\x1A" "b"}, true, nullptr,
        MExportMemoEndByte, "NOTE"},
       {"a memo past the memo file", {{"NOTE", 'M', 8}}, RecordBytes().I64(99), {"text"}, false, nullptr,

@@ -133,9 +133,10 @@ TEST_F(DbfPairTest, EveryFaultLeavesTheOldPairOrTheNewOne) {
   EXPECT_EQ(mixed, 1) << "renames failing from the table's replace on";
 }
 
-// Esc in the middle keeps the records written so far (D2), with their memos
-// in the new memo file, which replaces its target together with the table.
-TEST_F(DbfPairTest, EscKeepsTheRecordsWrittenSoFarWithTheirMemos) {
+// Esc in the middle leaves the old pair byte for byte (D2); when the part
+// written is kept, the records written so far stand with their memos in the
+// new memo file, which replaces its target together with the table.
+TEST_F(DbfPairTest, EscLeavesTheOldPairOrKeepsThePartWithItsMemos) {
   CloseTable(b->table);
   RunFree(b->columns);
   b->columns = nullptr;
@@ -143,10 +144,18 @@ TEST_F(DbfPairTest, EscKeepsTheRecordsWrittenSoFarWithTheirMemos) {
   spec.records.assign(3000, one);
   Open(spec);
   b->exportFormat = 2;
-  PutOldPair();
   HostEvent esc{};
   esc.kind = kHostEventKey;
   esc.key = KEY_ESC;
+  PutOldPair();
+  pending.push_back(esc);
+  ASSERT_EQ(RunExport(), 0);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(ReadFile(TargetPath()), kOldTable);
+  EXPECT_EQ(ReadFile(Path("out.fpt")), kOldMemo);
+  EXPECT_TRUE(StrayFiles().empty());
+
+  keepStopped = true;
   pending.push_back(esc);
   ASSERT_EQ(RunExport(), 0);
   const uint32_t written = exported;

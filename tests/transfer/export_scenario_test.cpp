@@ -6,18 +6,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_bytes.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
 namespace {
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// From the name field: the format list's entry (0 .txt, 1 .htm, 2 .dbf),
-// then back to the name field.
+// From the name field: the format list's entry (0 .txt, 1 .htm, 2 .dbf,
+// 3 .csv), then back to the name field.
 void ChooseFormat(Script& s, int entry) {
   Press(s, "Tab Enter Home");
   for (int i = 0; i < entry; ++i) Press(s, "Down");
@@ -116,7 +112,7 @@ TEST_F(ExportScenario, EachOfThreeSortKeysTakesItsOwnOrder) {
       Press(s, c.orders[k]);
       Press(s, "Enter");
     }
-    Press(s, "Tab Enter");  // Enter in the sort buffer field
+    Press(s, "Tab Tab Enter");  // past the sort order list: Save
     const int done = Look(s);
     Run("t.dbf");
     EXPECT_TRUE(HasText(Shot(s, done), "4 records exported")) << ScreenText(Shot(s, done));
@@ -130,21 +126,86 @@ TEST_F(ExportScenario, EachOfThreeSortKeysTakesItsOwnOrder) {
   }
 }
 
-TEST_F(ExportScenario, EscDuringTheExportKeepsTheRecordsWrittenSoFar) {
-  Put("t.dbf", PeopleTable(2000));
-  Press(s, "F9");
-  TypeName(s, (folder / "part").string());
-  Press(s, "Enter Esc");
+// Esc at a tenth of an export over an earlier file of the name: the box
+// says how many records were written and asks whether the part is to
+// replace the file; Enter (Discard, the default) leaves the earlier file
+// byte for byte and no temporary file, "Keep the part" puts the records
+// written in its place.
+TEST_F(ExportScenario, EscAtATenthLeavesTheEarlierFileUnlessThePartIsKept) {
+  Put("t.dbf", PeopleTable(20000));
+  const std::string earlier = "an earlier export\r\n";
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "discarded");
+    WriteFileBytes(folder / "part.txt", earlier);
+    Start();
+    Press(s, "F9");
+    TypeName(s, (folder / "part").string());
+    Press(s, "Enter");
+    WaitPolls(s, 26);  // the export asks about 256 times
+    Press(s, "Esc");
+    const int box = Look(s);
+    Press(s, keep ? "Tab Enter" : "Enter");
+    const int after = Look(s);
+    Run("t.dbf");
+    const ScriptScreen& d = Shot(s, box);
+    EXPECT_TRUE(HasText(d, "The export was stopped after")) << ScreenText(d);
+    EXPECT_TRUE(HasText(d, "Keep the part written under this name?")) << ScreenText(d);
+    EXPECT_TRUE(HasText(d, "part.txt")) << ScreenText(d);
+    EXPECT_FALSE(HasText(Shot(s, after), "Keep the part")) << ScreenText(Shot(s, after));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+    const std::string file = FileBytes(folder / "part.txt");
+    if (!keep) {
+      EXPECT_EQ(file, earlier);
+      continue;
+    }
+    size_t lines = 0;
+    for (size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_TRUE(HasText(d, "after " + std::to_string(lines - 1) + " records")) << ScreenText(d);
+#ifndef _WIN32
+    // Natively the Esc comes after a tenth of the meter's questions.
+    EXPECT_GT(lines, 1000u);
+    EXPECT_LT(lines, 4000u);
+#else
+    EXPECT_LT(lines, 20001u);
+#endif
+  }
+}
+
+// With records marked the dialog says that only they are exported; the
+// CSV format, chosen in the list, writes them to the name with .csv.
+TEST_F(ExportScenario, TheDialogSaysWhenOnlyTheMarkedRecordsGoOut) {
+  Put("t.dbf", PeopleTable(5));
+  Press(s, "Space Down Space F9");
+  TypeName(s, (folder / "marked").string());
+  ChooseFormat(s, 3);
+  const int dialog = Look(s);
+  Press(s, "Enter");
   const int done = Look(s);
   Run("t.dbf");
-  const ScriptScreen& d = Shot(s, done);
-  EXPECT_TRUE(HasText(d, "/part.txt") || HasText(d, "\\part.txt")) << ScreenText(d);
-  const std::string file = FileBytes(folder / "part.txt");
-  size_t lines = 0;
-  for (size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  ASSERT_GT(lines, 1u);
-  EXPECT_LT(lines, 2001u);
-  EXPECT_TRUE(HasText(d, std::to_string(lines - 1) + " records exported")) << ScreenText(d);
+  EXPECT_TRUE(HasText(Shot(s, dialog), "Only the 2 marked records")) << ScreenText(Shot(s, dialog));
+  EXPECT_TRUE(HasText(Shot(s, dialog), "UTF-8")) << "the CSV encoding list in the place of the charset";
+  EXPECT_TRUE(HasText(Shot(s, done), "2 records exported")) << ScreenText(Shot(s, done));
+  const std::string file = FileBytes(folder / "marked.csv");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 3) << file;
+}
+
+// A DBF export into a folder that does not exist names the file it could
+// not make, not the open table.
+TEST_F(ExportScenario, AFileThatCannotBeMadeIsNamed) {
+  Put("t.dbf", PeopleTable(3));
+  Press(s, "F9");
+  TypeName(s, (folder / "no such folder" / "out").string());
+  ChooseFormat(s, 2);
+  Press(s, "Enter");
+  const int box = Look(s);
+  Run("t.dbf");
+  const ScriptScreen& b = Shot(s, box);
+  EXPECT_TRUE(HasText(b, "Cannot open or create the file")) << ScreenText(b);
+  EXPECT_TRUE(HasText(b, "out.dbf")) << ScreenText(b);
+  const std::string below = ScreenText(b).substr(ScreenText(b).find('\n'));  // the title names the table
+  EXPECT_EQ(below.find(" t.dbf"), std::string::npos) << ScreenText(b);
+  EXPECT_EQ(below.find("/t.dbf"), std::string::npos) << ScreenText(b);
 }
 
 TEST_F(ExportScenario, TheFormatListSwitchesTheOptionRow) {
@@ -171,28 +232,42 @@ TEST_F(ExportScenario, ANameLongerThanThePathRoomIsRefusedNotCut) {
     EXPECT_EQ(entry.path().filename().string().find("nnnn"), std::string::npos) << entry.path();
 }
 
-// The sort buffer is read only with a first key, and clamped before it is
-// stored: the next dialog shows what was kept.
-TEST_F(ExportScenario, TheSortBufferIsClampedBeforeItIsKept) {
+// The order of text keys: by the bytes, or by the alphabet of the table's
+// code page with letter case ignored (the table is shown in the tests' ANSI
+// page 1252, where 0xC9 is É, which follows e); the choice is kept for the
+// next dialog.
+TEST_F(ExportScenario, TheAlphabetOrdersTextKeysAndIsKept) {
   TableSpec spec;
-  spec.fields = {{"K", 'N', 2}};
-  for (int i = 0; i < 33000; ++i) spec.records.push_back(RecordBytes().Text(i % 2 ? " 1" : " 2", 2));
+  spec.fields = {{"W", 'C', 10}};
+  for (const char* w : {"zeta", "Alpha", "\xC9" "clair", "beta", "eclair"}) spec.records.push_back(RecordBytes().CText(w, 10));
   Put("t.dbf", spec);
-  const struct { const char* typed; const char* kept; } cases[] = {
-      {"abc", "Sort buffer      2 "}, {"1", "Sort buffer      2 "}, {"70000", "Sort buffer      2767"}};  // 32767 scrolled for the cursor after it
+  const struct { int entry; const char* order; const char* shown; } cases[] = {
+      {0, "Alpha\r\nbeta\r\neclair\r\nzeta\r\n\xC9" "clair\r\n", "Bytes"},
+      {1, "Alpha\r\nbeta\r\neclair\r\n\xC9" "clair\r\nzeta\r\n", "Alphabet"}};
   for (const auto& c : cases) {
     Start();
     Press(s, "F9");
-    TypeName(s, (folder / "kept").string());
-    Press(s, "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Enter Home Down Enter");  // key 1: K
-    Press(s, "Tab Tab Ctrl+Y");  // one key row: the order, then the sort buffer
-    Type(s, c.typed);
-    Press(s, "Enter");
+    TypeName(s, (folder / "sorted").string());
+    Press(s, "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Enter Home Down Enter");  // key 1: W
+    Press(s, "Tab Tab Enter Home");  // one key row: its order, then the sort order
+    for (int i = 0; i < c.entry; ++i) Press(s, "Down");
+    Press(s, "Enter Tab Enter");  // Save
     Look(s);  // the meter drops the keys queued before this point
     Press(s, "Enter F9");
     const int again = Look(s);
     Run("t.dbf");
-    EXPECT_TRUE(HasText(Shot(s, again), c.kept)) << c.typed << "\n" << ScreenText(Shot(s, again));
+    std::string file = FileBytes(folder / "sorted.txt");
+    file.erase(0, file.find("\r\n") + 2);  // the title line
+    std::string trimmed;
+    for (size_t at = 0; at < file.size();) {
+      const size_t end = file.find("\r\n", at);
+      std::string line = file.substr(at, end - at);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      trimmed += line + "\r\n";
+      at = end + 2;
+    }
+    EXPECT_EQ(trimmed, c.order) << c.shown;
+    EXPECT_TRUE(HasText(Shot(s, again), std::string("Sort order ") + c.shown)) << ScreenText(Shot(s, again));
   }
 }
 

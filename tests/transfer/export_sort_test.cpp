@@ -1,8 +1,8 @@
 // The sorted walk against a straightforward implementation of the pass
-// algorithm (collect the first sortBufferSize remaining candidates in key
-// order, hand them out, repeat), on small tables with many equal keys, for
-// every key type and both orders, with sort buffers that keep the runs in
-// memory, spill them, and need a merge pass before the last merge. The key
+// algorithm (collect the first n remaining candidates in key order, hand
+// them out, repeat), on small tables with many equal keys, for every key
+// type and both orders, with sort memory that keeps the runs in memory,
+// spills them, and needs a merge pass before the last merge. The key
 // comparison of the reference is written per type from the values, not from
 // the key bytes the walk builds.
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "export_unit.h"
 #include "platform/platform.h"
 #include "shell/messages.h"
+#include "transfer/collation.h"
 
 namespace {
 
@@ -181,14 +182,14 @@ TEST_F(SortedWalkTest, EveryKeyTypeAndOrderMatchesThePassAlgorithm) {
   const std::vector<bool> all(records.size() + 1, true);
   for (int field = 0; field < b->table.fieldCount; ++field) {
     for (int descending = 0; descending < 2; ++descending) {
-      for (int16_t buffer : {3, 256}) {
+      for (uint32_t memory : {1u, 0u}) {  // runs of two entries; the default, one run
         b->sortField1 = static_cast<int16_t>(field);
         b->sortOrder1 = static_cast<uint16_t>(descending);
-        b->sortBufferSize = buffer;
+        b->sortMemory = memory;
         const std::vector<Key> keys = {{FieldAt(b->table, field), descending != 0}};
         EXPECT_EQ(Walk(), PassOrder(records, keys, all, true, 70))
             << "field " << FieldAt(b->table, field)->name << (descending ? " descending" : " ascending")
-            << ", buffer " << buffer;
+            << ", memory " << memory;
         EXPECT_TRUE(StrayFiles().empty());
       }
     }
@@ -209,7 +210,7 @@ TEST_F(SortedWalkTest, ThreeKeysOfMarkedRecordsMatchThePassAlgorithm) {
     b->sortField1 = c.f1, b->sortField2 = c.f2, b->sortField3 = c.f3;
     b->sortOrder1 = c.o1, b->sortOrder2 = c.o2, b->sortOrder3 = c.o3;
     b->flags = c.skip ? (b->flags | ExportSkipDeleted) : (b->flags & ~ExportSkipDeleted);
-    b->sortBufferSize = 2;
+    b->sortMemory = 1;
     const std::vector<Key> keys = {{FieldAt(b->table, c.f1), c.o1 != 0},
                                    {FieldAt(b->table, c.f2), c.o2 != 0},
                                    {FieldAt(b->table, c.f3), c.o3 != 0}};
@@ -218,22 +219,37 @@ TEST_F(SortedWalkTest, ThreeKeysOfMarkedRecordsMatchThePassAlgorithm) {
 }
 
 // 600 candidates in runs of 2: 300 runs, more than one merge takes, so a
-// merge pass runs through the second spill file first.
+// merge pass runs through the second spill file first; and in runs of 64 or
+// more entries that carry their records, spilled and merged at once.
 TEST_F(SortedWalkTest, ManyRunsMergeInTwoStepsAndLeaveNoSpillFile) {
   Open(AllTypes(600, 3));
   const auto records = Records();
   b->sortField1 = 1;
   b->sortField2 = 0;
   b->sortOrder1 = 1;
-  b->sortBufferSize = 2;
   b->flags &= ~ExportSkipDeleted;
   const std::vector<Key> keys = {{FieldAt(b->table, 1), true}, {FieldAt(b->table, 0), false}};
-  EXPECT_EQ(Walk(), PassOrder(records, keys, std::vector<bool>(601, true), false, 600));
+  const uint32_t carrying = 64 * (b->table.header.recordLength + 300u);
+  for (uint32_t memory : {1u, carrying}) {
+    b->sortMemory = memory;
+    ChoicesWalk walk(*b);
+    ASSERT_TRUE(walk.prepared);
+    std::vector<uint32_t> order;
+    while (walk.Next() == 1) {
+      order.push_back(walk.run.position);
+      if (order.size() == 1) {
+        EXPECT_EQ(walk.run.walk.carry, memory != 1) << memory;
+        EXPECT_GT(walk.run.walk.runs.spilled, 0u) << memory;
+      }
+    }
+    EXPECT_EQ(order, PassOrder(records, keys, std::vector<bool>(601, true), false, 600)) << memory;
+  }
   EXPECT_TRUE(StrayFiles().empty());
 }
 
-// Records so long that a run of them would pass 16 MiB: the entries hold
-// keys and record numbers only, and the records are read again by number.
+// Records so long that the sort memory holds fewer than 64 of them: the
+// entries hold keys and record numbers only, and the records are read again
+// by number.
 TEST_F(SortedWalkTest, LongRecordsAreReadAgainInKeyOrder) {
   TableSpec spec;
   spec.fields = {{"K", 'N', 3}, {"PAD", 'C', 60000}};
@@ -243,7 +259,7 @@ TEST_F(SortedWalkTest, LongRecordsAreReadAgainInKeyOrder) {
   const auto records = Records();
   b->sortField1 = 0;
   b->sortOrder1 = 1;
-  b->sortBufferSize = 300;
+  b->sortMemory = 60000 * 10;
   const std::vector<Key> keys = {{FieldAt(b->table, 0), true}};
   EXPECT_EQ(Walk(), PassOrder(records, keys, std::vector<bool>(301, true), true, 300));
   // A record that cannot be read while they are handed out ends the walk
@@ -259,13 +275,38 @@ TEST_F(SortedWalkTest, LongRecordsAreReadAgainInKeyOrder) {
   EXPECT_EQ(walk.Next(), 0) << "the sort state is released";
 }
 
+// The alphabet's ranks: letter case ignored, accented letters after their
+// base letter, digits and blanks before letters, in two code pages.
+TEST(Collation, AlphabetOrderOfTwoCodePages) {
+  enum Relation { kBefore, kSame };
+  const struct { const char* page; uint8_t a, b; Relation r; } cases[] = {
+      {"CP1252", 'a', 'Z', kBefore},  {"CP1252", 'A', 'a', kSame},    {"CP1252", 'e', 0xE9, kBefore},
+      {"CP1252", 0xC9, 0xE9, kSame},  {"CP1252", 0xE9, 'f', kBefore}, {"CP1252", '9', 'a', kBefore},
+      {"CP1252", ' ', '0', kBefore},  {"CP1252", 0xDF, 't', kBefore}, {"CP1252", 's', 0xDF, kBefore},
+      {"CP866", 0x85, 0xF0, kBefore},  // Е before Ё
+      {"CP866", 0xF0, 0x86, kBefore},  // Ё before Ж
+      {"CP866", 0xF0, 0xEF, kBefore},  // Ё before я
+      {"CP866", 0xF0, 0xF1, kSame},    // Ё and ё
+      {"CP866", 0x80, 0xA0, kSame},    // А and а
+      {"CP866", 'z', 0x80, kBefore},   // Latin before Cyrillic
+  };
+  for (const auto& c : cases) {
+    uint32_t chars[256];
+    ASSERT_TRUE(PlatCharsetToUnicode(c.page, chars));
+    uint8_t ranks[256];
+    BuildCollation(chars, ranks);
+    if (c.r == kSame) EXPECT_EQ(ranks[c.a], ranks[c.b]) << c.page << " " << int{c.a} << " " << int{c.b};
+    else EXPECT_LT(ranks[c.a], ranks[c.b]) << c.page << " " << int{c.a} << " " << int{c.b};
+  }
+}
+
 TEST_F(SortedWalkTest, EqualKeysComeOutInRecordOrderInBothDirections) {
   TableSpec spec;
   spec.fields = {{"K", 'N', 3}};
   for (const char* k : {"  2", "  1", "  2", "  1", "  2"}) spec.records.push_back(RecordBytes().Text(k, 3));
   Open(spec);
   b->sortField1 = 0;
-  b->sortBufferSize = 2;
+  b->sortMemory = 1;
   EXPECT_EQ(Walk(), (std::vector<uint32_t>{2, 4, 1, 3, 5}));
   b->sortOrder1 = 1;
   EXPECT_EQ(Walk(), (std::vector<uint32_t>{1, 3, 5, 2, 4}));

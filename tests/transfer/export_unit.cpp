@@ -13,13 +13,13 @@
 #include "transfer/export.h"
 
 ChoicesWalk::ChoicesWalk(Browser& b) : run{b.table, job, nullptr} {
-  prepared = FillExportJob(b, job, &columns) && ResolveColumns(run) && PrepareExportWalk(run);
+  prepared = FillExportJob(b, job, parts) && ResolveColumns(run) && PrepareExportWalk(run);
 }
 
 ChoicesWalk::~ChoicesWalk() {
   EndExportWalk(run);
   RunFree(run.columns);
-  RunFree(columns);
+  FreeExportJobParts(parts);
 }
 
 void ExportUnit::TearDown() {
@@ -40,7 +40,6 @@ void ExportUnit::Open(const TableSpec& spec, const std::string& name) {
   b->exportSeparator[0] = '\xB3';
   b->exportSeparator[1] = 0;
   b->sortField1 = b->sortField2 = b->sortField3 = -1;
-  b->sortBufferSize = 256;
   Target("out");
 }
 
@@ -56,15 +55,18 @@ std::string ExportUnit::TargetPath() const {
 
 int ExportUnit::RunExport() {
   ExportJob job;
-  ExportColumn* columns = nullptr;
-  if (!FillExportJob(*b, job, &columns)) return 1;
+  ExportJobParts parts;
+  if (!FillExportJob(*b, job, parts)) return 1;
+  job.keepCancelled = keepStopped;
   const JobProgress progress = ScreenJobProgress(*b);
   ExportNote note;
   const JobOutcome outcome = ::RunExport(b->table, job, &progress, &note);
-  RunFree(columns);
-  ReportExportRecovery(*b, note.recovery);
-  ReportExportFailure(*b, outcome, note);
+  FreeExportJobParts(parts);
+  ReportExportRecovery(*b, job.target, note.recovery);
+  ReportExportFailure(*b, job.target, outcome, note);
   exported = outcome.count;
+  stopped = outcome.code == kJobCancelled;
+  lastNote = note;
   return outcome.code == kJobDone || outcome.code == kJobCancelled ? 0 : 1;
 }
 

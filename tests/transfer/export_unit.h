@@ -11,6 +11,7 @@
 
 #include "host_unit.h"
 #include "table_bytes.h"
+#include "transfer/export.h"
 #include "transfer/export_walk.h"
 
 // The walk of the job the Browser's choices make, one record at a time,
@@ -21,7 +22,7 @@ struct ChoicesWalk {
   int Next() { return run.next(run); }
 
   ExportJob job;
-  ExportColumn* columns = nullptr;
+  ExportJobParts parts;
   ExportRun run;
   bool prepared = false;  // the walk can start
 };
@@ -36,7 +37,9 @@ class ExportUnit : public HostUnit {
   void Target(const std::string& base);
   std::string TargetPath() const;
   // Runs the export of the choices; answers 0 when it finished or stopped
-  // (exported holds its records), 1 when it was refused or failed.
+  // (exported holds its records, stopped whether Esc ended it; keepStopped
+  // keeps the part written after a stop), 1 when it was refused or failed
+  // (lastNote holds what its box says).
   int RunExport();
   // The record numbers the prepared walk hands out, in order.
   std::vector<uint32_t> Walk();
@@ -49,4 +52,7 @@ class ExportUnit : public HostUnit {
 
   std::string tablePath;
   uint64_t exported = 0;
+  bool stopped = false;
+  bool keepStopped = false;
+  ExportNote lastNote;
 };

@@ -8,6 +8,7 @@
 // import.cpp), and no scratch file is left.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,8 @@
 #include "engine/dbf_table.h"
 #include "engine/field_values.h"
 #include "engine/memo_file.h"
+#include "platform/platform.h"
+#include "screen/code_tables.h"
 #include "screen/mark_set.h"
 #include "transfer/import.h"
 #include "transfer_unit.h"
@@ -25,14 +28,15 @@ constexpr uint16_t kBlock = 64;
 
 class ImportUnit : public TransferUnit {
  protected:
-  // The import of s.dbf, its path typed into the input box; then the keys
-  // for the boxes that follow.
-  CommandResult Import(const std::vector<int>& then = {}) {
+  // The import of s.dbf (or another source of the folder), its path typed
+  // into the input box; then the keys for the boxes that follow (after the
+  // meter's polling).
+  CommandResult Import(const std::vector<int>& then = {}, const char* name = "s.dbf") {
     std::vector<int> keys;
-    for (char c : (folder / "s.dbf").string()) keys.push_back(static_cast<unsigned char>(c));
+    for (char c : (folder / name).string()) keys.push_back(static_cast<unsigned char>(c));
     keys.push_back(KEY_ENTER);
-    keys.insert(keys.end(), then.begin(), then.end());
     Queue(keys);
+    QueueForBox(then);
     waits.clear();
     return ImportRecords(*b);
   }
@@ -197,7 +201,9 @@ TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   Open(target);
   const Bytes before = Contents("t.dbf");
 
-  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing) << "the refusal box declined: nothing is imported (I6)";
+  // Declined: nothing is imported (I6); the screen is repainted over the
+  // meter's line.
+  EXPECT_EQ(Import({KEY_ESC}), kCommandChanged);
   EXPECT_TRUE(Shown({"fields of this table: 1", "record 1, field PRICE", "\"1234567\""}));
   EXPECT_EQ(Contents("t.dbf"), before);
   EXPECT_EQ(RecordCount(*b), 1u);
@@ -225,7 +231,8 @@ TEST_F(ImportUnit, OtherLengthsAndDecimalsTravelAsTextWhereTheValueFits) {
   source.records = {RecordBytes().CText("", 12).Text("1.25", 5).Text("", 7).I32(0).I32(0).CText("", 10).I32(0)};
   Write("s.dbf", TableBytes(source));
   ResumeInput();
-  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing);
+  EXPECT_EQ(Import({KEY_ESC}), kCommandChanged);
+  EXPECT_EQ(RecordCount(*b), 3u);
   EXPECT_TRUE(Shown({"field QTY", "\"1.25\""}));
 }
 
@@ -300,6 +307,86 @@ TEST_F(ImportUnit, AValueTheOtherLayoutCannotHoldIsAskedAboutAndLeftEmpty) {
   EXPECT_EQ(EditText(5, 0), "Cy");
   EXPECT_EQ(EditText(5, 1), "") << "refused: left empty";
   EXPECT_EQ(EditText(3, 1), "12") << "the other values are all there";
+}
+
+// FoxPro tables of one name and one memo, text in the page mark or .cpg
+// names (mark 0 with a .cpg).
+TableSpec PagedTable(MemoBytes& memo, uint8_t mark, int page, const char* name, const char* text) {
+  TableSpec spec;
+  spec.version = 0xF5;
+  spec.standard = true;
+  spec.codePageMark = mark;
+  spec.fields = {{"NAME", 'C', 12}, {"NOTE", 'M', 10}};
+  spec.records.push_back(
+      RecordBytes().Text(InCodePage(page, name), 12).Text("         " + std::to_string(memo.Add(InCodePage(page, text))), 10));
+  return spec;
+}
+
+TEST_F(ImportUnit, TextAndMemosAreRecodedIntoTheOpenTablesCodePage) {
+  struct Side {
+    uint8_t mark;
+    int page;
+    const char* cpg;
+  };
+  const Side k866{0x65, 866, nullptr}, k1251{0xC9, 1251, nullptr}, k1252{0x03, 1252, nullptr},
+      kUtf8{0, kPlatUtf8CodePage, "UTF-8"};
+  struct Case {
+    Side from, to;
+    const char* name;
+    const char* memo;
+    const char* storedName;  // "" when refused (and accepted: left empty)
+    const char* storedMemo;
+  } cases[] = {
+      {k866, k1251, "Пётр Ёж", "Привет, мир", "Пётр Ёж", "Привет, мир"},
+      {k1251, k866, "«Ёж»", "Ёлка №1", "", "Ёлка №1"},
+      {k1252, kUtf8, "café", "déjà €", "café", "déjà €"},
+      {kUtf8, k1252, "Ёж", "naïve", "", "naïve"},
+      {k866, k1252, "Bob", "Привет", "Bob", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.from.page) + " to " + std::to_string(c.to.page));
+    MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
+    const TableSpec target = PagedTable(targetMemo, c.to.mark, c.to.page, "Old", "old");
+    std::filesystem::remove(folder / "s.cpg");
+    if (c.from.cpg) Write("s.cpg", Bytes(c.from.cpg, c.from.cpg + std::strlen(c.from.cpg)));
+    OpenWithSource(target, targetMemo.bytes(), PagedTable(sourceMemo, c.from.mark, c.from.page, c.name, c.memo),
+                   sourceMemo.bytes());
+    b->tableCodePage = c.to.page;
+    const bool refused = *c.storedName == 0 || *c.storedMemo == 0;
+    ASSERT_EQ(Import(refused ? std::vector<int>{KEY_ENTER} : std::vector<int>{}), kCommandChanged);
+    EXPECT_EQ(Shown({"fields of this table: 1"}), refused);
+    ASSERT_EQ(RecordCount(*b), 2u);
+    EXPECT_EQ(EditText(2, 0), InCodePage(c.to.page, c.storedName));
+    EXPECT_EQ(Memo(2, 1), *c.storedMemo ? InCodePage(c.to.page, c.storedMemo) : "<none>");
+    CloseTable(b->table);
+  }
+}
+
+// A CSV file's UTF-8 text goes in as the screen reads the table: as the
+// bytes of a 1251 view (a character 1251 lacks refused, and accepted: left
+// empty), as it is into a UTF-8 view; memo texts the same way.
+TEST_F(ImportUnit, CsvTextGoesInAsTheViewReadsTheTable) {
+  const struct { int view; int page; const char* name; const char* memo; bool refused; } cases[] = {
+      {-1251, 1251, "Пётр Ёж", "Привет, мир", false},
+      {-1251, 1251, "Ёж \u2665", "Ёлка", true},
+      {kCodeTableUtf8, kPlatUtf8CodePage, "Ёж \u2665", "Привет \u2665", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " into " + std::to_string(c.page));
+    MemoBytes memo(2, kBlock);
+    const TableSpec target = PagedTable(memo, c.page == 1251 ? 0xC9 : 0, c.page, "Old", "old");
+    const std::string csv = std::string("name,note\r\n") + c.name + ",\"" + c.memo + "\"\r\n";
+    Write("s.csv", Bytes(csv.begin(), csv.end()));
+    Open(target, memo.bytes());
+    b->flags |= TableCodePage;
+    SelectCodeTable(*b, c.view);
+    ASSERT_EQ(Import(c.refused ? std::vector<int>{KEY_ENTER} : std::vector<int>{}, "s.csv"), kCommandChanged);
+    EXPECT_EQ(Shown({"fields of this table: 1"}), c.refused);
+    ASSERT_EQ(RecordCount(*b), 2u);
+    EXPECT_EQ(EditText(2, 0), c.refused ? "" : InCodePage(c.page, c.name));
+    EXPECT_EQ(Memo(2, 1), InCodePage(c.page, c.memo));
+    CloseTable(b->table);
+  }
 }
 
 TEST_F(ImportUnit, IntoATableWithoutRecordsTheWindowStartsAtRecordOne) {
@@ -400,7 +487,7 @@ TEST_F(ImportUnit, FlagBytesThatAreNeitherBlankNorStarComeInAsLive) {
   uint32_t odd = 0;
   for (uint8_t flag : kBrokenFlags) odd += flag != ' ' && flag != '*';
 
-  EXPECT_EQ(Import({KEY_ESC}), kCommandNothing) << "the question declined: nothing is imported";
+  EXPECT_EQ(Import({KEY_ESC}), kCommandChanged) << "the question declined (the meter's repaint aside)";
   const std::string count = "nor *: " + std::to_string(odd);
   EXPECT_TRUE(Shown({count.c_str(), "first: record 2", "Import all records?"}));
   EXPECT_EQ(RecordCount(*b), 40u);
@@ -471,14 +558,16 @@ Bytes MemoPrefix(const Bytes& completeTable, const Bytes& completeMemo, uint32_t
   return completeMemo;
 }
 
-// The k-th read, write or seek failing for every k, in both ways of
-// carrying values: the stored bytes (the same forms) and the texts (a FoxPro
-// 2 source into this system's layout, whose values are all tried before
-// anything is appended).
-class ImportFaults : public ImportUnit, public ::testing::WithParamInterface<bool> {};
+// The k-th read, write or seek failing for every k, in the three ways of
+// carrying values: the stored bytes (the same forms), the texts (a FoxPro 2
+// source into this system's layout, whose values are all tried before
+// anything is appended) and a CSV file's values (tried the same way).
+enum Carried : int { kAsBytes, kAsText, kFromCsv };
+class ImportFaults : public ImportUnit, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
-  const bool texts = GetParam();
+  const int carried = GetParam();
+  const bool texts = carried == kAsText;
   const uint32_t note = texts ? 29 : 18;  // the memo field's offset in the open table's records
   MemoBytes targetMemo(2, kBlock), sourceMemo(2, kBlock);
   const TableSpec target = texts ? SystemShop(targetMemo) : Target(targetMemo);
@@ -486,9 +575,14 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
   const uint32_t old = static_cast<uint32_t>(target.records.size());
   const uint32_t all = old + static_cast<uint32_t>(source.records.size());
   OpenWithSource(target, targetMemo.bytes(), source, sourceMemo.bytes());
+  // The CSV source: the same four records' values, memo texts among them.
+  const char* name = carried == kFromCsv ? "s.csv" : "s.dbf";
+  const std::string csv =
+      "TAG,NOTE,QTY,NAME\r\nabc,alpha,10,New 1\r\nabc,beta,20,New 2\r\n,,30,New 3\r\nabc,gamma,40,New 4\r\n";
+  if (carried == kFromCsv) Write("s.csv", Bytes(csv.begin(), csv.end()));
   const Bytes table0 = Contents("t.dbf");
   const Bytes memo0 = Contents("t.FPT");
-  ASSERT_EQ(Import(), kCommandChanged);
+  ASSERT_EQ(Import({}, name), kCommandChanged);
   const Bytes complete = Contents("t.dbf");
   const Bytes completeMemo = Contents("t.FPT");
   ASSERT_EQ(CountOf(complete), all);
@@ -516,7 +610,7 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
       Write("t.FPT", memo0);
       Reopen();
       PlatArmFault(sweep.kind, k, sweep.mode);
-      Import();
+      Import({}, name);
       reachedEnd = PlatFaultCalls(sweep.kind) < k;
       PlatDisarmFaults();
       const std::string where = "kind " + std::to_string(sweep.kind) + " mode " + std::to_string(sweep.mode) +
@@ -552,7 +646,9 @@ TEST_P(ImportFaults, EveryFailureKeepsExactlyTheCompleteRecordsBeforeIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Carried, ImportFaults, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AsText" : "AsBytes"; });
+INSTANTIATE_TEST_SUITE_P(Carried, ImportFaults, ::testing::Values(kAsBytes, kAsText, kFromCsv),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == kAsText ? "AsText" : info.param == kFromCsv ? "FromCsv" : "AsBytes";
+                         });
 
 }  // namespace

@@ -114,10 +114,13 @@ TEST_F(PackUnit, RebuiltTableKeepsTheStructureAndDropsBytesPastTheFields) {
   Bytes withMark = before;
   std::memcpy(withMark.data() + 29, header29.data(), 3);
   Write("t.dbf", withMark);
+  const Bytes cpg = {'C', 'P', '8', '6', '6'};
+  Write("t.cpg", cpg);
   Reopen();
 
   ASSERT_EQ(Pack(), kCommandChanged);
   const Bytes after = Contents("t.dbf");
+  EXPECT_EQ(Contents("t.cpg"), cpg) << "the code page file beside the table stays";
   const uint16_t headerLength = GetLe16(before.data() + 8);
   const uint16_t oldLength = GetLe16(before.data() + 10);
   ASSERT_EQ(GetLe16(after.data() + 8), headerLength) << "P5";

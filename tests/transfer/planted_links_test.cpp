@@ -102,9 +102,10 @@ TEST_F(PlantedLinks, NoWriterFollowsALinkUnderATemporaryName) {
          Target("sorted");
          b.exportFormat = 0;
          b.sortField1 = 0;
-         b.sortBufferSize = 1;  // every record a run of its own: the runs spill
+         b.sortMemory = 1;  // runs of the fewest entries: the runs spill
          const bool done = RunExport() == 0;
          b.sortField1 = -1;
+         b.sortMemory = 0;
          return done;
        }},
       {"DBF export, then another over its pair",
@@ -133,7 +134,7 @@ TEST_F(PlantedLinks, NoWriterFollowsALinkUnderATemporaryName) {
       {"memo editor's file", [&] { return std::vector<std::string>{(folder / "memo").string()}; },
        [&](Browser& b) {
          static std::string edited;
-         Host().frontEnd.runEditor = [](void*, const char* file, const char*, uint32_t) {
+         Host().frontEnd.runEditor = [](void*, const char* file, const char*, uint32_t, int) {
            edited = fs::is_symlink(file) ? "a link" : file;
            std::ofstream(file, std::ios::binary) << "edited";
            return static_cast<int>(kEditorSaved);

@@ -27,6 +27,8 @@ TEST_F(ScreenTest, InformationShowsTheHeaderFacts) {
   EXPECT_TRUE(HasText(d, "Header length                129"));
   EXPECT_TRUE(HasText(d, "Record length                 26"));
   EXPECT_TRUE(HasText(d, "Number of fields               3"));
+  EXPECT_TRUE(HasText(d, "Records                        3"));
+  EXPECT_TRUE(HasText(d, "Code page                 CP1252")) << "the tests' ANSI page, the text shown as Win";
   EXPECT_TRUE(HasText(d, "QTY         N   5.0  Number"));
   EXPECT_TRUE(HasText(d, "WHEN        D   8.0  Date"));
 }
@@ -52,6 +54,25 @@ TEST_F(ScreenTest, InformationNamesEveryKindOfTable) {
   }
 }
 
+// The record count of a large table, and the code page mark of a standard
+// table beside the page its text is read in (the mark's page, through the
+// host's code table of it).
+TEST_F(ScreenTest, InformationCountsTheRecordsAndNamesTheCodePageMark) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.codePageMark = 0xC9;
+  spec.fields = {{"WORD", 'C', 4}};
+  for (int i = 0; i < 123456; ++i) spec.records.push_back(RecordBytes().Text("word", 4));
+  Put("t.dbf", spec);
+  Press(s, "F2");
+  const int dialog = Look(s);
+  Run("t.dbf");
+  const ScriptScreen& d = Shot(s, dialog);
+  EXPECT_TRUE(HasText(d, "Records                   123456")) << ScreenText(d);
+  EXPECT_TRUE(HasText(d, "Code page           CP1251 (C9h)")) << ScreenText(d);
+}
+
 TEST_F(ScreenTest, ManyFieldsScrollInAListOfTheRowsThatFit) {
   TableSpec spec;
   RecordBytes record;
@@ -68,9 +89,9 @@ TEST_F(ScreenTest, ManyFieldsScrollInAListOfTheRowsThatFit) {
   Press(s, "Enter");
   const int moved = Look(s);
   Run("t.dbf");
-  // 25 lines: 24 - 17 = 7 list rows.
-  EXPECT_TRUE(HasText(Shot(s, top), "F6 ")) << ScreenText(Shot(s, top));
-  EXPECT_FALSE(HasText(Shot(s, top), "F7 "));
+  // 25 lines: 24 - 19 = 5 list rows.
+  EXPECT_TRUE(HasText(Shot(s, top), "F4 ")) << ScreenText(Shot(s, top));
+  EXPECT_FALSE(HasText(Shot(s, top), "F5 "));
   EXPECT_TRUE(HasText(Shot(s, end), "F29 "));
   EXPECT_EQ(FieldOf(Shot(s, moved)), 30) << ScreenText(Shot(s, moved));
 }

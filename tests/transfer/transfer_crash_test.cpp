@@ -212,11 +212,11 @@ TEST_F(TransferCrash, AnExportLeavesTheOldTargetOrTheCompleteOne) {
       ExportTargetPath(*b, path);
       ASSERT_EQ(path, target);
       ExportJob job;
-      ExportColumn* columns = nullptr;
-      ASSERT_TRUE(FillExportJob(*b, job, &columns));
+      ExportJobParts parts;
+      ASSERT_TRUE(FillExportJob(*b, job, parts));
       const JobProgress progress = ScreenJobProgress(*b);
       EXPECT_EQ(RunExport(b->table, job, &progress, nullptr).code, kJobDone);
-      RunFree(columns);
+      FreeExportJobParts(parts);
       CloseRun();
     };
     const Files after = After(before, run);

@@ -13,6 +13,7 @@
 #include "engine/memo_file.h"
 #include "engine/table_layout.h"
 #include "job_unit.h"
+#include "other_program.h"
 #include "platform/platform.h"
 #include "shell/messages.h"
 #include "transfer/export_job.h"
@@ -51,7 +52,7 @@ class TransferJobs : public JobUnit {
   // A job of the given columns to out.<extension>, every record, a date mask
   // of 10 characters; the table keeps its own mask outside the run.
   ExportJob Job(uint16_t format, const std::vector<ExportColumn>& columns) {
-    static const char* const kExtensions[] = {"out.txt", "out.htm", "out.dbf"};
+    static const char* const kExtensions[] = {"out.txt", "out.htm", "out.dbf", "out.csv"};
     shown = columns;
     ExportJob job;
     job.format = format;
@@ -88,22 +89,22 @@ TEST_F(TransferJobs, TextExportOfHandMadeJobs) {
     bool header, fixed, skip, useMarks, structureOnly, upper;
     uint8_t separator;
     std::vector<ExportSortKey> keys;
-    uint32_t buffer;
+    uint32_t smallRuns;  // nonzero: runs of two entries
     std::string file;
     uint64_t count;
   } cases[] = {
       {"marked, trimmed, separated", {kBornWho[0], kBornWho[1]}, true, false, true, true, false, false, ';', {}, 0,
-       "Born;Who\r\n19840102;Cid\r\n19990506;Bea\r\n19730807;Eve\r\n", 3},
-      {"every record in fixed widths, the date title as wide as the job's mask", {{kBorn, 5, "Born"}, kBornWho[1]},
+       "Born;Who\r\n1984-01-02;Cid\r\n1999-05-06;Bea\r\n1973-08-07;Eve\r\n", 3},
+      {"every record in fixed widths, a date and its title as wide as the job's mask", {{kBorn, 5, "Born"}, kBornWho[1]},
        true, true, false, false, false, false, 0, {}, 0,
-       "Born      Who \r\n19840102Cid \r\n19940304Ann \r\n19990506Bea \r\n19990101Dan \r\n19730807Eve \r\n", 5},
+       "Born      Who \r\n1984-01-02Cid \r\n1994-03-04Ann \r\n1999-05-06Bea \r\n1999-01-01Dan \r\n1973-08-07Eve \r\n", 5},
       {"sorted on age, then name descending, in runs of 2", {kAgeWho[0], kAgeWho[1]}, false, false, true, false,
        false, false, '|', {{kAge, false}, {kName, true}}, 2, "25|Dan\r\n25|Bea\r\n40|Cid\r\n51|Eve\r\n", 4},
       {"sorted marked records, age descending", {kAgeWho[0], kAgeWho[1]}, false, true, false, true, false, false, 0,
        {{kAge, true}}, 0, " 51Eve \r\n 40Cid \r\n 30Ann \r\n 25Bea \r\n", 4},
       {"titles and text converted, numbers and dates not", {kBornWho[0], kBornWho[1], kAgeWho[0]}, true, false,
        true, false, false, true, ',', {}, 0,
-       "BORN,WHO,AGE\r\n19840102,CID,40\r\n19990506,BEA,25\r\n19990101,DAN,25\r\n19730807,EVE,51\r\n", 4},
+       "BORN,WHO,AGE\r\n1984-01-02,CID,40\r\n1999-05-06,BEA,25\r\n1999-01-01,DAN,25\r\n1973-08-07,EVE,51\r\n", 4},
       {"structure only", {kBornWho[0], kBornWho[1]}, true, false, true, false, true, false, ';', {}, 0,
        "Born;Who\r\n", 0},
   };
@@ -118,7 +119,7 @@ TEST_F(TransferJobs, TextExportOfHandMadeJobs) {
     if (c.useMarks) job.selection = marked.selection();
     if (c.upper) job.conversion = {kConvertByTable, UpperTable()};
     for (size_t k = 0; k < c.keys.size(); ++k) job.keys[k] = c.keys[k];
-    job.sortBuffer = c.buffer;
+    if (c.smallRuns != 0) job.sortMemory = 1;
     ExportNote note;
     const JobOutcome outcome = RunExport(table, job, nullptr, &note);
     EXPECT_EQ(outcome.code, kJobDone);
@@ -141,8 +142,9 @@ TEST_F(TransferJobs, HtmlExportNamesTheJobsCharset) {
     ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
     const std::string meta = *charset ? std::string("<meta charset=\"") + charset + "\">" : "";
     EXPECT_EQ(Target(job), "<!DOCTYPE html><html><head>" + meta +
-                               "<title>Tabulor export</title></head><body><table>\r\n"
-                               "<tr><td>Who</td><td>Age</td></tr>\r\n"
+                               "<title>Tabulor export</title><style>td,th{white-space:pre-wrap}</style></head>"
+                               "<body><table>\r\n"
+                               "<tr><th>Who</th><th>Age</th></tr>\r\n"
                                "<tr><td>Bea</td><td>25</td></tr>\r\n"
                                "<tr><td>Eve</td><td>51</td></tr>\r\n"
                                "</table></body></html>\r\n");
@@ -197,22 +199,42 @@ TEST_F(TransferJobs, ExportFailuresAnswerTheirCodes) {
 // A progress that asks to stop at step k: the export keeps the records
 // handed out before it, in a complete file that replaced the target (the
 // sorted walk steps once per candidate to collect, once per record written).
-TEST_F(TransferJobs, AnExportStoppedAtStepKKeepsWhatItWrote) {
+// A stop at step k: the earlier file stays byte for byte and no temporary
+// or spill file is left, unless the job keeps the part written (asked once,
+// with the number of records written, or its choice); then the records
+// handed out so far replace it, a complete file.
+TEST_F(TransferJobs, AnExportStoppedAtStepKKeepsTheEarlierFileUnlessAskedToKeepThePart) {
   TableSpec spec;
   spec.fields = {{"N", 'N', 3}};
   for (int i = 10; i >= 1; --i) spec.records.push_back(RecordBytes().Text(std::to_string(i), 3));
   OpenSpec(spec);
-  const struct { uint16_t format; bool sorted; uint32_t k; int code; uint64_t written; uint64_t total; } cases[] = {
-      {kExportText, false, 1, kJobCancelled, 0, 10},  {kExportText, false, 4, kJobCancelled, 3, 10},
-      {kExportText, false, 0, kJobDone, 10, 10},      {kExportText, true, 3, kJobCancelled, 0, 20},
-      {kExportText, true, 13, kJobCancelled, 2, 20},  {kExportDbf, false, 6, kJobCancelled, 5, 10},
-      {kExportDbf, true, 15, kJobCancelled, 4, 20},   {kExportHtml, false, 2, kJobCancelled, 1, 10},
+  enum Keep { kDrop, kAsk, kChoice };
+  const struct { uint16_t format; bool sorted; uint32_t k; int keep; int code; uint64_t written; uint64_t total; } cases[] = {
+      {kExportText, false, 1, kAsk, kJobCancelled, 0, 10},   {kExportText, false, 4, kAsk, kJobCancelled, 3, 10},
+      {kExportText, false, 4, kDrop, kJobCancelled, 3, 10},  {kExportText, false, 0, kAsk, kJobDone, 10, 10},
+      {kExportText, true, 3, kAsk, kJobCancelled, 0, 20},    {kExportText, true, 13, kChoice, kJobCancelled, 2, 20},
+      {kExportDbf, false, 6, kAsk, kJobCancelled, 5, 10},    {kExportDbf, true, 15, kDrop, kJobCancelled, 4, 20},
+      {kExportHtml, false, 2, kChoice, kJobCancelled, 1, 10}, {kExportCsv, false, 2, kDrop, kJobCancelled, 1, 10},
+      {kExportCsv, true, 14, kAsk, kJobCancelled, 3, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("format " + std::to_string(c.format) + (c.sorted ? " sorted" : "") + ", stop at " +
-                 std::to_string(c.k));
+                 std::to_string(c.k) + ", keep " + std::to_string(c.keep));
     ExportJob job = Job(c.format, {{0, 4, "N"}});
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    Put(std::filesystem::path(job.target).filename().string(), earlier);
     if (c.sorted) job.keys[0] = {0, false};
+    struct Asked { int calls = 0; uint64_t records = 0; } asked;
+    if (c.keep == kAsk) {
+      job.keepPart = [](void* context, uint64_t records) {
+        auto& a = *static_cast<Asked*>(context);
+        ++a.calls;
+        a.records = records;
+        return true;
+      };
+      job.context = &asked;
+    }
+    job.keepCancelled = c.keep == kChoice;
     StopAt stop(c.k);
     const JobProgress progress = stop.progress();
     const JobOutcome outcome = RunExport(table, job, &progress, nullptr);
@@ -221,7 +243,14 @@ TEST_F(TransferJobs, AnExportStoppedAtStepKKeepsWhatItWrote) {
     EXPECT_EQ(stop.phases, 1);
     EXPECT_EQ(stop.total, c.total);
     if (c.k != 0) EXPECT_EQ(stop.steps, c.k) << "no step after the stop";
-    if (c.format == kExportText) {
+    const bool asks = c.keep == kAsk && c.code == kJobCancelled && c.written != 0;
+    EXPECT_EQ(asked.calls, asks ? 1 : 0) << "asked only after a stop with records written";
+    if (asks) EXPECT_EQ(asked.records, c.written);
+    EXPECT_EQ(Others({"t.dbf", "out.txt", "out.htm", "out.dbf", "out.csv"}), std::vector<std::string>{});
+    const bool kept = c.code == kJobDone || (c.keep != kDrop && c.written != 0);
+    if (!kept) {
+      EXPECT_EQ(Contents(job.target), earlier);
+    } else if (c.format == kExportText || c.format == kExportCsv) {
       std::string lines;
       for (uint64_t i = 1; i <= c.written; ++i) lines += c.sorted ? std::to_string(i) + "\r\n" : std::to_string(11 - i) + "\r\n";
       EXPECT_EQ(Target(job), lines);
@@ -233,7 +262,6 @@ TEST_F(TransferJobs, AnExportStoppedAtStepKKeepsWhatItWrote) {
     } else {
       EXPECT_NE(Target(job).find("</html>"), std::string::npos) << "the document is complete";
     }
-    EXPECT_EQ(Others({"t.dbf", "out.txt", "out.htm", "out.dbf"}), std::vector<std::string>{});
   }
 }
 
@@ -417,6 +445,52 @@ TEST_F(TransferJobs, PackRefusedWhenNoTemporaryFileCanBeMade) {
   EXPECT_EQ(table.header.recordCount, 5u);
 }
 
+// Another program's record lock, of any family, refuses the pack before
+// anything is written; without one the pack holds every family's locks
+// while it reads (another program takes none of them at its steps), and
+// they go with it.
+TEST_F(TransferJobs, PackHoldsTheTableLocksAndALockElsewhereRefusesIt) {
+  OpenSpec(People());
+  const std::string path = Path("t.dbf");
+  const Bytes before = Contents(path);
+  const PackJob job{path.c_str(), 0, nullptr};
+  const uint32_t headerLength = table.header.headerLength, recordLength = table.header.recordLength;
+  {
+    OtherProgram other(path);
+    for (int family = 0; family < OtherProgram::kFamilies; ++family) {
+      SCOPED_TRACE(family);
+      const uint64_t at = OtherProgram::RecordLockAt(family, 3, headerLength, recordLength);
+      ASSERT_TRUE(PlatFileLock(other.file, at, 1));
+      const JobOutcome outcome = RunPack(table, job, nullptr, nullptr);
+      EXPECT_EQ(outcome.code, kJobRefused);
+      EXPECT_EQ(outcome.error, kErrTableLocked);
+      EXPECT_EQ(Contents(path), before);
+      EXPECT_EQ(Others({"t.dbf"}), std::vector<std::string>{});
+      EXPECT_EQ(table.header.recordCount, 5u) << "the table stays open as it was";
+      ASSERT_TRUE(PlatFileUnlock(other.file, at, 1));
+    }
+  }
+  struct Watch {
+    OtherProgram other;
+    uint32_t headerLength, recordLength;
+    int steps = 0, taken = 0;
+  } watch{OtherProgram(path), headerLength, recordLength};
+  JobProgress progress;
+  progress.context = &watch;
+  progress.step = [](void* context, uint64_t) {
+    Watch& w = *static_cast<Watch*>(context);
+    ++w.steps;
+    w.taken += w.other.LocksTakenUpTo(5, w.headerLength, w.recordLength);
+    return false;
+  };
+  ASSERT_EQ(RunPack(table, job, &progress, nullptr).code, kJobDone);
+  EXPECT_GT(watch.steps, 0);
+  EXPECT_EQ(watch.taken, 0) << "no record lock of any family while the pack reads";
+  EXPECT_EQ(table.header.recordCount, 4u);
+  OtherProgram after(path);
+  EXPECT_EQ(after.RecordLocksTaken(1, headerLength, recordLength), OtherProgram::kFamilies);
+}
+
 // The open table's NAME holds 8 characters, the source's 10: a longer name
 // cannot be held, and the job asks once, before it appends anything.
 TEST_F(TransferJobs, ImportAsksAboutRefusedValuesOnce) {
@@ -486,6 +560,50 @@ TEST_F(TransferJobs, ImportAsksAboutRefusedValuesOnce) {
 }
 
 // Q N 5.1, I I 4, Y Y 8, B B 8 and BIG N 8 (binary) summed over a selection.
+// The import of a table asks the progress a step a record of each pass:
+// a stop takes it back whole (the table byte for byte as before); a full
+// disk while appending says so and names the table.
+TEST_F(TransferJobs, ImportStoppedOrOnAFullDisk) {
+  TableSpec source;
+  source.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 3}};
+  for (int i = 0; i < 300; ++i) source.records.push_back(RecordBytes().CText("N" + std::to_string(i), 12).Text(" 7", 3));
+  Put("s.dbf", TableBytes(source));
+  TableSpec target;
+  target.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 3}};  // another length: copied as text, two passes
+  target.records = {RecordBytes().CText("Old", 10).Text(" 1", 3)};
+  const std::string sourcePath = Path("s.dbf"), tablePath = Path("t.dbf");
+  // In the trial, at its end, while appending: appended records cut off
+  // again leave the end byte after the table's records.
+  for (const auto& [k, appending] : {std::pair{1u, false}, std::pair{150u, false}, std::pair{250u, true}}) {
+    SCOPED_TRACE("stop at step " + std::to_string(k));
+    CloseTable(table);
+    OpenSpec(target);
+    Bytes expected = Contents(tablePath);
+    if (appending) expected.push_back(0x1A);
+    StopAt stop(k);
+    const JobProgress progress = stop.progress();
+    const JobOutcome outcome = RunImport(table, ImportJob{sourcePath.c_str(), nullptr, tablePath.c_str()}, &progress,
+                                         nullptr);
+    EXPECT_EQ(outcome.code, kJobCancelled);
+    EXPECT_EQ(outcome.count, 0u);
+    EXPECT_EQ(stop.total, 600u);
+    EXPECT_EQ(Contents(tablePath), expected);
+  }
+  CloseTable(table);
+  OpenSpec(target);
+  ImportNote note;
+  PlatArmFault(kFaultWrite, 20, kFaultShortAfter);
+  const JobOutcome full = RunImport(table, ImportJob{sourcePath.c_str(), nullptr, tablePath.c_str()}, nullptr, &note);
+  PlatDisarmFaults();
+  EXPECT_EQ(full.code, kJobFailed);
+  EXPECT_EQ(full.error, kErrRecord);
+  EXPECT_TRUE(note.diskFull);
+  ASSERT_NE(note.file, nullptr);
+  EXPECT_EQ(std::string(note.file), tablePath);
+  EXPECT_EQ(full.count, 0u) << "the header cannot take the new count either: the import is taken back (I3)";
+  EXPECT_EQ(table.header.recordCount, 1u);
+}
+
 TEST_F(TransferJobs, TotalsOverASelectionAsPlainSums) {
   TableSpec spec;
   spec.fields = {{"Q", 'N', 5, 1}, {"I", 'I', 4}, {"Y", 'Y', 8}, {"B", 'B', 8}, {"BIG", 'N', 8}};

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "other_program.h"
 #include "screen_read.h"
 #include "screen_test.h"
 
@@ -152,6 +153,33 @@ TEST_F(ScreenTest, PackRemovesTheDeletedRecordsAndDropsTheMarks) {
   EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 4u);
 }
 
+// Another program holds a record lock: the pack and the replace run over
+// all records are refused with a box naming the table, nothing written.
+TEST_F(ScreenTest, ALockElsewhereRefusesThePackAndTheReplaceRun) {
+  Put("t.dbf", WithDeleted(6, {2, 5}));
+  const Bytes before = FileBytes(Path("t.dbf"));
+  OtherProgram other(Path("t.dbf"));
+  ASSERT_TRUE(PlatFileLock(other.file, OtherProgram::RecordLockAt(1, 3, 0, 0), 1));
+  Press(s, "Ctrl+F2 Enter");
+  const int pack = Look(s);
+  Press(s, "Enter Ctrl+F7");
+  Type(s, "Name");
+  Press(s, "Tab");
+  Type(s, "Nick");
+  Press(s, "Enter");
+  const int replace = Look(s);
+  Press(s, "Enter");
+  const int after = Look(s);
+  Run("/E t.dbf");
+  for (int shot : {pack, replace}) {
+    EXPECT_TRUE(HasText(Shot(s, shot), "Another program holds a lock in the table")) << ScreenText(Shot(s, shot));
+    EXPECT_TRUE(HasText(Shot(s, shot), "t.dbf")) << "the box names the table";
+  }
+  EXPECT_FALSE(HasText(Shot(s, after), "replacements")) << "no count of a run that never ran";
+  EXPECT_NE(GridLine(Shot(s, after), 0).find("Name 1"), std::string::npos) << ScreenText(Shot(s, after));
+  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+}
+
 TEST_F(ScreenTest, EscDuringThePackKeepsTheTable) {
   Put("t.dbf", WithDeleted(6, {2, 5}));
   const Bytes before = FileBytes(Path("t.dbf"));
@@ -229,7 +257,9 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
   const int declined = Look(s);
   Press(s, "Shift+F9");
   Type(s, "s.dbf");
-  Press(s, "Enter Enter");
+  Press(s, "Enter");
+  Look(s);  // the meter drops the keys queued before this point
+  Press(s, "Enter");
   const int accepted = Look(s);
   Run("/E t.dbf");
   const ScriptScreen& box = Shot(s, asked);
@@ -243,6 +273,40 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
   EXPECT_NE(GridLine(a, 2).find("Boris"), std::string::npos);
   EXPECT_EQ(GridLine(a, 2).find("12345"), std::string::npos) << "the value that does not fit is left empty, not cut";
   EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 5u);
+}
+
+// Esc during an import, in the walk over the source that comes first (a
+// fifth into it) or while records are appended (a fifth into them): the
+// import is taken back, the table stays as it was (with the end byte after
+// its records when appended records were cut off again), and the browse
+// screen goes on (the Esc does not reach it).
+TEST_F(ScreenTest, EscDuringAnImportTakesItBackAndTheScreenStays) {
+  struct Case {
+    const char* when;
+    int polls;
+    bool appended;
+  };
+  for (const Case& c : {Case{"in the walk over the source", 26, false}, Case{"while appending", 154, true}}) {
+    SCOPED_TRACE(c.when);
+    Start();
+    Put("t.dbf", PeopleTable(3));
+    Put("s.dbf", PeopleTable(20000));
+    Bytes before = FileBytes(Path("t.dbf"));
+    if (c.appended) before.push_back(0x1A);
+    Press(s, "Shift+F9");
+    Type(s, "s.dbf");
+    Press(s, "Enter");
+    WaitPolls(s, c.polls);
+    Press(s, "Esc");
+    const int stopped = Look(s);
+    Press(s, "Down");
+    const int moved = Look(s);
+    Run("/E t.dbf");
+    EXPECT_NE(TitleLine(Shot(s, stopped)).find("/3"), std::string::npos) << ScreenText(Shot(s, stopped));
+    EXPECT_TRUE(HasText(Shot(s, stopped), "1Help")) << "the key bar is back: " << ScreenText(Shot(s, stopped));
+    EXPECT_EQ(CursorRecordOf(Shot(s, moved)), 2) << "the browse screen went on";
+    EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+  }
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ std::vector<std::string> TransferUnit::Leftovers() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name != "t.dbf" && name != "t.FPT" && name != "s.dbf" && name != "s.FPT" && name != "registry.reg")
+    if (name != "t.dbf" && name != "t.FPT" && name != "s.dbf" && name != "s.FPT" && name != "s.csv" &&
+        name != "registry.reg")
       names.push_back(name);
   }
   return names;

@@ -22,7 +22,8 @@ class TransferUnit : public HostUnit {
   void Open(const TableSpec& spec, const Bytes& memo = {});
   // Closes the table and opens t.dbf again (after the files were put back).
   void Reopen();
-  // Files of the folder besides the tables, memo files and the registry.
+  // Files of the folder besides the tables, memo files, a CSV source and the
+  // registry.
   std::vector<std::string> Leftovers() const;
   std::string TablePath() const { return (folder / "t.dbf").string(); }
 };

@@ -140,13 +140,18 @@ check wait_for "exit 6 text [héllo wörld]"
 send Enter
 check [ "$(wait_exit)" = 0 ]
 
-# A name in the code page reaches the plug-in in it; one outside is refused.
+# A name in the code page reaches the plug-in in it; the bytes of one
+# outside it come escaped (0x7F, shown as ⌂, and two hexadecimal digits), so
+# that the file still opens by its name.
 run_tabulor 80 25 "café.dbf"
 check wait_for "Echo: café.dbf"
-start_session 80 25 sh -c 'exec "$0" --plugin "$1" 日本.dbf 2>"$2"' "$TABULOR" "$PLUGIN" \
+run_tabulor 80 25 "日本.dbf"
+check wait_for "Echo: ⌂E6⌂97⌂A5⌂E6⌂9C⌂AC.dbf"
+# A double quote cannot be passed; the message says why and what to do.
+start_session 80 25 sh -c 'exec "$0" --plugin "$1" "a\"b.dbf" 2>"$2"' "$TABULOR" "$PLUGIN" \
   "$WORK/name.txt"
 check [ "$(wait_exit)" = 2 ]
-check grep -qF "code page 437 has no character for '日' in: 日本.dbf" "$WORK/name.txt"
+check grep -qF "Open it from the folder list" "$WORK/name.txt"
 
 # --- the external editor -------------------------------------------------
 E2E_VISUAL="sed -i s/alpha/gamma/" run_tabulor 80 25 t.dbf
@@ -206,6 +211,16 @@ start_session 80 25 env -C "$WORK/panel" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/re
 check wait_for "people.dbf"
 send End Enter
 check wait_for "Echo: panel people.dbf"
+
+# A table marked 866 (header byte 29) opened from the folder list: the host
+# takes 866 for the run, and the terminal shows its Cyrillic name with it.
+printf '\003\000\000\000\000\000\000\000\101\000\001\000%017s\145\000\000' '' | tr ' ' '\0' \
+  >"$WORK/panel/рус.dbf"
+start_session 80 25 env -C "$WORK/panel" LANG=C.UTF-8 TABULOR_REGISTRY="$WORK/registry.reg" \
+  "$TABULOR" --plugin "$PLUGIN"
+check wait_for "???.dbf"
+send End Enter
+check wait_for "Echo: panel рус.dbf"
 
 # --- the real plug-in ----------------------------------------------------
 if [ -f "$REAL_MODULE" ] && [ -f "$SAMPLE" ]; then

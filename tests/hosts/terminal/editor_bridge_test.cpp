@@ -40,21 +40,38 @@ class EditorBridgeTest : public ::testing::Test {
     unsetenv("TMPDIR");
     std::system(("rm -rf " + folder).c_str());
   }
-  // Runs the bridge with $VISUAL = editor and the answers typed afterwards.
-  int Edit(const std::string& editor, const std::string& answers = "") {
-    setenv("VISUAL", editor.c_str(), 1);
+  // Runs run with a bridge whose questions read answers; what it said goes
+  // to prompts.
+  template <typename Run>
+  auto WithBridge(const std::string& answers, Run run) {
     FILE* in = fmemopen(const_cast<char*>(answers.data()), answers.size() + 1, "r");
     char* said = nullptr;
     size_t saidSize = 0;
     FILE* out = open_memstream(&said, &saidSize);
     TerminalScreen screen{};  // not open: nothing to hand over
     EditorBridge bridge{&screen, heap, in, out};
-    const int result = RunExternalEditor(&bridge, path.c_str(), "NOTES\xC4" "7\xC4" "42");
+    const auto result = run(bridge);
     std::fclose(in);
     std::fclose(out);
     prompts = said;
     std::free(said);
     return result;
+  }
+  // Runs the bridge with $VISUAL = editor and the answers typed afterwards.
+  int Edit(const std::string& editor, const std::string& answers = "") {
+    setenv("VISUAL", editor.c_str(), 1);
+    return WithBridge(answers, [&](EditorBridge& bridge) {
+      return RunExternalEditor(&bridge, path.c_str(), "NOTES\xC4" "7\xC4" "42", codePage);
+    });
+  }
+  // Runs the viewer with $PAGER = pager.
+  bool View(const std::string& pager) {
+    setenv("PAGER", pager.c_str(), 1);
+    const bool shown = WithBridge("\n", [&](EditorBridge& bridge) {
+      return RunExternalViewer(&bridge, path.c_str(), "PIC\xC4" "3\xC4" "8");
+    });
+    unsetenv("PAGER");
+    return shown;
   }
   std::string FileText() {
     std::ifstream f(path, std::ios::binary);
@@ -68,6 +85,7 @@ class EditorBridgeTest : public ::testing::Test {
                : 1;
   }
   std::string folder, path, prompts;
+  int codePage = 0;  // the file's code page for the bridge
   PlatHeap heap;
 };
 
@@ -125,6 +143,23 @@ TEST_F(EditorBridgeTest, CharactersTheCodePageLacksAreAskedAbout) {
   EXPECT_EQ(CopiesLeft(), 0);
 }
 
+// A file in a table's code page other than the OEM one: the editor sees its
+// letters in UTF-8, the text goes back into that page, and a character the
+// page lacks is asked about in its name.
+TEST_F(EditorBridgeTest, AFileInATablesCodePageIsEditedInItsLetters) {
+  codePage = 1251;
+  std::ofstream(path, std::ios::binary) << "\xCF\xF0\xE8\xE2\xE5\xF2 \xAB" "1251\xBB\n";  // Привет «1251»
+  EXPECT_EQ(Edit("sh -c 'grep -q \"Привет «1251»\" \"$0\" && sed -i s/Привет/Пока/ \"$0\"'"), kEditorSaved);
+  EXPECT_EQ(FileText(), "\xCF\xEE\xEA\xE0 \xAB" "1251\xBB\n");
+  EXPECT_EQ(Edit("sed -i s/1251/日/", "d\n"), kEditorNotSaved);
+  EXPECT_NE(prompts.find("1 character(s) of the edited text are not in code page 1251"), std::string::npos)
+      << prompts;
+  codePage = kPlatUtf8CodePage;
+  std::ofstream(path, std::ios::binary) << "日本\n";
+  EXPECT_EQ(Edit("sed -i s/日/月/"), kEditorSaved);
+  EXPECT_EQ(FileText(), "月本\n") << "UTF-8 stays UTF-8";
+}
+
 TEST_F(EditorBridgeTest, ATextThatCannotBeStoredIsKeptInTheCopy) {
   PlatArmFault(kFaultRename, 1, kFaultFailAfter);  // the replacement cannot be put in place
   EXPECT_EQ(Edit("sed -i s/alpha/gamma/", "\n"), kEditorNotSaved);
@@ -164,6 +199,25 @@ TEST_F(EditorBridgeTest, AMissingEditorOrFileIsAnOpenError) {
   EXPECT_EQ(FileText(), kOemText);
   path = folder + "/missing.txt";
   EXPECT_EQ(Edit("true"), kEditorOpenError);
+}
+
+// The viewer: the pager sees a copy of the file byte for byte (no code page
+// conversion) under a name made from the title, the copy goes afterwards,
+// and a pager that cannot run is said and answered false.
+TEST_F(EditorBridgeTest, TheViewerShowsACopyByteForByte) {
+  const std::string binary("\x89PNG\0\x1A\xFF\r\n", 9);
+  std::ofstream(path, std::ios::binary) << binary;
+  const std::string seen = folder + "/seen";
+  EXPECT_TRUE(View("sh -c 'case \"$0\" in */PIC─3─8) cp \"$0\" " + seen + ";; esac'"));
+  std::ifstream copy(seen, std::ios::binary);
+  std::stringstream bytes;
+  bytes << copy.rdbuf();
+  EXPECT_EQ(bytes.str(), binary);
+  EXPECT_EQ(CopiesLeft(), 0);
+  EXPECT_EQ(prompts, "");
+  EXPECT_FALSE(View("no-such-pager-anywhere"));
+  EXPECT_NE(prompts.find("the viewer 'no-such-pager-anywhere' could not be run"), std::string::npos) << prompts;
+  EXPECT_EQ(CopiesLeft(), 0);
 }
 
 }  // namespace

@@ -134,12 +134,16 @@ TEST_F(KeyDecoderTest, OnlyTheFirstKeyOfABurstIsTaken) {
 }
 
 TEST_F(KeyDecoderTest, BytesThatFormNoKeyAreConsumedAsIgnored) {
-  for (const char* bytes : {"\x1b[200~", "\x1b[99~", "\x1b[?1;2c", "\x1b[I", "\xff",
-                            "\xd0\x80" /* a character the code page lacks */}) {
+  for (const char* bytes : {"\x1b[200~", "\x1b[99~", "\x1b[?1;2c", "\x1b[I", "\xff"}) {
     const DecodedInput d = Decode(decoder, bytes, false);
     EXPECT_EQ(d.status, kDecodeIgnored) << testing::PrintToString(std::string(bytes));
     EXPECT_GT(d.length, 0u);
   }
+  // A character the code page lacks is no key either, but it is told.
+  const DecodedInput lost = Decode(decoder, "\xd0\x80", false);
+  EXPECT_EQ(lost.status, kDecodeLostCharacter);
+  EXPECT_EQ(lost.key, 0x400);
+  EXPECT_EQ(lost.length, 2u);
   // Junk that never ends is cut off instead of stalling input.
   const std::string junk = "\x1b[" + std::string(60, '1');
   const DecodedInput d = Decode(decoder, junk, false);

@@ -14,7 +14,7 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/terminfo_keys.h"
-#include "hosts/terminal/text_codec.h"
+#include "hosts/core/page_text.h"
 #include "platform/platform.h"
 #include "shell/host_api.h"
 
@@ -175,10 +175,10 @@ TEST(TextCodec, EveryOemByteComesBackThroughUtf8) {
     uint8_t all[256];
     for (int b = 0; b < 256; ++b) all[b] = static_cast<uint8_t>(b);
     char utf8[256 * 3];
-    const size_t length = OemToUtf8Text(all, 256, utf8, sizeof utf8);
+    const size_t length = PageToUtf8Text(0, all, 256, utf8, sizeof utf8);
     ASSERT_LE(length, sizeof utf8);
     uint8_t back[256 * 3];
-    const Utf8ToOemResult r = Utf8ToOemText(utf8, length, back, sizeof back);
+    const Utf8ToPageResult r = Utf8ToPageText(0, utf8, length, back, sizeof back);
     EXPECT_EQ(r.unconvertible, 0u) << codePage;
     ASSERT_EQ(r.length, 256u) << codePage;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 256),
@@ -189,7 +189,7 @@ TEST(TextCodec, EveryOemByteComesBackThroughUtf8) {
   // Text bytes stay themselves: tab, CR, LF and NUL are not pictures.
   const uint8_t text[] = {'a', '\t', '\r', '\n', 0, 0x7F};
   char utf8[32];
-  EXPECT_EQ(std::string(utf8, OemToUtf8Text(text, sizeof text, utf8, sizeof utf8)),
+  EXPECT_EQ(std::string(utf8, PageToUtf8Text(0, text, sizeof text, utf8, sizeof utf8)),
             std::string("a\t\r\n\0\x7f", 6));
 }
 
@@ -197,10 +197,40 @@ TEST(TextCodec, CharactersTheCodePageLacksAreCountedAsQuestionMarks) {
   CodePagesSetOem(437);
   const std::string utf8 = "ok\n\xe6\x97\xa5x\xff\xce\xb1";  // U+65E5, a bad byte, alpha
   uint8_t out[32];
-  const Utf8ToOemResult r = Utf8ToOemText(utf8.data(), utf8.size(), out, sizeof out);
+  const Utf8ToPageResult r = Utf8ToPageText(0, utf8.data(), utf8.size(), out, sizeof out);
   EXPECT_EQ(r.unconvertible, 2u);
   EXPECT_EQ(r.firstBad, 3u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(out), r.length), "ok\n?x?\xe0");
+}
+
+// A table's own code page, whatever the OEM page: "Ёлка «€»" both ways, and
+// what the page lacks counted; UTF-8 stays as it is, a bad byte counted.
+TEST(TextCodec, TextInATablesCodePage) {
+  CodePagesSetOem(437);
+  const std::string utf8 = "\xd0\x81\xd0\xbb\xd0\xba\xd0\xb0 \xc2\xab\xe2\x82\xac\xc2\xbb";
+  const struct {
+    int page;
+    std::string bytes;
+    size_t lacking;
+  } cases[] = {
+      {1251, "\xa8\xeb\xea\xe0 \xab\x88\xbb", 0},
+      {866, "\xf0\xab\xaa\xa0 ???", 3},
+      {1252, "???? \xab\x80\xbb", 4},
+      {kPlatUtf8CodePage, utf8, 0},
+  };
+  for (const auto& c : cases) {
+    uint8_t out[64];
+    const Utf8ToPageResult r = Utf8ToPageText(c.page, utf8.data(), utf8.size(), out, sizeof out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), r.length), c.bytes) << c.page;
+    EXPECT_EQ(r.unconvertible, c.lacking) << c.page;
+    if (c.lacking != 0) continue;
+    char back[64];
+    const size_t length =
+        PageToUtf8Text(c.page, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), back, sizeof back);
+    EXPECT_EQ(std::string(back, length), utf8) << c.page;
+  }
+  uint8_t out[8];
+  EXPECT_EQ(Utf8ToPageText(kPlatUtf8CodePage, "a\xffb", 3, out, sizeof out).unconvertible, 1u);
 }
 
 }  // namespace
