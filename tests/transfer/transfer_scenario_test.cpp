@@ -279,14 +279,20 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
 // fifth into it) or while records are appended (a fifth into them): the
 // import is taken back, the table stays as it was (with the end byte after
 // its records when appended records were cut off again), and the browse
-// screen goes on (the Esc does not reach it).
+// screen goes on (the Esc does not reach it). Under wine a key is pending
+// at once (WaitPolls), so there the Esc always stops the walk.
 TEST_F(ScreenTest, EscDuringAnImportTakesItBackAndTheScreenStays) {
   struct Case {
     const char* when;
     int polls;
     bool appended;
   };
-  for (const Case& c : {Case{"in the walk over the source", 26, false}, Case{"while appending", 154, true}}) {
+#ifdef _WIN32
+  const Case cases[] = {{"in the walk over the source", 26, false}};
+#else
+  const Case cases[] = {{"in the walk over the source", 26, false}, {"while appending", 154, true}};
+#endif
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     Start();
     Put("t.dbf", PeopleTable(3));
