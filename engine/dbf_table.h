@@ -213,6 +213,15 @@ enum OpenCode : int {
 };
 inline bool OpenFailed(int code) { return (code & 0x0F) != 0; }
 
+// The deletion flag, byte 0 of a record: '*' flags it deleted, and every
+// other byte reads as live (the grid shows it blank; marks, searches, the
+// export's skipping and the pack pass it as live). A writer that makes a
+// record from another one (import, pack, DBF export) stores the flag as
+// StoredFlag gives it, so that no other byte reaches a file it writes.
+inline constexpr uint8_t kFlagDeleted = '*';
+inline constexpr uint8_t kFlagLive = ' ';
+inline uint8_t StoredFlag(uint8_t flag) { return flag == kFlagDeleted ? kFlagDeleted : kFlagLive; }
+
 // Record operation codes. The writes answer the last four without writing
 // anything.
 enum RecordCode : int {

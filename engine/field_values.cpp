@@ -593,6 +593,8 @@ int64_t FieldScaledNumber(const DbfTable& table) {
   return value;
 }
 
+double FieldStoredDouble(const DbfTable& table) { return HasField(table) ? LoadDouble(table) : 0.0; }
+
 double FieldRealNumber(const DbfTable& table) {
   const uint8_t* bytes = NumberTextBytes(table);
   if (bytes == nullptr) return 0.0;
@@ -715,4 +717,19 @@ void SetMemoBlockNumber(DbfTable& table, int64_t block) {
   const FieldForm form = BlockForm(table);
   if (form != kFormMemoBinary) return StandardSetBlockNumber(table, form, block);
   StoreLE(table, static_cast<uint64_t>(block), table.currentField->length > 7 ? 8 : 4);
+}
+
+bool FieldHoldsBlockNumber(DbfTable& table, int64_t block) {
+  if (!HasField(table)) return false;
+  // Twenty digits or eight binary bytes hold any number; a shorter field is
+  // tried, and given its bytes back.
+  constexpr uint32_t kRoomy = 20;
+  const uint32_t length = table.currentField->length;
+  if (length >= kRoomy) return true;
+  uint8_t kept[kRoomy];
+  std::memcpy(kept, Bytes(table), length);
+  SetMemoBlockNumber(table, block);
+  const bool held = MemoBlockNumber(table) == block;
+  std::memcpy(Bytes(table), kept, length);
+  return held;
 }

@@ -73,6 +73,9 @@ int64_t FieldScaledNumber(const DbfTable& table);
 bool FieldScaledNumberChecked(const DbfTable& table, int64_t* value);
 // ASCII number text read as a double (0.0 for others).
 double FieldRealNumber(const DbfTable& table);
+// The double a B field stores, read from the field's own bytes as its text
+// reads it (zeros past a descriptor shorter than 8 bytes).
+double FieldStoredDouble(const DbfTable& table);
 
 // A column total: an integer or a double, as TotalIsReal says for the field.
 union FieldTotal {
@@ -112,3 +115,7 @@ int64_t MemoBlockNumber(const DbfTable& table);
 // Stores a block number into the current M field in the form MemoBlockNumber
 // reads (the memo writer uses it).
 void SetMemoBlockNumber(DbfTable& table, int64_t block);
+// True when the current field can hold block: SetMemoBlockNumber would store
+// it so that MemoBlockNumber reads it back (a field of a damaged descriptor,
+// one or two bytes long, holds only small numbers). The record is unchanged.
+bool FieldHoldsBlockNumber(DbfTable& table, int64_t block);

@@ -14,8 +14,9 @@
 // Invariants of this writer (the fault-injection tests cite them):
 //  W1. Nothing is written before the text is known to fit its layout: a
 //      kind 0 text holding 0x1A, a length or block span beyond 32 bits, an
-//      unusable block size or a memo file opened for reading only is refused
-//      with the memo file untouched.
+//      unusable block size, a memo file opened for reading only, or a field
+//      too short for the new memo's block number (a damaged descriptor) is
+//      refused with the memo file untouched.
 //  W2. Of block 0 (the memo file header) only the 4-byte next-free counter is
 //      ever written, and the counter never moves backwards but to take back a
 //      failed store (W7).
@@ -93,6 +94,7 @@ struct MemoStore {
   uint32_t blockType;   // FoxPro block type written (1: text)
   uint8_t counter[4];   // the next-free counter before the store
   bool counterWritten;  // the counter's write was tried
+  bool pointsField;     // the current field gets the new block number
 };
 
 // The record may hold the new block number: the new blocks must stay (W7).
@@ -147,6 +149,7 @@ int AppendBlocks(MemoStore& s, uint64_t footprint, uint64_t blocks, uint64_t* fi
   if (next < fileBlocks) next = fileBlocks;
   if (next == 0) next = 1;
   if (next + blocks > INT32_MAX) return kMemoBad;
+  if (s.pointsField && !FieldHoldsBlockNumber(t, static_cast<int64_t>(next))) return kMemoBad;
 
   uint64_t start = next * s.blockSize;
   t.unsynced |= kUnsyncedMemo;
@@ -232,7 +235,7 @@ int StoreFrom(DbfTable& t, const MemoSource& source, uint32_t blockType, uint32_
 
   auto* buffer = static_cast<uint8_t*>(EngineAlloc(t.memoBlockSize));
   if (buffer == nullptr) return kMemoNoMemory;
-  MemoStore s{t, source, buffer, t.memoBlockSize, memoSize, blockType, {}, false};
+  MemoStore s{t, source, buffer, t.memoBlockSize, memoSize, blockType, {}, false, appended == nullptr};
   int code;
   uint64_t blocks = (footprint + s.blockSize - 1) / s.blockSize;
   uint64_t first = 0;

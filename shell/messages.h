@@ -115,6 +115,9 @@ enum MessageNumber : int {
   MImportNoColumn = 175,    // CSV import: no column is named like a field
   MImportCsvOpen = 176,     // CSV import: line %u, a quoted value runs to the end of the file
   MImportCsvWide = 177,     // CSV import: line %u has more values than the first line has titles
+  MExportMemoNumber = 178,  // record %u, field %s: too short for the new memo's block number
+  MImportOddFlags = 180,    // import: source records whose flag byte is neither blank nor '*' (count, first)
+  MImportAllAsk = 181,      // import: the question whether to import all records
   // The browse screen.
   MTableMissing = 200,      // the table named at start-up does not exist
   // Notices at open, and the title's mark of a read-only table.

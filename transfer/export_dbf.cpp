@@ -19,8 +19,9 @@
 //      written: then the table is completed with the records copied so far
 //      and replaces the target (with its memo file, D6-D8).
 //  D3. Field names are unique (letter case aside), never empty and at most
-//      10 characters: an empty title takes the field's own name, a repeated
-//      one a number at its end; "_NullFlags" is never taken by a column.
+//      10 characters, and hold no control byte: an empty title takes the
+//      field's own name, a repeated one a number at its end, a control byte
+//      becomes '_'; "_NullFlags" is never taken by a column.
 //  D4. Each copied value keeps its null state and length bit at the bit
 //      positions of the new table, which has its own _NullFlags field when
 //      any field needs one.
@@ -33,7 +34,8 @@
 //      appended by the memo writer (W1-W3); each record is written with the
 //      new block numbers in its fields' own form, and a field without a memo
 //      keeps "no memo". A memo that cannot be read or held (a dBase III memo
-//      with 0x1A) and a B value that is no time fail the export, as D1 says.
+//      with 0x1A, or a field too short for its new block number) and a B
+//      value that is no time fail the export, as D1 says.
 //  D7. No target changes before both new files are complete, flushed and
 //      closed; a failure up to then leaves the old pair as it was, with no
 //      temporary file.
@@ -59,6 +61,9 @@
 //      memo texts are converted as the fields are, and a .cpg beside the new
 //      table names the page when the open table had one or the page is
 //      UTF-8; it is written only once the new pair stands.
+//  D12. Each record's flag byte is '*' for a record flagged deleted and ' '
+//      for every other: a flag byte that is neither reads as live (as the
+//      skipping of deleted records reads it) and is written so.
 #include <cstdio>
 #include <cstring>
 
@@ -145,6 +150,7 @@ int CopyConvertedMemo(ExportRun& run, DbfExport& x, const CopiedField& f, uint32
   }
   EngineFree(text);
   x.out.currentField = const_cast<FieldDesc*>(f.target);
+  if (code == kMemoDone && !FieldHoldsBlockNumber(x.out, copied)) return MExportMemoNumber;
   if (code == kMemoDone) SetMemoBlockNumber(x.out, copied);
   if (code == kMemoHoldsEndByte) return MExportMemoEndByte;
   if (code == kMemoNoMemory) return kErrMemory;
@@ -160,9 +166,12 @@ int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed, bool* disk
     const CopiedField& f = x.plan.fields[i];
     if (f.how != kCopyMemo) continue;
     in.currentField = const_cast<FieldDesc*>(f.source);
-    const uint32_t block = static_cast<uint32_t>(MemoBlockNumber(in));
-    uint32_t copied = 0;
+    const int64_t number = MemoBlockNumber(in);
     *failed = f.source;
+    // A number no memo file of 32-bit blocks reaches points to no memo.
+    if (number < 0 || number > UINT32_MAX) return MExportMemoUnread;
+    const uint32_t block = static_cast<uint32_t>(number);
+    uint32_t copied = 0;
     if (block != 0 && run.job.conversion.kind != kConvertNone) {
       const int code = CopyConvertedMemo(run, x, f, block);
       if (code == kErrExportWrite) *diskFull = PlatDiskFull();
@@ -178,6 +187,7 @@ int CopyMemos(ExportRun& run, DbfExport& x, const FieldDesc** failed, bool* disk
       return kErrExportWrite;
     }
     x.out.currentField = const_cast<FieldDesc*>(f.target);
+    if (!FieldHoldsBlockNumber(x.out, copied)) return MExportMemoNumber;
     SetMemoBlockNumber(x.out, copied);
   }
   return 0;

@@ -24,6 +24,7 @@
 // never written as something else.
 #include "transfer/export_dbf_fields.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -64,8 +65,9 @@ bool NameTaken(const DbfTable& t, const char* name) {
 }
 
 // The field name of a column: its title cut to 10 characters, converted, or
-// the field's own name when the title is blank; a number at its end while
-// the name is taken.
+// the field's own name when the title is blank; a control byte becomes '_'
+// (a name beginning with 0Dh would end the field list for every reader);
+// a number at its end while the name is taken.
 void FieldName(const ExportRun& run, const DbfTable& t, const ExportColumn& column, const FieldDesc& field,
                char (&out)[kNameMax + 1]) {
   char title[kExportTitleMax + 1];
@@ -79,12 +81,16 @@ void FieldName(const ExportRun& run, const DbfTable& t, const ExportColumn& colu
     start = field.name;
     length = strnlen(field.name, kNameMax);
   }
-  std::snprintf(out, sizeof out, "%.*s", static_cast<int>(length), start);
+  char name[kNameMax + 1];
+  std::snprintf(name, sizeof name, "%.*s", static_cast<int>(length), start);
+  for (size_t i = 0; i < length; ++i)
+    if (static_cast<uint8_t>(name[i]) < 0x20) name[i] = '_';
+  std::memcpy(out, name, sizeof name);
   for (int n = 1; NameTaken(t, out) && n < 100000; ++n) {
     char digits[8];
     const int d = std::snprintf(digits, sizeof digits, "%d", n);
     const size_t keep = length + d > kNameMax ? kNameMax - d : length;
-    std::snprintf(out, sizeof out, "%.*s%s", static_cast<int>(keep), start, digits);
+    std::snprintf(out, sizeof out, "%.*s%s", static_cast<int>(keep), name, digits);
   }
 }
 
@@ -223,9 +229,10 @@ bool ConvertValue(ExportRun& run, const CopiedField& f, uint8_t* bytes) {
       if (!ScanDateTime(text, v)) return false;
       DateTimeParts st = ScannedParts(v);
       // The text shows whole seconds; the fraction goes into the milliseconds.
-      double seconds = 0;
-      std::memcpy(&seconds, run.table.recordBuffer + f.source->offset, sizeof seconds);
-      if (seconds > 0) st.milliseconds = static_cast<uint16_t>((seconds - static_cast<double>(static_cast<int64_t>(seconds))) * 1000.0);
+      // The seconds are the field's own bytes, as its text read them.
+      const double seconds = FieldStoredDouble(run.table);
+      double whole = 0;
+      if (std::isfinite(seconds) && seconds > 0) st.milliseconds = static_cast<uint16_t>(std::modf(seconds, &whole) * 1000.0);
       PutJulianTime(st, bytes);
       return true;
     }
@@ -306,7 +313,7 @@ void FreePlan(DbfExportPlan& plan) {
 int CopyRecordValues(ExportRun& run, DbfTable& out, const DbfExportPlan& plan, const FieldDesc** failed) {
   const DbfTable& in = run.table;
   const bool converting = run.job.conversion.kind != kConvertNone;
-  out.recordBuffer[0] = in.recordBuffer[0];
+  out.recordBuffer[0] = StoredFlag(in.recordBuffer[0]);
   if (plan.nullBytes != 0) std::memset(out.nullFlags, 0, plan.nullBytes);
   for (uint32_t i = 0; i < plan.spanCount; ++i)
     std::memcpy(out.recordBuffer + plan.spans[i].to, in.recordBuffer + plan.spans[i].from, plan.spans[i].length);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "screen/code_tables.h"
 #include "screen/progress_meter.h"
@@ -39,30 +40,49 @@ void SourceBox(const Browser& b, const char* path, int message, uint32_t line) {
                    reinterpret_cast<const char* const*>(items), 8, 1);
 }
 
-// The box of refused values: their number, the first one, and the question
-// whether to import with those fields left empty. True for the import.
+// Puts a line at the end of a box's text (capacity bytes, cut when full).
+void AddLine(char* text, size_t capacity, const char* line) {
+  const size_t used = std::strlen(text);
+  std::snprintf(text + used, capacity - used, "%s%s", used ? "\n" : "", line);
+}
+
+// The box the import asks before it appends: the refused values (their
+// number and the first one) and the records whose flag byte is odd, then
+// the question whether to import. True for the import.
 bool RefusalsAccepted(void* context, const ImportRefusals& r) {
   const Browser& b = *static_cast<const Browser*>(context);
-  // The value as the box can show it: at most 40 characters, control bytes
-  // as dots, text in the screen's code page.
-  char value[44];
-  size_t n = 0;
-  for (; r.text[n] != 0 && n < 40; ++n) value[n] = static_cast<uint8_t>(r.text[n]) < 0x20 ? '.' : r.text[n];
-  value[n] = 0;
-  if (r.text[n] != 0) std::strcat(value, "...");
-  if ((b.flags & TableCodePage) && (r.field->form == kFormCountedText || r.field->form == kFormPaddedText))
-    ToDisplay(b, value);
-  char name[sizeof r.field->name + 1] = {};
-  std::memcpy(name, r.field->name, sizeof r.field->name);
-  char count[128], first[192];
-  std::snprintf(count, sizeof count, Msg(MImportRefusedCount), r.count);
-  std::snprintf(first, sizeof first, Msg(MImportRefusedFirst), r.record, name, value);
-  char text[640];
-  std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n\x01\n%s\n%s", Msg(MImportTitle), count, first,
-                Msg(MImportRefusedAsk), Msg(MOk), Msg(MCancel));
+  char text[768] = "";
+  char line[192];
+  AddLine(text, sizeof text, Msg(MImportTitle));
+  int lines = 1;
+  if (r.count != 0) {
+    // The value as the box can show it: at most 40 characters, control bytes
+    // as dots, text in the screen's code page.
+    char value[44];
+    size_t n = 0;
+    for (; r.text[n] != 0 && n < 40; ++n) value[n] = static_cast<uint8_t>(r.text[n]) < 0x20 ? '.' : r.text[n];
+    value[n] = 0;
+    if (r.text[n] != 0) std::strcat(value, "...");
+    if ((b.flags & TableCodePage) && (r.field->form == kFormCountedText || r.field->form == kFormPaddedText))
+      ToDisplay(b, value);
+    char name[sizeof r.field->name + 1] = {};
+    std::memcpy(name, r.field->name, sizeof r.field->name);
+    std::snprintf(line, sizeof line, Msg(MImportRefusedCount), r.count);
+    AddLine(text, sizeof text, line);
+    std::snprintf(line, sizeof line, Msg(MImportRefusedFirst), r.record, name, value);
+    AddLine(text, sizeof text, line);
+    lines += 2;
+  }
+  if (r.oddFlags != 0) {
+    std::snprintf(line, sizeof line, Msg(MImportOddFlags), r.oddFlags, r.oddFlagRecord);
+    AddLine(text, sizeof text, line);
+    ++lines;
+  }
+  for (const char* rest : {Msg(r.count != 0 ? MImportRefusedAsk : MImportAllAsk), "\x01", Msg(MOk), Msg(MCancel)})
+    AddLine(text, sizeof text, rest);
   const char* items = text;
   return hostInfo.Message(hostInfo.ModuleNumber, FMSG_WARNING | FMSG_ALLINONE, "Import",
-                          reinterpret_cast<const char* const*>(items), 7, 2) == 0;
+                          reinterpret_cast<const char* const*>(items), lines + 4, 2) == 0;
 }
 
 bool IsCsvName(const char* path) {

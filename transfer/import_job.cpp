@@ -44,6 +44,11 @@
 //      .cpg files), text values and memo texts are recoded into the open
 //      table's page; one with a character that page lacks is a refusal of
 //      I6 (memo texts are tried with the values), never stored as '?'.
+//  I10. A new record's flag byte is '*' for a source record flagged deleted
+//      and ' ' for every other: a source flag byte that is neither is read
+//      as live (StoredFlag), never copied. Such records are counted in the
+//      trial, which every import of a table runs, and told with the
+//      refusals (I6).
 //  The CSV source (import_csv.cpp) keeps I1-I3 and I6-I8 the same way.
 #include "transfer/import_job.h"
 
@@ -170,7 +175,7 @@ int RecodedMemo(Import& im, uint8_t** memo, uint8_t** recoded, uint32_t* length 
   return made < 0 ? kMemoUnfit : kMemoRecoded;
 }
 
-// The new record in the open table's buffer: the source's deletion flag,
+// The new record in the open table's buffer: the source's deletion flag (I10),
 // every field cleared (the flag bytes first, so that the length bits the
 // clearing sets stay), then the matched bytes, texts and bits (I4). Memo
 // fields keep block 0 until their text is copied. A value the open table
@@ -179,7 +184,7 @@ int RecodedMemo(Import& im, uint8_t** memo, uint8_t** recoded, uint32_t* length 
 void BuildRecord(Import& im, uint32_t record) {
   DbfTable& t = im.table;
   std::memset(t.recordBuffer, ' ', t.header.recordLength);
-  t.recordBuffer[0] = im.source.recordBuffer[0];
+  t.recordBuffer[0] = StoredFlag(im.source.recordBuffer[0]);
   for (FieldDesc* f = t.firstField; f; f = f->next)
     if (IsNullFlagsField(*f)) std::memset(t.recordBuffer + f->offset, 0, f->length);
   int i = 0;
@@ -276,15 +281,22 @@ Failure AppendAll(Import& im, uint32_t* appended) {
   return failure;
 }
 
-// Tries every value copied as text (I6); answers kSourceFailed when a source
-// record cannot be read, kStopped on a stop. The open table's record buffer
-// is used for the trial and forgotten afterwards.
-Failure TryTexts(Import& im) {
+// Counts the source's odd flag bytes (I10) and, when trial, tries every
+// value copied as text (I6); answers kSourceFailed when a source record
+// cannot be read, kStopped on a stop. The open table's record buffer is used
+// for the trial and forgotten afterwards.
+Failure Preview(Import& im, bool trial) {
+  ImportRefusals& r = im.refusals;
   Failure failure = kNoFailure;
-  for (uint32_t r = 1; r <= im.source.header.recordCount && failure == kNoFailure; ++r) {
-    if (ReadRecord(im.source, r) != kRecordOk) failure = kSourceFailed;
-    else BuildRecord(im, r);
-    if (failure == kNoFailure && ImportStep(im.steps)) failure = kStopped;
+  for (uint32_t n = 1; n <= im.source.header.recordCount && failure == kNoFailure; ++n) {
+    if (ReadRecord(im.source, n) != kRecordOk) {
+      failure = kSourceFailed;
+      break;
+    }
+    const uint8_t flag = im.source.recordBuffer[0];
+    if (flag != StoredFlag(flag) && r.oddFlags++ == 0) r.oddFlagRecord = n;
+    if (trial) BuildRecord(im, n);
+    if (ImportStep(im.steps)) failure = kStopped;
   }
   im.table.bufferedRecord = 0;
   return failure;
@@ -294,20 +306,20 @@ Failure TryTexts(Import& im) {
 JobOutcome Append(Import& im, ImportNote& note, const JobProgress* progress) {
   FieldDesc* const savedField = im.table.currentField;
   const uint32_t start = im.table.header.recordCount;
-  // Values copied as text, and memo texts recoded, are tried first (I6).
+  // Values copied as text, and memo texts recoded, are tried first (I6);
+  // the flag bytes are counted in the same walk (I10).
   const bool trial = im.texts || (im.memos && im.recode.active);
-  BeginImportSteps(im.steps, progress, uint64_t{im.source.header.recordCount} * (trial ? 2 : 1));
-  if (trial) {
-    const Failure tried = TryTexts(im);
-    im.table.currentField = savedField;
-    if (tried == kStopped) return {kJobCancelled, 0, 0};
-    if (tried != kNoFailure) {
-      note.sourceMessage = MImportSourceRead;
-      return {kJobFailed, 0, 0};
-    }
-    if (im.refusals.count != 0 && im.job.acceptRefusals && !im.job.acceptRefusals(im.job.context, im.refusals))
-      return {kJobCancelled, 0, 0};
+  BeginImportSteps(im.steps, progress, uint64_t{im.source.header.recordCount} * 2);
+  const Failure tried = Preview(im, trial);
+  im.table.currentField = savedField;
+  if (tried == kStopped) return {kJobCancelled, 0, 0};
+  if (tried != kNoFailure) {
+    note.sourceMessage = MImportSourceRead;
+    return {kJobFailed, 0, 0};
   }
+  const ImportRefusals& told = im.refusals;
+  if ((told.count != 0 || told.oddFlags != 0) && im.job.acceptRefusals && !im.job.acceptRefusals(im.job.context, told))
+    return {kJobCancelled, 0, 0};
   MemoState initial{};
   if (im.memos &&
       (ScratchBegin(im.scratch, im.job.scratchBeside) != kRewriteDone || !SaveMemoState(im.table, initial))) {

@@ -11,13 +11,17 @@
 #include "engine/field_values.h"
 #include "engine/job_progress.h"
 
-// The values copied as text that the open table cannot hold: how many, and
-// the first one.
+// What the import tells before it appends: the values copied as text that
+// the open table cannot hold (how many, and the first one), and the source
+// records whose flag byte is neither ' ' nor '*' (they come in live, as the
+// engine reads such a flag everywhere, with the flag ' ').
 struct ImportRefusals {
   uint32_t count = 0;
   uint32_t record = 0;              // the source record of the first
   const FieldDesc* field = nullptr; // its field of the open table
   char text[kFieldTextSize] = {};   // its text
+  uint32_t oddFlags = 0;            // records with another flag byte
+  uint32_t oddFlagRecord = 0;       // the first of them
 };
 
 enum ImportSource : uint8_t {
@@ -37,8 +41,9 @@ struct ImportJob {
   const char* memoList = nullptr;      // the memo extension list its memo file is found with
   const char* scratchBeside = nullptr; // the open table's path: memo texts pass through a file beside it
   // Asked once, before anything is appended, when some values cannot be
-  // held: true imports every record with those fields left empty, false
-  // nothing (the outcome is then kJobCancelled). Null: true.
+  // held or some flag bytes are odd: true imports every record (those fields
+  // left empty, those records live), false nothing (the outcome is then
+  // kJobCancelled). Null: true.
   bool (*acceptRefusals)(void* context, const ImportRefusals& refusals) = nullptr;
   void* context = nullptr;
   // The code page the open table names (its mark or .cpg; 0 none). When the

@@ -27,11 +27,13 @@
 //      their names (its _NullFlags field copied, never a second one added), the
 //      same header length, header bytes 12-31 and header tail; each record
 //      takes exactly the new record length (bytes past the last field, which
-//      belong to no field, are dropped).
-//  P6. After the replace the table is opened again with its memo file and
-//      the masks it had; when that fails the table stays closed and the
-//      result says so (the browse screen then closes, so nothing of the run
-//      reads it).
+//      belong to no field, are dropped). A kept record's flag byte is ' ':
+//      a byte that is neither ' ' nor '*' reads as live and is stored so.
+//  P6. After the replace the table is opened again with its memo file, the
+//      masks and the layout it had (the records that told the layout apart
+//      may be gone, or the run forced it); when that fails the table stays
+//      closed and the result says so (the browse screen then closes, so
+//      nothing of the run reads it).
 //  P7. With compaction the kept records' memos are copied, in record order,
 //      into a new memo file of the memo file's kind and block size at its own
 //      temporary name beside it (W1-W3), each record written with its new
@@ -80,7 +82,6 @@
 
 namespace {
 
-constexpr char kDeleted = '*';
 // Records are read in blocks of about this many bytes; each block is one
 // step of the progress (and, on the screen, one look for Esc).
 constexpr uint32_t kReadBlock = 256 * 1024;
@@ -165,7 +166,7 @@ Rebuilt CopyLiveRecords(const DbfTable& source, DbfTable& copy, const JobProgres
     }
     for (uint32_t i = 0; i < n && result.code == kJobDone; ++i) {
       const uint8_t* record = block + static_cast<size_t>(i) * length;
-      if (record[0] == kDeleted) {
+      if (record[0] == kFlagDeleted) {
         ++counts.removed;
         continue;
       }
@@ -174,7 +175,12 @@ Rebuilt CopyLiveRecords(const DbfTable& source, DbfTable& copy, const JobProgres
         result = CopyRecordMemos(source, copy, done + i + 1, counts);
         record = copy.recordBuffer;
       }
-      WriterPut(out, record, newLength);
+      if (record[0] == kFlagLive) {
+        WriterPut(out, record, newLength);
+      } else {
+        WriterPutByte(out, kFlagLive);
+        WriterPut(out, record + 1, newLength - 1);
+      }
       ++counts.kept;
     }
     done += n;
@@ -218,12 +224,15 @@ struct Kept {
   bool withMemo;
   const uint8_t* dateMask;
   const uint8_t* dateTimeMask;
+  uint8_t layout;
 };
 
-// Opens the table (and its memo file, when it had one) again as it was, with
-// the masks it had; false when either cannot be opened (the table closed).
+// Opens the table (and its memo file, when it had one) again as it was, in
+// its layout and with the masks it had; false when either cannot be opened
+// (the table closed).
 bool Reopen(DbfTable& table, const PackJob& job, const Kept& kept, PackResult& result) {
-  const int code = OpenTable(table, job.path, job.readOnly);
+  const uint8_t choice = kept.layout == kLayoutStandard ? kLayoutForceStandard : kLayoutForceSystem;
+  const int code = OpenTableAs(table, job.path, job.readOnly, choice);
   if (!OpenFailed(code)) OpenMemo(table, job.path, job.memoList);
   if (OpenFailed(code) || (kept.withMemo && table.memoFile == kNoFile)) {
     CloseTable(table);
@@ -314,7 +323,7 @@ JobOutcome RunPack(DbfTable& table, const PackJob& job, const JobProgress* progr
     // P9: the locks go with the table's handle at the close.
     // The table's own handles, and the index files', must be closed for the
     // replace (a file open on Windows cannot be replaced).
-    const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask};
+    const Kept kept{table.memoFile != kNoFile, table.dateMask, table.dateTimeMask, table.layout};
     if (files.withMemo) FileLength(table.memoFile, &counts.memoBefore);
     CloseTable(table);
     if (job.indexes != nullptr) CloseTableIndexes(job.indexes);

@@ -1,6 +1,7 @@
 // Dialog, DialogEx, SendDlgMessage and DefDlgProc as the plug-in calls them:
 // the caller's items are copied in, the dialog runs, and the final states
 // are written back. Bad arguments (no items, an empty rectangle) answer -1.
+// The plug-in's dialogs are counted (the run's outcome).
 #include <algorithm>
 
 #include "hosts/core/dialog.h"
@@ -42,12 +43,14 @@ int DialogExecute(int x1, int y1, int x2, int y2, const char* helpTopic, FarDial
 
 int HOST_API HostDialog(intptr_t, int x1, int y1, int x2, int y2, const char* helpTopic,
                         FarDialogItem* items, int count) {
+  ++Host().pluginDialogs;
   return DialogExecute(x1, y1, x2, y2, helpTopic, items, count, 0, nullptr, 0);
 }
 
 int HOST_API HostDialogEx(intptr_t, int x1, int y1, int x2, int y2, const char* helpTopic,
                           FarDialogItem* items, int count, uint32_t, uint32_t flags,
                           FARWINDOWPROC proc, HostLong param) {
+  ++Host().pluginDialogs;
   return DialogExecute(x1, y1, x2, y2, helpTopic, items, count, flags, proc, param);
 }
 

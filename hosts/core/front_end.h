@@ -116,6 +116,11 @@ int HostRunConfigure(const char* modulePath);
 
 // A message of the last failed run entry ("" when none), in UTF-8.
 const char* HostLastError();
+// True when the plug-in's last OpenPlugin call showed a warning box and ran
+// no dialog: it reported a failure and never showed what it was asked to
+// open. OpenPlugin always answers the invalid handle, so the host learns it
+// from its own operations that the plug-in called.
+bool HostRunShowedOnlyFailure();
 
 // Shows a message box of the host itself (for example a front end reporting
 // characters its code page lacks): OEM lines separated by '\n', the first the

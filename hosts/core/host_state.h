@@ -43,6 +43,10 @@ struct HostState {
   std::vector<HostLayer*> layers;         // open modal objects, bottom first
   int tablePage = 0;                      // the code page the opened table names, 0 unknown
   std::vector<uint32_t> lostCharacters;   // typed characters the OEM page lacks, told once
+  // What the plug-in asked of the host through its startup copy during its
+  // last OpenPlugin call: the warning boxes it showed and the dialogs it ran.
+  int pluginWarnings = 0;
+  int pluginDialogs = 0;
 };
 
 HostState& Host();

@@ -2,7 +2,8 @@
 // first line, the text lines centred (left-aligned with FMSG_LEFTALIGN),
 // a line holding only byte 0x01 drawn as a separator, the buttons in one
 // centred row; warning colours with FMSG_WARNING. Message answers the
-// button index or -1; InputBox nonzero when confirmed.
+// button index or -1; InputBox nonzero when confirmed. The plug-in's warning
+// boxes are counted (the run's outcome); the host's own notices are not.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "hosts/core/host_console.h"
 #include "hosts/core/dialog.h"
 #include "hosts/core/front_end.h"
+#include "hosts/core/host_state.h"
 
 namespace {
 
@@ -105,10 +107,8 @@ int ShowBox(uint32_t flags, const char* helpTopic, const std::string& title,
   return code >= firstButton ? code - firstButton : -1;
 }
 
-}  // namespace
-
-int HOST_API HostMessage(intptr_t, uint32_t flags, const char* helpTopic, const char* const* items,
-                         int count, int buttons) {
+// Message as the host itself shows it (its own notices too).
+int ShowMessage(uint32_t flags, const char* helpTopic, const char* const* items, int count, int buttons) {
   std::vector<std::string> all;
   if (flags & FMSG_ALLINONE) {
     if (!items) return -1;
@@ -132,11 +132,19 @@ int HOST_API HostMessage(intptr_t, uint32_t flags, const char* helpTopic, const 
   return ShowBox(flags, helpTopic, title, lines, buttonTexts);
 }
 
+}  // namespace
+
+int HOST_API HostMessage(intptr_t, uint32_t flags, const char* helpTopic, const char* const* items,
+                         int count, int buttons) {
+  if (flags & FMSG_WARNING) ++Host().pluginWarnings;
+  return ShowMessage(flags, helpTopic, items, count, buttons);
+}
+
 int HostShowNotice(const char* oemText, bool warning) {
   const char* text = oemText;
   const std::vector<std::string> lines = SplitLines(text);
   const int buttons = lines.size() > 1 ? 1 : 0;
-  return HostMessage(0, FMSG_ALLINONE | (warning ? uint32_t{FMSG_WARNING} : 0u), nullptr,
+  return ShowMessage(FMSG_ALLINONE | (warning ? uint32_t{FMSG_WARNING} : 0u), nullptr,
                      reinterpret_cast<const char* const*>(text), 0, buttons);
 }
 

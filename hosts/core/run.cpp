@@ -35,7 +35,17 @@ int WithPlugin(const char* modulePath, bool needsConfigure, Start start) {
   return result;
 }
 
+// One OpenPlugin call, with what the plug-in asks of the host counted
+// afresh (HostRunShowedOnlyFailure).
+void OpenPlugin(PluginModule& plugin, int openFrom, intptr_t item) {
+  Host().pluginWarnings = 0;
+  Host().pluginDialogs = 0;
+  plugin.openPlugin(openFrom, item);
+}
+
 }  // namespace
+
+bool HostRunShowedOnlyFailure() { return Host().pluginWarnings > 0 && Host().pluginDialogs == 0; }
 
 int HostRunCommandLine(const char* modulePath, const char* oemText) {
   PanelLoad(nullptr);
@@ -46,7 +56,7 @@ int HostRunCommandLine(const char* modulePath, const char* oemText) {
     std::snprintf(text, sizeof text, "%s", oemText ? oemText : "");
     for (size_t n = std::strlen(text); n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t');)
       text[--n] = 0;
-    plugin.openPlugin(OPEN_COMMANDLINE, reinterpret_cast<intptr_t>(text));
+    OpenPlugin(plugin, OPEN_COMMANDLINE, reinterpret_cast<intptr_t>(text));
   });
 }
 
@@ -54,7 +64,7 @@ int HostRunPluginsMenu(const char* modulePath, const char* initialName) {
   return WithPlugin(modulePath, false, [&](PluginModule& plugin) {
     PanelLoad(initialName);
     PanelRun([&] {
-      plugin.openPlugin(OPEN_PLUGINSMENU, 0);
+      OpenPlugin(plugin, OPEN_PLUGINSMENU, 0);
       EditorRemoveClosedFiles();
     });
   });

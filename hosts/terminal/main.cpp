@@ -2,9 +2,11 @@
 // host core, from the command line (`tabulor [switches] FILE`), from the panel
 // of the current folder (`tabulor`), or in its configuration (`tabulor
 // --config`). It needs a terminal of at least 80 x 25 cells; without one it
-// says so on stderr and exits with 1 (2 for wrong arguments). SIGTERM and
-// SIGHUP close the plug-in's dialogs as Esc would; the exit status is then
-// 128 + the signal.
+// says so on stderr and exits with 1 (2 for wrong arguments). A table that
+// could not be opened exits with 1 too, the status of refused input: the
+// plug-in showed why in a warning box and ran no dialog. SIGTERM and SIGHUP
+// close the plug-in's dialogs as Esc would; the exit status is then 128 +
+// the signal.
 #include <unistd.h>
 
 #include <clocale>
@@ -23,6 +25,8 @@ namespace {
 // The smallest console the plug-in's screens are laid out for.
 constexpr int kMinimumWidth = 80;
 constexpr int kMinimumHeight = 25;
+// The exit status of a run whose table could not be opened: refused input.
+constexpr int kTableNotOpened = 1;
 
 constexpr char kUsage[] =
     "Usage: tabulor [OPTIONS] [SWITCHES] FILE\n"
@@ -136,7 +140,11 @@ int main(int argc, char** argv) {
   CloseScreen(&program.screen);
   // Ended by a signal: the plug-in was closed in order, and the status says why.
   int code = program.input.endSignal != 0 ? 128 + program.input.endSignal : 0;
-  if (result != kRunOk) code = Fail(1, "%s", HostLastError());
+  if (result != kRunOk) {
+    code = Fail(1, "%s", HostLastError());
+  } else if (code == 0 && arguments.mode == kModeOpenFile && HostRunShowedOnlyFailure()) {
+    code = Fail(kTableNotOpened, "%s", "the table was not opened");
+  }
   HostShutdown();
   PlatHeapDestroy(program.heap);
   return code;

@@ -222,6 +222,41 @@ TEST_F(MemoWrite, TextsTheLayoutCannotHoldAreRefused) {
   EXPECT_EQ(Contents(memoPath), before);
 }
 
+// W1: a damaged descriptor gives the memo field one byte, or none: a new
+// memo whose block number the field cannot hold is refused with both files
+// as they were (it was stored, and the field then named another block, a
+// cut number, or no memo at all). One that fits is stored.
+TEST_F(MemoWrite, AFieldTooShortForTheNewBlockNumberIsRefused) {
+  const struct {
+    uint16_t length;
+    uint32_t nextFree;
+    int code;
+  } cases[] = {{1, 300, kMemoBad}, {0, 8, kMemoBad}, {1, 200, kMemoDone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " byte(s), next free block " + std::to_string(c.nextFree));
+    CloseTable(table);
+    MemoBytes memo(2, 64);
+    memo.Add("first");
+    memo.SetNextFree(c.nextFree);
+    memoPath = Put("t.FPT", memo.bytes());
+    TableSpec spec;
+    spec.version = 0x30;
+    spec.fields = {{"NOTE", 'M', c.length}, {"TAIL", 'C', 4}};
+    spec.records = {RecordBytes().Fill(c.length, 0).CText("ab", 4)};
+    tablePath = Put("t.dbf", TableBytes(spec));
+    Reopen();
+    const Bytes table0 = Contents(tablePath), memo0 = Contents(memoPath);
+    EXPECT_EQ(Store(1, "new text"), c.code);
+    if (c.code == kMemoDone) {
+      EXPECT_EQ(BlockOf(1), c.nextFree);
+      EXPECT_EQ(Memo(1), "new text");
+    } else {
+      EXPECT_EQ(Contents(memoPath), memo0);
+      EXPECT_EQ(Contents(tablePath), table0);
+    }
+  }
+}
+
 TEST_F(MemoWrite, ImportMemoReadsTheEditedFile) {
   Build(2);
   std::string edited(300, 'e');

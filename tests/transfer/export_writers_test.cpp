@@ -292,22 +292,25 @@ TEST_F(WritersTest, DbfReopensWithTheValuesItsOwnNullFlagsAndTheVersionRules) {
   }
 }
 
-TEST_F(WritersTest, DbfFieldNamesAreUniqueAndNeverEmpty) {
+// A title that begins with 0Dh made a name that ended the field list for
+// every reader (the export opened with no fields): control bytes become '_'.
+TEST_F(WritersTest, DbfFieldNamesAreUniqueNeverEmptyAndWithoutControlBytes) {
   TableSpec spec;
-  spec.fields = {{"A", 'C', 4}, {"B", 'C', 4}, {"C", 'C', 4}, {"D", 'C', 4}};
-  spec.records = {RecordBytes().CText("1", 4).CText("2", 4).CText("3", 4).CText("4", 4)};
+  spec.fields = {{"A", 'C', 4}, {"B", 'C', 4}, {"C", 'C', 4}, {"D", 'C', 4}, {"E", 'C', 4}};
+  spec.records = {RecordBytes().CText("1", 4).CText("2", 4).CText("3", 4).CText("4", 4).CText("5", 4)};
   Open(spec);
   std::strcpy(b->columns[0].title, "CUSTOMER_NAME");
   std::strcpy(b->columns[1].title, "CUSTOMER_NUMBER");
   std::strcpy(b->columns[2].title, "   ");
   std::strcpy(b->columns[3].title, "_nullflags");
+  std::strcpy(b->columns[4].title, "\rX\x01");
   b->exportFormat = 2;
   ASSERT_EQ(RunExport(), 0);
   DbfTable t;
   ASSERT_FALSE(OpenFailed(OpenTable(t, TargetPath().c_str(), 1)));
   std::vector<std::string> names;
   for (FieldDesc* f = t.firstField; f; f = f->next) names.push_back(f->name);
-  EXPECT_EQ(names, (std::vector<std::string>{"CUSTOMER_N", "CUSTOMER_1", "C", "_nullflag1"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"CUSTOMER_N", "CUSTOMER_1", "C", "_nullflag1", "_X_"}));
   CloseTable(t);
 }
 

@@ -6,8 +6,11 @@
 // failing for every k: the table and memo file then hold exactly the records
 // completed before the failure, counted by the header (invariants I1-I6 of
 // import.cpp), and no scratch file is left.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/byte_order.h"
 #include "engine/dbf_table.h"
@@ -419,6 +422,91 @@ TEST_F(ImportUnit, MarksAreDroppedWhenTheSetNoLongerCoversTheRecords) {
   Write("s.dbf", TableBytes(source));
   ASSERT_EQ(Import(), kCommandChanged);
   EXPECT_EQ(b->markedCount, 1u);
+}
+
+// A damaged dBase IV table, byte by byte: 24 records of NAME C 19 whose
+// flag bytes are blanks, '*' and bytes no writer stores.
+constexpr uint8_t kBrokenFlags[24] = {0x20, 0xFF, 0x00, 0xB5, 0x61, 0x39, 0x08, 0x00, 0x48, 0x2A, 0x20, 0x2A,
+                                      0x7F, 0x1A, 0x0D, 0x20, 0x80, 0x2A, 0x01, 0x20, 0x2E, 0xDB, 0x20, 0x30};
+
+std::string BrokenName(uint32_t record) { return "Name " + std::to_string(record); }
+
+Bytes BrokenSource() {
+  Bytes b = {0x8B,              // version: dBase IV with a memo file
+             0x7D, 0x06, 0x1E,  // last update 2025-06-30
+             24, 0, 0, 0,       // 24 records
+             65, 0,             // header: 32 bytes, one descriptor, the terminator
+             20, 0};            // record: the flag and NAME
+  b.resize(32, 0);
+  const Bytes name = {'N', 'A', 'M', 'E', 0, 0, 0, 0, 0, 0, 0,  // name, NUL-padded
+                      'C',                                     // type
+                      0, 0, 0, 0,                              // offset (unused)
+                      19, 0};                                  // length 19, no decimals
+  b.insert(b.end(), name.begin(), name.end());
+  b.resize(64, 0);
+  b.push_back(0x0D);
+  for (uint32_t r = 1; r <= 24; ++r) {
+    b.push_back(kBrokenFlags[r - 1]);
+    std::string text = BrokenName(r);
+    text.resize(19, ' ');
+    b.insert(b.end(), text.begin(), text.end());
+  }
+  b.push_back(0x1A);
+  return b;
+}
+
+// The records of a table as python3-dbf reads them, one line each: '*' or
+// ' ', then the name; "skipped" without python3-dbf.
+std::string ReadByPythonDbf(const std::filesystem::path& folder, const std::string& table) {
+  if (std::system("/usr/bin/python3 -c 'import dbf' 2>/dev/null") != 0) return "skipped";
+  const std::string out = (folder / "python.txt").string();
+  const std::string command =
+      "/usr/bin/python3 -c 'import sys, dbf\n"
+      "t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
+      "for r in t: print((\"*\" if dbf.is_deleted(r) else \" \") + r.name.rstrip())\n"
+      "t.close()' '" + table + "' > '" + out + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  return status == 0 ? text.str() : "failed: " + text.str();
+}
+
+// Every new record's flag is '*' for a source record flagged deleted and ' '
+// for any other byte (the engine reads such a record as live everywhere);
+// the question before the import counts those records, and another program
+// reads the whole table.
+TEST_F(ImportUnit, FlagBytesThatAreNeitherBlankNorStarComeInAsLive) {
+  TableSpec target;
+  target.version = 0x03;
+  target.standard = true;
+  target.fields = {{"NAME", 'C', 19}};
+  for (uint32_t r = 1; r <= 40; ++r) target.records.push_back(RecordBytes().Text("Old " + std::to_string(r), 19));
+  Write("s.dbf", BrokenSource());
+  Open(target);
+  uint32_t odd = 0;
+  for (uint8_t flag : kBrokenFlags) odd += flag != ' ' && flag != '*';
+
+  EXPECT_EQ(Import({KEY_ESC}), kCommandChanged) << "the question declined (the meter's repaint aside)";
+  const std::string count = "nor *: " + std::to_string(odd);
+  EXPECT_TRUE(Shown({count.c_str(), "first: record 2", "Import all records?"}));
+  EXPECT_EQ(RecordCount(*b), 40u);
+  ResumeInput();
+  ASSERT_EQ(Import({KEY_ENTER}), kCommandChanged);
+  ASSERT_EQ(RecordCount(*b), 64u);
+  std::string expected;
+  for (uint32_t r = 1; r <= 40; ++r) expected += " Old " + std::to_string(r) + "\n";
+  for (uint32_t r = 1; r <= 24; ++r) {
+    const char flag = kBrokenFlags[r - 1] == '*' ? '*' : ' ';
+    ASSERT_EQ(ReadRecord(b->table, 40 + r), kRecordOk);
+    EXPECT_EQ(b->table.recordBuffer[0], flag) << "source record " << r;
+    EXPECT_EQ(Text(40 + r, 0), BrokenName(r));
+    expected += flag + BrokenName(r) + "\n";
+  }
+  CloseTable(b->table);
+  const std::string read = ReadByPythonDbf(folder, TablePath());
+  if (read == "skipped") GTEST_SKIP() << "python3-dbf is not installed";
+  EXPECT_EQ(read, expected);
 }
 
 TEST_F(ImportUnit, ASourceThatDoesNotOpenIsNamedAndNothingChanges) {

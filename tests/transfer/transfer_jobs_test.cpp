@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/date_text.h"
 #include "engine/field_values.h"
+#include "engine/memo_file.h"
+#include "engine/table_layout.h"
 #include "job_unit.h"
 #include "other_program.h"
 #include "platform/platform.h"
@@ -308,6 +311,126 @@ TEST_F(TransferJobs, PackStoppedAtEachBlockOrRunToTheEnd) {
     ASSERT_EQ(ReadRecord(table, r), kRecordOk);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.recordBuffer + 1), 4),
               (std::to_string(expected[r - 1]) + "   ").substr(0, 4));
+  }
+}
+
+// Flag bytes no writer stores (a damaged table) read as live: the pack
+// keeps those records and the DBF export writes them, in either layout,
+// with the flag ' '; '*' stays '*' in the export and goes in the pack.
+TEST_F(TransferJobs, OddFlagBytesAreWrittenAsLiveByThePackAndTheDbfExport) {
+  const uint8_t flags[] = {' ', 0xFF, '*', 0x00, 'A', 0x1A};
+  TableSpec spec;
+  spec.fields = {{"N", 'N', 3}};
+  for (size_t i = 0; i < sizeof flags; ++i) {
+    Bytes record = RecordBytes().Text(std::to_string(i + 1), 3);
+    record[0] = flags[i];
+    spec.records.push_back(record);
+  }
+  OpenSpec(spec);
+  // The flags a file written from this table must hold, record by record.
+  auto FlagsOf = [](const std::string& path) {
+    DbfTable t;
+    std::string out;
+    EXPECT_FALSE(OpenFailed(OpenTable(t, path.c_str(), 1)));
+    for (uint32_t r = 1; r <= t.header.recordCount && ReadRecord(t, r) == kRecordOk; ++r)
+      out += static_cast<char>(t.recordBuffer[0]);
+    CloseTable(t);
+    return out;
+  };
+  for (bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "standard layout" : "own layout");
+    ExportJob job = Job(kExportDbf, {{0, 4, "N"}});
+    job.standardLayout = standard;
+    ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+    EXPECT_EQ(FlagsOf(job.target), "  *   ");
+  }
+  const std::string path = Path("t.dbf");
+  PackResult result;
+  ASSERT_EQ(RunPack(table, PackJob{path.c_str(), 0, nullptr}, nullptr, &result).code, kJobDone);
+  EXPECT_EQ(result.kept, 5u);
+  CloseTable(table);
+  EXPECT_EQ(FlagsOf(path), "     ");
+}
+
+// A B time of 5 bytes goes to the standard layout's T from those 5 bytes:
+// its fraction of a second is not taken from the bytes of the field after
+// it (here they would make 2^17 seconds and a fraction, whose milliseconds
+// were written; a huge value there made the conversion undefined).
+TEST_F(TransferJobs, AShortTimeFieldExportsItsMillisecondsFromItsOwnBytes) {
+  TableSpec spec;
+  spec.fields = {{"B", 'B', 5}, {"C", 'C', 5}};
+  spec.records.push_back(RecordBytes().Raw({0x00, 0x00, 0x00, 0xC0, 0x00}).CText("AAA", 5));
+  OpenSpec(spec);
+  ExportJob job = Job(kExportDbf, {{0, 20, "B"}});
+  job.standardLayout = true;
+  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+  DbfTable out;
+  ASSERT_FALSE(OpenFailed(OpenTable(out, job.target, 1)));
+  ASSERT_EQ(ReadRecord(out, 1), kRecordOk);
+  EXPECT_EQ(out.firstField->type, 'T');
+  EXPECT_EQ(GetLe32(out.recordBuffer + out.firstField->offset + 4), 0u) << "no milliseconds";
+  CloseTable(out);
+}
+
+// A table read in the standard layout (here forced, as /S does: nothing in
+// its records tells the layouts apart) is opened again in it after a pack
+// that leaves no record, so that a first record appended then is written in
+// the standard forms.
+TEST_F(TransferJobs, APackKeepsTheLayoutTheTableWasReadIn) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 10}, {"NOTE", 'M', 10}};
+  for (int i = 0; i < 2; ++i) spec.records.push_back(RecordBytes().Deleted().Text("Gone", 10).Text("", 10));
+  Put("t.dbf", TableBytes(spec));
+  const std::string path = Path("t.dbf");
+  ASSERT_EQ(OpenTableAs(table, path.c_str(), 0, kLayoutForceStandard), kOpenReadWrite);
+  ASSERT_EQ(RunPack(table, PackJob{path.c_str(), 0, nullptr}, nullptr, nullptr).code, kJobDone);
+  EXPECT_EQ(table.header.recordCount, 0u);
+  EXPECT_EQ(table.layout, kLayoutStandard);
+  BlankRecord(table);
+  SelectField(table, 0);
+  SetFieldText(table, "Ann");
+  ASSERT_EQ(AppendRecordAndCount(table), kRecordOk);
+  CloseTable(table);
+  const Bytes packed = Contents(path);
+  const uint16_t first = GetLe16(packed.data() + 8);
+  EXPECT_EQ(std::string(packed.begin() + first, packed.begin() + first + 11), " Ann       ") << "no count bytes";
+}
+
+// Memo references the new memo file cannot take over, in damaged tables: a
+// field of one byte, where every record names the memo at block 8 and the
+// copies take blocks 8, 9, ... (the record whose copy lies past block 255
+// fails the export, rather than its number being cut to another block); and
+// a 64-bit number past every 32-bit block (once cut to block 8 and copied).
+TEST_F(TransferJobs, MemoNumbersTheNewTableCannotHoldFailTheExport) {
+  MemoBytes memo(2, 64);
+  ASSERT_EQ(memo.Add("x"), 8u);
+  const struct {
+    const char* what;
+    uint16_t length;
+    uint64_t block;
+    uint32_t records;
+    int message;
+    uint32_t record;
+  } cases[] = {{"one byte", 1, 8, 250, MExportMemoNumber, 249},
+               {"past 32 bits", 8, (uint64_t{1} << 32) + 8, 2, MExportMemoUnread, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseTable(table);
+    Put("t.FPT", memo.bytes());
+    TableSpec spec;
+    spec.fields = {{"NOTE", 'M', c.length}};
+    for (uint32_t i = 0; i < c.records; ++i) spec.records.push_back(RecordBytes().Le(c.block, c.length));
+    OpenSpec(spec);
+    ASSERT_EQ(OpenMemo(table, Path("t.dbf").c_str(), nullptr), kMemoOpen);
+    ExportJob job = Job(kExportDbf, {{0, 4, "NOTE"}});
+    ExportNote note;
+    EXPECT_EQ(RunExport(table, job, nullptr, &note).code, kJobFailed);
+    EXPECT_EQ(note.message, c.message);
+    EXPECT_EQ(note.record, c.record);
+    EXPECT_STREQ(note.field, "NOTE");
+    EXPECT_FALSE(PlatFileExists(job.target));
   }
 }
 

@@ -286,28 +286,44 @@ TEST_F(ScreenTest, ImportFromTheStandardLayoutAsksAboutAValueThatDoesNotFit) {
   EXPECT_EQ(CountOf(FileBytes(Path("t.dbf"))), 5u);
 }
 
-// Esc at a tenth of an import: the import is taken back, the table stays
-// as it was (with the end byte after its records, since appended records
-// were cut off again), and the browse screen goes on (the Esc does not
-// reach it).
+// Esc during an import, in the walk over the source that comes first (a
+// fifth into it) or while records are appended (a fifth into them): the
+// import is taken back, the table stays as it was (with the end byte after
+// its records when appended records were cut off again), and the browse
+// screen goes on (the Esc does not reach it). Under wine a key is pending
+// at once (WaitPolls), so there the Esc always stops the walk.
 TEST_F(ScreenTest, EscDuringAnImportTakesItBackAndTheScreenStays) {
-  Put("t.dbf", PeopleTable(3));
-  Put("s.dbf", PeopleTable(20000));
-  Bytes before = FileBytes(Path("t.dbf"));
-  before.push_back(0x1A);
-  Press(s, "Shift+F9");
-  Type(s, "s.dbf");
-  Press(s, "Enter");
-  WaitPolls(s, 26);
-  Press(s, "Esc");
-  const int stopped = Look(s);
-  Press(s, "Down");
-  const int moved = Look(s);
-  Run("/E t.dbf");
-  EXPECT_NE(TitleLine(Shot(s, stopped)).find("/3"), std::string::npos) << ScreenText(Shot(s, stopped));
-  EXPECT_TRUE(HasText(Shot(s, stopped), "1Help")) << "the key bar is back: " << ScreenText(Shot(s, stopped));
-  EXPECT_EQ(CursorRecordOf(Shot(s, moved)), 2) << "the browse screen went on";
-  EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+  struct Case {
+    const char* when;
+    int polls;
+    bool appended;
+  };
+#ifdef _WIN32
+  const Case cases[] = {{"in the walk over the source", 26, false}};
+#else
+  const Case cases[] = {{"in the walk over the source", 26, false}, {"while appending", 154, true}};
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Start();
+    Put("t.dbf", PeopleTable(3));
+    Put("s.dbf", PeopleTable(20000));
+    Bytes before = FileBytes(Path("t.dbf"));
+    if (c.appended) before.push_back(0x1A);
+    Press(s, "Shift+F9");
+    Type(s, "s.dbf");
+    Press(s, "Enter");
+    WaitPolls(s, c.polls);
+    Press(s, "Esc");
+    const int stopped = Look(s);
+    Press(s, "Down");
+    const int moved = Look(s);
+    Run("/E t.dbf");
+    EXPECT_NE(TitleLine(Shot(s, stopped)).find("/3"), std::string::npos) << ScreenText(Shot(s, stopped));
+    EXPECT_TRUE(HasText(Shot(s, stopped), "1Help")) << "the key bar is back: " << ScreenText(Shot(s, stopped));
+    EXPECT_EQ(CursorRecordOf(Shot(s, moved)), 2) << "the browse screen went on";
+    EXPECT_EQ(FileBytes(Path("t.dbf")), before);
+  }
 }
 
 }  // namespace
