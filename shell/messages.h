@@ -181,6 +181,38 @@ enum MessageNumber : int {
   MTableLockRefused = 280,  // a whole-table run (pack, replace) refused: another program holds a lock in it
   MObjectNoViewer = 281,    // F3/F4 on a G or P column: the host has no viewer for the object
   MObjectNone = 282,        // F3/F4 on a G or P column: the record holds no object there
+  // The batch commands of the terminal program (480 … 530).
+  MBatchNoOption = 480,  // a word that is no option of the command (option, command)
+  MBatchNeedsValue = 481,  // an option given without its value (option)
+  MBatchNoTable = 482,  // the command names no TABLE (command)
+  MBatchExtraWord = 483,  // a word after the command's last argument (word)
+  MBatchNoField = 484,  // --columns, --sort, --where: the table has no such field (name)
+  MBatchBadCondition = 485,  // --where that does not read as FIELD OP VALUE (text)
+  MBatchBadFormat = 486,  // --format (text)
+  MBatchBadEncoding = 487,  // --encoding (text)
+  MBatchBadSeparator = 488,  // --separator (text)
+  MBatchBadMarks = 489,  // --marked-from: the file cannot be read or holds other than record numbers (file)
+  MBatchInterrupted = 490,  // SIGINT: the file that stays as it was (file)
+  MBatchDbfNeedsFile = 491,  // export --format dbf without OUT
+  MBatchProgress = 492,  // the progress line (command, percent)
+  MBatchBadJoin = 493,  // --join (text)
+  MBatchTooMany = 494,  // more sort keys or conditions than the command takes (option, count)
+  MBatchRefusals = 495,  // import: values the table cannot hold (count, record, field, value)
+  MBatchNoSource = 496,  // import without --from
+  MBatchEncodingFor = 497,  // an encoding the format cannot write (encoding, format)
+  MBatchLayoutNotOwn = 498,  // export --standard of a table in the standard layout (table)
+  MCheckCount = 499,  // check: the header's count against the records the file holds
+  MCheckTerminator = 500,  // check: the byte ending the field list (byte)
+  MCheckValue = 501,  // check: a value the full read cannot write (record, field)
+  MCheckMemoOutside = 502,  // check: a memo reference past the memo file (record, field, block)
+  MCheckMemoInHeader = 503,  // check: … in the memo file's header
+  MCheckMemoDamaged = 504,  // check: … at no readable memo
+  MCheckMemoShared = 505,  // check: … at blocks another reference uses
+  MCheckMemoMore = 506,  // check: memo faults beyond the ones listed (count)
+  MCheckSound = 507,  // check: the verdict of a sound table (records)
+  MCheckFindings = 508,  // check: the verdict with findings (count)
+  MCheckNoMemoFile = 509,  // check: memo fields without a memo file
+  MInfoFile = 510,  // info: label of the table's path
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -79,17 +79,9 @@ bool IsCsvName(const char* path) {
 
 }  // namespace
 
-CommandResult ImportRecords(Browser& b) {
-  char path[kPathMax + 1] = "";
-  if (!hostInfo.InputBox(Msg(MImportTitle), Msg(MImportPrompt), "Tabulorfiles", "", path, kPathMax, "Import",
-                         FIB_BUTTONS) ||
-      path[0] == 0)
-    return kCommandNothing;
-
-  const uint32_t start = RecordCount(b);
-  ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
+void FillImportJob(const Browser& b, const char* path, ImportJob& job, TableCharset& charset) {
+  job = ImportJob{path, loadedMemoList, b.fileName};
   job.tableCodePage = b.tableCodePage;
-  TableCharset charset;
   if (IsCsvName(path)) {
     TableCharsetOf(b, charset);
     job.kind = kImportCsv;
@@ -98,13 +90,32 @@ CommandResult ImportRecords(Browser& b) {
     job.dateMask = compiledMasks[kMaskDateExport];
     job.dateTimeMask = compiledMasks[kMaskDateTimeExport];
   }
+}
+
+void ReportImportFailure(const Browser& b, const char* path, const JobOutcome& outcome, const ImportNote& note) {
+  if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage, note.line);
+  if (note.diskFull) ReportFileLine(b, note.file, Msg(MDiskFull));
+  else if (outcome.error != 0) ReportError(b, outcome.error);
+}
+
+CommandResult ImportRecords(Browser& b) {
+  char path[kPathMax + 1] = "";
+  if (!hostInfo.InputBox(Msg(MImportTitle), Msg(MImportPrompt), "Tabulorfiles", "", path, kPathMax, "Import",
+                         FIB_BUTTONS) ||
+      path[0] == 0)
+    return kCommandNothing;
+
+  const uint32_t start = RecordCount(b);
+  ImportJob job;
+  TableCharset charset;
+  FillImportJob(b, path, job, charset);
+  job.acceptRefusals = RefusalsAccepted;
+  job.context = &b;
   ImportNote note;
   const JobProgress progress = ScreenJobProgress(b);
   const JobOutcome outcome = RunImport(b.table, job, &progress, &note);
   EscPressed();
-  if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage, note.line);
-  if (note.diskFull) ReportFileLine(b, note.file, Msg(MDiskFull));
-  else if (outcome.error != 0) ReportError(b, outcome.error);
+  ReportImportFailure(b, path, outcome, note);
   // The meter covered the key bar: a repaint brings it back.
   if (outcome.count == 0) return outcome.code == kJobRefused ? kCommandNothing : kCommandChanged;
   FitMarksToRecords(b);

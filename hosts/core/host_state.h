@@ -43,9 +43,14 @@ struct HostState {
   std::vector<HostLayer*> layers;         // open modal objects, bottom first
   int tablePage = 0;                      // the code page the opened table names, 0 unknown
   std::vector<uint32_t> lostCharacters;   // typed characters the OEM page lacks, told once
+  bool batch = false;                     // a batch command runs: boxes become lines on stderr
 };
 
 HostState& Host();
+
+// Marks the host as running a batch command (HostRunBatch): the locale's
+// code pages and language, no host setting read; HostShutdown ends it.
+void HostInstallBatch();
 
 // Sets HostLastError's text (UTF-8) and answers code.
 int HostFail(int code, const std::string& message);
