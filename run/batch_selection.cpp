@@ -37,27 +37,25 @@ bool MarkListed(Browser& b, const char* text, size_t size, uint64_t* number, boo
   return true;
 }
 
-// Reads the list from the file (or standard input for "-") into the marks.
+// Reads the list from the file (a pipe too; standard input for "-") into
+// the marks.
 bool ReadMarkList(Browser& b, const char* path) {
   const bool standardInput = std::strcmp(path, "-") == 0;
-  PlatFile file = kNoFile;
-  if (!standardInput && (file = PlatFileOpen(path, kFileRead | kShareRead | kShareWrite | kSequentialScan)) == kNoFile)
-    return false;
+  char name[kPathMax * 3];
+  std::FILE* file = standardInput ? stdin : PlatNameToSystem(path, name, sizeof name) ? std::fopen(name, "rb") : nullptr;
+  if (!file) return false;
   char* chunk = static_cast<char*>(RunAlloc(kChunk));
   bool read = chunk != nullptr;
   uint64_t number = 0;
   bool inNumber = false;
   while (read) {
-    uint32_t got = 0;
-    if (standardInput) got = static_cast<uint32_t>(std::fread(chunk, 1, kChunk, stdin));
-    else if (!PlatFileRead(file, chunk, kChunk, &got)) read = false;
+    const size_t got = std::fread(chunk, 1, kChunk, file);
     if (got == 0) break;
-    read = read && MarkListed(b, chunk, got, &number, &inNumber);
+    read = MarkListed(b, chunk, got, &number, &inNumber);
   }
-  if (read) read = MarkListed(b, " ", 1, &number, &inNumber);
-  if (standardInput && std::ferror(stdin)) read = false;
+  read = read && !std::ferror(file) && MarkListed(b, " ", 1, &number, &inNumber);
   RunFree(chunk);
-  if (file != kNoFile) PlatFileClose(file);
+  if (!standardInput) std::fclose(file);
   return read;
 }
 
