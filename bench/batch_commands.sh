@@ -6,6 +6,8 @@
 #                                   (1 MiB blocks read and written, one pass)
 #   - tabulor pack                  against cp + sync of the file
 #   - tabulor export --format dbf   against cp
+#   - tabulor export --format csv - against pgdbf (where it is installed),
+#                                   both into /dev/null
 # at 1,000,000 records, and at 10,000,000 with LARGE=1 (the ratio of the two
 # shows whether the time grows linearly); the peak memory of each command
 # (/usr/bin/time -v). TMPDIR is a folder of its own, so the leftover scan of
@@ -76,6 +78,10 @@ run_at() {
   pair "export --format csv" nothing "$tabulor" export --quiet --format csv "$table" "$work/out.csv" \
     -- "$build/standard_csv" "$table" "$work/yard.csv"
   csv=$(cat "$work/last")
+  if command -v pgdbf >/dev/null; then
+    pair "export to stdout (against pgdbf)" nothing "$tabulor" export --quiet --format csv "$table" - \
+      -- pgdbf "$table"
+  fi
   pair "pack (against cp + sync)" fresh_copy "$tabulor" pack --quiet "$work/packed.dbf" -- copy_and_sync
   pack=$(cat "$work/last")
   pair "export --format dbf (against cp)" nothing "$tabulor" export --quiet --format dbf "$table" "$work/out.dbf" \

@@ -1,12 +1,15 @@
 // `tabulor pack` and `tabulor import`: the screen's pack and import jobs
 // (pack_job.h, import_job.h, which hold the invariants) run on the table
-// opened for writing. Values the table cannot hold refuse an import (told
+// opened for writing. Without --from (or with --from -) the CSV rows come
+// on standard input: they are kept in a scratch file beside the table
+// first (the job reads its source more than once), removed afterwards. Values the table cannot hold refuse an import (told
 // on standard error, nothing appended) unless --lossy takes them as empty;
 // a stop by SIGINT takes an import back whole and leaves a pack's table as
 // it was.
 #include <cstdio>
 #include <cstring>
 
+#include "engine/file_rewrite.h"
 #include "run/batch_run.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
@@ -15,6 +18,8 @@
 #include "transfer/pack_job.h"
 
 namespace {
+
+constexpr uint32_t kStandardInputChunk = 1u << 20;
 
 bool AcceptRefusals(void* context, const ImportRefusals& r) {
   const auto& o = *static_cast<const BatchOptions*>(context);
@@ -47,6 +52,30 @@ int CsvChoices(const BatchOptions& o, ImportJob& job) {
   return kBatchDone;
 }
 
+// Standard input into the scratch file r beside the table; false (said)
+// when it cannot be kept.
+bool KeepStandardInput(Browser& b, FileRewrite& r) {
+  if (ScratchBegin(r, b.fileName) != kRewriteDone) {
+    ReportError(b, kErrExportCreate);
+    return false;
+  }
+  const PlatFile file = PlatFileOpen(r.temporary, kFileWrite | kShareRead);
+  char* chunk = static_cast<char*>(RunAlloc(kStandardInputChunk));
+  bool kept = file != kNoFile && chunk != nullptr;
+  for (size_t got; kept && (got = std::fread(chunk, 1, kStandardInputChunk, stdin)) != 0;) {
+    uint32_t done = 0;
+    kept = PlatFileWrite(file, chunk, static_cast<uint32_t>(got), &done) && done == got;
+  }
+  kept = kept && !std::ferror(stdin);
+  RunFree(chunk);
+  if (file != kNoFile) PlatFileClose(file);
+  if (!kept) {
+    ReportFileLine(b, r.temporary, Msg(PlatDiskFull() ? MDiskFull : MCannotWrite));
+    RewriteAbandon(r);
+  }
+  return kept;
+}
+
 }  // namespace
 
 int BatchPack(Browser& b, const BatchOptions& o) {
@@ -62,22 +91,27 @@ int BatchPack(Browser& b, const BatchOptions& o) {
 }
 
 int BatchImport(Browser& b, const BatchOptions& o) {
-  if (!o.from) {
-    BatchError("%s", Msg(MBatchNoSource));
-    return kBatchRefused;
-  }
   if (!BatchOpenTable(b, o, true)) return kBatchRefused;
+  const bool standardInput = !o.from || std::strcmp(o.from, "-") == 0;
+  FileRewrite scratch{};
+  if (standardInput && !KeepStandardInput(b, scratch)) return kBatchFailed;
+  const char* source = standardInput ? scratch.temporary : o.from;
   ImportJob job;
   TableCharset charset;
-  FillImportJob(b, o.from, job, charset);
+  FillImportJob(b, source, standardInput || IsCsvName(o.from), job, charset);
   job.acceptRefusals = AcceptRefusals;
   job.context = const_cast<BatchOptions*>(&o);
-  if (const int chosen = CsvChoices(o, job)) return chosen;
+  int status = CsvChoices(o, job);
+  if (status != kBatchDone) {
+    if (standardInput) RewriteAbandon(scratch);
+    return status;
+  }
   const JobProgress progress = BatchJobProgress(o);
   ImportNote note;
   const JobOutcome outcome = RunImport(b.table, job, &progress, &note);
-  const int status = BatchStatusOf(outcome);
-  ReportImportFailure(b, o.from, outcome, note);
+  if (standardInput) RewriteAbandon(scratch);
+  status = BatchStatusOf(outcome);
+  ReportImportFailure(b, standardInput ? "-" : o.from, outcome, note);
   if (status == kBatchInterrupted) BatchError(Msg(MBatchInterrupted), b.fileName);
   return status;
 }

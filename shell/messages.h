@@ -198,7 +198,6 @@ enum MessageNumber : int {
   MBatchBadJoin = 493,  // --join (text)
   MBatchTooMany = 494,  // more sort keys or conditions than the command takes (option, count)
   MBatchRefusals = 495,  // import: values the table cannot hold (count, record, field, value)
-  MBatchNoSource = 496,  // import without --from
   MBatchEncodingFor = 497,  // an encoding the format cannot write (encoding, format)
   MBatchLayoutNotOwn = 498,  // export --standard of a table in the standard layout (table)
   MCheckCount = 499,  // check: the header's count against the records the file holds

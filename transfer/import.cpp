@@ -65,6 +65,8 @@ bool RefusalsAccepted(void* context, const ImportRefusals& r) {
                           reinterpret_cast<const char* const*>(items), 7, 2) == 0;
 }
 
+}  // namespace
+
 bool IsCsvName(const char* path) {
   const size_t n = std::strlen(path);
   if (n < 4) return false;
@@ -77,12 +79,10 @@ bool IsCsvName(const char* path) {
   return std::strcmp(extension, ".csv") == 0;
 }
 
-}  // namespace
-
-void FillImportJob(const Browser& b, const char* path, ImportJob& job, TableCharset& charset) {
+void FillImportJob(const Browser& b, const char* path, bool csv, ImportJob& job, TableCharset& charset) {
   job = ImportJob{path, loadedMemoList, b.fileName};
   job.tableCodePage = b.tableCodePage;
-  if (IsCsvName(path)) {
+  if (csv) {
     TableCharsetOf(b, charset);
     job.kind = kImportCsv;
     // A UTF-8 table takes UTF-8 text as it is.
@@ -108,7 +108,7 @@ CommandResult ImportRecords(Browser& b) {
   const uint32_t start = RecordCount(b);
   ImportJob job;
   TableCharset charset;
-  FillImportJob(b, path, job, charset);
+  FillImportJob(b, path, IsCsvName(path), job, charset);
   job.acceptRefusals = RefusalsAccepted;
   job.context = &b;
   ImportNote note;

@@ -10,10 +10,12 @@
 #include "transfer/table_charset.h"
 
 CommandResult ImportRecords(Browser& b);
-// The job for the source at path: a CSV file by its extension .csv (read in
-// the open table's code page, charset, which must outlive the job), else a
-// table; no question about refused values (null: all taken).
-void FillImportJob(const Browser& b, const char* path, ImportJob& job, TableCharset& charset);
+// True for a name ending in .csv (any letter case): a CSV source.
+bool IsCsvName(const char* path);
+// The job for the source at path: a CSV file (csv; read in the open table's
+// code page, charset, which must outlive the job), else a table; no
+// question about refused values (null: all taken).
+void FillImportJob(const Browser& b, const char* path, bool csv, ImportJob& job, TableCharset& charset);
 // The boxes of a failed import: the one naming the source, the full disk
 // naming its file, or the error's.
 void ReportImportFailure(const Browser& b, const char* path, const JobOutcome& outcome, const ImportNote& note);

@@ -66,11 +66,12 @@ const CommandHelp kHelp[] = {
      "  --deleted             also the records flagged deleted\n"
      "  --structure           no records: the titles, or the empty table\n"},
     {"import",
-     "Usage: tabulor import [OPTIONS] --from SOURCE TABLE\n"
+     "Usage: tabulor import [OPTIONS] [--from SOURCE] TABLE\n"
      "\n"
      "Appends the records of SOURCE (a table, or a CSV file by its extension\n"
-     ".csv) to TABLE, matching fields by name. Values TABLE cannot hold refuse\n"
-     "the whole import (exit status 1) unless --lossy is given.\n"
+     ".csv; without --from, or with --from -, CSV rows on standard input) to\n"
+     "TABLE, matching fields by name. Values TABLE cannot hold refuse the whole\n"
+     "import (exit status 1) unless --lossy is given.\n"
      "\n"
      "  --from SOURCE         the table or CSV file whose records are appended\n"
      "  --separator C         csv: , ; or tab (default: the first line's own)\n"

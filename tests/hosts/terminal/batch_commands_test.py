@@ -124,7 +124,7 @@ CASES = [
     (["export", "--separator", "|", "demo.dbf", "x.csv"], 1, "separator |"),
     (["export", "--encoding", "utf-8", "--format", "text", "demo.dbf", "x.txt"], 1, "for csv only"),
     (["export", "demo.dbf", "demo.dbf"], 1, "export target is the open table"),
-    (["import", "demo.dbf"], 1, "--from"),
+    (["import", "--from", "nosuch.csv", "demo.dbf"], 1, "nosuch.csv"),
     (["help"], 0, ""),
     (["help", "export"], 0, ""),
     (["import", "--help"], 0, ""),
@@ -212,12 +212,16 @@ with open(path("more.csv"), "w", newline="", encoding="utf-8") as f:
 expect("import", run("import", "--from", "more.csv", "people.dbf").returncode, 0)
 expect("imported", [[text(v) for v in r] for r in live_rows(path("people.dbf"), ["name", "qty"])][3:],
        [["Галина", "5"], ["Дмитрий", "40"]])
+piped = run("import", "people.dbf", stdin="NAME;QTY\r\nЕгор;9\r\n".encode("utf-8"))
+expect("import from standard input", (piped.returncode, [n for n in os.listdir(SCRATCH) if ".~tab" in n]), (0, []))
+expect("imported from standard input",
+       [[text(v) for v in r] for r in live_rows(path("people.dbf"), ["name", "qty"])][5:], [["Егор", "9"]])
 with open(path("wide.csv"), "w", newline="", encoding="utf-8") as f:
     csv.writer(f).writerows([["NAME", "QTY"], ["Ж", "123456789"]])
 refused = run("import", "--from", "wide.csv", "people.dbf")
-expect("import of a value too wide", (refused.returncode, len(live_rows(path("people.dbf"), ["name"]))), (1, 5))
+expect("import of a value too wide", (refused.returncode, len(live_rows(path("people.dbf"), ["name"]))), (1, 6))
 expect("import --lossy", run("import", "--lossy", "--from", "wide.csv", "people.dbf").returncode, 0)
-expect("lossy import", [[text(v) for v in r] for r in live_rows(path("people.dbf"), ["name", "qty"])][5:],
+expect("lossy import", [[text(v) for v in r] for r in live_rows(path("people.dbf"), ["name", "qty"])][6:],
        [["Ж", ""]])
 
 # ------------------------------------------------------------------ SIGINT --
