@@ -11,9 +11,10 @@ namespace {
 void Drain(BufferedWriter& w) {
   if (w.error != kWriterOk || w.used == 0) return;
   uint32_t done = 0;
-  if (!PlatFileWrite(w.file, w.buffer, w.used, &done) || done != w.used) {
+  if (w.sink.put ? !w.sink.put(w.sink.context, w.buffer, w.used)
+                 : !PlatFileWrite(w.file, w.buffer, w.used, &done) || done != w.used) {
     w.error = kWriterFailed;
-    w.diskFull = PlatDiskFull();
+    w.diskFull = !w.sink.put && PlatDiskFull();
     return;
   }
   w.written += w.used;
@@ -35,6 +36,11 @@ void WriterBegin(BufferedWriter& w, PlatFile file, uint32_t capacity) {
   w.capacity = capacity == 0 ? kWriterDefaultCapacity : capacity;
   w.buffer = static_cast<uint8_t*>(EngineAlloc(w.capacity));
   if (!w.buffer) w.error = kWriterNoMemory;
+}
+
+void WriterBeginSink(BufferedWriter& w, const WriterSink& sink, uint32_t capacity) {
+  WriterBegin(w, kNoFile, capacity);
+  w.sink = sink;
 }
 
 void WriterPut(BufferedWriter& w, const void* bytes, size_t size) {

@@ -3,7 +3,8 @@
 // collect in a run-heap buffer and go to the file a buffer at a time. The
 // first failure (no memory, a failed or short write) sticks: later puts do
 // nothing, and WriterFinish answers it. The writer never opens, closes, seeks
-// or truncates the file; its owner does.
+// or truncates the file; its owner does. A writer may also pour into a sink
+// of its owner's (standard output, which has no positions) in place of a file.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,15 @@ enum WriterCode : int {
   kWriterFailed = 2,     // a write failed or came up short
 };
 
+// Takes a full buffer in order; false when the bytes could not all be taken.
+struct WriterSink {
+  bool (*put)(void* context, const void* bytes, uint32_t size) = nullptr;
+  void* context = nullptr;
+};
+
 struct BufferedWriter {
   PlatFile file;      // where the bytes go; owned by the caller
+  WriterSink sink;    // when its put is set, the bytes go to it instead
   uint8_t* buffer;    // run memory, capacity bytes
   uint32_t capacity;
   uint32_t used;      // bytes waiting in the buffer
@@ -33,6 +41,8 @@ inline constexpr uint32_t kWriterDefaultCapacity = 64 * 1024;
 // Starts writing to file with a buffer of capacity bytes; on no memory the
 // writer is in error from the start (and WriterFinish answers it).
 void WriterBegin(BufferedWriter& w, PlatFile file, uint32_t capacity = kWriterDefaultCapacity);
+// The same with the bytes going to sink.
+void WriterBeginSink(BufferedWriter& w, const WriterSink& sink, uint32_t capacity = kWriterDefaultCapacity);
 void WriterPut(BufferedWriter& w, const void* bytes, size_t size);
 void WriterPutText(BufferedWriter& w, std::string_view text);
 void WriterPutByte(BufferedWriter& w, uint8_t byte);

@@ -138,7 +138,7 @@ void ExportBaseName(Browser& b) {
   }
 }
 
-void RunBrowser(Browser& b) {
+bool OpenRunTable(Browser& b, bool readSettings) {
   RecoverAtStart(b);
   const int code = OpenTableAs(b.table, b.fileName, static_cast<uint8_t>(b.readOnly), b.layoutChoice);
   if (OpenFailed(code)) {
@@ -148,7 +148,7 @@ void RunBrowser(Browser& b) {
     else if (code == kOpenNoLayout) ReportTableMessage(b, MTableNoLayout);
     else ReportError(b, code == kOpenDbase7 ? kErrTableKind : code);
     CloseTable(b.table);
-    return;
+    return false;
   }
   if (code == kOpenReadOnly) b.readOnly = 1;
   OpenNotices(b);
@@ -159,11 +159,17 @@ void RunBrowser(Browser& b) {
   b.exportSeparator[0] = static_cast<char>(kDefaultExportSeparator);
   b.exportSeparator[1] = 0;
   codeLabel = " Win";
-  ConsoleSize(b);
-  LoadSettings(b, 0);
+  if (readSettings) LoadSettings(b, 0);
+  else LoadDefaultSettings(b);
   // The setting "Layout" forces a layout only where its reading fits.
   RelayTable(b.table, b.layoutChoice);
   ApplyCodePageMark(b);
+  return true;
+}
+
+void RunBrowser(Browser& b) {
+  ConsoleSize(b);
+  if (!OpenRunTable(b, true)) return;
 
   // The columns and the screen come first: an empty table gets its first
   // record only when the run can go on to show it.

@@ -16,5 +16,11 @@ HANDLE RunPlugin(int openFrom, intptr_t item);
 void ParseCommandLine(Browser& b, const char* text);
 // exportName: fileName without its extension.
 void ExportBaseName(Browser& b);
+// Opens b.fileName as a run opens it (an interrupted export's pair put right
+// first, the layout as b.layoutChoice and the setting say, the notices of a
+// table opened otherwise than asked), then the settings (readSettings) or
+// their defaults, and the code page the table names. False when it does
+// not open: reported, the table closed.
+bool OpenRunTable(Browser& b, bool readSettings);
 // From opening the table to closing it.
 void RunBrowser(Browser& b);

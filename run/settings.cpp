@@ -170,6 +170,13 @@ void WriteFirstUse(Browser& b, PlatRegKey key) {
   ParseColours(b, "");
 }
 
+// The edit templates and the table's view masks from the masks compiled.
+void UseLoadedMasks(Browser& b) {
+  BuildEditTemplates();
+  b.table.dateMask = compiledMasks[kMaskDateView];
+  b.table.dateTimeMask = compiledMasks[kMaskDateTimeView];
+}
+
 }  // namespace
 
 void ParseColours(Browser& b, const char* text) {
@@ -203,6 +210,11 @@ void BuildEditTemplates() {
   BuildEditTemplate(compiledMasks[kMaskDateTime], dateTimeEditTemplate);
 }
 
+void LoadDefaultSettings(Browser& b) {
+  WriteFirstUse(b, nullptr);
+  UseLoadedMasks(b);
+}
+
 void LoadSettings(Browser& b, int reReadAll) {
   bool created = false;
   PlatRegKey key = PlatRegOpenKey(kSettingsKey, &created);
@@ -215,8 +227,6 @@ void LoadSettings(Browser& b, int reReadAll) {
     LoadExistingValues(b, key, reReadAll);
   }
   if (key) PlatRegCloseKey(key);
-  BuildEditTemplates();
-  b.table.dateMask = compiledMasks[kMaskDateView];
-  b.table.dateTimeMask = compiledMasks[kMaskDateTimeView];
+  UseLoadedMasks(b);
   ApplyIndexPolicy(b);
 }

@@ -24,6 +24,10 @@ inline constexpr const char* kDefaultMemoList = "D:E";
 // reReadAll: also read "CodeDefault", "ShowRecNum" and "ShowMemoFull" when the
 // command line has set them for this run.
 void LoadSettings(Browser& b, int reReadAll);
+// The values of a first use, with nothing read or written: the memo file
+// opened with the default list, the default masks (a batch command, which
+// reads no settings unless asked).
+void LoadDefaultSettings(Browser& b);
 // The attribute of each colour letter a … s from the "Colors" text.
 void ParseColours(Browser& b, const char* text);
 // The date and date-time edit templates from the compiled D_fmt and T_fmt.

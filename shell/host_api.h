@@ -369,6 +369,21 @@ typedef void(HOST_API* GetPluginInfoFn)(PluginInfo* Info);
 typedef HANDLE(HOST_API* OpenPluginFn)(int OpenFrom, intptr_t Item);
 typedef int(HOST_API* ConfigureFn)(int ItemNumber);
 
+// The terminal program's batch commands (`tabulor export ...`): the one
+// entry of the Linux module beside the five, looked up by the name
+// "RunBatch" after SetStartupInfo. The host hands over the words after the
+// program's name, converted to the OEM code page, and a writer that puts OEM
+// text on standard output (stream 1) or standard error (2) in the
+// terminal's encoding. The answer is the program's exit status.
+struct BatchCall {
+  int argc;
+  const char* const* argv;
+  void (*write)(void* context, int stream, const char* oemText);
+  void* context;
+  int errorIsTerminal;  // nonzero: standard error is a terminal (a progress line may be drawn)
+};
+typedef int(HOST_API* RunBatchFn)(const BatchCall* call);
+
 #if defined(_WIN32)
 #pragma pack(pop)
 #endif

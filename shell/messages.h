@@ -304,6 +304,37 @@ enum MessageNumber : int {
   MCheckFailed = 458,       // the check stopped: a record or the memo file could not be read
   MInfoMoreLeftovers = 459, // "and %u more"
   MUndoRecordsGone = 460,   // records were removed since the change: it cannot be taken back
+  // The batch commands of the terminal program (480 … 530).
+  MBatchNoOption = 480,  // a word that is no option of the command (option, command)
+  MBatchNeedsValue = 481,  // an option given without its value (option)
+  MBatchNoTable = 482,  // the command names no TABLE (command)
+  MBatchExtraWord = 483,  // a word after the command's last argument (word)
+  MBatchNoField = 484,  // --columns, --sort, --where: the table has no such field (name)
+  MBatchBadCondition = 485,  // --where that does not read as FIELD OP VALUE (text)
+  MBatchBadFormat = 486,  // --format (text)
+  MBatchBadEncoding = 487,  // --encoding (text)
+  MBatchBadSeparator = 488,  // --separator (text)
+  MBatchBadMarks = 489,  // --marked-from: the file cannot be read or holds other than record numbers (file)
+  MBatchInterrupted = 490,  // SIGINT: the file that stays as it was (file)
+  MBatchDbfNeedsFile = 491,  // export --format dbf without OUT
+  MBatchProgress = 492,  // the progress line (command, percent)
+  MBatchBadJoin = 493,  // --join (text)
+  MBatchTooMany = 494,  // more sort keys or conditions than the command takes (option, count)
+  MBatchRefusals = 495,  // import: values the table cannot hold (count, record, field, value)
+  MBatchEncodingFor = 497,  // an encoding the format cannot write (encoding, format)
+  MBatchLayoutNotOwn = 498,  // export --standard of a table in the standard layout (table)
+  MCheckCount = 499,  // check: the header's count against the records the file holds
+  MCheckTerminator = 500,  // check: the byte ending the field list (byte)
+  MCheckValue = 501,  // check: a value the full read cannot write (record, field)
+  MCheckMemoOutside = 502,  // check: a memo reference past the memo file (record, field, block)
+  MCheckMemoInHeader = 503,  // check: … in the memo file's header
+  MCheckMemoDamaged = 504,  // check: … at no readable memo
+  MCheckMemoShared = 505,  // check: … at blocks another reference uses
+  MCheckMemoMore = 506,  // check: memo faults beyond the ones listed (count)
+  MBatchCheckSound = 507,  // check: the verdict of a sound table (records)
+  MCheckFindings = 508,  // check: the verdict with findings (count)
+  MCheckNoMemoFile = 509,  // check: memo fields without a memo file
+  MInfoFile = 510,  // info: label of the table's path
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

@@ -18,6 +18,9 @@ int ExportDialog(Browser& b);
 // .html for the text formats; letter case aside), else exportName with the
 // format's own (".txt", ".htm", ".dbf", ".csv").
 void ExportTargetPath(const Browser& b, char (&out)[kRewritePathMax]);
+// True when target is the open table or its memo file (error 7: an export
+// never writes over what it reads).
+bool IsOwnSource(const Browser& b, const char* target);
 
 // What a job filled from the Browser points to, in run memory the caller
 // frees after the run (FreeExportJobParts).

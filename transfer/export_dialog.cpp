@@ -362,11 +362,6 @@ bool SameText(const char* a, const char* b) {
   }
 }
 
-bool IsOwnSource(const Browser& b, const char* target) {
-  return SameText(target, b.fileName) || PlatIsSameFile(b.table.file, target) ||
-         (b.table.memoFile != kNoFile && PlatIsSameFile(b.table.memoFile, target));
-}
-
 // A name too long for the target: the box shows it shortened in the middle.
 void RefuseLongName(Browser& b, const char* typed) {
   char kept[kPathMax];
@@ -377,6 +372,11 @@ void RefuseLongName(Browser& b, const char* typed) {
 }
 
 }  // namespace
+
+bool IsOwnSource(const Browser& b, const char* target) {
+  return SameText(target, b.fileName) || PlatIsSameFile(b.table.file, target) ||
+         (b.table.memoFile != kNoFile && PlatIsSameFile(b.table.memoFile, target));
+}
 
 int ExportDialog(Browser& b) {
   DialogLists lists{};

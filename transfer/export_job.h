@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/buffered_writer.h"
 #include "engine/dbf_table.h"
 #include "engine/file_rewrite.h"
 #include "engine/job_progress.h"
@@ -67,6 +68,11 @@ inline constexpr uint32_t kSortMemoryDefault = 8u << 20;
 struct ExportJob {
   uint16_t format = kExportText;        // ExportFormat
   char target[kRewritePathMax] = {};    // the file written, extension included
+  // Text, HTML, CSV: when its put is set, the bytes go to this sink as they
+  // are made (standard output) instead of to target: no file is made or
+  // replaced, and a stop ends the stream where it is. target then only
+  // names it in a failure's note.
+  WriterSink stream;
   const ExportColumn* columns = nullptr;
   uint32_t columnCount = 0;
   RecordSelection selection;            // the candidates

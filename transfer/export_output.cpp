@@ -18,6 +18,14 @@ bool KeepCancelledPart(const ExportRun& run) {
 
 bool BeginExportStream(ExportRun& run, ExportStream& s) {
   if (!BeginValues(run)) return false;
+  if (run.job.stream.put) {
+    WriterBeginSink(s.writer, run.job.stream);
+    if (s.writer.error != kWriterNoMemory) return true;
+    WriterFinish(s.writer);
+    EndValues(run);
+    FailExport(run, kErrMemory);
+    return false;
+  }
   if (const int begun = RewriteBegin(s.rewrite, run.job.target); begun != kRewriteDone) {
     EndValues(run);
     if (begun == kRewriteOwnerRefused) FailExport(run, kErrOwnerRefused);
@@ -40,6 +48,11 @@ void FinishExportStream(ExportRun& run, ExportStream& s) {
   EndExportWalk(run);
   EndValues(run);
   const bool written = WriterFinish(s.writer) == kWriterOk;
+  if (run.job.stream.put) {
+    // A stream has nothing to take back: what went out stays out.
+    if (!written && run.outcome.code != kJobFailed) FailExportFile(run, run.job.target, MCannotWrite);
+    return;
+  }
   if (run.outcome.code == kJobFailed) return RewriteAbandon(s.rewrite);
   if (!written) {
     RewriteAbandon(s.rewrite);

@@ -11,7 +11,10 @@
 //    target;
 //  - a stop: the file written replaces the target only when the job says
 //    to keep the part written (KeepCancelledPart); otherwise it is dropped and
-//    the target stays as it was.
+//    the target stays as it was;
+//  - a job's stream in place of a file: the bytes go out as they are made,
+//    a failed put is error 23 naming the target, and a stop or a failure
+//    leaves what went out (there is no file to keep or drop).
 #pragma once
 
 #include <cstdint>

@@ -85,6 +85,8 @@ bool RefusalsAccepted(void* context, const ImportRefusals& r) {
                           reinterpret_cast<const char* const*>(items), lines + 4, 2) == 0;
 }
 
+}  // namespace
+
 bool IsCsvName(const char* path) {
   const size_t n = std::strlen(path);
   if (n < 4) return false;
@@ -97,7 +99,24 @@ bool IsCsvName(const char* path) {
   return std::strcmp(extension, ".csv") == 0;
 }
 
-}  // namespace
+void FillImportJob(const Browser& b, const char* path, bool csv, ImportJob& job, TableCharset& charset) {
+  job = ImportJob{path, loadedMemoList, b.fileName};
+  job.tableCodePage = b.tableCodePage;
+  if (csv) {
+    TableCharsetOf(b, charset);
+    job.kind = kImportCsv;
+    // A UTF-8 table takes UTF-8 text as it is.
+    job.pageChars = charset.utf8 ? nullptr : charset.chars;
+    job.dateMask = compiledMasks[kMaskDateExport];
+    job.dateTimeMask = compiledMasks[kMaskDateTimeExport];
+  }
+}
+
+void ReportImportFailure(const Browser& b, const char* path, const JobOutcome& outcome, const ImportNote& note) {
+  if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage, note.line);
+  if (note.diskFull) ReportFileLine(b, note.file, Msg(MDiskFull));
+  else if (outcome.error != 0) ReportError(b, outcome.error);
+}
 
 CommandResult ImportRecords(Browser& b) {
   char path[kPathMax + 1] = "";
@@ -107,24 +126,16 @@ CommandResult ImportRecords(Browser& b) {
     return kCommandNothing;
 
   const uint32_t start = RecordCount(b);
-  ImportJob job{path, loadedMemoList, b.fileName, RefusalsAccepted, &b};
-  job.tableCodePage = b.tableCodePage;
+  ImportJob job;
   TableCharset charset;
-  if (IsCsvName(path)) {
-    TableCharsetOf(b, charset);
-    job.kind = kImportCsv;
-    // A UTF-8 table takes UTF-8 text as it is.
-    job.pageChars = charset.utf8 ? nullptr : charset.chars;
-    job.dateMask = compiledMasks[kMaskDateExport];
-    job.dateTimeMask = compiledMasks[kMaskDateTimeExport];
-  }
+  FillImportJob(b, path, IsCsvName(path), job, charset);
+  job.acceptRefusals = RefusalsAccepted;
+  job.context = &b;
   ImportNote note;
   const JobProgress progress = ScreenJobProgress(b);
   const JobOutcome outcome = RunImport(b.table, job, &progress, &note);
   EscPressed();
-  if (note.sourceMessage != 0) SourceBox(b, path, note.sourceMessage, note.line);
-  if (note.diskFull) ReportFileLine(b, note.file, Msg(MDiskFull));
-  else if (outcome.error != 0) ReportError(b, outcome.error);
+  ReportImportFailure(b, path, outcome, note);
   // The meter covered the key bar: a repaint brings it back.
   if (outcome.count == 0) return outcome.code == kJobRefused ? kCommandNothing : kCommandChanged;
   FitMarksToRecords(b);

@@ -16,7 +16,7 @@
 #include <string.h>
 #include <time.h>
 
-#define BLOCK (1 << 20)
+#include "../block_output.h"
 
 struct Field {
   char name[11];
@@ -25,20 +25,6 @@ struct Field {
   unsigned offset;
 };
 
-static unsigned char out[BLOCK + 4096];
-static size_t used;
-static FILE* target;
-
-static void Drain(void) {
-  if (fwrite(out, 1, used, target) != used) exit(1);
-  used = 0;
-}
-
-static void Put(const void* bytes, size_t n) {
-  if (used + n > BLOCK) Drain();
-  memcpy(out + used, bytes, n);
-  used += n;
-}
 
 static uint64_t Le(const unsigned char* p, int n) {
   uint64_t v = 0;

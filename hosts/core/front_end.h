@@ -114,6 +114,17 @@ int HostRunPluginsMenu(const char* modulePath, const char* initialName);
 // Calls Configure(0), as the host's configuration menu does.
 int HostRunConfigure(const char* modulePath);
 
+// Runs one batch command of the plug-in without a screen: the module loaded,
+// the startup record handed over, and its batch entry (RunBatch of
+// host_api.h) called with args (the words after the program's name, in the
+// file system's encoding; converted to OEM for the plug-in). The host's
+// message boxes become lines on standard error meanwhile, in the terminal's
+// encoding, answered as Esc answers them. No host setting is read: the code
+// pages and the language are the locale's. The answer is the command's exit
+// status; 1, with HostLastError set, when the module cannot run it.
+// errorIsTerminal: standard error is a terminal, where a progress line may go.
+int HostRunBatch(const char* modulePath, int argc, const char* const* args, bool errorIsTerminal);
+
 // A message of the last failed run entry ("" when none), in UTF-8.
 const char* HostLastError();
 // True when the plug-in's last OpenPlugin call showed a warning box and ran

@@ -49,14 +49,14 @@ std::string HostLocaleLanguage() {
   return "English";
 }
 
-void HostLoadSettings(HostSettings* settings) {
+void HostLoadSettings(HostSettings* settings, bool readRegistry) {
   *settings = HostSettings{};
   settings->oemCodePage = PlatOemCodePage();
   settings->ansiCodePage = PlatAnsiCodePage();
   settings->language = HostLocaleLanguage();
   settings->helpLanguage = settings->language;
   std::string tables = kDefaultCodeTables;
-  if (PlatRegKey key = PlatRegOpenKey(kHostSettingsKey, nullptr)) {
+  if (PlatRegKey key = readRegistry ? PlatRegOpenKey(kHostSettingsKey, nullptr) : nullptr) {
     ReadText(key, "Language", &settings->language);
     settings->helpLanguage = settings->language;
     ReadText(key, "HelpLanguage", &settings->helpLanguage);

@@ -18,4 +18,5 @@ inline constexpr const char* kDefaultCodeTables = "KOI8-R;ISO-8859-5;CP1251;CP12
 // of them that is set and not empty decides, as the C library decides.
 std::string HostLocaleLanguage();
 
-void HostLoadSettings(HostSettings* settings);
+// readRegistry false: the defaults alone (a batch command reads no setting).
+void HostLoadSettings(HostSettings* settings, bool readRegistry = true);

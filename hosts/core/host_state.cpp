@@ -50,8 +50,18 @@ void HostInstallFrontEnd(const HostFrontEnd* frontEnd, int width, int height) {
   ConsoleBridgeInstall();
 }
 
+void HostInstallBatch() {
+  HostState& host = Host();
+  host.batch = true;
+  host.lastError.clear();
+  PlatSetCodePages(SystemCodePages().oem, SystemCodePages().ansi);
+  HostLoadSettings(&host.settings, false);
+  HostUseSettingsCodePages();
+}
+
 void HostShutdown() {
   HostState& host = Host();
+  host.batch = false;
   ConsoleBridgeRemove();
   host.frontEnd = HostFrontEnd{};
   host.installed = false;

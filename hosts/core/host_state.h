@@ -47,9 +47,14 @@ struct HostState {
   // last OpenPlugin call: the warning boxes it showed and the dialogs it ran.
   int pluginWarnings = 0;
   int pluginDialogs = 0;
+  bool batch = false;                     // a batch command runs: boxes become lines on stderr
 };
 
 HostState& Host();
+
+// Marks the host as running a batch command (HostRunBatch): the locale's
+// code pages and language, no host setting read; HostShutdown ends it.
+void HostInstallBatch();
 
 // Sets HostLastError's text (UTF-8) and answers code.
 int HostFail(int code, const std::string& message);

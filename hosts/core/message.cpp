@@ -4,6 +4,9 @@
 // centred row; warning colours with FMSG_WARNING. Message answers the
 // button index or -1; InputBox nonzero when confirmed. The plug-in's warning
 // boxes are counted (the run's outcome); the host's own notices are not.
+// While a batch command runs there is no screen: a message is one line on
+// standard error (its text lines joined, without the title and the buttons)
+// answered as Esc answers, and an input box is answered as cancelled.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include "hosts/core/host_console.h"
 #include "hosts/core/dialog.h"
 #include "hosts/core/front_end.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_state.h"
 
 namespace {
@@ -53,6 +57,21 @@ std::vector<std::string> Wrap(const std::vector<std::string>& lines, int width) 
     out.push_back(line);
   }
   return out;
+}
+
+// "tabulor: line: line": the text lines that say something, each with its
+// blanks around it trimmed.
+int SayOnStandardError(const std::vector<std::string>& lines) {
+  std::string said;
+  for (const std::string& line : lines) {
+    const size_t first = line.find_first_not_of(" \t\x01");
+    if (first == std::string::npos) continue;
+    const size_t last = line.find_last_not_of(" \t");
+    if (!said.empty()) said += ": ";
+    said += OemToUtf8(std::string_view(line).substr(first, last + 1 - first));
+  }
+  std::fprintf(stderr, "tabulor: %s\n", said.c_str());
+  return -1;
 }
 
 const char* const kStandardButtons[][3] = {
@@ -129,6 +148,7 @@ int ShowMessage(uint32_t flags, const char* helpTopic, const char* const* items,
   std::vector<std::string> lines(all.begin() + (all.empty() ? 0 : 1), all.end() - buttons);
   buttonTexts.insert(buttonTexts.begin(), all.end() - buttons, all.end());
   if (flags & FMSG_ERRORTYPE) lines.insert(lines.begin(), std::strerror(errno));
+  if (Host().batch) return SayOnStandardError(lines);
   return ShowBox(flags, helpTopic, title, lines, buttonTexts);
 }
 
@@ -151,7 +171,7 @@ int HostShowNotice(const char* oemText, bool warning) {
 int HOST_API HostInputBox(const char* title, const char* prompt, const char* historyName,
                           const char* initialText, char* result, int resultSize,
                           const char* helpTopic, uint32_t flags) {
-  if (!result || resultSize <= 0) return 0;
+  if (!result || resultSize <= 0 || Host().batch) return 0;
   const bool buttons = flags & FIB_BUTTONS;
   const int width = 76, height = buttons ? 8 : 6;
   std::vector<FarDialogItem> items;

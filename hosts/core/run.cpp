@@ -1,11 +1,14 @@
 // The run entries both front ends call: load the plug-in, start it from the
 // command line, the panel or the configuration menu, remove the files of
 // closed delete-on-close editors, unload.
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "hosts/core/console_bridge.h"
 #include "hosts/core/editor.h"
 #include "hosts/core/front_end.h"
+#include "hosts/core/host_codepages.h"
 #include "hosts/core/host_state.h"
 #include "hosts/core/loader.h"
 #include "hosts/core/panel.h"
@@ -73,4 +76,57 @@ int HostRunPluginsMenu(const char* modulePath, const char* initialName) {
 int HostRunConfigure(const char* modulePath) {
   PanelLoad(nullptr);
   return WithPlugin(modulePath, true, [](PluginModule& plugin) { plugin.configure(0); });
+}
+
+namespace {
+
+// The batch entry's writer: OEM text to the stream in the terminal's
+// encoding; control bytes (line breaks, tabs, the progress line's carriage
+// return and erase) pass as they are.
+void WriteBatchText(void*, int stream, const char* oemText) {
+  std::string out;
+  for (const char* p = oemText; *p; ++p) {
+    const char* run = p;
+    while (static_cast<unsigned char>(*p) >= 0x20) ++p;
+    out += OemToUtf8(std::string_view(run, static_cast<size_t>(p - run)));
+    if (!*p) break;
+    out.push_back(*p);
+  }
+  std::FILE* to = stream == 1 ? stdout : stderr;
+  std::fputs(out.c_str(), to);
+  std::fflush(to);
+}
+
+}  // namespace
+
+int HostRunBatch(const char* modulePath, int argc, const char* const* args, bool errorIsTerminal) {
+  HostInstallBatch();
+  PluginModule plugin;
+  int status = 1;
+  if (PluginLoad(&plugin, modulePath) == kRunOk) {
+    const auto run = reinterpret_cast<RunBatchFn>(ModuleSymbol(plugin.handle, "RunBatch"));
+    std::vector<std::string> oem(static_cast<size_t>(argc));
+    std::vector<const char*> words;
+    bool converted = true;
+    for (int i = 0; i < argc; ++i) {
+      char name[4096];
+      if (!PlatNameFromSystem(args[i], name, sizeof name)) {
+        HostFail(kRunBadCommand, std::string("code page ") + std::to_string(PlatOemCodePage()) +
+                                     " has no character for: " + args[i]);
+        converted = false;
+        break;
+      }
+      oem[static_cast<size_t>(i)] = name;
+      words.push_back(oem[static_cast<size_t>(i)].c_str());
+    }
+    if (!run) {
+      HostFail(kRunNoEntry, "the plug-in has no batch commands");
+    } else if (converted) {
+      const BatchCall call{argc, words.data(), WriteBatchText, nullptr, errorIsTerminal ? 1 : 0};
+      status = run(&call);
+    }
+    PluginUnload(&plugin);
+  }
+  HostShutdown();
+  return status;
 }

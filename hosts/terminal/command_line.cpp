@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/terminal/batch_help.h"
+
 namespace {
 
 constexpr char kModuleName[] = "Tabulor.so";
@@ -96,6 +98,11 @@ void ParseArguments(int argc, char** argv, ProgramArguments* arguments) {
       ++at;
       namesOnly = true;
       break;
+    }
+    if (a[0] != '-' && switchLength == 0 && !configure && IsBatchCommand(a)) {
+      arguments->mode = kModeBatch;
+      arguments->batchAt = at;
+      return;
     }
     if (a[0] != '-' || a[1] == 0) break;  // switches such as /E begin the text
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {

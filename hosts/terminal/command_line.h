@@ -8,6 +8,9 @@
 // may also be given as they are. After "--" every argument is part of the
 // file's name, even one that looks like a switch ("/E" is passed as "/./E").
 // Wrong options answer a usage error with a message rather than a guess.
+// A first word that names a batch command (export, import, pack, info,
+// check, help; batch_help.h) starts that command instead: the words from
+// there on are its own.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +22,7 @@ enum ProgramMode : int {
   kModeHelp,        // --help
   kModeVersion,     // --version
   kModeUsageError,  // `error` says what is wrong
+  kModeBatch,       // a batch command: argv[batchAt] names it
 };
 
 struct ProgramArguments {
@@ -26,6 +30,7 @@ struct ProgramArguments {
   const char* pluginPath;  // --plugin's value, or null
   char text[1024];         // the command text in UTF-8 (kModeOpenFile)
   char error[256];
+  int batchAt;             // kModeBatch: where the command's name is
 };
 
 void ParseArguments(int argc, char** argv, ProgramArguments* arguments);

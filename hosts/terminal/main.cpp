@@ -2,9 +2,11 @@
 // host core, from the command line (`tabulor [switches] FILE`), from the panel
 // of the current folder (`tabulor`), or in its configuration (`tabulor
 // --config`). It needs a terminal of at least 80 x 25 cells; without one it
-// says so on stderr and exits with 1 (2 for wrong arguments). A table that
+// says so on stderr and exits with 1, as for wrong arguments. A table that
 // could not be opened exits with 1 too, the status of refused input: the
-// plug-in showed why in a warning box and ran no dialog. SIGTERM and SIGHUP
+// plug-in showed why in a warning box and ran no dialog. `tabulor export ...`
+// and the other batch commands run without a terminal (batch_help.h lists
+// them; the plug-in runs them). SIGTERM and SIGHUP
 // close the plug-in's dialogs as Esc would; the exit status is then 128 +
 // the signal.
 #include <unistd.h>
@@ -16,6 +18,7 @@
 
 #include "hosts/core/command_text.h"
 #include "hosts/core/front_end.h"
+#include "hosts/terminal/batch_help.h"
 #include "hosts/terminal/command_line.h"
 #include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminfo_keys.h"
@@ -51,6 +54,9 @@ constexpr char kUsage[] =
     "                  else ../lib/tabulor/ from tabulor's folder\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
+    "\n"
+    "Commands without the screen: tabulor export|import|pack|info|check ...;\n"
+    "'tabulor help' lists them.\n"
     "  --              end of options and switches: what follows is the FILE\n"
     "\n"
     "Memo texts open in $VISUAL or $EDITOR (else sensible-editor, editor, vi).\n"
@@ -62,6 +68,27 @@ int Fail(int code, const char* message, const char* detail) {
   std::fprintf(stderr, message, detail);
   std::fputc('\n', stderr);
   return code;
+}
+
+// A batch command: its help from here, the command itself in the plug-in.
+int RunBatch(int argc, char** argv, int at, const char* modulePath) {
+  const char* command = argv[at];
+  const int count = argc - at - 1;
+  const char* const* words = argv + at + 1;
+  if (std::strcmp(command, "help") == 0) {
+    const char* topic = count > 0 ? words[0] : "help";
+    const char* text = BatchHelp(topic);
+    if (!text) return Fail(1, "no command '%s'; 'tabulor help' lists them", topic);
+    std::fputs(text, stdout);
+    return 0;
+  }
+  if (AsksForHelp(count, words)) {
+    std::fputs(BatchHelp(command), stdout);
+    return 0;
+  }
+  const int status = HostRunBatch(modulePath, argc - at, argv + at, isatty(STDERR_FILENO) != 0);
+  if (*HostLastError() != 0) Fail(status, "%s", HostLastError());
+  return status;
 }
 
 int RunPlugin(const ProgramArguments& arguments, const char* modulePath, const char* oemText) {
@@ -83,7 +110,7 @@ int main(int argc, char** argv) {
     case kModeVersion: std::printf("tabulor %s\n", TABULOR_VERSION); return 0;
     case kModeUsageError:
       std::fprintf(stderr, "tabulor: %s\nTry 'tabulor --help'.\n", arguments.error);
-      return 2;
+      return 1;
     default: break;
   }
 
@@ -92,10 +119,14 @@ int main(int argc, char** argv) {
     std::snprintf(exePath, sizeof exePath, "%s", argv[0]);
   }
   char modulePath[1024];
-  if (!ResolvePluginPath(arguments.pluginPath, exePath, modulePath, sizeof modulePath)) {
+  const bool helpOnly = arguments.mode == kModeBatch &&
+                        (std::strcmp(argv[arguments.batchAt], "help") == 0 ||
+                         AsksForHelp(argc - arguments.batchAt - 1, argv + arguments.batchAt + 1));
+  if (!ResolvePluginPath(arguments.pluginPath, exePath, modulePath, sizeof modulePath) && !helpOnly) {
     return Fail(1, "no plug-in module at %s (name one with --plugin PATH or TABULOR_PLUGIN)",
                 modulePath);
   }
+  if (arguments.mode == kModeBatch) return RunBatch(argc, argv, arguments.batchAt, modulePath);
   int width = 0, height = 0;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
       !TerminalSize(STDOUT_FILENO, &width, &height)) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks what the built plug-in module offers its host: exactly the five entry
-# points, by their plain names, and (for Tabulor.dll) no imports beyond the
+# points, by their plain names (Tabulor.so also the terminal program's batch
+# entry RunBatch), and (for Tabulor.dll) no imports beyond the
 # system's own DLLs, so it runs with nothing beside it.
 #   check_exports.sh MODULE OBJDUMP-OR-NM
 set -euo pipefail
@@ -21,6 +22,7 @@ case "$module" in
     done
     echo "imports: $imports" ;;
   *)
+    expected="Configure GetMinFarVersion GetPluginInfo OpenPlugin RunBatch SetStartupInfo"
     exports=$("$tool" -D --defined-only "$module" | awk '$2 ~ /^[TtWw]$/ {print $3}' | sort | xargs) ;;
 esac
 echo "exports: $exports"

@@ -34,7 +34,7 @@ out=$("$TABULOR" --plugin "$PLUGIN" t.dbf </dev/null 2>&1); status=$?
 check [ "$status" = 1 ]
 check grep -q "needs a terminal" <<<"$out"
 out=$("$TABULOR" --bogus 2>&1); status=$?
-check [ "$status" = 2 ]
+check [ "$status" = 1 ]
 check grep -q "unknown option '--bogus'" <<<"$out"
 check grep -q "^tabulor [0-9]" <<<"$("$TABULOR" --version)"
 check grep -q "Usage: tabulor" <<<"$("$TABULOR" --help)"
@@ -150,7 +150,7 @@ check wait_for "Echo: ⌂E6⌂97⌂A5⌂E6⌂9C⌂AC.dbf"
 # A double quote cannot be passed; the message says why and what to do.
 start_session 80 25 sh -c 'exec "$0" --plugin "$1" "a\"b.dbf" 2>"$2"' "$TABULOR" "$PLUGIN" \
   "$WORK/name.txt"
-check [ "$(wait_exit)" = 2 ]
+check [ "$(wait_exit)" = 1 ]
 check grep -qF "Open it from the folder list" "$WORK/name.txt"
 
 # --- the external editor -------------------------------------------------
