@@ -6,6 +6,7 @@
 
 #include "engine/engine_heap.h"
 #include "run/batch_run.h"
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 
@@ -49,6 +50,7 @@ extern "C" TABULOR_BATCH_EXPORT int HOST_API RunBatch(const BatchCall* call) {
   if (Browser* b = NewBrowser()) {
     browser = b;
     status = RunCommand(*call);
+    CloseBrowseIndexes(*b);
     CloseTable(b->table);
   }
   browser = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "run/browse_run.h"
 #include "shell/answers.h"
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 
@@ -39,7 +40,7 @@ constexpr OptionSpec kOptions[] = {
     {"separator", 0, true, "ei"},    {"no-header", 0, false, "e"},     {"deleted", 0, false, "e"},
     {"structure", 0, false, "e"},    {"from", 0, true, "i"},           {"lossy", 0, false, "i"},
     {"json", 0, false, "n"},         {"own", 'o', false, "eipnc"},     {"standard-layout", 's', false, "eipnc"},
-    {"settings", 0, false, "eipnc"}, {"quiet", 'q', false, "eipnc"},
+    {"settings", 0, false, "eipnc"}, {"quiet", 'q', false, "eipnc"}, {"memo", 0, false, "p"},
 };
 
 // The command's letter in OptionSpec::commands.
@@ -102,7 +103,8 @@ int SetOption(BatchOptions& o, const OptionSpec& spec, const char* value) {
   struct { const char* name; bool* flag; } flags[] = {
       {"standard", &o.standardOut}, {"alphabet", &o.alphabet}, {"no-header", &o.noHeader},
       {"deleted", &o.deleted}, {"structure", &o.structure}, {"lossy", &o.lossy},
-      {"json", &o.json}, {"settings", &o.settings}, {"quiet", &o.quiet}};
+      {"json", &o.json}, {"settings", &o.settings}, {"quiet", &o.quiet},
+      {"memo", &o.memo}};
   for (auto& f : flags)
     if (std::strcmp(name, f.name) == 0) *f.flag = true;
   if (std::strcmp(name, "own") == 0) o.layoutChoice = kLayoutForceSystem;
@@ -258,6 +260,8 @@ bool BatchOpenTable(Browser& b, const BatchOptions& o, bool forWriting) {
     CloseTable(b.table);
     return false;
   }
+  // A table that is changed keeps its index files current, as on the screen.
+  if (forWriting) OpenBrowseIndexes(b);
   return true;
 }
 

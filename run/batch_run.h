@@ -44,6 +44,7 @@ struct BatchOptions {
   bool structure = false;
   bool json = false;               // info
   bool lossy = false;              // import
+  bool memo = false;               // pack: the memo file compacted too
   bool quiet = false;
   bool settings = false;
   uint8_t layoutChoice = 0;        // LayoutChoice: --own, --standard-layout

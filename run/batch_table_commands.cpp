@@ -5,12 +5,15 @@
 // first (the job reads its source more than once), removed afterwards. Values the table cannot hold refuse an import (told
 // on standard error, nothing appended) unless --lossy takes them as empty;
 // a stop by SIGINT takes an import back whole and leaves a pack's table as
-// it was.
+// it was. The table's kept index files follow both, as on the screen (a
+// change they cannot follow is refused first); --memo compacts the memo
+// file with the pack.
 #include <cstdio>
 #include <cstring>
 
 #include "engine/file_rewrite.h"
 #include "run/batch_run.h"
+#include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
@@ -80,18 +83,38 @@ bool KeepStandardInput(Browser& b, FileRewrite& r) {
 
 int BatchPack(Browser& b, const BatchOptions& o) {
   if (!BatchOpenTable(b, o, true)) return kBatchRefused;
-  const PackJob job{b.fileName, 0, loadedMemoList};
+  if (RefuseIndexChange(b)) return kBatchRefused;
+  // The kept index files are written again with the table, as on the screen.
+  IndexChoice choice;
+  SuspendBrowseIndexes(b, &choice);
+  const PackJob job{b.fileName, 0, loadedMemoList, b.indexes ? &b.indexes->set : nullptr, o.memo};
   const JobProgress progress = BatchJobProgress(o);
   PackResult result;
   const JobOutcome outcome = RunPack(b.table, job, &progress, &result);
-  const int status = BatchStatusOf(outcome);
-  if (outcome.error != 0) ReportError(b, outcome.error);
+  if (result.tableClosed) CloseBrowseIndexes(b);
+  else ReopenBrowseIndexes(b, choice);
+  int status = BatchStatusOf(outcome);
+  if (outcome.error == MPackMemoUnread) {
+    char field[sizeof result.unreadField->name + 1] = {};
+    if (result.unreadField) std::memcpy(field, result.unreadField->name, sizeof result.unreadField->name);
+    BatchError(Msg(MPackMemoUnread), static_cast<unsigned>(result.unreadRecord), field);
+  } else if (outcome.error != 0) {
+    ReportError(b, outcome.error);
+  }
+  if (result.pairPending) ReportTableMessage(b, MPairLeft);
+  if (result.indexesLeft != 0) {
+    // The table is packed, but an index file holds the old record numbers.
+    char name[kPathMax];
+    BatchError(Msg(MPackIndexFailed), ShownFileName(result.firstLeft, name, sizeof name));
+    status = kBatchFailed;
+  }
   if (status == kBatchInterrupted) BatchError(Msg(MBatchInterrupted), b.fileName);
   return status;
 }
 
 int BatchImport(Browser& b, const BatchOptions& o) {
   if (!BatchOpenTable(b, o, true)) return kBatchRefused;
+  if (RefuseIndexChange(b)) return kBatchRefused;
   const bool standardInput = !o.from || std::strcmp(o.from, "-") == 0;
   FileRewrite scratch{};
   if (standardInput && !KeepStandardInput(b, scratch)) return kBatchFailed;

@@ -82,7 +82,11 @@ const CommandHelp kHelp[] = {
      "Usage: tabulor pack [OPTIONS] TABLE\n"
      "\n"
      "Removes the records flagged deleted: the table is rebuilt beside itself\n"
-     "and put in its place once complete.\n"},
+     "and put in its place once complete; its kept index files are written\n"
+     "again with it.\n"
+     "\n"
+     "  --memo                compact the memo file too: only the kept records'\n"
+     "                        memos, the pair replaced together\n"},
     {"info",
      "Usage: tabulor info [OPTIONS] TABLE\n"
      "\n"

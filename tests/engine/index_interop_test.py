@@ -8,14 +8,15 @@
 # the browse screen keeps current through every kind of change a user makes
 # there (index-product: in-place edit, record save, append, deletion flag,
 # replace, import, pack), whose grid in each tag's order must show the
-# records in index_dump's order.
+# records in index_dump's order; and, given the terminal program, files its
+# batch commands keep current (tabulor import, tabulor pack --memo).
 #
 # index_dump reads .NDX, .NTX, standard .IDX, .CDX (keys as text, numbers,
 # or dates as their Julian day) and .MDX (text keys only: it prints the
 # bytes of number and date keys as they are); it does not read compact
 # .IDX files. Those are the checks made here.
 #
-#   index_interop_test.py INDEX_TOOL INDEX_PRODUCT SCRATCH
+#   index_interop_test.py INDEX_TOOL INDEX_PRODUCT SCRATCH [TABULOR MODULE]
 #
 # Exit code 0 when all agrees, 1 with the differences, 77 (skipped) without
 # index_dump.
@@ -27,6 +28,7 @@ import subprocess
 import sys
 
 TOOL, PRODUCT, SCRATCH = sys.argv[1:4]
+TABULOR, MODULE = (sys.argv[4:6] + [None, None])[:2]
 DUMP = shutil.which("index_dump")
 if DUMP is None:
     print("index_dump (libdbd-xbase-perl) is not installed: skipped")
@@ -405,11 +407,34 @@ def product_files():
                     "product .mdx")
 
 
+def batch_files():
+    # The batch commands open the table as the screen does, so its kept
+    # index files follow an import and a pack (with the memo file compacted).
+    folder = os.path.join(SCRATCH, "batch")
+    os.makedirs(folder)
+    p = lambda name: os.path.join(folder, name)
+    table, source = p("people.dbf"), p("source.dbf")
+    run(TOOL, "people", table, "150", "9")
+    run(TOOL, "people", source, "12", "21")
+    run(TOOL, "build", table, p("people.cdx"), "NAME=NAME", "QTY=QTY", "DAY=DAY", "LIVE=NAME;.NOT. DELETED()")
+    structural(table)
+    files = [(p("people.cdx"), "NAME", "char", False), (p("people.cdx"), "QTY", "num", False),
+             (p("people.cdx"), "DAY", "date", False), (p("people.cdx"), "LIVE", "char", True)]
+    env = dict(os.environ, TABULOR_REGISTRY=p("r.reg"))
+    for words in (["import", "--from", source, table], ["pack", "--memo", table]):
+        result = subprocess.run([TABULOR, "--plugin", MODULE, *words], capture_output=True, env=env)
+        if result.returncode != 0:
+            fail(f"tabulor {' '.join(words)}: exit {result.returncode}: {result.stderr.strip()}")
+        check(table, files, f"batch: after tabulor {words[0]}")
+
+
 shutil.rmtree(SCRATCH, ignore_errors=True)
 os.makedirs(SCRATCH)
 engine_files()
 layout_files()
 product_files()
+if TABULOR:
+    batch_files()
 if failures:
     print("\n".join(failures))
     print(f"{len(failures)} differences")

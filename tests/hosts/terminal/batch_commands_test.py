@@ -204,6 +204,16 @@ packed.open(dbf.READ_ONLY)
 expect("packed records", ([[r[f] for f in FIELDS] for r in packed], any(dbf.is_deleted(r) for r in packed)),
        (live, False))
 packed.close()
+# With --memo the memo file keeps only the kept records' memos, which still read.
+for name in ("base.dbf", "base.dbt"):
+    shutil.copy(path(name), path("compact" + name[4:]))
+expect("pack --memo", run("pack", "--memo", "compact.dbf").returncode, 0)
+compact = dbf.Table(path("compact.dbf"))
+compact.open(dbf.READ_ONLY)
+expect("compacted records", [[r[f] for f in FIELDS] for r in compact], live)
+compact.close()
+if os.path.getsize(path("compact.dbt")) >= os.path.getsize(path("base.dbt")):
+    failures.append("pack --memo left the memo file at %d bytes" % os.path.getsize(path("compact.dbt")))
 
 # Import: a CSV file of python's csv module appended; refused values refuse
 # the whole import unless --lossy.
