@@ -65,26 +65,26 @@ bool KeyFitsShape(const TextSearch& t, const char* shape) {
   return true;
 }
 
-// False when the field's text cannot hold the key at all. The alphabets are
-// those of the system's forms: a standard table's fields may hold any text.
-// A binary date-time shows through its view mask, or as the invalid text.
+// False when the field's text cannot hold the key at all: a binary value's
+// text is made of its form's alphabet (the same in either layout), a binary
+// date-time shows through its view mask, or as the invalid text.
 bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& field) {
-  if (table.layout == kLayoutStandard) return true;
   switch (field.form) {
     case kFormInt32: case kFormInt64: return t.fitsNumber;
     case kFormDoubleTime: return t.fitsTime;
     case kFormJulianTime: return table.dateTimeMask == nullptr || t.fitsDateTime || t.fitsInvalidTime;
+    case kFormCurrency: case kFormDouble: return KeyFits(t, FormattedAlphabet(field.form));
     default: return true;
   }
 }
 
 // True when the field's text is a span of the record's bytes, so that the
-// record screen speaks for it (never taken for a standard table's forms or
-// memo texts). A date in digits shows through its view mask only when it is
-// a date; a key that cannot lie in that shape can only match the stored
-// bytes an invalid date shows.
+// record screen speaks for it: text and numbers shown as stored in either
+// layout (not memo texts, object names or binary values). A date in digits
+// shows through its view mask only when it is a date; a key that cannot lie
+// in that shape can only match the stored bytes an invalid date shows.
 bool ScreenCovers(const DbfTable& table, const TextSearch& t, const FieldDesc& field) {
-  if (table.layout != kLayoutSystem || IsMemoForm(field.form) || field.length >= kEditTextSize) return false;
+  if (IsReferenceForm(field.form) || IsObjectForm(field.form) || field.length >= kEditTextSize) return false;
   if (field.form == kFormDate) return table.dateMask == nullptr || !t.fitsDate;
   if (field.form == kFormDigitsTime) return table.dateTimeMask == nullptr || !t.fitsDateTime;
   return FormattedAlphabet(field.form) == nullptr;
@@ -198,7 +198,7 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
   t->replaceRunning = job.replacing;
   t->invert = job.invert && !t->replaceRunning;
   t->emptyReplacement = job.replacement[0] == 0;
-  t->probeStart = t->probeLength = 0;
+  t->probeStart = t->probeLength = t->probeByteCount = 0;
   t->recordPasses = true;
   t->lastIndex = -2;
   t->lastField = nullptr;
@@ -234,6 +234,12 @@ void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job
     }
   }
   t.screenSpeaksForAll = t.probeLength != 0;
+  t.probeByteCount = 0;
+  for (int c = 0; c < 256 && t.probeLength != 0; ++c) {
+    if (t.foldZeroBlank[c] != p.key[t.probeStart]) continue;
+    if (t.probeByteCount < 2) t.probeBytes[t.probeByteCount] = static_cast<uint8_t>(c);
+    if (++t.probeByteCount > 2) break;
+  }
   const int first = job.allColumns ? 0 : job.current;
   const int last = job.allColumns ? job.fieldCount - 1 : job.current;
   for (int i = 0; i < job.fieldCount; ++i) {
@@ -251,12 +257,25 @@ bool RecordMayMatch(const DbfTable& table, const TextSearch& t) {
   const uint8_t* record = table.recordBuffer;
   const int last = static_cast<int>(table.header.recordLength) - t.probeLength;
   const uint8_t* fold = t.foldZeroBlank;
-  for (int i = 0; i <= last; ++i) {
-    if (fold[record[i]] != probe[0]) continue;
+  auto restMatches = [&](const uint8_t* at) {
     int j = 1;
-    while (j < t.probeLength && fold[record[i + j]] == probe[j]) ++j;
-    if (j == t.probeLength) return true;
+    while (j < t.probeLength && fold[at[j]] == probe[j]) ++j;
+    return j == t.probeLength;
+  };
+  if (last < 0) return false;
+  if (t.probeByteCount <= 2) {
+    // Few bytes read as the first one (a letter's two cases): memchr finds
+    // the places to try.
+    const uint8_t* end = record + last + 1;
+    for (int c = 0; c < t.probeByteCount; ++c)
+      for (const uint8_t* at = record;
+           (at = static_cast<const uint8_t*>(std::memchr(at, t.probeBytes[c], static_cast<size_t>(end - at))));
+           ++at)
+        if (restMatches(at)) return true;
+    return false;
   }
+  for (int i = 0; i <= last; ++i)
+    if (fold[record[i]] == probe[0] && restMatches(record + i)) return true;
   return false;
 }
 

@@ -121,6 +121,8 @@ struct TextSearch {
   bool emptyReplacement;     // the replace run removes the matched text
   int probeStart;            // a run of literal key bytes every match holds,
   int probeLength;           // 0 when records are not screened by it
+  uint8_t probeBytes[2];     // the bytes that read as the run's first one, when
+  int probeByteCount;        // at most two (then found with memchr), else 3
   bool recordPasses;         // the buffered record holds the run (or is not screened)
   bool screenSpeaksForAll;   // every field the walk tests is one the screen speaks for
   int lastIndex;             // the field looked up last, to walk the list in order
