@@ -363,7 +363,7 @@ JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, 
 }
 
 JobOutcome MarkMatching(DbfTable& table, MarkSet& marks, SearchJob& job, bool mark, const JobProgress* progress) {
-  job.firstMiss = 0;
+  job.firstMiss = job.stoppedAt = 0;
   JobOutcome outcome;
   if (!job.conditions && !HasCurrentField(job)) return outcome;
   TextSearch t;
@@ -380,6 +380,7 @@ JobOutcome MarkMatching(DbfTable& table, MarkSet& marks, SearchJob& job, bool ma
     }
     if (WalkStop(steps, r)) {
       outcome.code = kJobCancelled;
+      job.stoppedAt = r;
       break;
     }
     if (ReadRecord(table, r) != kRecordOk) {

@@ -81,9 +81,11 @@ struct SearchJob {
   // match (-1 for the conditions).
   uint32_t foundRecord = 0;
   int foundField = -1;
-  // MarkMatching's answer: the first record from the cursor on that did not
-  // match (0: every one did).
+  // MarkMatching's answers: the first record from the cursor on that did not
+  // match (0: every one did), and the record a stop was asked before (0:
+  // the walk was not stopped).
   uint32_t firstMiss = 0;
+  uint32_t stoppedAt = 0;
   // ReplaceMatches' answer when a record write failed: the record (0: none)
   // and the write's RecordCode.
   uint32_t failedRecord = 0;

@@ -246,6 +246,8 @@ enum MessageNumber : int {
   MIndexStructuralMissing = 376,  // table information: byte 28 names a structural index not there
   MIndexKeyCountFailed = 377,     // a tag whose keys cannot be counted (a page does not read)
   MIndexNone = 378,         // the order menu of a table without tags to follow
+  // Long commands stopped (560 … 575).
+  MSearchStopped = 560,     // a mark-all's report: Esc stopped it before record %lu of %lu
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the
