@@ -175,9 +175,12 @@ void SearchReport(Browser& b, uint32_t count, uint32_t stoppedAt) {
   }
   if (count != 0) AddReportLine(report, "%s %lu.", Msg(MMarkedReport), static_cast<unsigned long>(count));
   else AddReportLine(report, "%s.", Msg(MNothingFound));
-  if (stoppedAt != 0)
-    AddReportLine(report, Msg(MSearchStopped), static_cast<unsigned long>(stoppedAt),
+  if (stoppedAt != 0) {
+    char stopped[160];
+    std::snprintf(stopped, sizeof stopped, Msg(MSearchStopped), static_cast<unsigned long>(stoppedAt),
                   static_cast<unsigned long>(RecordCount(b)));
+    AddReportLine(report, "%s.", stopped);
+  }
   AddReportLine(report, "");
   ShowReport(report, "Status");
 }
