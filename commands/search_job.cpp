@@ -101,6 +101,38 @@ void MaskShape(const uint8_t* mask, char* shape) {
     if (*c >= '0' && *c <= '9') *c = '0';
 }
 
+// The slot of the field's stored date, or null where none is kept: a D of
+// 8 bytes outside a replace run, when the walk keeps dates and the table
+// for them can be had.
+DateMatch* DateSlot(const DbfTable& table, TextSearch& t, const FieldDesc& field) {
+  if (!t.keepDates || field.form != kFormDate || field.length != 8) return nullptr;
+  if (!t.dateMatches) {
+    t.dateMatches = static_cast<DateMatch*>(EngineAlloc(sizeof(DateMatch) * kDateMatchSlots));
+    if (!t.dateMatches) {
+      t.keepDates = false;
+      return nullptr;
+    }
+    std::memset(t.dateMatches, 0, sizeof(DateMatch) * kDateMatchSlots);
+  }
+  uint64_t bytes;
+  std::memcpy(&bytes, table.recordBuffer + field.offset, sizeof bytes);
+  DateMatch* slot = t.dateMatches + ((bytes * 0x9E3779B97F4A7C15ull) >> 48);
+  if (slot->bytes != bytes) *slot = DateMatch{bytes, 0, 0, 0};
+  return slot;
+}
+
+// The answer as the match point takes it: a match sets its start and
+// length (a replace run's resume stays), no match clears it.
+bool KeptMatch(const DateMatch& answer, MatchPoint& match) {
+  if (answer.state != 2) {
+    match = MatchPoint{};
+    return false;
+  }
+  match.start = answer.start;
+  match.length = answer.length;
+  return true;
+}
+
 bool OnlyBlanksFrom(const char* text, int n, int from) {
   for (int i = from; i < n; ++i)
     if (text[i] != ' ') return false;
@@ -203,12 +235,16 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
   t->lastIndex = -2;
   t->lastField = nullptr;
   t->memoText = nullptr;
+  t->dateMatches = nullptr;
+  t->keepDates = false;
   std::memset(t->fieldPlan, kPlanFits, sizeof t->fieldPlan);
 }
 
 void FinishTextSearch(TextSearch& t) {
   EngineFree(t.memoText);
   t.memoText = nullptr;
+  EngineFree(t.dateMatches);
+  t.dateMatches = nullptr;
 }
 
 void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job) {
@@ -219,6 +255,7 @@ void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job
   t.probeLength = 0;
   t.recordPasses = true;
   t.screenSpeaksForAll = false;
+  t.keepDates = !t.replaceRunning;
   if (t.replaceRunning) return;
   // The first run of literal bytes of the key.
   const WildcardPattern& p = t.pattern;
@@ -285,6 +322,7 @@ bool FieldHoldsKey(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldI
   char buffer[kFieldTextSize];
   MatchText text{};
   int start = 0;
+  DateMatch* slot = nullptr;
   // A null field holds no text.
   const uint8_t plan = fieldIndex >= 0 && fieldIndex < kJobFieldsMax ? t.fieldPlan[fieldIndex] : kPlanFits;
   bool possible = field != nullptr && (plan & kPlanFits) && (t.recordPasses || !(plan & kPlanCovered)) &&
@@ -298,22 +336,21 @@ bool FieldHoldsKey(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldI
   } else if (possible && IsMemoForm(field->form)) {
     possible = MemoText(table, t, &text);
   } else if (possible) {
+    slot = DateSlot(table, t, *field);
+    if (slot && slot->state != 0) return KeptMatch(*slot, match);
     text = FieldMatchText(table, buffer);
   }
   int at = 0, length = 0;
-  if (possible && FindWildcard(t.pattern, text.bytes, text.length, start, text.zeroIsBlank ? t.foldZeroBlank : t.fold,
-                               t.whole, &at, &length)) {
-    // In a replace run a run wildcard ending the key takes the rest of the
-    // field, and an empty match is no match: nothing is put in its place.
-    if (t.replaceRunning && t.pattern.trailingRun) length = text.length - at;
-    if (!t.replaceRunning || length > 0) {
-      match.start = static_cast<int16_t>(at);
-      match.length = static_cast<int16_t>(length);
-      return true;
-    }
-  }
-  match = MatchPoint{};
-  return false;
+  bool found = possible && FindWildcard(t.pattern, text.bytes, text.length, start,
+                                        text.zeroIsBlank ? t.foldZeroBlank : t.fold, t.whole, &at, &length);
+  // In a replace run a run wildcard ending the key takes the rest of the
+  // field, and an empty match is no match: nothing is put in its place.
+  if (found && t.replaceRunning && t.pattern.trailingRun) length = text.length - at;
+  found = found && (!t.replaceRunning || length > 0);
+  if (slot) *slot = DateMatch{slot->bytes, static_cast<int16_t>(at), static_cast<int16_t>(length),
+                              static_cast<uint8_t>(found ? 2 : 1)};
+  return KeptMatch(DateMatch{0, static_cast<int16_t>(at), static_cast<int16_t>(length), static_cast<uint8_t>(found ? 2 : 1)},
+                   match);
 }
 
 JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress) {

@@ -109,7 +109,7 @@ uint32_t PlainLoop(const char* path, uint32_t headerLength, uint32_t recordLengt
 struct Bench {
   Browser* b = nullptr;
   std::string path;
-  uint8_t dateMask[kMaskSize];
+  uint8_t dateMask[kCompiledMaskSize];
   explicit Bench(const std::string& table) : path(table) {
     runHeap = PlatHeapCreate(0x20000);
     SetEngineHeap(runHeap);

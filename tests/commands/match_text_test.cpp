@@ -176,7 +176,7 @@ TEST_P(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
                               "EDIT", "long%it", "2017-07", "59:5", "20175", "INVALID", "-1?-", "200", "0:0",
                               "29/07", "/2017", "29.02", "GEN", "NAN", "E+", "IN"};
   int turnedAway = 0, matches = 0, onesSpokenFor = 0;
-  uint8_t dateMask[kMaskSize], dateTimeMask[kMaskSize];
+  uint8_t dateMask[kCompiledMaskSize], dateTimeMask[kCompiledMaskSize];
   CompileMask("dd/mm/yyyy", dateMask);
   CompileMask("dd.mm.yyyy hh:mi", dateTimeMask);
   for (int pass = 0; pass < 4; ++pass) {
@@ -201,10 +201,13 @@ TEST_P(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
         turnedAway += !screened.recordPasses;
         for (int i = 0; i < job.fieldCount; ++i) {
           const int field = job.fields[i];
-          const bool expected = MatchField(b->table, plain, job.match, field);
+          MatchPoint expectedPoint, point;
+          const bool expected = MatchField(b->table, plain, expectedPoint, field);
           matches += expected;
-          EXPECT_EQ(MatchField(b->table, screened, job.match, field), expected)
+          EXPECT_EQ(MatchField(b->table, screened, point, field), expected)
               << "key " << key << " record " << r << " field " << field;
+          EXPECT_EQ(point.start, expectedPoint.start) << "key " << key << " record " << r << " field " << field;
+          EXPECT_EQ(point.length, expectedPoint.length) << "key " << key << " record " << r << " field " << field;
           EXPECT_EQ(MatchField(b->table, unfiltered, job.match, field), expected)
               << "formatted text passed over: key " << key << " record " << r << " field " << field;
         }
