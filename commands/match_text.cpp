@@ -1,6 +1,7 @@
 // Field text in place. The spans follow FieldText and FieldEditText rule by
 // rule: counted text (C) takes its count of characters up to the first zero
-// byte and drops trailing blanks; an ASCII N up to the first zero byte
+// byte and drops trailing blanks; padded text (a standard C) every byte,
+// zeros as blanks, without trailing blanks; an ASCII N up to the first zero byte
 // without leading blanks; '#' every byte, zeros as blanks, without
 // trailing blanks; every other form shown as stored every byte, zeros as
 // blanks; a text of 512 characters or more is the placeholder. A test holds
@@ -19,13 +20,15 @@ bool Formatted(const FieldDesc& f) {
   return f.form == kFormInt32 || f.form == kFormDoubleTime || f.form == kFormMemoBinary || f.form == kFormInt64;
 }
 
-// Values whose text is made from their bytes in another way: currency as a
-// decimal number, a binary date-time as its digits, V or Q whose length
-// sits in their last byte, a date stored as zeros (blank), G and P (their
-// type's name). Their edit text is taken as it is.
+// Values whose text is made from their bytes in another way: currency and
+// a standard double as decimal numbers, a binary date-time as its digits, V
+// or Q whose length sits in their last byte, a date stored as zeros (blank),
+// G and P (their type's name), a standard memo's block number. Their edit
+// text is taken as it is.
 bool Rendered(const FieldDesc& f) {
-  return f.form == kFormCurrency || f.form == kFormJulianTime || (f.form == kFormVarText && f.varMask != 0) ||
-         f.form == kFormDate || IsObjectForm(f.form);
+  return f.form == kFormCurrency || f.form == kFormDouble || f.form == kFormJulianTime ||
+         (f.form == kFormVarText && f.varMask != 0) || f.form == kFormDate || IsObjectForm(f.form) ||
+         f.form == kFormMemoDigits || f.form == kFormMemoU32;
 }
 
 // An ASCII N ends at its first zero byte and loses its leading blanks; an F
@@ -54,8 +57,7 @@ MatchText FieldMatchText(const DbfTable& table, char* buffer) {
   const FieldDesc* f = table.currentField;
   if (!f || !table.recordBuffer || ViewMask(table) != nullptr)
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(ReplacedText(table, buffer)), false};
-  // A standard table's forms are read by the engine's rules for them.
-  if (Rendered(*f) || table.layout == kLayoutStandard)
+  if (Rendered(*f))
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
   if (Formatted(*f)) {
     // Short texts: numbers and times lose their leading blanks as
@@ -85,9 +87,14 @@ MatchText FieldMatchText(const DbfTable& table, char* buffer) {
     n = w;
     zeroIsBlank = true;
   }
+  // A standard C loses its trailing blanks (and zeros) before its length is
+  // measured against the placeholder's limit; the others after.
+  const bool trimmed = f->form == kFormCountedText || f->form == kFormPlainText || f->form == kFormPaddedText;
+  if (f->form == kFormPaddedText)
+    while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == 0)) --n;
   if (n >= kEditTextSize)
     return {reinterpret_cast<const uint8_t*>(buffer), static_cast<int>(FieldEditText(table, buffer)), false};
-  if (f->form == kFormCountedText || f->form == kFormPlainText) {
+  if (trimmed) {
     while (n > 0 && (bytes[n - 1] == ' ' || (zeroIsBlank && bytes[n - 1] == 0))) --n;
   } else if (EndsAtZero(*f)) {
     while (start < n && bytes[start] == ' ') ++start;
@@ -101,6 +108,7 @@ const char* FormattedAlphabet(FieldForm form) {
     case kFormMemoBinary: return "#-0123456789";
     case kFormDoubleTime: return " -:0123456789#INVALDTME";  // also "#INVALID TIME#"
     case kFormCurrency: return " -.0123456789";
+    case kFormDouble: return "-+.0123456789aefin";  // also "nan", "inf", "1e+20"
     case kFormJulianTime: return " 0123456789#INVALDTME";
     default: return nullptr;
   }

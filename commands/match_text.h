@@ -1,13 +1,14 @@
 // The text a search matches in the current field of the buffered record:
 // exactly what FieldEditText gives, read in place where the stored bytes are
-// the text (counted text, ASCII N, and every form shown as stored), so
-// that a search over many records copies nothing. Formatted values (binary
-// integers, the system's B time and M reference) and the "TOO LONG TO EDIT!"
-// placeholder are written into the caller's buffer, and so are the texts
-// made from the bytes in another way (Y, T of length 8, V and Q with a
-// length byte) and every field of a table in the standard layout. A search also learns
-// here which bytes a formatted value's text can hold, so that a key that
-// needs any other cannot match it.
+// the text (counted and padded text, ASCII N and F, and every form shown as
+// stored, in either layout), so that a search over many records copies
+// nothing. Formatted values (binary integers, the system's B time and M
+// reference) and the "TOO LONG TO EDIT!" placeholder are written into the
+// caller's buffer, and so are the texts made from the bytes in another way
+// (Y, a standard B double, T of length 8, V and Q with a length byte, a
+// standard memo's block number). A search also learns here which bytes a
+// formatted value's text can hold, so that a key that needs any other cannot
+// match it.
 #pragma once
 
 #include <cstdint>

@@ -224,6 +224,7 @@ void ReplaceAll(Browser& b, uint16_t mode, uint32_t count, uint32_t refused) {
   FillSearchJob(b, mode, job);
   const JobProgress progress = ScreenJobProgress(b);
   const JobOutcome outcome = ReplaceMatches(b.table, MarksOf(b), job, count != 0 || refused != 0, &progress);
+  EndProgress(b);
   KeepMatch(b, job);
   if (job.failedRecord != 0) ReportRecordFailure(b, job.failedWrite, job.failedRecord, outcome.error);
   else if (outcome.error != 0) ReportError(b, outcome.error);

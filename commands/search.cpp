@@ -149,16 +149,17 @@ uint32_t MarkMatches(Browser& b, bool mark) {
   MarkSet marks = MarksOf(b);
   const JobProgress progress = ScreenJobProgress(b);
   const JobOutcome outcome = MarkMatching(b.table, marks, job, mark, &progress);
+  EndProgress(b);
   b.markedCount = marks.count;
   KeepMatch(b, job);
   if (outcome.error != 0) ReportError(b, outcome.error);
   const auto count = static_cast<uint32_t>(outcome.count);
-  SearchReport(b, count);
+  SearchReport(b, count, job.stoppedAt);
   if (!mark && job.markedOnly && b.markedCount != 0 && count != 0) PlaceAfterUnmark(b, job.cursor, job.firstMiss);
   return count;
 }
 
-void SearchReport(Browser& b, uint32_t count) {
+void SearchReport(Browser& b, uint32_t count, uint32_t stoppedAt) {
   ReportText report;
   BeginReport(report, b, Msg(MSearchTitle));
   AddReportLine(report, "");
@@ -174,6 +175,12 @@ void SearchReport(Browser& b, uint32_t count) {
   }
   if (count != 0) AddReportLine(report, "%s %lu.", Msg(MMarkedReport), static_cast<unsigned long>(count));
   else AddReportLine(report, "%s.", Msg(MNothingFound));
+  if (stoppedAt != 0) {
+    char stopped[160];
+    std::snprintf(stopped, sizeof stopped, Msg(MSearchStopped), static_cast<unsigned long>(stoppedAt),
+                  static_cast<unsigned long>(RecordCount(b)));
+    AddReportLine(report, "%s.", stopped);
+  }
   AddReportLine(report, "");
   ShowReport(report, "Status");
 }

@@ -34,5 +34,6 @@ void KeepMatch(Browser& b, const SearchJob& job);
 // read failure first), and answers how many records matched.
 uint32_t MarkMatches(Browser& b, bool mark);
 // Nothing found (count 0) or the count of a mark-all, with the text or the
-// conditions searched for.
-void SearchReport(Browser& b, uint32_t count);
+// conditions searched for; with stoppedAt, the record before which Esc
+// stopped the walk.
+void SearchReport(Browser& b, uint32_t count, uint32_t stoppedAt = 0);

@@ -65,26 +65,26 @@ bool KeyFitsShape(const TextSearch& t, const char* shape) {
   return true;
 }
 
-// False when the field's text cannot hold the key at all. The alphabets are
-// those of the system's forms: a standard table's fields may hold any text.
-// A binary date-time shows through its view mask, or as the invalid text.
+// False when the field's text cannot hold the key at all: a binary value's
+// text is made of its form's alphabet (the same in either layout), a binary
+// date-time shows through its view mask, or as the invalid text.
 bool KeyFitsField(const TextSearch& t, const DbfTable& table, const FieldDesc& field) {
-  if (table.layout == kLayoutStandard) return true;
   switch (field.form) {
     case kFormInt32: case kFormInt64: return t.fitsNumber;
     case kFormDoubleTime: return t.fitsTime;
     case kFormJulianTime: return table.dateTimeMask == nullptr || t.fitsDateTime || t.fitsInvalidTime;
+    case kFormCurrency: case kFormDouble: return KeyFits(t, FormattedAlphabet(field.form));
     default: return true;
   }
 }
 
 // True when the field's text is a span of the record's bytes, so that the
-// record screen speaks for it (never taken for a standard table's forms or
-// memo texts). A date in digits shows through its view mask only when it is
-// a date; a key that cannot lie in that shape can only match the stored
-// bytes an invalid date shows.
+// record screen speaks for it: text and numbers shown as stored in either
+// layout (not memo texts, object names or binary values). A date in digits
+// shows through its view mask only when it is a date; a key that cannot lie
+// in that shape can only match the stored bytes an invalid date shows.
 bool ScreenCovers(const DbfTable& table, const TextSearch& t, const FieldDesc& field) {
-  if (table.layout != kLayoutSystem || IsMemoForm(field.form) || field.length >= kEditTextSize) return false;
+  if (IsReferenceForm(field.form) || IsObjectForm(field.form) || field.length >= kEditTextSize) return false;
   if (field.form == kFormDate) return table.dateMask == nullptr || !t.fitsDate;
   if (field.form == kFormDigitsTime) return table.dateTimeMask == nullptr || !t.fitsDateTime;
   return FormattedAlphabet(field.form) == nullptr;
@@ -99,6 +99,38 @@ void MaskShape(const uint8_t* mask, char* shape) {
   FormatDateTime(shape, st, mask);
   for (char* c = shape; *c; ++c)
     if (*c >= '0' && *c <= '9') *c = '0';
+}
+
+// The slot of the field's stored date, or null where none is kept: a D of
+// 8 bytes outside a replace run, when the walk keeps dates and the table
+// for them can be had.
+DateMatch* DateSlot(const DbfTable& table, TextSearch& t, const FieldDesc& field) {
+  if (!t.keepDates || field.form != kFormDate || field.length != 8) return nullptr;
+  if (!t.dateMatches) {
+    t.dateMatches = static_cast<DateMatch*>(EngineAlloc(sizeof(DateMatch) * kDateMatchSlots));
+    if (!t.dateMatches) {
+      t.keepDates = false;
+      return nullptr;
+    }
+    std::memset(t.dateMatches, 0, sizeof(DateMatch) * kDateMatchSlots);
+  }
+  uint64_t bytes;
+  std::memcpy(&bytes, table.recordBuffer + field.offset, sizeof bytes);
+  DateMatch* slot = t.dateMatches + ((bytes * 0x9E3779B97F4A7C15ull) >> 48);
+  if (slot->bytes != bytes) *slot = DateMatch{bytes, 0, 0, 0};
+  return slot;
+}
+
+// The answer as the match point takes it: a match sets its start and
+// length (a replace run's resume stays), no match clears it.
+bool KeptMatch(const DateMatch& answer, MatchPoint& match) {
+  if (answer.state != 2) {
+    match = MatchPoint{};
+    return false;
+  }
+  match.start = answer.start;
+  match.length = answer.length;
+  return true;
 }
 
 bool OnlyBlanksFrom(const char* text, int n, int from) {
@@ -198,17 +230,21 @@ void PrepareTextSearch(const SearchJob& job, TextSearch* t) {
   t->replaceRunning = job.replacing;
   t->invert = job.invert && !t->replaceRunning;
   t->emptyReplacement = job.replacement[0] == 0;
-  t->probeStart = t->probeLength = 0;
+  t->probeStart = t->probeLength = t->probeByteCount = 0;
   t->recordPasses = true;
   t->lastIndex = -2;
   t->lastField = nullptr;
   t->memoText = nullptr;
+  t->dateMatches = nullptr;
+  t->keepDates = false;
   std::memset(t->fieldPlan, kPlanFits, sizeof t->fieldPlan);
 }
 
 void FinishTextSearch(TextSearch& t) {
   EngineFree(t.memoText);
   t.memoText = nullptr;
+  EngineFree(t.dateMatches);
+  t.dateMatches = nullptr;
 }
 
 void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job) {
@@ -219,6 +255,7 @@ void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job
   t.probeLength = 0;
   t.recordPasses = true;
   t.screenSpeaksForAll = false;
+  t.keepDates = !t.replaceRunning;
   if (t.replaceRunning) return;
   // The first run of literal bytes of the key.
   const WildcardPattern& p = t.pattern;
@@ -234,6 +271,12 @@ void PlanRecordScreen(const DbfTable& table, TextSearch& t, const SearchJob& job
     }
   }
   t.screenSpeaksForAll = t.probeLength != 0;
+  t.probeByteCount = 0;
+  for (int c = 0; c < 256 && t.probeLength != 0; ++c) {
+    if (t.foldZeroBlank[c] != p.key[t.probeStart]) continue;
+    if (t.probeByteCount < 2) t.probeBytes[t.probeByteCount] = static_cast<uint8_t>(c);
+    if (++t.probeByteCount > 2) break;
+  }
   const int first = job.allColumns ? 0 : job.current;
   const int last = job.allColumns ? job.fieldCount - 1 : job.current;
   for (int i = 0; i < job.fieldCount; ++i) {
@@ -251,12 +294,25 @@ bool RecordMayMatch(const DbfTable& table, const TextSearch& t) {
   const uint8_t* record = table.recordBuffer;
   const int last = static_cast<int>(table.header.recordLength) - t.probeLength;
   const uint8_t* fold = t.foldZeroBlank;
-  for (int i = 0; i <= last; ++i) {
-    if (fold[record[i]] != probe[0]) continue;
+  auto restMatches = [&](const uint8_t* at) {
     int j = 1;
-    while (j < t.probeLength && fold[record[i + j]] == probe[j]) ++j;
-    if (j == t.probeLength) return true;
+    while (j < t.probeLength && fold[at[j]] == probe[j]) ++j;
+    return j == t.probeLength;
+  };
+  if (last < 0) return false;
+  if (t.probeByteCount <= 2) {
+    // Few bytes read as the first one (a letter's two cases): memchr finds
+    // the places to try.
+    const uint8_t* end = record + last + 1;
+    for (int c = 0; c < t.probeByteCount; ++c)
+      for (const uint8_t* at = record;
+           (at = static_cast<const uint8_t*>(std::memchr(at, t.probeBytes[c], static_cast<size_t>(end - at))));
+           ++at)
+        if (restMatches(at)) return true;
+    return false;
   }
+  for (int i = 0; i <= last; ++i)
+    if (fold[record[i]] == probe[0] && restMatches(record + i)) return true;
   return false;
 }
 
@@ -266,6 +322,7 @@ bool FieldHoldsKey(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldI
   char buffer[kFieldTextSize];
   MatchText text{};
   int start = 0;
+  DateMatch* slot = nullptr;
   // A null field holds no text.
   const uint8_t plan = fieldIndex >= 0 && fieldIndex < kJobFieldsMax ? t.fieldPlan[fieldIndex] : kPlanFits;
   bool possible = field != nullptr && (plan & kPlanFits) && (t.recordPasses || !(plan & kPlanCovered)) &&
@@ -279,22 +336,21 @@ bool FieldHoldsKey(DbfTable& table, TextSearch& t, MatchPoint& match, int fieldI
   } else if (possible && IsMemoForm(field->form)) {
     possible = MemoText(table, t, &text);
   } else if (possible) {
+    slot = DateSlot(table, t, *field);
+    if (slot && slot->state != 0) return KeptMatch(*slot, match);
     text = FieldMatchText(table, buffer);
   }
   int at = 0, length = 0;
-  if (possible && FindWildcard(t.pattern, text.bytes, text.length, start, text.zeroIsBlank ? t.foldZeroBlank : t.fold,
-                               t.whole, &at, &length)) {
-    // In a replace run a run wildcard ending the key takes the rest of the
-    // field, and an empty match is no match: nothing is put in its place.
-    if (t.replaceRunning && t.pattern.trailingRun) length = text.length - at;
-    if (!t.replaceRunning || length > 0) {
-      match.start = static_cast<int16_t>(at);
-      match.length = static_cast<int16_t>(length);
-      return true;
-    }
-  }
-  match = MatchPoint{};
-  return false;
+  bool found = possible && FindWildcard(t.pattern, text.bytes, text.length, start,
+                                        text.zeroIsBlank ? t.foldZeroBlank : t.fold, t.whole, &at, &length);
+  // In a replace run a run wildcard ending the key takes the rest of the
+  // field, and an empty match is no match: nothing is put in its place.
+  if (found && t.replaceRunning && t.pattern.trailingRun) length = text.length - at;
+  found = found && (!t.replaceRunning || length > 0);
+  if (slot) *slot = DateMatch{slot->bytes, static_cast<int16_t>(at), static_cast<int16_t>(length),
+                              static_cast<uint8_t>(found ? 2 : 1)};
+  return KeptMatch(DateMatch{0, static_cast<int16_t>(at), static_cast<int16_t>(length), static_cast<uint8_t>(found ? 2 : 1)},
+                   match);
 }
 
 JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, const JobProgress* progress) {
@@ -344,7 +400,7 @@ JobOutcome FindNextMatch(DbfTable& table, const MarkSet& marks, SearchJob& job, 
 }
 
 JobOutcome MarkMatching(DbfTable& table, MarkSet& marks, SearchJob& job, bool mark, const JobProgress* progress) {
-  job.firstMiss = 0;
+  job.firstMiss = job.stoppedAt = 0;
   JobOutcome outcome;
   if (!job.conditions && !HasCurrentField(job)) return outcome;
   TextSearch t;
@@ -361,6 +417,7 @@ JobOutcome MarkMatching(DbfTable& table, MarkSet& marks, SearchJob& job, bool ma
     }
     if (WalkStop(steps, r)) {
       outcome.code = kJobCancelled;
+      job.stoppedAt = r;
       break;
     }
     if (ReadRecord(table, r) != kRecordOk) {

@@ -81,9 +81,11 @@ struct SearchJob {
   // match (-1 for the conditions).
   uint32_t foundRecord = 0;
   int foundField = -1;
-  // MarkMatching's answer: the first record from the cursor on that did not
-  // match (0: every one did).
+  // MarkMatching's answers: the first record from the cursor on that did not
+  // match (0: every one did), and the record a stop was asked before (0:
+  // the walk was not stopped).
   uint32_t firstMiss = 0;
+  uint32_t stoppedAt = 0;
   // ReplaceMatches' answer when a record write failed: the record (0: none)
   // and the write's RecordCode.
   uint32_t failedRecord = 0;
@@ -121,17 +123,32 @@ struct TextSearch {
   bool emptyReplacement;     // the replace run removes the matched text
   int probeStart;            // a run of literal key bytes every match holds,
   int probeLength;           // 0 when records are not screened by it
+  uint8_t probeBytes[2];     // the bytes that read as the run's first one, when
+  int probeByteCount;        // at most two (then found with memchr), else 3
   bool recordPasses;         // the buffered record holds the run (or is not screened)
   bool screenSpeaksForAll;   // every field the walk tests is one the screen speaks for
   int lastIndex;             // the field looked up last, to walk the list in order
   FieldDesc* lastField;
   uint8_t* memoText;         // a memo's text as read (kMemoSearchBound bytes), taken at the first memo
+  // What the dates' texts answered, by their stored bytes (kDateMatchSlots,
+  // taken at the first date), once PlanRecordScreen allows it.
+  struct DateMatch* dateMatches;
+  bool keepDates;
   // Per field number: kPlanFits when the field's text may hold the key,
   // kPlanCovered when the record screen speaks for it (PlanRecordScreen;
   // until then every field may hold the key and none is covered).
   uint8_t fieldPlan[kJobFieldsMax];
 };
 inline constexpr uint8_t kPlanFits = 1, kPlanCovered = 2;
+// A D field's text (through the view mask, or as stored) is made from its 8
+// stored bytes alone, and a table holds far fewer dates than records: a walk
+// keeps each one's answer, by those bytes, in a slot of a table of its own.
+struct DateMatch {
+  uint64_t bytes;
+  int16_t start, length;
+  uint8_t state;  // 0 empty, 1 no match, 2 the key at start, length
+};
+inline constexpr uint32_t kDateMatchSlots = 1u << 16;
 void PrepareTextSearch(const SearchJob& job, TextSearch* search);
 // Gives back what the walk read into; TextSearchEnd does it when it goes out
 // of scope.

@@ -38,6 +38,7 @@ CommandResult ShowMatch(Browser& b, uint16_t mode, bool fromCursor) {
   job.fromCursor = fromCursor;
   const JobProgress progress = ScreenJobProgress(b);
   JobOutcome outcome = FindNextMatch(b.table, MarksOf(b), job, &progress);
+  EndProgress(b);
   // Nothing up to the last record: from the first one up to where the search
   // began, when the user wants it (a no needs no report after it).
   bool declined = false;
@@ -49,6 +50,7 @@ CommandResult ShowMatch(Browser& b, uint16_t mode, bool fromCursor) {
       job.fromCursor = true;
       job.firstField = 0;
       outcome = FindNextMatch(b.table, MarksOf(b), job, &progress);
+      EndProgress(b);
     }
   }
   KeepMatch(b, job);

@@ -26,6 +26,7 @@ void StartProgress(Browser& b, const char* label, uint32_t total) {
   p.total = total;
   p.done = 0;
   p.filled = 0;
+  p.shown = true;
   const int colour = ColourOf(b, kColKeyBar);
   const char* end = Msg(MProgressEnd);
   const int labelLength = static_cast<int>(std::strlen(label));
@@ -55,6 +56,12 @@ int StepProgress(Browser& b, uint32_t units) {
     hostInfo.Text(0, 0, 0, nullptr);
   }
   return 0;
+}
+
+void EndProgress(Browser& b) {
+  if (!b.progress.shown) return;
+  b.progress.shown = false;
+  EscPressed();
 }
 
 JobProgress ScreenJobProgress(Browser& b) {

@@ -12,6 +12,11 @@
 void StartProgress(Browser& b, const char* label, uint32_t total);
 // 1 when Esc was pressed (the caller stops), else 0.
 int StepProgress(Browser& b, uint32_t units);
+// A command that may have shown the meter is over: when it was shown, the
+// keys typed since its last step are dropped, as those before it were, so
+// that none of them closes the box that reports the command unseen. A
+// command too short for the meter keeps the keys typed ahead of it.
+void EndProgress(Browser& b);
 bool EscPressed();
 // The browse screen's answer to a job's progress: the meter on the key-bar
 // row of b (its label the phase's) and Esc as the request to stop.

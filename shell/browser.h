@@ -58,6 +58,7 @@ struct ProgressMeter {
   uint16_t barWidth;  // cells of the bar
   uint16_t filled;    // cells already drawn full
   uint16_t barX;      // screen x of the first bar cell
+  bool shown;         // drawn since the last EndProgress
 };
 
 struct Browser {

@@ -335,6 +335,8 @@ enum MessageNumber : int {
   MCheckFindings = 508,  // check: the verdict with findings (count)
   MCheckNoMemoFile = 509,  // check: memo fields without a memo file
   MInfoFile = 510,  // info: label of the table's path
+  // Long commands stopped (560 … 575).
+  MSearchStopped = 560,     // a mark-all's report: Esc stopped it before record %lu of %lu
 };
 
 // Error codes of ReportError. Codes below 4 name the table's path, 21 … 40 the

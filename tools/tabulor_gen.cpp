@@ -6,6 +6,10 @@
 //                                 tables under DIR/bad/
 //   tabulor-gen big FILE COUNT    a table of COUNT records without memos, for
 //                                 the benchmarks
+//   tabulor-gen standard FILE COUNT
+//                                 a dBase III table of COUNT records of 148
+//                                 bytes (C, N, D and L fields, 2 % deleted)
+//                                 in the standard layout, for the benchmarks
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +46,8 @@ const char* const kFirst[] = {"Anna", "Boris", "Clara", "Dmitri", "Elena", "Feli
 const char* const kLast[] = {"Berg", "Novak", "Lindqvist", "Petrov", "Moreau", "Keller", "Hansen",
                              "Ivanova", "Costa", "Weber", "Sato", "Okafor"};
 const char* const kCities[] = {"Riga", "Tallinn", "Vilnius", "Gdansk", "Turku", "Aarhus", "Bergen", "Lodz"};
+const char* const kStreets[] = {"Harbour Street", "Mill Lane", "Station Road", "Church Square", "Birch Alley",
+                                "Market Place", "Linden Avenue", "Quay"};
 const char* const kTags[] = {"new", "vip", "late payer", "wholesale", "retail"};
 const char* const kNoteTexts[] = {
     "Prefers delivery before noon.",
@@ -341,6 +347,36 @@ bool WriteBig(const std::string& path, uint32_t records) {
   return ok || Fail("write failed", path);
 }
 
+// The benchmark table other programs read too: dBase III, every field in
+// its standard form.
+bool WriteStandard(const std::string& path, uint32_t records) {
+  DbfTable t;
+  t.layout = kLayoutStandard;
+  const std::vector<FieldDef> defs = {
+      {"NAME", 'C', 30, 0, 0},  {"CITY", 'C', 20, 0, 0},   {"STREET", 'C', 40, 0, 0},
+      {"TAG", 'C', 20, 0, 0},   {"QTY", 'N', 6, 0, 0},     {"AMOUNT", 'N', 12, 2, 0},
+      {"SERIAL", 'N', 10, 0, 0}, {"BORN", 'D', 8, 0, 0},   {"ACTIVE", 'L', 1, 0, 0},
+  };
+  bool ok = Create(t, path, 0x03, defs);
+  Rng rng{148};
+  for (uint32_t n = 1; ok && n <= records; ++n) {
+    t.recordBuffer[0] = n % 50 == 0 ? '*' : ' ';
+    Set(t, 0, PersonName(rng).c_str());
+    Set(t, 1, rng.Pick(kCities));
+    const uint32_t house = 1 + rng.Below(200);
+    Set(t, 2, (std::to_string(house) + " " + rng.Pick(kStreets)).c_str());
+    Set(t, 3, rng.Pick(kTags));
+    Set(t, 4, Scaled(rng.Below(500), 6, 0).c_str());
+    Set(t, 5, Scaled(rng.Below(200000000), 12, 2).c_str());
+    Set(t, 6, std::to_string(n).c_str());
+    Set(t, 7, DateText(rng, 1950, 50).c_str());
+    Set(t, 8, n % 2 ? "T" : "F");
+    ok = AppendRecord(t) == kRecordOk;
+  }
+  CloseTable(t);
+  return ok || Fail("write failed", path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -351,8 +387,10 @@ int main(int argc, char** argv) {
     ok = WriteSamples(argv[2]);
   } else if (argc == 4 && std::strcmp(argv[1], "big") == 0) {
     ok = WriteBig(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+  } else if (argc == 4 && std::strcmp(argv[1], "standard") == 0) {
+    ok = WriteStandard(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
   } else {
-    std::fprintf(stderr, "usage: tabulor-gen samples DIR | tabulor-gen big FILE COUNT\n");
+    std::fprintf(stderr, "usage: tabulor-gen samples DIR | tabulor-gen big|standard FILE COUNT\n");
     ok = false;
   }
   SetEngineHeap(nullptr);

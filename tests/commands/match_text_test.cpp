@@ -1,19 +1,25 @@
 // The search's shortcuts against the plain readings, over records of random
-// bytes in fields of every type: the text read in place equals FieldEditText;
-// a formatted value's text holds only its alphabet's bytes; and a record the
-// screen turns away has no field that matches.
+// bytes in fields of every type, read in this system's layout and in the
+// standard one: the text read in place equals FieldEditText; a formatted
+// value's text holds only its alphabet's bytes; and a record the screen
+// turns away has no field that matches, with dates shown as stored and
+// through view masks.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "browse_unit.h"
 #include "commands/match_text.h"
 #include "commands/search.h"
+#include "engine/date_text.h"
 #include "engine/field_values.h"
+#include "engine/table_layout.h"
 #include "screen/columns.h"
 #include "screen/screen_buffer.h"
 #include "table_bytes.h"
@@ -30,11 +36,21 @@ TableSpec AllTypes() {
   return spec;
 }
 
-class SearchShortcuts : public BrowseUnit {
+// The standard layout has no number wider than 255 bytes: its last field
+// stands in for the long N with a long text of 520.
+TableSpec AllStandardTypes() {
+  TableSpec spec = AllTypes();
+  spec.fields.back() = {"LONGT", 'C', 520};
+  spec.standard = true;
+  return spec;
+}
+
+class SearchShortcuts : public BrowseUnit, public ::testing::WithParamInterface<bool> {
  protected:
+  bool Standard() const { return GetParam(); }
   void SetUp() override {
     BrowseUnit::SetUp();
-    TableSpec spec = AllTypes();
+    TableSpec spec = Standard() ? AllStandardTypes() : AllTypes();
     uint16_t length = 1;
     for (const FieldSpec& f : spec.fields) length = static_cast<uint16_t>(length + f.length);
     std::mt19937 random(11);
@@ -50,6 +66,10 @@ class SearchShortcuts : public BrowseUnit {
         const double seconds = 1e9 + r * 987654.25;
         std::memcpy(record.data() + 1 + 14 + 6 + 8 + 4, &seconds, 8);
       }
+      if (r % 3 == 1) {
+        // A valid date in D (after M 10).
+        std::memcpy(record.data() + 1 + 14 + 6 + 8 + 4 + 8 + 10, r % 2 ? "20170729" : "20240229", 8);
+      }
       if (r < 20) {
         // Long texts without zero bytes: these fields read as the placeholder.
         const size_t longC = length - 600 - 520;
@@ -63,7 +83,7 @@ class SearchShortcuts : public BrowseUnit {
     const std::string path = (folder / "all.dbf").string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
-    ASSERT_FALSE(OpenFailed(OpenTable(b->table, path.c_str(), 0)));
+    ASSERT_FALSE(OpenFailed(OpenTableAs(b->table, path.c_str(), 0, Standard() ? kLayoutForceStandard : kLayoutForceSystem)));
     b->screenWidth = 2000;
     ASSERT_TRUE(BuildColumns(*b));
     UseScreenBlock(*b, NewScreenBlock(2000, 3), 2000, 3);  // one grid row: the cursor on record 1
@@ -90,7 +110,7 @@ std::string Seen(const MatchText& m) {
   return text;
 }
 
-TEST_F(SearchShortcuts, TextInPlaceIsTheEditText) {
+TEST_P(SearchShortcuts, TextInPlaceIsTheEditText) {
   for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
     ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
     for (uint32_t i = 0; i < b->table.fieldCount; ++i) {
@@ -103,30 +123,35 @@ TEST_F(SearchShortcuts, TextInPlaceIsTheEditText) {
   }
 }
 
-TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
-  const double doubles[] = {0.0, -1.0, 1e20, std::nan(""), 1.5e9, 32536850399.0, -0.5, 2e9};
+TEST_P(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
+  const double doubles[] = {0.0, -1.0, 1e20, std::nan(""), 1.5e9, 32536850399.0, -0.5, 2e9, -1e-300,
+                            -std::numeric_limits<double>::infinity(), -std::nan("")};
   const int64_t integers[] = {0, -1, INT64_MIN, INT64_MAX, INT32_MIN, INT32_MAX, 1234567890123};
   ASSERT_EQ(ReadRecord(b->table, 1), kRecordOk);
-  for (const char* name : {"N8", "I", "B", "M", "Y", "T8"}) {
+  // The standard layout's N of length 8 and its memo reference are shown as
+  // stored; its B is a double.
+  const std::vector<const char*> formatted =
+      Standard() ? std::vector<const char*>{"I", "B", "Y", "T8"} : std::vector<const char*>{"N8", "I", "B", "M", "Y", "T8"};
+  for (const char* name : formatted) {
     uint32_t index = 0;
     while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
     FieldDesc* f = FieldAt(b->table, index);
     b->table.currentField = f;
     const char* alphabet = FormattedAlphabet(f->form);
     ASSERT_NE(alphabet, nullptr) << name;
-    for (int k = 0; k < 15; ++k) {
+    for (size_t k = 0; k < 2 * std::size(doubles); ++k) {
       uint8_t* bytes = b->table.recordBuffer + f->offset;
       if (f->type == 'B') {
-        const double d = doubles[k % 8];
+        const double d = doubles[k % std::size(doubles)];
         std::memcpy(bytes, &d, 8);
       } else {
-        const int64_t v = integers[k % 7];
+        const int64_t v = integers[k % std::size(integers)];
         std::memcpy(bytes, &v, f->length < 8 ? f->length : 8);
       }
       char text[kEditTextSize];
       FieldEditText(b->table, text);
       EXPECT_EQ(std::strspn(text, alphabet), std::strlen(text)) << name << ": " << text;
-      if (f->type != 'B') continue;
+      if (f->form != kFormDoubleTime) continue;
       // A time in its shape, digits where the shape has '0', or the invalid text.
       bool shaped = std::strlen(text) == std::strlen(kTimeShape);
       for (size_t i = 0; shaped && kTimeShape[i]; ++i)
@@ -134,7 +159,7 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
       EXPECT_TRUE(shaped || std::strcmp(text, kInvalidTimeText) == 0) << text;
     }
   }
-  for (const char* name : {"C", "N", "D"}) {
+  for (const char* name : {"C", "N", "D", "F", "L"}) {
     uint32_t index = 0;
     while (std::strcmp(FieldAt(b->table, index)->name, name) != 0) ++index;
     EXPECT_EQ(FormattedAlphabet(FieldAt(b->table, index)->form), nullptr) << name << " is shown as stored";
@@ -145,15 +170,22 @@ TEST_F(SearchShortcuts, FormattedTextsHoldOnlyTheirAlphabet) {
 // the fields found in a screened record, or with formatted values passed
 // over when the key cannot occur in them, are the fields found when every
 // text is matched; and the screen does turn records away.
-TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
+TEST_P(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
   const std::string keys[] = {"AB",  "CD",     "B?D",  "A%D",   "9-",  "#1",   "TIME",  "%A",    "  A",
                               "D ",  "?A?",    "QQ",   ":",     "1.",  "A%%C", "-9",    "%",     "BCD",
-                              "EDIT", "long%it", "2017-07", "59:5", "20175", "INVALID", "-1?-", "200", "0:0"};
+                              "EDIT", "long%it", "2017-07", "59:5", "20175", "INVALID", "-1?-", "200", "0:0",
+                              "29/07", "/2017", "29.02", "GEN", "NAN", "E+", "IN"};
   int turnedAway = 0, matches = 0, onesSpokenFor = 0;
-  for (bool whole : {false, true}) {
+  uint8_t dateMask[kCompiledMaskSize], dateTimeMask[kCompiledMaskSize];
+  CompileMask("dd/mm/yyyy", dateMask);
+  CompileMask("dd.mm.yyyy hh:mi", dateTimeMask);
+  for (int pass = 0; pass < 4; ++pass) {
+    const bool whole = pass % 2 != 0;
+    b->table.dateMask = pass < 2 ? nullptr : dateMask;
+    b->table.dateTimeMask = pass < 2 ? nullptr : dateTimeMask;
     for (const std::string& key : keys) {
       Key(key);
-      b->flags = whole ? SearchWholeField : 0;
+      b->flags = whole ? uint32_t{SearchWholeField} : 0u;
       SearchJob job;
       FillSearchJob(*b, kSearchAll, job);
       job.allColumns = true;
@@ -169,10 +201,13 @@ TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
         turnedAway += !screened.recordPasses;
         for (int i = 0; i < job.fieldCount; ++i) {
           const int field = job.fields[i];
-          const bool expected = MatchField(b->table, plain, job.match, field);
+          MatchPoint expectedPoint, point;
+          const bool expected = MatchField(b->table, plain, expectedPoint, field);
           matches += expected;
-          EXPECT_EQ(MatchField(b->table, screened, job.match, field), expected)
+          EXPECT_EQ(MatchField(b->table, screened, point, field), expected)
               << "key " << key << " record " << r << " field " << field;
+          EXPECT_EQ(point.start, expectedPoint.start) << "key " << key << " record " << r << " field " << field;
+          EXPECT_EQ(point.length, expectedPoint.length) << "key " << key << " record " << r << " field " << field;
           EXPECT_EQ(MatchField(b->table, unfiltered, job.match, field), expected)
               << "formatted text passed over: key " << key << " record " << r << " field " << field;
         }
@@ -186,8 +221,9 @@ TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
         ++onesSpokenFor;
         for (uint32_t r = 1; r <= RecordCount(*b); ++r) {
           ASSERT_EQ(ReadRecord(b->table, r), kRecordOk);
-          if (!RecordMayMatch(b->table, screened))
+          if (!RecordMayMatch(b->table, screened)) {
             EXPECT_FALSE(MatchField(b->table, plain, job.match, job.fields[job.current])) << "key " << key << " record " << r;
+          }
         }
       }
     }
@@ -196,5 +232,8 @@ TEST_F(SearchShortcuts, TheScreenNeverChangesWhatMatches) {
   EXPECT_GT(matches, 0);
   EXPECT_GT(onesSpokenFor, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SearchShortcuts, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Standard" : "System"; });
 
 }  // namespace

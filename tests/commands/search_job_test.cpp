@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/replace_job.h"
 #include "commands/search_job.h"
 #include "commands/walk_steps.h"
+#include "engine/date_text.h"
 #include "engine/field_values.h"
 #include "engine_test.h"
 #include "other_program.h"
@@ -209,6 +211,45 @@ TEST_F(SearchJobs, MarksAndUnmarksEveryMatchFromTheCursorRecord) {
     EXPECT_EQ(marks.set.count, c.after.size());
     EXPECT_EQ(job.firstMiss, c.firstMiss);
   }
+}
+
+// Dates are searched as the view mask shows them, whatever a walk keeps of
+// their answers: over 70,000 records of distinct days (more than the walk
+// has slots for), mark-all finds every 29 February and every day of 1999,
+// as counted here day by day.
+TEST_F(SearchJobs, EveryDistinctDateIsMatchedAsTheMaskShowsIt) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.fields = {{"WHEN", 'D', 8}};
+  const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int year = 1800, month = 1, day = 1;
+  uint32_t leapDays = 0, of1999 = 0;
+  for (int n = 0; n < 70000; ++n) {
+    char stored[9];
+    std::snprintf(stored, sizeof stored, "%04d%02d%02d", year, month, day);
+    spec.records.push_back(RecordBytes().Text(stored, 8));
+    leapDays += month == 2 && day == 29;
+    of1999 += year == 1999;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (++day > monthDays[month - 1] + (month == 2 && leap)) {
+      day = 1;
+      if (++month > 12) month = 1, ++year;
+    }
+  }
+  CloseTable(table);
+  OpenSpec(spec, "days.dbf");
+  uint8_t mask[kCompiledMaskSize];
+  table.dateMask = CompileMask("dd/mm/yyyy", mask);
+  for (const auto& [key, expected] : {std::pair{"29/02", leapDays}, std::pair{"/1999", of1999}}) {
+    SCOPED_TRACE(key);
+    SearchJob job = Job(key, 0, false);
+    job.fieldCount = 1;
+    std::vector<uint16_t> words(70000 / 16 + 1);
+    MarkSet marks{words.data(), 70000, 0};
+    EXPECT_EQ(MarkMatching(table, marks, job, true, nullptr).count, expected);
+  }
+  EXPECT_EQ(leapDays, 46u);
+  table.dateMask = nullptr;
 }
 
 TEST_F(SearchJobs, ReplaceRunWritesEveryMatch) {

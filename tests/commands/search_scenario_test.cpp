@@ -402,6 +402,32 @@ TEST_F(ScreenTest, EscStopsALongSearchAndMarkAll) {
   EXPECT_GT(count, 0) << ScreenText(r);
   EXPECT_LT(count, 3000) << "Esc stopped it";
   EXPECT_NE(KeyBarLine(r).find("Searching"), std::string::npos) << KeyBarLine(r);
+  EXPECT_GT(NumberOnLineOf(r, "Esc stopped the search before record "), count) << ScreenText(r);
+  EXPECT_TRUE(HasText(r, " of 3000")) << ScreenText(r);
+}
+
+// A key typed while a long search runs belongs to the search: one that
+// arrives after its last look at the keys (the walk over 3000 records polls
+// every 256, 11 times; the key comes at the next poll) does not close the
+// report unseen. Find and mark all, each ending in its report.
+TEST_F(ScreenTest, AKeyTypedDuringALongSearchLeavesItsReportOpen) {
+  Put("t.dbf", PeopleTable(3000));
+  struct Case {
+    const char* options;
+    const char* report;
+  };
+  const Case cases[] = {{"", "Nothing found."}, {"Tab Tab Tab Tab Tab Tab Tab", "Records marked or unmarked: 3000."}};
+  std::vector<int> shots;
+  for (const Case& c : cases) {
+    Search(s, c.options[0] ? "name" : "zzz", c.options);
+    WaitPolls(s, 12);
+    Press(s, "Enter");
+    shots.push_back(Look(s));
+    Press(s, "Esc Ctrl+PgUp");
+  }
+  Run("t.dbf");
+  for (size_t i = 0; i < shots.size(); ++i)
+    EXPECT_TRUE(HasText(Shot(s, shots[i]), cases[i].report)) << ScreenText(Shot(s, shots[i]));
 }
 
 TEST_F(ScreenTest, ReportsStayInsideNarrowConsoles) {
