@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,84 @@ TEST_F(IndexScreen, AChangeAnIndexCannotFollowIsRefusedOrAcceptedAsTheSettingsSa
   EXPECT_EQ(std::string(changed.begin() + static_cast<long>(first) + 1, changed.begin() + static_cast<long>(first) + 6),
             "Aaron");
   EXPECT_EQ(changed[28], 0x00) << "byte 28 no longer names the index left behind";
+  EXPECT_EQ(FileBytes(Path("t.cdx")), index);
+}
+
+// What an undo and a redo write, the kept index follows: after each kind of
+// change, its undo and its redo, the tag holds what a build from the records
+// gives, and the table is as before the change or as the change left it.
+TEST_F(IndexScreen, TheKeptIndexFollowsEachUndoAndRedo) {
+  const struct {
+    const char* name;
+    std::vector<std::string> change;
+  } cases[] = {
+      {"an edit in place", {"Enter Ctrl+Y", "type:Aaron", "Enter"}},
+      {"a record appended", {"F4 Shift+Tab Enter"}},
+      {"a replace", {"Ctrl+F7", "type:a", "Tab", "type:Q", "Enter Enter"}},
+      {"an import", {"Shift+F9", "type:s.dbf", "Enter", "look"}},
+  };
+  // The table after a run of keys ("type:" text typed, "look" a look at
+  // the screen: a meter drops the keys queued before it), its index checked.
+  const auto after = [&](const std::vector<std::string>& keys) {
+    Start();
+    PutTable();
+    Build("t.cdx", kIndexCdx, &kName, 1);
+    Put("s.dbf", PeopleTable(kSeed + 1, 3));
+    for (const std::string& k : keys) {
+      if (k.rfind("type:", 0) == 0) Type(s, k.substr(5));
+      else if (k == "look") Look(s);
+      else Press(s, k);
+    }
+    Run("/E t.dbf");
+    ExpectCurrent("t.cdx", kIndexCdx, kName);
+    return FileBytes(Path("t.dbf"));
+  };
+  const Bytes before = after({});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes changed = after(c.change);
+    ASSERT_NE(changed, before) << "the change changed nothing";
+    std::vector<std::string> keys = c.change;
+    keys.push_back("Ctrl+Z");
+    EXPECT_EQ(after(keys), before) << "undone";
+    keys.push_back("Ctrl+Shift+Z");
+    EXPECT_EQ(after(keys), changed) << "redone";
+  }
+}
+
+// An undo is a change like any other: while an index cannot follow it, it
+// is refused with the index's box and writes nothing, and stays to be done
+// once the settings accept what the index cannot follow.
+TEST_F(IndexScreen, AnUndoTheIndexCannotFollowIsRefusedAndStays) {
+  PutTable();
+  Build("t.cdx", kIndexCdx, kWithUnique, 2);
+  const Bytes table = FileBytes(Path("t.dbf")), index = FileBytes(Path("t.cdx"));
+  PutSetting(s, "IndexStale", DwordValue(1));
+  Press(s, "Enter Ctrl+Y");
+  Type(s, "Aaron");
+  Press(s, "Enter");
+  // The setting turned off; the default view (Alt+F6) reads it again.
+  const auto accept = [this](uint32_t on) {
+    Call(s, [on](Script& script) { PutSetting(script, "IndexStale", DwordValue(on)); });
+    Press(s, "Alt+F6");
+  };
+  accept(0);
+  auto changed = std::make_shared<std::pair<Bytes, Bytes>>();
+  Call(s, [this, changed](Script&) { *changed = {FileBytes(Path("t.dbf")), FileBytes(Path("t.cdx"))}; });
+  Press(s, "Ctrl+Z");
+  const int refused = Look(s);
+  auto untouched = std::make_shared<bool>(false);
+  Call(s, [this, changed, untouched](Script&) {
+    *untouched = *changed == std::pair{FileBytes(Path("t.dbf")), FileBytes(Path("t.cdx"))};
+  });
+  Press(s, "Enter");
+  accept(1);
+  Press(s, "Ctrl+Z");
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, refused), "Index t.cdx, tag ONCE (DAY)")) << ScreenText(Shot(s, refused));
+  EXPECT_NE(changed->first, table) << "the edit was made";
+  EXPECT_TRUE(*untouched) << "the refused undo wrote nothing";
+  EXPECT_EQ(FileBytes(Path("t.dbf")), table) << "the undo, accepted, took the edit back";
   EXPECT_EQ(FileBytes(Path("t.cdx")), index);
 }
 
