@@ -23,6 +23,7 @@
 #include "shell/report_error.h"
 #include "shell/run_recovery.h"
 #include "shell/undo_journal.h"
+#include "transfer/index_rebuild.h"
 #include "transfer/table_info.h"
 
 namespace {
@@ -139,7 +140,7 @@ void ExportBaseName(Browser& b) {
 }
 
 void RunBrowser(Browser& b) {
-  RecoverAtStart(b);
+  const bool interrupted = RecoverAtStart(b);
   const int code = OpenTableAs(b.table, b.fileName, static_cast<uint8_t>(b.readOnly), b.layoutChoice);
   if (OpenFailed(code)) {
     // A name that leads to no file is the usual mistake at start-up: say so,
@@ -177,6 +178,7 @@ void RunBrowser(Browser& b) {
   // The index files are kept current from the first record written on,
   // the first record of an empty table too.
   OpenBrowseIndexes(b);
+  if (interrupted) RebuildAfterInterruptedRun(b);
   if (RecordCount(b) == 0 && !StartEmptyTable(b)) {
     CloseBrowseIndexes(b);
     CloseTable(b.table);

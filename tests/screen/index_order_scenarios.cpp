@@ -256,6 +256,45 @@ TEST_F(IndexScreen, AnUndoTheIndexCannotFollowIsRefusedAndStays) {
   EXPECT_EQ(FileBytes(Path("t.cdx")), index);
 }
 
+// A run that stopped after a replace over NAME left the table, its index
+// with the replaced names' keys and its journal; the next run rolls the
+// replace back or keeps it, as the user answers, and the index follows the
+// records either way.
+TEST_F(IndexScreen, TheIndexFollowsTheRecoveryOfARunThatStopped) {
+  const char* const left[] = {"t.dbf", "t.cdx", "t.dbf.~tab-journal"};
+  for (const bool rollBack : {true, false}) {
+    SCOPED_TRACE(rollBack ? "rolled back" : "kept");
+    Start();
+    PutTable();
+    Build("t.cdx", kIndexCdx, &kName, 1);
+    const Bytes table = FileBytes(Path("t.dbf"));
+    Press(s, "Ctrl+F7");
+    Type(s, "a");
+    Press(s, "Tab");
+    Type(s, "Q");
+    Press(s, "Enter Enter");
+    auto stopped = std::make_shared<std::vector<Bytes>>();
+    Call(s, [this, stopped, &left](Script&) {
+      for (const char* name : left) stopped->push_back(FileBytes(Path(name)));
+    });
+    Run("/E t.dbf");
+    ASSERT_EQ(stopped->size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+      std::ofstream(Path(left[i]), std::ios::binary)
+          .write(reinterpret_cast<const char*>((*stopped)[i].data()), static_cast<std::streamsize>((*stopped)[i].size()));
+
+    Start();
+    Press(s, rollBack ? "Enter" : "Right Enter");
+    const int answered = Look(s);
+    Press(s, "Enter");
+    Run("/E t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, answered), rollBack ? "was rolled back" : "was kept")) << ScreenText(Shot(s, answered));
+    ExpectCurrent("t.cdx", kIndexCdx, kName);
+    if (rollBack) EXPECT_EQ(FileBytes(Path("t.dbf")), table);
+    else EXPECT_NE(FileBytes(Path("t.dbf")), table);
+  }
+}
+
 TEST_F(IndexScreen, TheIndexListShowsTagsAndKeepsAFileFoundBesideTheTable) {
   PutTable();
   Build("t.cdx", kIndexCdx, kTags, 2);
