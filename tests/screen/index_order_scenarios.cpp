@@ -222,7 +222,10 @@ TEST_F(IndexScreen, TheKeptIndexFollowsEachUndoAndRedo) {
 
 // An undo is a change like any other: while an index cannot follow it, it
 // is refused with the index's box and writes nothing, and stays to be done
-// once the settings accept what the index cannot follow.
+// once the settings accept what the index cannot follow. POSIX only: the
+// setting is changed while the run goes on, and on Windows the test's
+// registry write ends the private key the test host gave the run.
+#if !defined(_WIN32)
 TEST_F(IndexScreen, AnUndoTheIndexCannotFollowIsRefusedAndStays) {
   PutTable();
   Build("t.cdx", kIndexCdx, kWithUnique, 2);
@@ -255,6 +258,7 @@ TEST_F(IndexScreen, AnUndoTheIndexCannotFollowIsRefusedAndStays) {
   EXPECT_EQ(FileBytes(Path("t.dbf")), table) << "the undo, accepted, took the edit back";
   EXPECT_EQ(FileBytes(Path("t.cdx")), index);
 }
+#endif
 
 // A run that stopped after a replace over NAME left the table, its index
 // with the replaced names' keys and its journal; the next run rolls the

@@ -325,6 +325,8 @@ TEST_F(PackUnit, CompactingAnIndexedTableRewritesBothAndBeginsTheHistoryAgain) {
   std::vector<std::string> leftovers = Leftovers();
   std::erase(leftovers, "t.cdx");
   EXPECT_TRUE(leftovers.empty()) << leftovers[0] << ": the old journal is gone";
+  EndJournal(*b);
+  CloseBrowseIndexes(*b);
 }
 
 // P10: the kept index file is written again from the packed table and
