@@ -16,6 +16,7 @@
 #include "shell/browse_indexes.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
+#include "transfer/index_rebuild.h"
 
 namespace {
 
@@ -255,13 +256,16 @@ bool BatchOpenTable(Browser& b, const BatchOptions& o, bool forWriting) {
   // Paths are said whole: no box to fit.
   b.screenWidth = 1000;
   b.bottomRow = 24;
-  if (!OpenRunTable(b, o.settings)) return false;
+  bool interrupted = false;
+  if (!OpenRunTable(b, o.settings, &interrupted)) return false;
   if (forWriting && b.readOnly) {
     CloseTable(b.table);
     return false;
   }
-  // A table that is changed keeps its index files current, as on the screen.
+  // A table that is changed keeps its index files current, as on the screen,
+  // and after the recovery of a run that did not end they are written again.
   if (forWriting) OpenBrowseIndexes(b);
+  if (forWriting && interrupted) RebuildAfterInterruptedRun(b);
   return true;
 }
 

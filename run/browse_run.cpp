@@ -23,6 +23,7 @@
 #include "shell/report_error.h"
 #include "shell/run_recovery.h"
 #include "shell/undo_journal.h"
+#include "transfer/index_rebuild.h"
 #include "transfer/table_info.h"
 
 namespace {
@@ -138,8 +139,9 @@ void ExportBaseName(Browser& b) {
   }
 }
 
-bool OpenRunTable(Browser& b, bool readSettings) {
-  RecoverAtStart(b);
+bool OpenRunTable(Browser& b, bool readSettings, bool* interrupted) {
+  const bool recovered = RecoverAtStart(b);
+  if (interrupted) *interrupted = recovered;
   const int code = OpenTableAs(b.table, b.fileName, static_cast<uint8_t>(b.readOnly), b.layoutChoice);
   if (OpenFailed(code)) {
     // A name that leads to no file is the usual mistake at start-up: say so,
@@ -169,7 +171,8 @@ bool OpenRunTable(Browser& b, bool readSettings) {
 
 void RunBrowser(Browser& b) {
   ConsoleSize(b);
-  if (!OpenRunTable(b, true)) return;
+  bool interrupted = false;
+  if (!OpenRunTable(b, true, &interrupted)) return;
 
   // The columns and the screen come first: an empty table gets its first
   // record only when the run can go on to show it.
@@ -183,6 +186,7 @@ void RunBrowser(Browser& b) {
   // The index files are kept current from the first record written on,
   // the first record of an empty table too.
   OpenBrowseIndexes(b);
+  if (interrupted) RebuildAfterInterruptedRun(b);
   if (RecordCount(b) == 0 && !StartEmptyTable(b)) {
     CloseBrowseIndexes(b);
     CloseTable(b.table);

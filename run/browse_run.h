@@ -20,7 +20,8 @@ void ExportBaseName(Browser& b);
 // first, the layout as b.layoutChoice and the setting say, the notices of a
 // table opened otherwise than asked), then the settings (readSettings) or
 // their defaults, and the code page the table names. False when it does
-// not open: reported, the table closed.
-bool OpenRunTable(Browser& b, bool readSettings);
+// not open: reported, the table closed. *interrupted (when given) says
+// whether a run that did not end had changed the table and was recovered.
+bool OpenRunTable(Browser& b, bool readSettings, bool* interrupted = nullptr);
 // From opening the table to closing it.
 void RunBrowser(Browser& b);

@@ -40,31 +40,36 @@ int AskJournal(const JournalFound& found) {
 }
 
 // The journal at path of a run that is gone: its last step rolled back or
-// kept, as the user says, and the journal removed.
-void RecoverJournalAt(const Browser& b, const char* path) {
+// kept, as the user says, and the journal removed. True when the run
+// changed the table: what it left of a change, or the rollback, the index
+// files may not follow (a record write told to the keeper and never ended,
+// keys of the values rolled back).
+bool RecoverJournalAt(const Browser& b, const char* path) {
   JournalFound found;
-  if (path[0] == 0 || !FindJournal(path, &found) || found.busy) return;
+  if (path[0] == 0 || !FindJournal(path, &found) || found.busy) return false;
   // A journal with no step noted no change: it goes without a question.
   const int choice = found.readable && found.steps ? AskJournal(found) : kRecoverKeep;
   const int code = RecoverJournal(path, b.fileName, choice);
-  if (!found.steps && code == kRecovered) return;
+  if (!found.steps && code == kRecovered) return false;
   const int message = code == kRecoverOtherTable ? MJournalOtherTable
                       : code != kRecovered       ? MJournalFailed
                       : choice == kRecoverRollBack ? MJournalRolledBack
                                                    : MJournalKept;
   ReportTableMessage(b, message);
+  return code != kRecoverOtherTable;
 }
 
 }  // namespace
 
-void RecoverAtStart(const Browser& b) {
+bool RecoverAtStart(const Browser& b) {
   if (const int message = RecoveryMessage(RecoverPair(b.fileName))) ReportTableMessage(b, message);
   char beside[kJournalPathMax], fallback[kJournalPathMax];
-  if (JournalPlaces(b, beside, fallback)) RecoverJournalAt(b, beside);
-  RecoverJournalAt(b, fallback);
+  bool rolledBack = JournalPlaces(b, beside, fallback) && RecoverJournalAt(b, beside);
+  rolledBack = RecoverJournalAt(b, fallback) || rolledBack;
   RemoveLeftoversNear(b.fileName);
   char folder[kPathMax];
   if (HostTemporaryFolder(folder)) RemoveLeftovers(folder, nullptr);
+  return rolledBack;
 }
 
 void ReportExportRecovery(const Browser& b, const char* target, int recovery) {

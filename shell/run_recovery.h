@@ -10,7 +10,9 @@
 
 #include "shell/browser.h"
 
-void RecoverAtStart(const Browser& b);
+// True when a journal showed that a run which did not end changed the
+// table: its index files are then to be written again from the records.
+bool RecoverAtStart(const Browser& b);
 // Says what the recovery (PairRecovery) of an earlier export to target did,
 // when it did something to say, in the box of that file.
 void ReportExportRecovery(const Browser& b, const char* target, int recovery);

@@ -9,3 +9,7 @@
 // kCommandChanged when anything was rebuilt (the grid drawn again in its
 // order), kCommandNothing otherwise.
 CommandResult RebuildIndexes(Browser& b);
+// The same without the question, for a table a run that did not end changed
+// (its keeper's last write never ended, or its last step was rolled back):
+// says only what went wrong.
+void RebuildAfterInterruptedRun(Browser& b);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,127 @@ TEST_F(IndexScreen, AChangeAnIndexCannotFollowIsRefusedOrAcceptedAsTheSettingsSa
             "Aaron");
   EXPECT_EQ(changed[28], 0x00) << "byte 28 no longer names the index left behind";
   EXPECT_EQ(FileBytes(Path("t.cdx")), index);
+}
+
+// What an undo and a redo write, the kept index follows: after each kind of
+// change, its undo and its redo, the tag holds what a build from the records
+// gives, and the table is as before the change or as the change left it.
+TEST_F(IndexScreen, TheKeptIndexFollowsEachUndoAndRedo) {
+  const struct {
+    const char* name;
+    std::vector<std::string> change;
+  } cases[] = {
+      {"an edit in place", {"Enter Ctrl+Y", "type:Aaron", "Enter"}},
+      {"a record appended", {"F4 Shift+Tab Enter"}},
+      {"a replace", {"Ctrl+F7", "type:a", "Tab", "type:Q", "Enter Enter"}},
+      {"an import", {"Shift+F9", "type:s.dbf", "Enter", "look"}},
+  };
+  // The table after a run of keys ("type:" text typed, "look" a look at
+  // the screen: a meter drops the keys queued before it), its index checked.
+  const auto after = [&](const std::vector<std::string>& keys) {
+    Start();
+    PutTable();
+    Build("t.cdx", kIndexCdx, &kName, 1);
+    Put("s.dbf", PeopleTable(kSeed + 1, 3));
+    for (const std::string& k : keys) {
+      if (k.rfind("type:", 0) == 0) Type(s, k.substr(5));
+      else if (k == "look") Look(s);
+      else Press(s, k);
+    }
+    Run("/E t.dbf");
+    ExpectCurrent("t.cdx", kIndexCdx, kName);
+    return FileBytes(Path("t.dbf"));
+  };
+  const Bytes before = after({});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes changed = after(c.change);
+    ASSERT_NE(changed, before) << "the change changed nothing";
+    std::vector<std::string> keys = c.change;
+    keys.push_back("Ctrl+Z");
+    EXPECT_EQ(after(keys), before) << "undone";
+    keys.push_back("Ctrl+Shift+Z");
+    EXPECT_EQ(after(keys), changed) << "redone";
+  }
+}
+
+// An undo is a change like any other: while an index cannot follow it, it
+// is refused with the index's box and writes nothing, and stays to be done
+// once the settings accept what the index cannot follow. POSIX only: the
+// setting is changed while the run goes on, and on Windows the test's
+// registry write ends the private key the test host gave the run.
+#if !defined(_WIN32)
+TEST_F(IndexScreen, AnUndoTheIndexCannotFollowIsRefusedAndStays) {
+  PutTable();
+  Build("t.cdx", kIndexCdx, kWithUnique, 2);
+  const Bytes table = FileBytes(Path("t.dbf")), index = FileBytes(Path("t.cdx"));
+  PutSetting(s, "IndexStale", DwordValue(1));
+  Press(s, "Enter Ctrl+Y");
+  Type(s, "Aaron");
+  Press(s, "Enter");
+  // The setting turned off; the default view (Alt+F6) reads it again.
+  const auto accept = [this](uint32_t on) {
+    Call(s, [on](Script& script) { PutSetting(script, "IndexStale", DwordValue(on)); });
+    Press(s, "Alt+F6");
+  };
+  accept(0);
+  auto changed = std::make_shared<std::pair<Bytes, Bytes>>();
+  Call(s, [this, changed](Script&) { *changed = {FileBytes(Path("t.dbf")), FileBytes(Path("t.cdx"))}; });
+  Press(s, "Ctrl+Z");
+  const int refused = Look(s);
+  auto untouched = std::make_shared<bool>(false);
+  Call(s, [this, changed, untouched](Script&) {
+    *untouched = *changed == std::pair{FileBytes(Path("t.dbf")), FileBytes(Path("t.cdx"))};
+  });
+  Press(s, "Enter");
+  accept(1);
+  Press(s, "Ctrl+Z");
+  Run("/E t.dbf");
+  EXPECT_TRUE(HasText(Shot(s, refused), "Index t.cdx, tag ONCE (DAY)")) << ScreenText(Shot(s, refused));
+  EXPECT_NE(changed->first, table) << "the edit was made";
+  EXPECT_TRUE(*untouched) << "the refused undo wrote nothing";
+  EXPECT_EQ(FileBytes(Path("t.dbf")), table) << "the undo, accepted, took the edit back";
+  EXPECT_EQ(FileBytes(Path("t.cdx")), index);
+}
+#endif
+
+// A run that stopped after a replace over NAME left the table, its index
+// with the replaced names' keys and its journal; the next run rolls the
+// replace back or keeps it, as the user answers, and the index follows the
+// records either way.
+TEST_F(IndexScreen, TheIndexFollowsTheRecoveryOfARunThatStopped) {
+  const char* const left[] = {"t.dbf", "t.cdx", "t.dbf.~tab-journal"};
+  for (const bool rollBack : {true, false}) {
+    SCOPED_TRACE(rollBack ? "rolled back" : "kept");
+    Start();
+    PutTable();
+    Build("t.cdx", kIndexCdx, &kName, 1);
+    const Bytes table = FileBytes(Path("t.dbf"));
+    Press(s, "Ctrl+F7");
+    Type(s, "a");
+    Press(s, "Tab");
+    Type(s, "Q");
+    Press(s, "Enter Enter");
+    auto stopped = std::make_shared<std::vector<Bytes>>();
+    Call(s, [this, stopped, &left](Script&) {
+      for (const char* name : left) stopped->push_back(FileBytes(Path(name)));
+    });
+    Run("/E t.dbf");
+    ASSERT_EQ(stopped->size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+      std::ofstream(Path(left[i]), std::ios::binary)
+          .write(reinterpret_cast<const char*>((*stopped)[i].data()), static_cast<std::streamsize>((*stopped)[i].size()));
+
+    Start();
+    Press(s, rollBack ? "Enter" : "Right Enter");
+    const int answered = Look(s);
+    Press(s, "Enter");
+    Run("/E t.dbf");
+    EXPECT_TRUE(HasText(Shot(s, answered), rollBack ? "was rolled back" : "was kept")) << ScreenText(Shot(s, answered));
+    ExpectCurrent("t.cdx", kIndexCdx, kName);
+    if (rollBack) EXPECT_EQ(FileBytes(Path("t.dbf")), table);
+    else EXPECT_NE(FileBytes(Path("t.dbf")), table);
+  }
 }
 
 TEST_F(IndexScreen, TheIndexListShowsTagsAndKeepsAFileFoundBesideTheTable) {

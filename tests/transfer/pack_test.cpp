@@ -19,6 +19,9 @@
 #include "screen/mark_set.h"
 #include "shell/browse_indexes.h"
 #include "transfer/pack.h"
+#include "commands/undo.h"
+#include "engine/run_journal.h"
+#include "shell/undo_journal.h"
 #include "transfer_unit.h"
 
 namespace {
@@ -270,6 +273,60 @@ TEST_F(PackUnit, DeclinedQuestionChangesNothing) {
   EXPECT_EQ(PackTable(*b), kCommandNothing);
   EXPECT_EQ(Contents("t.dbf"), before);
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// P7, P10: the pack that compacts the memo file of an indexed table leaves
+// each kept record its memo, the index the new record numbers, and an undo
+// history begun again with the packed table: nothing of before the pack is
+// left to undo, and an undo then writes nothing.
+TEST_F(PackUnit, CompactingAnIndexedTableRewritesBothAndBeginsTheHistoryAgain) {
+  MemoBytes memo(2, 64);
+  TableSpec spec = MemoTable(memo);
+  spec.tableFlags = 0x03;
+  Open(spec, memo.bytes());
+  const IndexTagSpec tags[] = {{"NAME", "NAME", nullptr, 0, 0, 0}};
+  ASSERT_EQ(BuildIndexFile((folder / "t.cdx").string().c_str(), kIndexCdx, b->table, "T", tags, 1, 1), kIndexOk);
+  OpenBrowseIndexes(*b);
+  ASSERT_NE(b->indexes, nullptr);
+  StartJournal(*b);
+  ASSERT_NE(b->journal, nullptr);
+  // A step before the pack: record 5's name changed.
+  JournalBeginStep(*b->journal, kStepEdit);
+  ASSERT_EQ(ReadRecordFresh(b->table, 5), kRecordOk);
+  std::memcpy(b->table.recordBuffer + 1, "Aaron", 5);
+  ASSERT_EQ(WriteRecord(b->table), kRecordOk);
+  JournalEndStep(*b->journal);
+  ASSERT_EQ(UndoableSteps(*b->journal), 1u);
+  std::vector<std::string> kept = MemoTexts(b->table, (folder / "memo.txt").string());
+  kept.erase(kept.begin() + 3);
+  kept.erase(kept.begin() + 1);
+  const uint64_t memoBefore = Contents("t.FPT").size();
+
+  Queue({KEY_RIGHT, KEY_ENTER, KEY_ENTER});
+  ASSERT_EQ(PackTable(*b), kCommandChanged);
+  EXPECT_EQ(b->table.header.recordCount, 3u);
+  EXPECT_EQ(MemoTexts(b->table, (folder / "memo.txt").string()), kept);
+  EXPECT_LT(Contents("t.FPT").size(), memoBefore) << "the removed records' memos are gone";
+  ASSERT_EQ(BuildIndexFile((folder / "fresh.cdx").string().c_str(), kIndexCdx, b->table, "T", tags, 1, 1), kIndexOk);
+  EXPECT_EQ(Contents("fresh.cdx"), Contents("t.cdx"));
+  std::filesystem::remove(folder / "fresh.cdx");
+
+  ASSERT_NE(b->journal, nullptr) << "a history begins with the packed table";
+  EXPECT_EQ(UndoableSteps(*b->journal), 0u);
+  const Bytes packed = Contents("t.dbf"), packedMemo = Contents("t.FPT"), packedIndex = Contents("t.cdx");
+  waits.clear();
+  Queue({KEY_ENTER});
+  UndoCommand(*b, false);
+  EXPECT_TRUE(Shown("Nothing to undo"));
+  EXPECT_EQ(Contents("t.dbf"), packed);
+  EXPECT_EQ(Contents("t.FPT"), packedMemo);
+  EXPECT_EQ(Contents("t.cdx"), packedIndex);
+  std::filesystem::remove(folder / "memo.txt");
+  std::vector<std::string> leftovers = Leftovers();
+  std::erase(leftovers, "t.cdx");
+  EXPECT_TRUE(leftovers.empty()) << leftovers[0] << ": the old journal is gone";
+  EndJournal(*b);
+  CloseBrowseIndexes(*b);
 }
 
 // P10: the kept index file is written again from the packed table and
