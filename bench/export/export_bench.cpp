@@ -17,6 +17,8 @@
 // as the table grows.
 //
 //   export_bench [--table PATH] [--pairs N] [--also PATH...]
+//                (table: TABULOR_BENCH_TABLE or the one target bench_table
+//                writes; bench_10m runs it on the 10,000,000-record tables)
 //   export_bench --single KIND TABLE OUT [SORT_MEMORY]   (one export; for RSS)
 #include <algorithm>
 #include <chrono>
@@ -186,7 +188,8 @@ int main(int argc, char** argv) {
   hostInfo.Message = StubMessage;
   if (argc >= 5 && std::strcmp(argv[1], "--single") == 0) return Single(argc, argv);
 
-  std::string table = TABULOR_BENCH_DEFAULT_TABLE;
+  const char* given = std::getenv("TABULOR_BENCH_TABLE");
+  std::string table = given != nullptr ? given : TABULOR_BENCH_DEFAULT_TABLE;
   int pairs = 5;
   std::vector<std::string> also;
   for (int i = 1; i < argc; ++i) {
