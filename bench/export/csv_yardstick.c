@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     memcpy(fields[n].name, d, 10);
     fields[n].name[10] = 0;
     fields[n].type = (char)d[11];
-    fields[n].length = (unsigned)Le(d + 16, 2);
+    /* dBase III: byte 17 holds the decimals of a number. */
+    fields[n].length = standard && d[11] != 'C' ? d[16] : (unsigned)Le(d + 16, 2);
     fields[n].offset = offset;
     offset += fields[n].length;
     ++n;
