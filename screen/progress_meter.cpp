@@ -83,3 +83,5 @@ bool EscPressed() {
   RunFree(events);
   return escape;
 }
+
+void DropQueuedInput() { EscPressed(); }

@@ -13,6 +13,10 @@ void StartProgress(Browser& b, const char* label, uint32_t total);
 // 1 when Esc was pressed (the caller stops), else 0.
 int StepProgress(Browser& b, uint32_t units);
 bool EscPressed();
+// Drops every console input event queued so far: called after a job and
+// before the box that reports it, so that a key pressed while the job ran
+// does not answer that box.
+void DropQueuedInput();
 // The browse screen's answer to a job's progress: the meter on the key-bar
 // row of b (its label the phase's) and Esc as the request to stop.
 JobProgress ScreenJobProgress(Browser& b);

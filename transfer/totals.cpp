@@ -1,7 +1,9 @@
 // Column totals (F6) on the browse screen: the totals job (totals_job.h) over
 // the shown columns of a number form (N, F, I, Y, B holding a double; a
 // dBase B is a block reference and no number) and the marked records (deleted
-// ones included), its sums shown in a host menu, one line per column. A sum
+// ones included), run with the progress meter and Esc, its sums shown in a
+// host menu, one line per column. The keys pressed while the job ran are
+// dropped before the menu opens, so that none of them closes it unseen. A sum
 // that overflowed shows an overflow text instead of a wrapped number. Every
 // total is formatted into its 21 cells: a text the field's rule makes longer
 // (huge doubles, many decimals) falls back to 14 significant digits, which
@@ -17,6 +19,7 @@
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
+#include "screen/progress_meter.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
@@ -84,10 +87,10 @@ void ShowTotals(Browser& b, const ColumnDesc* const* columns, const ColumnSum* s
 
 }  // namespace
 
-void ColumnTotals(Browser& b) {
+CommandResult ColumnTotals(Browser& b) {
   if (b.markedCount == 0) {
     ReportError(b, kErrNoMarks);
-    return;
+    return kCommandNothing;
   }
   int count = 0;
   int titleWidth = 0;
@@ -100,13 +103,13 @@ void ColumnTotals(Browser& b) {
   }
   if (count == 0) {
     ReportError(b, kErrNoNumeric);
-    return;
+    return kCommandNothing;
   }
   // The job's sums, the columns and their field numbers in one block.
   auto* sums = static_cast<ColumnSum*>(RunAlloc((sizeof(ColumnSum) + sizeof(ColumnDesc*) + sizeof(int16_t)) * count));
   if (!sums) {
     ReportError(b, kErrMemory);
-    return;
+    return kCommandNothing;
   }
   auto* columns = reinterpret_cast<const ColumnDesc**>(sums + count);
   auto* fields = reinterpret_cast<int16_t*>(columns + count);
@@ -118,8 +121,12 @@ void ColumnTotals(Browser& b) {
     fields[i++] = c->fieldIndex;
   }
   const TotalsJob job{fields, static_cast<uint32_t>(count), MarkedSelection(b)};
-  const JobOutcome outcome = RunTotals(b.table, job, nullptr, sums);
+  const JobProgress progress = ScreenJobProgress(b);
+  const JobOutcome outcome = RunTotals(b.table, job, &progress, sums);
+  DropQueuedInput();
   if (outcome.code == kJobDone) ShowTotals(b, columns, sums, count, titleWidth);
-  else ReportError(b, outcome.error);
+  else if (outcome.code == kJobFailed) ReportError(b, outcome.error);
   RunFree(sums);
+  // The meter stood on the key bar.
+  return kCommandChanged;
 }
