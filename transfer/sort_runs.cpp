@@ -192,6 +192,15 @@ const uint8_t* MergeNext(SortRuns& s) {
 
 uint64_t RunCount(const SortRuns& s) { return (s.spilled + s.spillRunLength - 1) / s.spillRunLength; }
 
+// The runs one merge takes: as many as the runs, while each input gets
+// kInputLeastBytes (and two entries) of the budget.
+uint32_t FanIn(uint64_t runs, uint32_t entrySize, uint64_t budget) {
+  const uint64_t bytes = budget > kMergeLeastBytes ? budget : kMergeLeastBytes;
+  const uint64_t least = std::max<uint64_t>(kInputLeastBytes, 2ull * entrySize);
+  const uint64_t fits = bytes / least;
+  return static_cast<uint32_t>(std::clamp<uint64_t>(std::min(runs, fits), 2, kMergeFanInMax));
+}
+
 // One pass: groups of fanIn runs of the current file become one run each in
 // the other file.
 bool MergePass(SortRuns& s) {
@@ -200,7 +209,12 @@ bool MergePass(SortRuns& s) {
   const uint64_t runs = RunCount(s);
   for (uint64_t first = 0; first < runs && s.error == kSortOk; first += s.fanIn) {
     StartMerge(s, first, std::min<uint64_t>(first + s.fanIn, runs));
-    while (const uint8_t* entry = MergeNext(s)) WriterPut(s.writer, entry, s.entrySize);
+    while (const uint8_t* entry = MergeNext(s)) {
+      WriterPut(s.writer, entry, s.entrySize);
+      if (++s.pending < s.stepEvery) continue;
+      s.pending = 0;
+      if (JobStep(s.progress, s.stepEvery)) Fail(s, kSortStopped);
+    }
   }
   if (!StopWriting(s) || s.error != kSortOk) return false;
   s.current = target;
@@ -210,10 +224,20 @@ bool MergePass(SortRuns& s) {
 
 }  // namespace
 
-int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, const char* besidePath) {
+uint32_t MergePassesFor(uint64_t entries, uint32_t entrySize, uint32_t runCapacity, uint64_t budget) {
+  if (runCapacity == 0 || entries <= runCapacity) return 0;
+  uint64_t runs = (entries + runCapacity - 1) / runCapacity;
+  const uint32_t fanIn = FanIn(runs, entrySize, budget);
+  uint32_t passes = 0;
+  for (; runs > fanIn; ++passes) runs = (runs + fanIn - 1) / fanIn;
+  return passes;
+}
+
+int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, uint64_t budget, const char* besidePath) {
   s = SortRuns{};
   s.spill[0] = s.spill[1] = kNoFile;
   s.entrySize = entrySize;
+  s.mergeBytes = budget > kMergeLeastBytes ? budget : kMergeLeastBytes;
   s.runCapacity = runCapacity > 0 ? runCapacity : 1;
   s.run = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.runCapacity) * entrySize));
   s.order = static_cast<SortItem*>(EngineAlloc(sizeof(SortItem) * s.runCapacity));
@@ -231,17 +255,25 @@ int SortAdd(SortRuns& s, const uint8_t* entry) {
   return kSortOk;
 }
 
-int SortFinish(SortRuns& s) {
+int SortFinish(SortRuns& s, const JobProgress* progress, uint32_t stepEvery) {
   if (s.error != kSortOk) return s.error;
+  s.progress = progress;
+  s.stepEvery = stepEvery > 0 ? stepEvery : 1;
+  s.pending = 0;
   if (!s.writing) {
     SortRun(s);
     s.next = 0;
     return kSortOk;
   }
   if (!SpillRun(s) || !StopWriting(s)) return s.error;
+  // The run's memory goes to the merge's buffers.
+  EngineFree(s.run);
+  EngineFree(s.order);
+  s.run = nullptr;
+  s.order = nullptr;
   s.spillRunLength = s.runCapacity;
-  s.fanIn = std::clamp(kMergeBufferBytes / s.entrySize, 2u, kMergeFanIn);
-  s.inputBytes = std::max(kMergeBufferBytes / s.fanIn / s.entrySize, 1u) * s.entrySize;
+  s.fanIn = FanIn(RunCount(s), s.entrySize, s.mergeBytes);
+  s.inputBytes = static_cast<uint32_t>(std::max<uint64_t>(s.mergeBytes / s.fanIn / s.entrySize, 2)) * s.entrySize;
   s.inputs = static_cast<MergeInput*>(EngineAlloc(sizeof(MergeInput) * s.fanIn));
   s.inputArea = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.inputBytes) * s.fanIn));
   s.tree = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * 3 * s.fanIn));
