@@ -87,7 +87,6 @@ uint32_t EntryRecord(const WalkState& w, const uint8_t* entry) {
 bool Collect(ExportRun& run) {
   WalkState& w = run.walk;
   w.collected = true;
-  uint8_t* entry = w.entry;
   for (uint32_t r = NextCandidate(run, 0); r != 0; r = NextCandidate(run, r)) {
     if (ReadRecord(run.table, r) != kRecordOk) return Failed(run, kErrRecord);
     if (Step(run, 1)) {
@@ -95,8 +94,10 @@ bool Collect(ExportRun& run) {
       return false;
     }
     if (Skipped(run)) continue;
+    uint8_t* entry = SortNextSlot(w.runs);
+    if (entry == nullptr) break;
     BuildEntry(run, r, entry);
-    if (SortAdd(w.runs, entry) != kSortOk) break;
+    SortAdded(w.runs);
   }
   const int code = SortFinish(w.runs, run.progress, w.stepEvery);
   if (code == kSortStopped) {
@@ -186,8 +187,7 @@ bool BeginSort(ExportRun& run, uint32_t candidates) {
   if (capacity < kRunLeast) capacity = kRunLeast;
   w.sorting = true;
   w.collected = false;
-  w.entry = static_cast<uint8_t*>(EngineAlloc(w.entrySize));
-  return w.entry && SortBegin(w.runs, w.entrySize, static_cast<uint32_t>(capacity), memory, run.job.target) == kSortOk;
+  return SortBegin(w.runs, w.entrySize, static_cast<uint32_t>(capacity), memory, run.job.target) == kSortOk;
 }
 
 }  // namespace
@@ -247,8 +247,6 @@ void EndExportWalk(ExportRun& run) {
   WalkState& w = run.walk;
   if (!w.sorting) return;
   SortEnd(w.runs);
-  EngineFree(w.entry);
-  w.entry = nullptr;
   w.sorting = false;
 }
 

@@ -18,23 +18,11 @@ struct MergeInput {
   uint8_t* buffer;  // inputBytes
   uint32_t length;  // bytes in buffer
   uint32_t pos;     // offset of the current entry in buffer
+  uint64_t prefix;  // the current entry's first 8 bytes, big-endian
   bool done;        // the run is used up
 };
 
 namespace {
-
-// memcmp's order, the first 8 bytes compared as one big-endian word: most
-// keys differ there, and the call into memcmp costs more than the compare.
-inline int CompareEntries(const uint8_t* a, const uint8_t* b, uint32_t size) {
-  if (size >= 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
-    return std::memcmp(a + 8, b + 8, size - 8);
-  }
-  return std::memcmp(a, b, size);
-}
 
 bool Fail(SortRuns& s, int code) {
   if (s.error == kSortOk) s.error = code;
@@ -116,9 +104,18 @@ const uint8_t* Current(const SortRuns& s, uint32_t input) {
 // True when input a's current entry comes before input b's; a used-up input
 // comes after every other.
 bool Beats(const SortRuns& s, uint32_t a, uint32_t b) {
-  if (s.inputs[a].done) return false;
-  if (s.inputs[b].done) return true;
-  return CompareEntries(Current(s, a), Current(s, b), s.entrySize) < 0;
+  const MergeInput& x = s.inputs[a];
+  const MergeInput& y = s.inputs[b];
+  if (x.done) return false;
+  if (y.done) return true;
+  if (x.prefix != y.prefix) return x.prefix < y.prefix;
+  // Entries shorter than 8 bytes are wholly in their prefixes.
+  return s.entrySize > 8 && std::memcmp(Current(s, a) + 8, Current(s, b) + 8, s.entrySize - 8) < 0;
+}
+
+// The input's current entry became another one.
+void TakePrefix(const SortRuns& s, MergeInput& in) {
+  if (!in.done) in.prefix = Prefix(in.buffer + in.pos, s.entrySize);
 }
 
 // The merge is a tournament of losers: node n (1 ... leaves - 1) holds the
@@ -170,6 +167,7 @@ void StartMerge(SortRuns& s, uint64_t first, uint64_t last) {
     in.at = (first + j) * s.spillRunLength * entryBytes;
     in.end = std::min<uint64_t>((first + j + 1) * s.spillRunLength, s.spilled) * entryBytes;
     in.done = !Refill(s, in);
+    TakePrefix(s, in);
   }
   if (s.leaves > 0) BuildTree(s);
 }
@@ -183,6 +181,7 @@ const uint8_t* MergeNext(SortRuns& s) {
     in.pos += s.entrySize;
     if (in.pos >= in.length) in.done = !Refill(s, in);
     if (s.error != kSortOk) return nullptr;
+    TakePrefix(s, in);
     Replay(s, winner);
   }
   if (s.inputs[s.tree[0]].done) return nullptr;
@@ -246,13 +245,15 @@ int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, uint64_t bu
   return kSortOk;
 }
 
-int SortAdd(SortRuns& s, const uint8_t* entry) {
-  if (s.error != kSortOk) return s.error;
-  if (s.used == s.runCapacity && !SpillRun(s)) return s.error;
-  std::memcpy(s.run + static_cast<size_t>(s.used) * s.entrySize, entry, s.entrySize);
+uint8_t* SortNextSlot(SortRuns& s) {
+  if (s.error != kSortOk) return nullptr;
+  if (s.used == s.runCapacity && !SpillRun(s)) return nullptr;
+  return s.run + static_cast<size_t>(s.used) * s.entrySize;
+}
+
+void SortAdded(SortRuns& s) {
   ++s.used;
   ++s.total;
-  return kSortOk;
 }
 
 int SortFinish(SortRuns& s, const JobProgress* progress, uint32_t stepEvery) {

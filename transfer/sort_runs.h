@@ -82,7 +82,11 @@ int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, uint64_t bu
 // which hands the entries out, not counted): 0 unless the runs outnumber
 // what one merge takes.
 uint32_t MergePassesFor(uint64_t entries, uint32_t entrySize, uint32_t runCapacity, uint64_t budget);
-int SortAdd(SortRuns& s, const uint8_t* entry);
+// The place of the next entry (entrySize bytes, filled in place by the
+// caller, then SortAdded), spilling the full run first; null after a
+// failure (s.error).
+uint8_t* SortNextSlot(SortRuns& s);
+void SortAdded(SortRuns& s);
 // Ends the input: afterwards SortNext hands the entries out in order. A
 // merge pass before the last merge tells progress (may be null) of every
 // entry it writes, stepEvery at a time, and stops when it asks
