@@ -121,17 +121,27 @@ bool IsUnreadableNumber(const DbfTable& t) {
   if (t.currentField == nullptr || t.recordBuffer == nullptr) return false;
   const FieldDesc& f = *t.currentField;
   if (f.form != kFormNumberText) return false;
-  const uint8_t* bytes = BytesOf(t);
-  char text[kFieldTextSize];
-  uint32_t n = 0;
+  // The shape of a plain decimal after any leading blanks: a sign, digits, a
+  // point and digits (at least one digit in all), then blanks up to the end
+  // of the field or a NUL, which ends the text. All blanks read as 0.
+  const uint8_t* p = BytesOf(t);
   uint32_t i = 0;
-  while (i < f.length && bytes[i] == ' ') ++i;
+  while (i < f.length && p[i] == ' ') ++i;
   if (i == f.length) return false;
-  for (; i < f.length && n < kTextLimit; ++i) text[n++] = static_cast<char>(bytes[i]);
-  text[n] = '\0';
-  // Only the shape is asked for here: any width, any decimals.
-  PlainDecimal d;
-  return !ScanPlainDecimal(text, &d);
+  const uint32_t end = f.length - i > kTextLimit ? i + kTextLimit : f.length;
+  auto isDigit = [p](uint32_t at) { return p[at] >= '0' && p[at] <= '9'; };
+  if (p[i] == '+' || p[i] == '-') ++i;
+  const uint32_t first = i;
+  while (i < end && isDigit(i)) ++i;
+  uint32_t digits = i - first;
+  if (i < end && p[i] == '.') {
+    const uint32_t fraction = ++i;
+    while (i < end && isDigit(i)) ++i;
+    digits += i - fraction;
+  }
+  if (digits == 0) return true;
+  while (i < end && p[i] == ' ') ++i;
+  return i < end && p[i] != 0;
 }
 
 uint32_t ShortestDoubleText(double value, char* out) {

@@ -271,10 +271,7 @@ constexpr Command kCommands[] = {
        // A memo check's meter drew over the key bar: the screen is painted again.
        return field >= 0 ? GoToField(b, field) : kCommandChanged;
      }},
-    {{KEY_F6}, 6, kRuns, kNothingMore, [](HANDLE, Browser& b) -> int {
-       ColumnTotals(b);
-       return kCommandNothing;
-     }},
+    {{KEY_F6}, 6, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int { return ColumnTotals(b); }},
     {{KEY_F7, KEY_CTRL | 'F'}, 7, kRuns, kSearchAnswer, [](HANDLE, Browser& b) -> int { return SearchDialog(b); }},
     {{KEY_SHIFT | KEY_F7}, 0, kRuns, kSelfDrawing, [](HANDLE, Browser& b) -> int { return SearchAgain(b); }},
     {{KEY_ALT | KEY_F7}, 0, kRuns, kSearchAnswer, [](HANDLE, Browser& b) -> int { return ConditionDialog(b); }},

@@ -90,3 +90,5 @@ bool EscPressed() {
   RunFree(events);
   return escape;
 }
+
+void DropQueuedInput() { EscPressed(); }

@@ -18,6 +18,10 @@ int StepProgress(Browser& b, uint32_t units);
 // command too short for the meter keeps the keys typed ahead of it.
 void EndProgress(Browser& b);
 bool EscPressed();
+// Drops every console input event queued so far: called after a job and
+// before the box that reports it, so that a key pressed while the job ran
+// does not answer that box.
+void DropQueuedInput();
 // The browse screen's answer to a job's progress: the meter on the key-bar
 // row of b (its label the phase's) and Esc as the request to stop.
 JobProgress ScreenJobProgress(Browser& b);

@@ -10,6 +10,8 @@
 //                                 a dBase III table of COUNT records of 148
 //                                 bytes (C, N, D and L fields, 2 % deleted)
 //                                 in the standard layout, for the benchmarks
+//   tabulor-gen big-standard FILE COUNT
+//                                 the same records in a dBase III table
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "engine/memo_file.h"
 #include "engine/number_text.h"
 #include "engine/table_create.h"
+#include "engine/table_layout.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ bool Fail(const char* what, const std::string& path) {
   return false;
 }
 
-bool Create(DbfTable& t, const std::string& path, uint8_t version, const std::vector<FieldDef>& defs) {
+bool AddFields(DbfTable& t, const std::string& path, const std::vector<FieldDef>& defs) {
   for (const FieldDef& d : defs) {
     FieldDesc f;
     std::strncpy(f.name, d.name, 10);
@@ -79,6 +82,13 @@ bool Create(DbfTable& t, const std::string& path, uint8_t version, const std::ve
     f.fieldFlags = d.flags;
     if (!AddFieldCopy(t, f, nullptr)) return Fail("no memory", path);
   }
+  return true;
+}
+
+// A table of this system's layout (the standard one with t.layout set
+// before), with the fixed header date.
+bool Create(DbfTable& t, const std::string& path, uint8_t version, const std::vector<FieldDef>& defs) {
+  if (!AddFields(t, path, defs)) return false;
   AddNullFlagsField(t);
   if (CreateTable(t, path.c_str(), version, nullptr) != kCreateDone) return Fail("cannot create", path);
   t.header.updateYear = kYear;
@@ -319,15 +329,23 @@ bool WriteSamples(const std::string& dir) {
          WriteDbase(dir + "/dbase4.dbf", 0x8B, 256, 24, 4) && WriteBad(dir + "/bad");
 }
 
-// The benchmark table: the demo's scalar fields, no memo.
-bool WriteBig(const std::string& path, uint32_t records) {
+// The benchmark table: the demo's scalar fields, no memo, every 50th record
+// deleted; standard: a dBase III table of the same records (blank-padded C,
+// the numbers as text).
+bool WriteBig(const std::string& path, uint32_t records, bool standard) {
   DbfTable t;
-  const std::vector<FieldDef> defs = {
+  const std::vector<FieldDef> system = {
       {"NAME", 'C', 22, 0, 0}, {"CITY", 'C', 14, 0, 0}, {"QTY", 'N', 6, 0, 0},  {"AMOUNT", 'N', 10, 2, 0},
       {"SERIAL", 'N', 8, 0, 0}, {"BORN", 'D', 8, 0, 0},  {"ACTIVE", 'L', 1, 0, 0}, {"CODE", 'I', 4, 0, 0},
       {"SEEN", 'B', 8, 0, 0},   {"PRICE", 'Y', 8, 0, 0},
   };
-  bool ok = Create(t, path, 0x30, defs);
+  const std::vector<FieldDef> dbase3 = {
+      {"NAME", 'C', 22, 0, 0},   {"CITY", 'C', 14, 0, 0}, {"QTY", 'N', 6, 0, 0},    {"AMOUNT", 'N', 10, 2, 0},
+      {"SERIAL", 'N', 10, 0, 0}, {"BORN", 'D', 8, 0, 0},  {"ACTIVE", 'L', 1, 0, 0}, {"CODE", 'N', 11, 0, 0},
+      {"PRICE", 'N', 12, 4, 0},
+  };
+  if (standard) t.layout = kLayoutStandard;
+  bool ok = Create(t, path, standard ? 0x03 : 0x30, standard ? dbase3 : system);
   Rng rng{1000000};
   for (uint32_t n = 1; ok && n <= records; ++n) {
     t.recordBuffer[0] = n % 50 == 0 ? '*' : ' ';
@@ -335,12 +353,18 @@ bool WriteBig(const std::string& path, uint32_t records) {
     Set(t, 1, rng.Pick(kCities));
     Set(t, 2, Scaled(rng.Below(500), 6, 0).c_str());
     Set(t, 3, Scaled(rng.Below(2000000), 10, 2).c_str());
-    PutLe(FieldBytes(t, 4), n, 8);
+    if (standard) Set(t, 4, Scaled(n, 10, 0).c_str());
+    else PutLe(FieldBytes(t, 4), n, 8);
     Set(t, 5, DateText(rng, 1950, 50).c_str());
     Set(t, 6, n % 2 ? "T" : "F");
-    PutLe(FieldBytes(t, 7), rng.Next(), 4);
-    PutSeconds(FieldBytes(t, 8), 1.5e9 + rng.Below(250000000));
-    PutLe(FieldBytes(t, 9), rng.Below(100000000), 8);
+    if (standard) {
+      Set(t, 7, Scaled(static_cast<int32_t>(rng.Next()), 11, 0).c_str());
+      Set(t, 8, Scaled(rng.Below(100000000), 12, 4).c_str());
+    } else {
+      PutLe(FieldBytes(t, 7), rng.Next(), 4);
+      PutSeconds(FieldBytes(t, 8), 1.5e9 + rng.Below(250000000));
+      PutLe(FieldBytes(t, 9), rng.Below(100000000), 8);
+    }
     ok = AppendRecord(t) == kRecordOk;
   }
   CloseTable(t);
@@ -386,11 +410,13 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "samples") == 0) {
     ok = WriteSamples(argv[2]);
   } else if (argc == 4 && std::strcmp(argv[1], "big") == 0) {
-    ok = WriteBig(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+    ok = WriteBig(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)), false);
+  } else if (argc == 4 && std::strcmp(argv[1], "big-standard") == 0) {
+    ok = WriteBig(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)), true);
   } else if (argc == 4 && std::strcmp(argv[1], "standard") == 0) {
     ok = WriteStandard(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
   } else {
-    std::fprintf(stderr, "usage: tabulor-gen samples DIR | tabulor-gen big|standard FILE COUNT\n");
+    std::fprintf(stderr, "usage: tabulor-gen samples DIR | tabulor-gen big|big-standard|standard FILE COUNT\n");
     ok = false;
   }
   SetEngineHeap(nullptr);

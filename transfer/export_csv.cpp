@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "transfer/export_output.h"
 #include "transfer/export_values.h"
+#include "transfer/stored_view.h"
 #include "transfer/text_bytes.h"
 
 namespace {
@@ -42,7 +43,26 @@ struct CsvOutput {
   uint8_t classOf[256];
   uint8_t length[256];    // bytes of each byte's sequence
   uint8_t bytes[256][4];  // the sequence
+  // The test eight bytes at a time holds: no byte but the separator, a
+  // quote, CR and LF asks for more than a copy, besides every byte from
+  // 0x80 on when highBytes.
+  bool wordTest;
+  bool highBytes;
+  uint64_t separators;  // the separator in every byte
 };
+
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+constexpr uint64_t kTopBits = kEveryByte << 7;
+
+// True when no byte of v asks for more than a copy (wordTest): a byte equal
+// to c makes (x - 1s) & ~x & top bits nonzero for x = v ^ c-in-every-byte.
+inline bool PlainWord(const CsvOutput& o, uint64_t v) {
+  auto zeroByte = [](uint64_t x) { return (x - kEveryByte) & ~x & kTopBits; };
+  uint64_t hit = zeroByte(v ^ o.separators) | zeroByte(v ^ (kEveryByte * '"')) | zeroByte(v ^ (kEveryByte * '\r')) |
+                 zeroByte(v ^ (kEveryByte * '\n'));
+  if (o.highBytes) hit |= v & kTopBits;
+  return hit == 0;
+}
 
 void PrepareOutput(const ExportJob& job, uint8_t separator, CsvOutput& o) {
   constexpr uint32_t kReplacement = 0xFFFD;
@@ -60,6 +80,13 @@ void PrepareOutput(const ExportJob& job, uint8_t separator, CsvOutput& o) {
   o.classOf[static_cast<uint8_t>('\r')] |= kQuoteIt;
   o.classOf[static_cast<uint8_t>('\n')] |= kQuoteIt;
   o.classOf[static_cast<uint8_t>('"')] |= kDouble;
+  o.highBytes = utf8;
+  o.separators = kEveryByte * separator;
+  o.wordTest = true;
+  for (uint32_t b = 0; b < 256; ++b) {
+    const bool listed = b == separator || b == '"' || b == '\r' || b == '\n' || (b >= 0x80 && o.highBytes);
+    if ((o.classOf[b] != kPlain) != listed) o.wordTest = false;
+  }
 }
 
 // The bytes of text, quotes doubled when quoted, each byte encoded.
@@ -93,7 +120,19 @@ void PutValue(BufferedWriter& w, const CsvOutput& o, std::string_view text) {
     const auto* from = reinterpret_cast<const uint8_t*>(text.data());
     uint8_t* to = w.buffer + w.used;
     uint8_t seen = 0;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    if (o.wordTest) {
+      for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, from + i, 8);
+        if (!PlainWord(o, v)) {
+          seen = kQuoteIt;
+          break;
+        }
+        std::memcpy(to + i, &v, 8);
+      }
+    }
+    for (; i < n && seen == 0; ++i) {
       const uint8_t b = from[i];
       seen |= o.classOf[b];
       to[i] = b;
@@ -163,7 +202,8 @@ void WriteCsvExport(ExportRun& run) {
             continue;
           }
         }
-        PutValue(w, output, ColumnValue(run, c));
+        const bool stored = IsStoredView(c) && !IsNullValue(run.table, *c.field);
+        PutValue(w, output, stored ? StoredView(run, c) : ColumnValue(run, c));
       }
       if (run.outcome.code == kJobFailed) break;
       Put(w, "\r\n", 2);

@@ -27,6 +27,7 @@
 #include "engine/date_text.h"
 #include "transfer/export_output.h"
 #include "transfer/export_values.h"
+#include "transfer/stored_view.h"
 
 namespace {
 
@@ -55,19 +56,31 @@ void FixWidths(ExportRun& run) {
 
 // A fixed-width piece: a number right-aligned and never cut (a value wider
 // than its column widens its own piece), anything else cut or padded on the
-// right; a D or T value is never cut either.
+// right; a D or T value is never cut either. The piece goes straight into the
+// writer's buffer while it has room.
 void PutFixed(BufferedWriter& w, std::string_view text, const RunColumn& c) {
   const uint32_t width = c.width;
   const uint32_t length = static_cast<uint32_t>(text.size());
   if (length >= width) {
     const bool whole = c.kind == kValueNumber || c.kind == kValueDate || c.kind == kValueDateTime;
-    Put(w, text.data(), whole ? length : width);
-  } else if (IsRightAligned(c.kind)) {
-    PutFill(w, ' ', width - length);
+    return Put(w, text.data(), whole ? length : width);
+  }
+  const uint32_t pad = width - length;
+  const bool right = IsRightAligned(c.kind);
+  if (w.error != kWriterOk || width > w.capacity - w.used) {
+    if (right) PutFill(w, ' ', pad);
     Put(w, text);
+    if (!right) PutFill(w, ' ', pad);
+    return;
+  }
+  uint8_t* to = w.buffer + w.used;
+  w.used += width;
+  if (right) {
+    std::memset(to, ' ', pad);
+    std::memcpy(to + pad, text.data(), length);
   } else {
-    Put(w, text);
-    PutFill(w, ' ', width - length);
+    std::memcpy(to, text.data(), length);
+    std::memset(to + length, ' ', pad);
   }
 }
 
@@ -106,8 +119,10 @@ void WriteTextExport(ExportRun& run) {
   if (!job.structureOnly) {
     while (w.error == kWriterOk && run.next(run) == 1) {
       for (uint32_t i = 0; i < count; ++i) {
-        const std::string_view text = ColumnValue(run, columns[i]);
-        if (fixed) PutFixed(w, text, columns[i]);
+        const RunColumn& c = columns[i];
+        const bool stored = IsStoredView(c) && !IsNullValue(run.table, *c.field);
+        const std::string_view text = stored ? StoredView(run, c) : ColumnValue(run, c);
+        if (fixed) PutFixed(w, text, c);
         else Put(w, text);
         if (separator != 0 && i + 1 < count) Put(w, &separator, 1);
       }

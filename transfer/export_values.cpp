@@ -12,6 +12,7 @@
 #include "engine/memo_layout.h"
 #include "engine/number_text.h"
 #include "shell/messages.h"
+#include "transfer/stored_view.h"
 
 namespace {
 
@@ -28,16 +29,18 @@ uint8_t ReadingOf(const ExportRun& run, const RunColumn& c) {
   switch (f->form) {
     case kFormCountedText:
       return f->length >= 2 && run.job.conversion.kind == kConvertNone ? kReadCounted : kReadGeneral;
-    case kFormNumberText: return kReadDigits;
-    case kReadInt64: return kReadInt64;
+    case kFormPaddedText: return run.job.conversion.kind == kConvertNone ? kReadPadded : kReadGeneral;
+    // An F value shows a NUL as a blank, which the digits reading does not.
+    case kFormNumberText: return f->type == 'N' ? kReadDigits : kReadGeneral;
+    case kFormInt64: return kReadInt64;
     case kFormDate:
       if (f->length < 8) return kReadGeneral;
       if (IsCsv(run) && run.job.isoDates) return kReadIsoDate;
       return run.table.dateMask != nullptr ? kReadMaskedDate : kReadGeneral;
     case kFormLogical: return f->length == 1 ? kReadLogical : kReadGeneral;
-    case kReadInt32: return kReadInt32;
-    case kReadCurrency: return kReadCurrency;
-    case kFormDoubleTime: return IsCsv(run) && f->length == 8 ? kReadTime : kReadGeneral;
+    case kFormInt32: return kReadInt32;
+    case kFormCurrency: return kReadCurrency;
+    case kFormDoubleTime: return f->length == 8 ? kReadTime : kReadGeneral;
     default: return kReadGeneral;
   }
 }
@@ -47,13 +50,6 @@ uint64_t LoadLe(const uint8_t* p, uint32_t width, uint32_t length) {
   const uint32_t n = width < length ? width : length;
   for (uint32_t i = n; i-- > 0;) v = (v << 8) | p[i];
   return v;
-}
-
-// The bytes up to the first NUL (a plain loop: the fields are short).
-uint32_t BeforeNul(const uint8_t* p, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
-    if (p[i] == 0) return i;
-  return n;
 }
 
 // Currency in ten-thousandths as FormatScaledNumber writes it without
@@ -294,19 +290,9 @@ std::string_view ColumnValue(ExportRun& run, const RunColumn& c) {
   const uint8_t* bytes = t.recordBuffer + f->offset;
   char* out = run.text;
   switch (c.reading) {
-    case kReadCounted: {
-      uint32_t n = (uint32_t{bytes[0]} << 8) | bytes[1];
-      if (n > f->length - 2u) n = f->length - 2u;
-      if (n > kFieldTextSize - 1) n = kFieldTextSize - 1;
-      n = BeforeNul(bytes + 2, n);
-      if (!IsCsv(run))
-        while (n > 0 && bytes[1 + n] == ' ') --n;
-      return {reinterpret_cast<const char*>(bytes + 2), n};
-    }
-    case kReadDigits: {
-      const uint32_t w = f->length < kFieldTextSize - 1 ? f->length : kFieldTextSize - 1;
-      return Trimmed(reinterpret_cast<const char*>(bytes), BeforeNul(bytes, w));
-    }
+    case kReadCounted:
+    case kReadPadded:
+    case kReadDigits: return StoredView(run, c);
     case kReadMaskedDate: {
       DateTimeParts st;
       if (!StoredDate(bytes, &st)) break;

@@ -31,6 +31,7 @@ enum ValueKind : uint8_t {
 enum ValueReading : uint8_t {
   kReadGeneral = 0,
   kReadCounted,     // C of this system's layout, no conversion: the characters its count says
+  kReadPadded,      // C of the standard layout, no conversion: the bytes before the padding blanks
   kReadDigits,      // N or F as text: the bytes without the blanks around them
   kReadMaskedDate,  // D through a mask (text, HTML, CSV without ISO dates)
   kReadIsoDate,     // D in ISO form (CSV); this and the later readings are DirectValue's

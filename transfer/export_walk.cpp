@@ -87,7 +87,6 @@ uint32_t EntryRecord(const WalkState& w, const uint8_t* entry) {
 bool Collect(ExportRun& run) {
   WalkState& w = run.walk;
   w.collected = true;
-  uint8_t* entry = w.entry;
   for (uint32_t r = NextCandidate(run, 0); r != 0; r = NextCandidate(run, r)) {
     if (ReadRecord(run.table, r) != kRecordOk) return Failed(run, kErrRecord);
     if (Step(run, 1)) {
@@ -95,10 +94,17 @@ bool Collect(ExportRun& run) {
       return false;
     }
     if (Skipped(run)) continue;
+    uint8_t* entry = SortNextSlot(w.runs);
+    if (entry == nullptr) break;
     BuildEntry(run, r, entry);
-    if (SortAdd(w.runs, entry) != kSortOk) break;
+    SortAdded(w.runs);
   }
-  const int code = SortFinish(w.runs);
+  const int code = SortFinish(w.runs, run.progress, w.stepEvery);
+  if (code == kSortStopped) {
+    run.outcome.code = kJobCancelled;
+    EndExportWalk(run);
+    return false;
+  }
   if (code == kSortNoMemory) return Failed(run, kErrMemory);
   if (code != kSortOk) return SpillFailed(run);
   return true;
@@ -181,8 +187,7 @@ bool BeginSort(ExportRun& run, uint32_t candidates) {
   if (capacity < kRunLeast) capacity = kRunLeast;
   w.sorting = true;
   w.collected = false;
-  w.entry = static_cast<uint8_t*>(EngineAlloc(w.entrySize));
-  return w.entry && SortBegin(w.runs, w.entrySize, static_cast<uint32_t>(capacity), run.job.target) == kSortOk;
+  return SortBegin(w.runs, w.entrySize, static_cast<uint32_t>(capacity), memory, run.job.target) == kSortOk;
 }
 
 }  // namespace
@@ -218,20 +223,22 @@ bool PrepareExportWalk(ExportRun& run) {
     return false;
   }
   run.next = selection.words ? SelectedWalk : SequentialWalk;
-  uint32_t total = candidates;
+  uint64_t total = candidates;
   if (run.job.keys[0].field >= 0) {
     if (!BeginSort(run, candidates)) {
       FailExport(run, kErrMemory);
       return false;
     }
     run.next = SortedWalk;
-    total *= 2;  // every candidate is read once to collect and once to write
+    // Every candidate is read once to collect and once to write, and
+    // written once more by each merge pass before the last merge.
+    const WalkState& sorting = run.walk;
+    total *= 2 + MergePassesFor(candidates, sorting.entrySize, sorting.runs.runCapacity, run.job.sortMemory);
   }
   WalkState& w = run.walk;
   w.pending = 0;
-  w.stepEvery = total / kStepsPerExport;
-  if (w.stepEvery < 1) w.stepEvery = 1;
-  if (w.stepEvery > kStepEveryMax) w.stepEvery = kStepEveryMax;
+  const uint64_t every = total / kStepsPerExport;
+  w.stepEvery = every < 1 ? 1 : every > kStepEveryMax ? kStepEveryMax : static_cast<uint32_t>(every);
   JobBegin(run.progress, Msg(MExportTitle), total);
   return true;
 }
@@ -240,8 +247,6 @@ void EndExportWalk(ExportRun& run) {
   WalkState& w = run.walk;
   if (!w.sorting) return;
   SortEnd(w.runs);
-  EngineFree(w.entry);
-  w.entry = nullptr;
   w.sorting = false;
 }
 

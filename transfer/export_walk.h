@@ -47,7 +47,6 @@ struct WalkState {
   uint32_t keyBytes;    // slots and record number
   uint32_t entrySize;   // keyBytes, and the record when carried
   bool carry;           // entries carry the record's bytes
-  uint8_t* entry;       // one entry being built (run memory)
   SortRuns runs;
 };
 

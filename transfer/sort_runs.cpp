@@ -18,23 +18,11 @@ struct MergeInput {
   uint8_t* buffer;  // inputBytes
   uint32_t length;  // bytes in buffer
   uint32_t pos;     // offset of the current entry in buffer
+  uint64_t prefix;  // the current entry's first 8 bytes, big-endian
   bool done;        // the run is used up
 };
 
 namespace {
-
-// memcmp's order, the first 8 bytes compared as one big-endian word: most
-// keys differ there, and the call into memcmp costs more than the compare.
-inline int CompareEntries(const uint8_t* a, const uint8_t* b, uint32_t size) {
-  if (size >= 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
-    return std::memcmp(a + 8, b + 8, size - 8);
-  }
-  return std::memcmp(a, b, size);
-}
 
 bool Fail(SortRuns& s, int code) {
   if (s.error == kSortOk) s.error = code;
@@ -116,9 +104,18 @@ const uint8_t* Current(const SortRuns& s, uint32_t input) {
 // True when input a's current entry comes before input b's; a used-up input
 // comes after every other.
 bool Beats(const SortRuns& s, uint32_t a, uint32_t b) {
-  if (s.inputs[a].done) return false;
-  if (s.inputs[b].done) return true;
-  return CompareEntries(Current(s, a), Current(s, b), s.entrySize) < 0;
+  const MergeInput& x = s.inputs[a];
+  const MergeInput& y = s.inputs[b];
+  if (x.done) return false;
+  if (y.done) return true;
+  if (x.prefix != y.prefix) return x.prefix < y.prefix;
+  // Entries shorter than 8 bytes are wholly in their prefixes.
+  return s.entrySize > 8 && std::memcmp(Current(s, a) + 8, Current(s, b) + 8, s.entrySize - 8) < 0;
+}
+
+// The input's current entry became another one.
+void TakePrefix(const SortRuns& s, MergeInput& in) {
+  if (!in.done) in.prefix = Prefix(in.buffer + in.pos, s.entrySize);
 }
 
 // The merge is a tournament of losers: node n (1 ... leaves - 1) holds the
@@ -170,6 +167,7 @@ void StartMerge(SortRuns& s, uint64_t first, uint64_t last) {
     in.at = (first + j) * s.spillRunLength * entryBytes;
     in.end = std::min<uint64_t>((first + j + 1) * s.spillRunLength, s.spilled) * entryBytes;
     in.done = !Refill(s, in);
+    TakePrefix(s, in);
   }
   if (s.leaves > 0) BuildTree(s);
 }
@@ -183,6 +181,7 @@ const uint8_t* MergeNext(SortRuns& s) {
     in.pos += s.entrySize;
     if (in.pos >= in.length) in.done = !Refill(s, in);
     if (s.error != kSortOk) return nullptr;
+    TakePrefix(s, in);
     Replay(s, winner);
   }
   if (s.inputs[s.tree[0]].done) return nullptr;
@@ -192,6 +191,15 @@ const uint8_t* MergeNext(SortRuns& s) {
 
 uint64_t RunCount(const SortRuns& s) { return (s.spilled + s.spillRunLength - 1) / s.spillRunLength; }
 
+// The runs one merge takes: as many as the runs, while each input gets
+// kInputLeastBytes (and two entries) of the budget.
+uint32_t FanIn(uint64_t runs, uint32_t entrySize, uint64_t budget) {
+  const uint64_t bytes = budget > kMergeLeastBytes ? budget : kMergeLeastBytes;
+  const uint64_t least = std::max<uint64_t>(kInputLeastBytes, 2ull * entrySize);
+  const uint64_t fits = bytes / least;
+  return static_cast<uint32_t>(std::clamp<uint64_t>(std::min(runs, fits), 2, kMergeFanInMax));
+}
+
 // One pass: groups of fanIn runs of the current file become one run each in
 // the other file.
 bool MergePass(SortRuns& s) {
@@ -200,7 +208,12 @@ bool MergePass(SortRuns& s) {
   const uint64_t runs = RunCount(s);
   for (uint64_t first = 0; first < runs && s.error == kSortOk; first += s.fanIn) {
     StartMerge(s, first, std::min<uint64_t>(first + s.fanIn, runs));
-    while (const uint8_t* entry = MergeNext(s)) WriterPut(s.writer, entry, s.entrySize);
+    while (const uint8_t* entry = MergeNext(s)) {
+      WriterPut(s.writer, entry, s.entrySize);
+      if (++s.pending < s.stepEvery) continue;
+      s.pending = 0;
+      if (JobStep(s.progress, s.stepEvery)) Fail(s, kSortStopped);
+    }
   }
   if (!StopWriting(s) || s.error != kSortOk) return false;
   s.current = target;
@@ -210,10 +223,20 @@ bool MergePass(SortRuns& s) {
 
 }  // namespace
 
-int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, const char* besidePath) {
+uint32_t MergePassesFor(uint64_t entries, uint32_t entrySize, uint32_t runCapacity, uint64_t budget) {
+  if (runCapacity == 0 || entries <= runCapacity) return 0;
+  uint64_t runs = (entries + runCapacity - 1) / runCapacity;
+  const uint32_t fanIn = FanIn(runs, entrySize, budget);
+  uint32_t passes = 0;
+  for (; runs > fanIn; ++passes) runs = (runs + fanIn - 1) / fanIn;
+  return passes;
+}
+
+int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, uint64_t budget, const char* besidePath) {
   s = SortRuns{};
   s.spill[0] = s.spill[1] = kNoFile;
   s.entrySize = entrySize;
+  s.mergeBytes = budget > kMergeLeastBytes ? budget : kMergeLeastBytes;
   s.runCapacity = runCapacity > 0 ? runCapacity : 1;
   s.run = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.runCapacity) * entrySize));
   s.order = static_cast<SortItem*>(EngineAlloc(sizeof(SortItem) * s.runCapacity));
@@ -222,26 +245,36 @@ int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, const char*
   return kSortOk;
 }
 
-int SortAdd(SortRuns& s, const uint8_t* entry) {
-  if (s.error != kSortOk) return s.error;
-  if (s.used == s.runCapacity && !SpillRun(s)) return s.error;
-  std::memcpy(s.run + static_cast<size_t>(s.used) * s.entrySize, entry, s.entrySize);
-  ++s.used;
-  ++s.total;
-  return kSortOk;
+uint8_t* SortNextSlot(SortRuns& s) {
+  if (s.error != kSortOk) return nullptr;
+  if (s.used == s.runCapacity && !SpillRun(s)) return nullptr;
+  return s.run + static_cast<size_t>(s.used) * s.entrySize;
 }
 
-int SortFinish(SortRuns& s) {
+void SortAdded(SortRuns& s) {
+  ++s.used;
+  ++s.total;
+}
+
+int SortFinish(SortRuns& s, const JobProgress* progress, uint32_t stepEvery) {
   if (s.error != kSortOk) return s.error;
+  s.progress = progress;
+  s.stepEvery = stepEvery > 0 ? stepEvery : 1;
+  s.pending = 0;
   if (!s.writing) {
     SortRun(s);
     s.next = 0;
     return kSortOk;
   }
   if (!SpillRun(s) || !StopWriting(s)) return s.error;
+  // The run's memory goes to the merge's buffers.
+  EngineFree(s.run);
+  EngineFree(s.order);
+  s.run = nullptr;
+  s.order = nullptr;
   s.spillRunLength = s.runCapacity;
-  s.fanIn = std::clamp(kMergeBufferBytes / s.entrySize, 2u, kMergeFanIn);
-  s.inputBytes = std::max(kMergeBufferBytes / s.fanIn / s.entrySize, 1u) * s.entrySize;
+  s.fanIn = FanIn(RunCount(s), s.entrySize, s.mergeBytes);
+  s.inputBytes = static_cast<uint32_t>(std::max<uint64_t>(s.mergeBytes / s.fanIn / s.entrySize, 2)) * s.entrySize;
   s.inputs = static_cast<MergeInput*>(EngineAlloc(sizeof(MergeInput) * s.fanIn));
   s.inputArea = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.inputBytes) * s.fanIn));
   s.tree = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * 3 * s.fanIn));

@@ -1,13 +1,15 @@
 // Column totals (F6) on the browse screen: the totals job (totals_job.h) over
 // the shown columns of a totalled form (N, F, I, Y, a Visual FoxPro B
 // double; not a B date-time, nor a dBase B, a block reference) and the
-// marked records (deleted ones included). Each column shows its sum on the
-// line of its title, then the count of values summed, the least, the
-// greatest and the average. Integers are summed exactly and printed in full,
-// in the field's decimals (the average with two more); a double follows the
-// field's rule, falling back to 14 significant digits where that text would
-// pass 21 cells. The figures share one right-aligned column at least 21
-// cells wide.
+// marked records (deleted ones included), run with the progress meter and
+// Esc. Each column shows its sum on the line of its title, then the count of
+// values summed, the least, the greatest and the average. Integers are
+// summed exactly and printed in full, in the field's decimals (the average
+// with two more); a double follows the field's rule, falling back to 14
+// significant digits where that text would pass 21 cells. The figures share
+// one right-aligned column at least 21 cells wide. The keys pressed while
+// the job ran are dropped before the box opens, so that none of them closes
+// it unseen.
 #include "transfer/totals.h"
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "screen/code_tables.h"
 #include "screen/columns.h"
 #include "screen/mark_set.h"
+#include "screen/progress_meter.h"
 #include "shell/host_calls.h"
 #include "shell/messages.h"
 #include "shell/report_error.h"
@@ -128,10 +131,10 @@ void ShowTotals(Browser& b, const ColumnDesc* const* columns, const ColumnSum* s
 
 }  // namespace
 
-void ColumnTotals(Browser& b) {
+CommandResult ColumnTotals(Browser& b) {
   if (b.markedCount == 0) {
     ReportError(b, kErrNoMarks);
-    return;
+    return kCommandNothing;
   }
   int count = 0;
   int titleWidth = 0;
@@ -144,13 +147,13 @@ void ColumnTotals(Browser& b) {
   }
   if (count == 0) {
     ReportError(b, kErrNoNumeric);
-    return;
+    return kCommandNothing;
   }
   // The job's sums, the columns and their field numbers in one block.
   auto* sums = static_cast<ColumnSum*>(RunAlloc((sizeof(ColumnSum) + sizeof(ColumnDesc*) + sizeof(int16_t)) * count));
   if (!sums) {
     ReportError(b, kErrMemory);
-    return;
+    return kCommandNothing;
   }
   auto* columns = reinterpret_cast<const ColumnDesc**>(sums + count);
   auto* fields = reinterpret_cast<int16_t*>(columns + count);
@@ -162,8 +165,12 @@ void ColumnTotals(Browser& b) {
     fields[i++] = c->fieldIndex;
   }
   const TotalsJob job{fields, static_cast<uint32_t>(count), MarkedSelection(b)};
-  const JobOutcome outcome = RunTotals(b.table, job, nullptr, sums);
+  const JobProgress progress = ScreenJobProgress(b);
+  const JobOutcome outcome = RunTotals(b.table, job, &progress, sums);
+  DropQueuedInput();
   if (outcome.code == kJobDone) ShowTotals(b, columns, sums, count, titleWidth);
-  else ReportError(b, outcome.error);
+  else if (outcome.code == kJobFailed) ReportError(b, outcome.error);
   RunFree(sums);
+  // The meter stood on the key bar.
+  return kCommandChanged;
 }

@@ -1,7 +1,8 @@
 // The totals job: one set of figures per field, added record by record over
-// the selection.
+// the selection, the progress told in batches of selected records.
 #include "transfer/totals_job.h"
 
+#include "shell/host_calls.h"
 #include "shell/messages.h"
 
 namespace {
@@ -22,11 +23,17 @@ void Add(ColumnSum& c, const FieldNumber& n) {
   ++c.count;
 }
 
+// About this many questions to the progress over a job (each costs the
+// screen a console query and a yield), and at most this many records
+// between two.
+constexpr uint32_t kStepsPerJob = 256;
+constexpr uint32_t kBatchMax = 65536;
+
 }  // namespace
 
 bool IsTotalledForm(FieldForm form) { return IsNumberForm(form) && form != kFormDoubleTime; }
 
-JobOutcome RunTotals(DbfTable& table, const TotalsJob& job, const JobProgress*, ColumnSum* sums) {
+JobOutcome RunTotals(DbfTable& table, const TotalsJob& job, const JobProgress* progress, ColumnSum* sums) {
   for (uint32_t i = 0; i < job.count; ++i) {
     sums[i] = ColumnSum{};
     const FieldDesc* f = job.fields[i] >= 0 ? FieldAt(table, static_cast<uint32_t>(job.fields[i])) : nullptr;
@@ -37,6 +44,11 @@ JobOutcome RunTotals(DbfTable& table, const TotalsJob& job, const JobProgress*, 
   }
   FieldDesc* const savedField = table.currentField;
   const uint32_t n = table.header.recordCount;
+  const uint32_t selected = job.selection.words ? job.selection.count : n;
+  uint32_t batch = selected / kStepsPerJob;
+  batch = batch < 1 ? 1 : batch > kBatchMax ? kBatchMax : batch;
+  JobBegin(progress, Msg(MTotalling), selected);
+  uint32_t pending = 0;
   JobOutcome outcome{};
   FieldNumber number;
   // r in 64 bits: a count of 2^32 - 1 would never be passed by a 32-bit one.
@@ -54,6 +66,13 @@ JobOutcome RunTotals(DbfTable& table, const TotalsJob& job, const JobProgress*, 
       const int read = ReadFieldNumber(table, &number);
       if (read == kNumberRead) Add(c, number);
       else if (read == kNumberBeyond) c.overflow = true;
+    }
+    if (++pending == batch) {
+      pending = 0;
+      if (JobStep(progress, batch)) {
+        outcome.code = kJobCancelled;
+        break;
+      }
     }
   }
   table.currentField = savedField;

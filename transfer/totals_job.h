@@ -40,6 +40,8 @@ struct ColumnSum {
 
 // Sums job.fields into sums (job.count entries). The outcome: kJobDone
 // (count: the records summed), kJobFailed with error 2 when a record cannot
-// be read. The table's current field is its own again afterwards. The
-// progress is not stepped: a pass over the marked records is quick.
+// be read, kJobCancelled when the progress asked to stop (the sums are then
+// partial and mean nothing). The progress gets one phase of the selected
+// records, told in batches. The table's current field is its own again
+// afterwards.
 JobOutcome RunTotals(DbfTable& table, const TotalsJob& job, const JobProgress* progress, ColumnSum* sums);

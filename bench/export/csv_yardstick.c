@@ -1,7 +1,8 @@
 /* The yardstick of the CSV export: a plain C program that reads a table of
- * this system's storage forms in 1 MiB blocks, one pass over the stored
- * bytes, and writes every live record as a CSV line into a 1 MiB buffer,
- * formatting each value as the CSV export does: C by its count bytes, quoted
+ * this system's storage forms (or a dBase III table, version byte 3) in 1 MiB
+ * blocks, one pass over the stored bytes, and writes every live record as a
+ * CSV line into a 1 MiB buffer, formatting each value as the CSV export does:
+ * C by its count bytes (dBase III: without the blanks that pad it), quoted
  * when it holds a comma, a quote, CR or LF or begins or ends with a blank,
  * bytes from 0x80 on through a UTF-8 table of the code page; N trimmed; N of
  * length 8, I and Y in decimal (Y with its four decimals); D as YYYY-MM-DD;
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   if (!in || !target) return 1;
   unsigned char header[32];
   if (fread(header, 1, 32, in) != 32) return 1;
+  const int standard = header[0] == 0x03;
   const uint32_t count = (uint32_t)Le(header + 4, 4);
   const unsigned headerLength = (unsigned)Le(header + 8, 2), recordLength = (unsigned)Le(header + 10, 2);
   struct Field fields[256];
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
     memcpy(fields[n].name, d, 10);
     fields[n].name[10] = 0;
     fields[n].type = (char)d[11];
-    fields[n].length = (unsigned)Le(d + 16, 2);
+    /* dBase III: byte 17 holds the decimals of a number. */
+    fields[n].length = standard && d[11] != 'C' ? d[16] : (unsigned)Le(d + 16, 2);
     fields[n].offset = offset;
     offset += fields[n].length;
     ++n;
@@ -126,13 +129,19 @@ int main(int argc, char** argv) {
         if (i) Put(",", 1);
         switch (fields[i].type) {
           case 'C': {
+            if (standard) {
+              unsigned u = len;
+              while (u > 0 && p[u - 1] == ' ') --u;
+              PutText(p, u);
+              break;
+            }
             unsigned u = (unsigned)(p[0] << 8 | p[1]);
             if (u > len - 2) u = len - 2;
             PutText(p + 2, u);
             break;
           }
           case 'N':
-            if (len == 8) PutInt((int64_t)Le(p, 8));
+            if (len == 8 && !standard) PutInt((int64_t)Le(p, 8));
             else PutTrimmed(p, len);
             break;
           case 'I': PutInt((int32_t)Le(p, 4)); break;

@@ -17,6 +17,8 @@
 // as the table grows.
 //
 //   export_bench [--table PATH] [--pairs N] [--also PATH...]
+//                (table: TABULOR_BENCH_TABLE or the one target bench_table
+//                writes; bench_10m runs it on the 10,000,000-record tables)
 //   export_bench --single KIND TABLE OUT [SORT_MEMORY]   (one export; for RSS)
 #include <algorithm>
 #include <chrono>
@@ -29,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "engine/engine_heap.h"
 #include "screen/columns.h"
 #include "screen/progress_meter.h"
@@ -39,6 +43,18 @@
 namespace {
 
 std::vector<std::string> gMessages;
+
+// CPU seconds (user and system) of the last timed run: on a shared machine
+// the wall clock also counts the time other processes held the CPU (the
+// export yields at each progress step), so both are reported.
+double gLastCpu = 0;
+
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 // The host's GetMsg from the language file itself: message n is line n + 3.
 void LoadMessages() {
@@ -95,6 +111,7 @@ struct BenchRun {
     b->sortMemory = sortMemory;
     std::snprintf(b->exportName, sizeof b->exportName, "%s", outBase.c_str());
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds(RUSAGE_SELF);
     ExportJob job;
     ExportJobParts parts;
     int code = kJobFailed;
@@ -103,6 +120,7 @@ struct BenchRun {
       code = RunExport(b->table, job, &progress, nullptr).code;
     }
     FreeExportJobParts(parts);
+    gLastCpu = CpuSeconds(RUSAGE_SELF) - cpu;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (code != kJobDone) {
       std::fprintf(stderr, "the export failed\n");
@@ -119,29 +137,38 @@ double Median(std::vector<double> v) {
 
 double TimeCommand(const std::string& command) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpu = CpuSeconds(RUSAGE_CHILDREN);
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "failed: %s\n", command.c_str());
     std::exit(1);
   }
+  gLastCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Subject and yardstick alternately, the first of each pair switching.
+// Subject and yardstick alternately, the first of each pair switching; the
+// medians of the wall clock (the limit is checked on these) and of the CPU
+// time.
 void Pair(const char* name, int pairs, const std::function<double()>& subject, const std::function<double()>& yardstick,
           double limit) {
-  std::vector<double> s, y;
+  std::vector<double> s, y, sCpu, yCpu;
+  auto one = [](const std::function<double()>& run, std::vector<double>& wall, std::vector<double>& cpu) {
+    wall.push_back(run());
+    cpu.push_back(gLastCpu);
+  };
   for (int i = 0; i < pairs; ++i) {
     if (i % 2 == 0) {
-      s.push_back(subject());
-      y.push_back(yardstick());
+      one(subject, s, sCpu);
+      one(yardstick, y, yCpu);
     } else {
-      y.push_back(yardstick());
-      s.push_back(subject());
+      one(yardstick, y, yCpu);
+      one(subject, s, sCpu);
     }
   }
   const double ratio = Median(s) / Median(y);
-  std::printf("%-44s %8.3f s  yardstick %8.3f s  ratio %5.2f (limit %.1f) %s\n", name, Median(s), Median(y), ratio,
-              limit, ratio <= limit ? "ok" : "OVER");
+  std::printf("%-44s %7.3f s  yardstick %7.3f s  ratio %5.2f (limit %.1f) %-4s  cpu %7.3f s / %7.3f s  ratio %5.2f\n",
+              name, Median(s), Median(y), ratio, limit, ratio <= limit ? "ok" : "OVER", Median(sCpu), Median(yCpu),
+              Median(sCpu) / Median(yCpu));
 }
 
 // Peak RSS (KiB) of one export in a child process, as the child reads its
@@ -186,7 +213,8 @@ int main(int argc, char** argv) {
   hostInfo.Message = StubMessage;
   if (argc >= 5 && std::strcmp(argv[1], "--single") == 0) return Single(argc, argv);
 
-  std::string table = TABULOR_BENCH_DEFAULT_TABLE;
+  const char* given = std::getenv("TABULOR_BENCH_TABLE");
+  std::string table = given != nullptr ? given : TABULOR_BENCH_DEFAULT_TABLE;
   int pairs = 5;
   std::vector<std::string> also;
   for (int i = 1; i < argc; ++i) {

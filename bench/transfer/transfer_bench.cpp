@@ -4,8 +4,10 @@
 //   pack (Ctrl+F2, 2 % of the records deleted)  vs  a copy of the same file
 //        through the same file layer, flushed to the disk like the pack's
 //        temporary file (and, for reference, the copy without the flush)
-//   totals (F6, every record marked, every numeric column)  vs  a sequential
-//        ReadRecord pass with FieldText of every field
+//   totals (F6, every record marked, every numeric column)  vs  a strtod
+//        loop: the table read in 1 MiB blocks, every N and F value copied out
+//        and read by strtod, the binary numbers (I, Y, B, the system's N of
+//        length 8) loaded, everything summed
 // The commands run as the keys run them; the host's boxes answer at once
 // (the question with its first button) and draw nothing.
 //
@@ -121,6 +123,57 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The yardstick of the totals: one pass over the file's bytes in 1 MiB
+// blocks, every numeric field of every record summed (N and F through strtod
+// of the value copied out, the binary forms loaded). The field list is the
+// open table's, which only lends the offsets and forms.
+bool StrtodLoop(const DbfTable& table, const std::string& path) {
+  struct Numeric {
+    uint32_t offset, length;
+    FieldForm form;
+  };
+  std::vector<Numeric> fields;
+  for (const FieldDesc* f = table.firstField; f; f = f->next)
+    if (IsNumberForm(f->form)) fields.push_back({f->offset, f->length, f->form});
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  const uint32_t recordLength = table.header.recordLength;
+  std::vector<uint8_t> block((kCopyBlock / recordLength) * recordLength);
+  std::vector<double> sums(fields.size());
+  std::fseek(in, table.header.headerLength, SEEK_SET);
+  uint64_t left = table.header.recordCount;
+  while (left > 0) {
+    const size_t want = std::min<uint64_t>(left, block.size() / recordLength);
+    const size_t got = std::fread(block.data(), recordLength, want, in);
+    if (got == 0) break;
+    left -= got;
+    for (size_t r = 0; r < got; ++r) {
+      const uint8_t* record = block.data() + r * recordLength;
+      for (size_t i = 0; i < fields.size(); ++i) {
+        const uint8_t* p = record + fields[i].offset;
+        int64_t v = 0;
+        double d = 0;
+        switch (fields[i].form) {
+          case kFormNumberText: {
+            char text[256];
+            std::memcpy(text, p, fields[i].length);
+            text[fields[i].length] = 0;
+            sums[i] += std::strtod(text, nullptr);
+            break;
+          }
+          case kFormInt32: sums[i] += static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24); break;
+          case kFormDouble: case kFormDoubleTime: std::memcpy(&d, p, 8); sums[i] += d; break;
+          default: std::memcpy(&v, p, 8); sums[i] += static_cast<double>(v); break;
+        }
+      }
+    }
+  }
+  std::fclose(in);
+  static volatile double sink;
+  for (const double sum : sums) sink = sink + sum;
+  return left == 0 && !sums.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,12 +195,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
+  uint32_t kept = 0;
+  {
+    DbfTable t{};
+    ok = !OpenFailed(OpenTable(t, TablePath().c_str(), 1));
+    kept = t.header.recordCount - t.header.recordCount / kDeletedEvery;
+    CloseTable(t);
+  }
   std::vector<double> packs, copies, plainCopies, totals, texts;
   for (int i = 0; i < pairs && ok; ++i) {
     CloseTable(b->table);
     ok = CopyFile(deleted, work, false) && OpenBrowser(*b, work, 0);  // untimed: a fresh table to pack
     auto pack = [&] {
-      return PackTable(*b) == kCommandChanged && RecordCount(*b) == 980000;
+      return PackTable(*b) == kCommandChanged && RecordCount(*b) == kept;
     };
     auto syncedCopy = [&] { return CopyFile(deleted, copy, true); };
     auto plainCopy = [&] { return CopyFile(deleted, copy, false); };
@@ -162,18 +222,7 @@ int main(int argc, char** argv) {
       ColumnTotals(*b);
       return true;
     };
-    auto text = [&] {
-      DbfTable& t = b->table;
-      char out[kFieldTextSize];
-      uint64_t length = 0;
-      t.bufferedRecord = 0;
-      for (uint32_t n = 1; n <= t.header.recordCount; ++n) {
-        if (ReadRecord(t, n) != kRecordOk) return false;
-        for (t.currentField = t.firstField; t.currentField; t.currentField = t.currentField->next)
-          length += FieldText(t, out, true);
-      }
-      return length > 0;
-    };
+    auto text = [&] { return StrtodLoop(b->table, TablePath()); };
     TimePair(i, text, sum, texts, totals, &ok);
   }
   CloseTable(b->table);
@@ -188,7 +237,7 @@ int main(int argc, char** argv) {
   std::printf("pack  %8.1f ms   copy+flush %8.1f ms   ratio %.2f   (copy without flush %.1f ms, ratio %.2f)\n",
               Median(packs) * 1e3, Median(copies) * 1e3, Median(packs) / Median(copies), Median(plainCopies) * 1e3,
               Median(packs) / Median(plainCopies));
-  std::printf("totals %7.1f ms   FieldText  %8.1f ms   ratio %.2f\n", Median(totals) * 1e3, Median(texts) * 1e3,
+  std::printf("totals %7.1f ms   strtod loop %7.1f ms   ratio %.2f\n", Median(totals) * 1e3, Median(texts) * 1e3,
               Median(totals) / Median(texts));
   return 0;
 }

@@ -301,6 +301,29 @@ TEST_F(StandardFormsTest, NumbersThatAreNoNumbersCountAsNone) {
   }
 }
 
+TEST_F(StandardFormsTest, WhatReadsAsANumberIsDecidedByTheStoredShape) {
+  // A sign, digits, a point and digits (one digit at least), blanks around;
+  // a NUL ends the text, and a text that begins with one is none.
+  const struct { std::string_view stored; bool unreadable; } cases[] = {
+      {"     +", true},  {"     -", true},  {"     .", true},       {"    -.", true},
+      {"    5.", false}, {"    .5", false}, {"  1 2 ", true},       {"12    ", false},
+      {std::string_view("1\0xx\0\0", 6), false},                  {std::string_view("\0\0\0\0\0\0", 6), true},
+      {"   1e5", true},  {"   +-1", true},  {" 1.2.3", true},       {"  - 1 ", true},
+      {"    -0", false}, {"+12.50", false}, {std::string_view("  \0 12", 6), true},
+  };
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"N", 'N', 6, 2}};
+  for (const auto& c : cases) spec.records.push_back(RecordBytes().Text(c.stored, 6));
+  DbfTable& t = OpenSpec(spec, "shapes.dbf");
+  for (uint32_t n = 1; n <= std::size(cases); ++n) {
+    ASSERT_EQ(ReadRecord(t, n), kRecordOk);
+    SelectField(t, 0);
+    EXPECT_EQ(IsUnreadableNumber(t), cases[n - 1].unreadable) << n;
+  }
+}
+
 TEST_F(StandardFormsTest, TotalsAddDoublesOfVisualFoxProOnly) {
   FieldTotal total{};
   AddFieldToTotal(OpenOne({"B", 'B', 10}, Field("        14"), 0x03), &total);

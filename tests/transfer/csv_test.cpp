@@ -247,6 +247,41 @@ TEST_F(CsvTest, ValuesWrittenStraightAreTheFieldTexts) {
   EXPECT_EQ(Text(Contents(job.target)), expected);
 }
 
+// The values read straight from a dBase III record: a C value without the
+// blanks and NULs that pad it, a NUL inside shown as a blank; an N value up
+// to its first NUL, an F value with a NUL as a blank; in CSV and in a text
+// line with a separator.
+TEST_F(CsvTest, StandardTextsAndNumbersWithBlanksAndNuls) {
+  TableSpec spec;
+  spec.version = 0x03;
+  spec.standard = true;
+  spec.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 6, 1}, {"RATE", 'F', 6, 1}};
+  const struct { std::string_view name, qty, rate; const char* csv; const char* text; } rows[] = {
+      {"abcdefghij", "  12.5", "  2.5 ", "abcdefghij,12.5,2.5", "abcdefghij;12.5;2.5"},
+      {"  ab      ", {" 1\0 .5", 6}, {"1\0 5  ", 6}, "\"  ab\",1,1  5", "  ab;1;1  5"},
+      {{"a\0b       ", 10}, {"\0\0\0\0\0\0", 6}, {"\0\0\0\0\0\0", 6}, "a b,,", "a b;;"},
+      {{"ab\0\0\0\0\0\0\0\0", 10}, "  -1.0", {" 2.5\0\0", 6}, "ab,-1.0,2.5", "ab;-1.0;2.5"},
+      {"x,y       ", "      ", "      ", "\"x,y\",,", "x,y;;"},
+  };
+  std::string csv, text;
+  for (const auto& r : rows) {
+    spec.records.push_back(RecordBytes().Text(r.name, 10).Text(r.qty, 6).Text(r.rate, 6));
+    csv.append(r.csv).append("\r\n");
+    text.append(r.text).append("\r\n");
+  }
+  CloseTable(table);
+  ASSERT_EQ(OpenSpec(spec).layout, kLayoutStandard);
+  ExportJob job = Job(kEncodeAsStored, ',');
+  job.header = false;
+  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+  EXPECT_EQ(Text(Contents(job.target)), csv);
+  job.format = kExportText;
+  job.separator = ';';
+  job.fixedWidth = false;
+  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+  EXPECT_EQ(Text(Contents(job.target)), text);
+}
+
 // The reader: the records RFC 4180 writes, and what python's csv module
 // reads from the looser shapes.
 TEST(CsvReader, RecordsOfEveryShape) {

@@ -603,6 +603,39 @@ TEST_F(TransferJobs, ImportStoppedOrOnAFullDisk) {
   EXPECT_EQ(table.header.recordCount, 1u);
 }
 
+// A sort of more runs than one merge takes: the pass that merges them first
+// is part of the one phase the progress gets, stepped entry by entry like
+// the collecting and the writing, and a stop there leaves the earlier file
+// and no spill file.
+TEST_F(TransferJobs, AMergePassMovesTheProgressAndStopsWhenAsked) {
+  TableSpec spec;
+  spec.fields = {{"N", 'N', 3}};
+  for (int i = 100; i >= 1; --i) spec.records.push_back(RecordBytes().Text(std::to_string(i), 3));
+  OpenSpec(spec);
+  // Runs of two entries: 50 runs, merged 16 at a time (64 KiB of buffers of
+  // 4 KiB), then once more as they are handed out.
+  const struct { uint32_t k; int code; uint64_t units; } cases[] = {{0, kJobDone, 300}, {150, kJobCancelled, 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.k);
+    ExportJob job = Job(kExportText, {{0, 4, "N"}});
+    job.keys[0] = {0, false};
+    job.sortMemory = 1;
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    Put("out.txt", earlier);
+    StopAt stop(c.k);
+    const JobProgress progress = stop.progress();
+    const JobOutcome outcome = RunExport(table, job, &progress, nullptr);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_EQ(stop.phases, 1);
+    EXPECT_EQ(stop.total, 300u) << "collected, merged once, written";
+    EXPECT_EQ(stop.units, c.units);
+    EXPECT_EQ(Others({"t.dbf", "out.txt"}), std::vector<std::string>{}) << "no spill file";
+    std::string lines;
+    for (int i = 1; i <= 100; ++i) lines += std::to_string(i) + "\r\n";
+    EXPECT_EQ(Target(job), c.code == kJobDone ? lines : Text(earlier));
+  }
+}
+
 // Q N 5.1, I I 4, Y Y 8, B B 8 (a date-time: left out), BIG N 8 (binary)
 // and NUL N 6 (nullable) summed over a selection: exact sums in 128 bits,
 // counts, least and greatest values; a null adds nothing.

@@ -136,6 +136,37 @@ TEST_F(ScreenTest, TotalsWithoutMarksOrNumericColumnsSayWhy) {
   EXPECT_TRUE(HasText(Shot(s, blockOnly), "No numeric column is shown")) << ScreenText(Shot(s, blockOnly));
 }
 
+// The totals run with the progress meter: a key pressed while they run
+// never answers their box (it is dropped before the box opens), Esc at a
+// tenth of them stops them with no box at all, and the browse screen goes on
+// with its key bar back.
+TEST_F(ScreenTest, KeysDuringTheTotalsNeitherCloseTheirBoxNorReachTheScreen) {
+  Put("small.dbf", Numbers());
+  Put("big.dbf", PeopleTable(20000));
+  // Three records, one meter step each: Enter arrives at the last one.
+  Press(s, "Gray+ F6");
+  WaitPolls(s, 3);
+  Press(s, "Enter");
+  const int answered = Look(s);
+  Run("small.dbf");
+  EXPECT_TRUE(HasText(Shot(s, answered), Line("AMT", "2.50"))) << ScreenText(Shot(s, answered));
+
+  Start();
+  s.recordWaits = true;
+  Press(s, "Gray+ F6");
+  WaitPolls(s, 26);
+  Press(s, "Esc");
+  const int stopped = Look(s);
+  Press(s, "Down");
+  const int moved = Look(s);
+  Run("big.dbf");
+  // 10 + 20 + ... + 200000: the QTY total the box would show.
+  for (const ScriptScreen& wait : s.waits) EXPECT_FALSE(HasText(wait, "2000100000")) << ScreenText(wait);
+  const ScriptScreen& st = Shot(s, stopped);
+  EXPECT_TRUE(HasText(st, "1Help")) << "the key bar is back: " << ScreenText(st);
+  EXPECT_EQ(CursorRecordOf(Shot(s, moved)), 2) << "the browse screen went on";
+}
+
 TableSpec WithDeleted(int records, std::initializer_list<int> deleted) {
   TableSpec spec = PeopleTable(records);
   for (int r : deleted) spec.records[r - 1][0] = '*';

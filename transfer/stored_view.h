@@ -1,0 +1,95 @@
+// The values the text, HTML and CSV writers take straight from the record's
+// bytes: a C field of either layout and an N field's digits, most fields of
+// most tables, so these are inline; each gives what the general path of
+// export_values.h gives.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "engine/field_values.h"
+#include "transfer/export_walk.h"
+
+namespace stored_view {
+
+inline constexpr uint64_t kEveryByte = 0x0101010101010101u;
+
+inline uint64_t Word(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The first i from `from` on where p[i] is NUL (n when none), eight bytes at
+// a time: a zero byte sets the top bit of its byte in (v - 1s) & ~v, and the
+// lowest such bit is exact (the targets are little-endian).
+inline uint32_t NulFrom(const uint8_t* p, uint32_t i, uint32_t n) {
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t v = Word(p + i);
+    const uint64_t zero = (v - kEveryByte) & ~v & (kEveryByte << 7);
+    if (zero != 0) return i + static_cast<uint32_t>(__builtin_ctzll(zero) >> 3);
+  }
+  while (i < n && p[i] != 0) ++i;
+  return i;
+}
+
+// The first i where p[i] is no blank (n when none), eight bytes at a time.
+inline uint32_t BlanksEnd(const uint8_t* p, uint32_t n) {
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t other = Word(p + i) ^ (kEveryByte * ' ');
+    if (other != 0) return i + static_cast<uint32_t>(__builtin_ctzll(other) >> 3);
+  }
+  while (i < n && p[i] == ' ') ++i;
+  return i;
+}
+
+// The end of p[0, n) without the blanks and NULs that pad it.
+inline uint32_t PaddingStart(const uint8_t* p, uint32_t n) {
+  while (n >= 8 && Word(p + n - 8) == kEveryByte * ' ') n -= 8;
+  while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0)) --n;
+  return n;
+}
+
+}  // namespace stored_view
+
+inline bool IsStoredView(const RunColumn& c) { return c.reading >= kReadCounted && c.reading <= kReadDigits; }
+
+// The value of a column of one of those readings (IsStoredView), not null:
+// the stored bytes themselves, copied into run.text only for a padded C
+// value that holds a NUL (shown as a blank).
+inline std::string_view StoredView(ExportRun& run, const RunColumn& c) {
+  using namespace stored_view;
+  const FieldDesc* f = c.field;
+  const uint8_t* bytes = run.table.recordBuffer + f->offset;
+  const auto* chars = reinterpret_cast<const char*>(bytes);
+  constexpr uint32_t kLimit = kFieldTextSize - 1;
+  const uint32_t w = f->length < kLimit ? f->length : kLimit;
+  switch (c.reading) {
+    case kReadCounted: {
+      // The characters its count says, up to a NUL; a CSV value keeps its
+      // blanks, a text line drops those at its end.
+      uint32_t n = (uint32_t{bytes[0]} << 8) | bytes[1];
+      if (n > f->length - 2u) n = f->length - 2u;
+      if (n > kLimit) n = kLimit;
+      n = NulFrom(bytes + 2, 0, n);
+      if (run.job.format != kExportCsv)
+        while (n > 0 && bytes[1 + n] == ' ') --n;
+      return {chars + 2, n};
+    }
+    case kReadPadded: {
+      const uint32_t end = PaddingStart(bytes, w);
+      if (NulFrom(bytes, 0, end) == end) return {chars, end};
+      for (uint32_t i = 0; i < end; ++i) run.text[i] = bytes[i] != 0 ? chars[i] : ' ';
+      return {run.text, end};
+    }
+    default: {
+      // The digits before the first NUL without the blanks around them.
+      const uint32_t from = BlanksEnd(bytes, w);
+      uint32_t end = NulFrom(bytes, from, w);
+      while (end > from && bytes[end - 1] == ' ') --end;
+      return {chars + from, end - from};
+    }
+  }
+}
