@@ -658,6 +658,11 @@ bool WideScaledNumber(const DbfTable& table, WideInt* result) {
   const uint8_t* bytes = Bytes(table);
   bool negative = false;
   int32_t scale = 0;
+  // The first 19 digits always fit in 64 bits; only longer texts take the
+  // 128-bit steps.
+  constexpr uint32_t kNarrowDigits = 19;
+  uint64_t narrow = 0;
+  uint32_t digits = 0;
   WideInt value;
   for (uint32_t i = 0; i < f.length; ++i) {
     const uint8_t c = bytes[i];
@@ -665,8 +670,14 @@ bool WideScaledNumber(const DbfTable& table, WideInt* result) {
     if (c == '-') { negative = true; continue; }
     if (c == '.') { scale = f.decimals - static_cast<int32_t>(f.length - i - 1); continue; }
     if (c < '0' || c > '9') break;
+    if (digits < kNarrowDigits) {
+      narrow = narrow * 10 + (c - '0');
+      if (++digits == kNarrowDigits) value = WideInt{narrow, 0};
+      continue;
+    }
     if (!WideTimesTenPlus(&value, static_cast<uint32_t>(c - '0'))) return false;
   }
+  if (digits < kNarrowDigits) value = WideInt{narrow, 0};
   for (; scale > 0; --scale)
     if (!WideTimesTenPlus(&value, 0)) return false;
   *result = negative ? WideNegate(value) : value;

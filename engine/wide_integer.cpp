@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr uint64_t kTop = uint64_t{1} << 63;
-
 // The magnitude divided by a 32-bit divisor; the remainder through *rest.
 WideInt DivideMagnitude(const WideInt& m, uint32_t divisor, uint64_t* rest) {
   WideInt q;
@@ -25,51 +23,6 @@ WideInt DivideMagnitude(const WideInt& m, uint32_t divisor, uint64_t* rest) {
 bool IsZero(const WideInt& v) { return v.low == 0 && v.high == 0; }
 
 }  // namespace
-
-WideInt WideFromInt64(int64_t value) {
-  WideInt w;
-  w.low = static_cast<uint64_t>(value);
-  w.high = value < 0 ? ~uint64_t{0} : 0;
-  return w;
-}
-
-bool WideIsNegative(const WideInt& value) { return (value.high & kTop) != 0; }
-
-bool WideAdd(const WideInt& a, const WideInt& b, WideInt* sum) {
-  WideInt s;
-  s.low = a.low + b.low;
-  s.high = a.high + b.high + (s.low < a.low ? 1 : 0);
-  // Operands of one sign give a sum of another: beyond the range.
-  if (WideIsNegative(a) == WideIsNegative(b) && WideIsNegative(s) != WideIsNegative(a)) return false;
-  *sum = s;
-  return true;
-}
-
-bool WideTimesTenPlus(WideInt* value, uint32_t digit) {
-  // 10v = 8v + 2v. From 2^124 on, 10v passes 2^127 anyway; below it 8v
-  // keeps clear of the sign bit, and the sums are checked.
-  if (value->high >> 60 != 0) return false;
-  const WideInt eight{value->low << 3, (value->high << 3) | (value->low >> 61)};
-  const WideInt two{value->low << 1, (value->high << 1) | (value->low >> 63)};
-  WideInt ten;
-  if (!WideAdd(eight, two, &ten) || !WideAdd(ten, WideInt{digit, 0}, &ten) || WideIsNegative(ten)) return false;
-  *value = ten;
-  return true;
-}
-
-WideInt WideNegate(const WideInt& value) {
-  WideInt n{~value.low + 1, ~value.high};
-  if (n.low == 0) ++n.high;
-  return n;
-}
-
-int WideCompare(const WideInt& a, const WideInt& b) {
-  const bool na = WideIsNegative(a), nb = WideIsNegative(b);
-  if (na != nb) return na ? -1 : 1;
-  if (a.high != b.high) return a.high < b.high ? -1 : 1;
-  if (a.low != b.low) return a.low < b.low ? -1 : 1;
-  return 0;
-}
 
 WideInt WideDivideRounded(const WideInt& value, uint32_t divisor) {
   const bool negative = WideIsNegative(value);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/field_values.h"
+#include "engine/wide_integer.h"
 #include "engine_test.h"
 #include "test_system.h"
 
@@ -397,26 +398,45 @@ TEST_F(FieldValues, IntegerTotalsReportOverflow) {
 }
 
 // Numbers of 19 or 20 digits, or scaled past 64 bits by the decimals,
-// saturate instead of wrapping to a number of the wrong sign.
+// saturate instead of wrapping to a number of the wrong sign in 64 bits, and
+// read exactly in the totals' 128 bits (past the 19 digits a 64-bit word
+// always holds).
 TEST_F(FieldValues, ScaledNumbersSaturate) {
   TableSpec spec;
   spec.fields = {{"N", 'N', 20, 0}, {"S", 'N', 20, 4}};
-  struct Case { const char* plain; const char* scaled; int64_t plainValue; int64_t scaledValue; } cases[] = {
-      {"99999999999999999999", "9999999999999999.999", INT64_MAX, INT64_MAX},             // digits overflow
-      {"-9999999999999999999", "-999999999999999.999", INT64_MIN, INT64_MIN},             // the scaling overflows
-      {" 9223372036854775807", " 922337203685477.580", INT64_MAX, 9223372036854775800},  // fits
-      {"-9223372036854775808", "  922337203685477.59", INT64_MIN, INT64_MAX},
+  struct Case {
+    const char* plain;
+    const char* scaled;
+    int64_t plainValue;
+    int64_t scaledValue;
+    const char* scaledWide;  // the scaled field's 128-bit units as text
+  } cases[] = {
+      {"99999999999999999999", "9999999999999999.999", INT64_MAX, INT64_MAX, "9999999999999999.9990"},  // digits overflow
+      {"-9999999999999999999", "-999999999999999.999", INT64_MIN, INT64_MIN, "-999999999999999.9990"},  // the scaling overflows
+      {" 9223372036854775807", " 922337203685477.580", INT64_MAX, 9223372036854775800, "922337203685477.5800"},  // fits
+      {"-9223372036854775808", "  922337203685477.59", INT64_MIN, INT64_MAX, "922337203685477.5900"},
   };
   for (const auto& c : cases) spec.records.push_back(RecordBytes().Text(c.plain, 20).Text(c.scaled, 20));
   CloseTable(table);
   OpenSpec(spec, "big.dbf");
   uint32_t n = 1;
+  const auto wide = [this](uint8_t decimals) {
+    FieldNumber number;
+    EXPECT_EQ(ReadFieldNumber(table, &number), kNumberRead);
+    char text[kWideTextSize];
+    WideText(number.units, decimals, text);
+    return std::string(text);
+  };
   for (const auto& c : cases) {
     ASSERT_EQ(ReadRecord(table, n++), kRecordOk);
     SelectField(table, 0);
     EXPECT_EQ(FieldScaledNumber(table), c.plainValue) << c.plain;
+    std::string plain = c.plain;
+    plain.erase(0, plain.find_first_not_of(' '));
+    EXPECT_EQ(wide(0), plain);
     SelectField(table, 1);
     EXPECT_EQ(FieldScaledNumber(table), c.scaledValue) << c.scaled;
+    EXPECT_EQ(wide(4), c.scaledWide);
   }
 }
 
