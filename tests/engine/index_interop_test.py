@@ -373,23 +373,31 @@ def product_changes(table, files, keep, changes, label):
                  f"index_dump lists {listed[:8]}...")
 
 
-def product_files():
-    folder = os.path.join(SCRATCH, "product")
+def people_with_cdx(name):
+    # A folder of its own with a people table whose structural .cdx has four
+    # tags, and a source table to import: the table, the source, a path
+    # maker and the tags.
+    folder = os.path.join(SCRATCH, name)
     os.makedirs(folder)
     p = lambda name: os.path.join(folder, name)
     table, source = p("people.dbf"), p("source.dbf")
     run(TOOL, "people", table, "150", "9")
     run(TOOL, "people", source, "12", "21")
     run(TOOL, "build", table, p("people.cdx"), "NAME=NAME", "QTY=QTY", "DAY=DAY", "LIVE=NAME;.NOT. DELETED()")
+    structural(table)
+    tags = [(p("people.cdx"), "NAME", "char", False), (p("people.cdx"), "QTY", "num", False),
+            (p("people.cdx"), "DAY", "date", False), (p("people.cdx"), "LIVE", "char", True)]
+    return table, source, p, tags
+
+
+def product_files():
+    table, source, p, tags = people_with_cdx("product")
     run(TOOL, "build", table, p("name.ndx"), "K=NAME")
     run(TOOL, "build", table, p("name.ntx"), "K=NAME")
     run(TOOL, "build", table, p("name.idx"), "K=NAME", "--standard")
     run(TOOL, "build", table, p("day.ntx"), "K=DAY")
-    structural(table)
-    files = [(p("people.cdx"), "NAME", "char", False), (p("people.cdx"), "QTY", "num", False),
-             (p("people.cdx"), "DAY", "date", False), (p("people.cdx"), "LIVE", "char", True),
-             (p("name.ndx"), "K", "char", False), (p("name.ntx"), "K", "char", False),
-             (p("name.idx"), "K", "char", False), (p("day.ntx"), "K", "date", False)]
+    files = tags + [(p("name.ndx"), "K", "char", False), (p("name.ntx"), "K", "char", False),
+                    (p("name.idx"), "K", "char", False), (p("day.ntx"), "K", "date", False)]
     changes = [("in-place edit", "edit:7:Aaron"), ("record save", "save:11:Mira"), ("append", "append:Zelda"),
                ("deletion flag", "delete:3"), ("replace", "replace:al:xy"), ("import", "import:" + source),
                ("pack", "pack")]
@@ -410,16 +418,7 @@ def product_files():
 def batch_files():
     # The batch commands open the table as the screen does, so its kept
     # index files follow an import and a pack (with the memo file compacted).
-    folder = os.path.join(SCRATCH, "batch")
-    os.makedirs(folder)
-    p = lambda name: os.path.join(folder, name)
-    table, source = p("people.dbf"), p("source.dbf")
-    run(TOOL, "people", table, "150", "9")
-    run(TOOL, "people", source, "12", "21")
-    run(TOOL, "build", table, p("people.cdx"), "NAME=NAME", "QTY=QTY", "DAY=DAY", "LIVE=NAME;.NOT. DELETED()")
-    structural(table)
-    files = [(p("people.cdx"), "NAME", "char", False), (p("people.cdx"), "QTY", "num", False),
-             (p("people.cdx"), "DAY", "date", False), (p("people.cdx"), "LIVE", "char", True)]
+    table, source, p, files = people_with_cdx("batch")
     env = dict(os.environ, TABULOR_REGISTRY=p("r.reg"))
     for words in (["import", "--from", source, table], ["pack", "--memo", table]):
         result = subprocess.run([TABULOR, "--plugin", MODULE, *words], capture_output=True, env=env)
