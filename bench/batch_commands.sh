@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The batch commands timed as whole commands, in alternating pairs with a
 # yardstick, medians printed, on a table of 148-byte records in the standard
-# layout that it writes (bench/batch/standard_table.c):
-#   - tabulor export --format csv   against standard_csv, a plain C CSV writer
-#                                   (1 MiB blocks read and written, one pass)
+# layout that it writes (tabulor-gen standard):
+#   - tabulor export --format csv   against csv_yardstick, the plain C CSV
+#                                   export of the export benchmark (1 MiB
+#                                   blocks read and written, one pass)
 #   - tabulor pack                  against cp + sync of the file
 #   - tabulor export --format dbf   against cp
 #   - tabulor export --format csv - against pgdbf (where it is installed),
@@ -73,10 +74,10 @@ copy_and_sync() { cp "$table" "$work/copied.dbf" && sync "$work/copied.dbf"; }
 run_at() {
   local count=$1
   table=$work/standard$count.dbf
-  "$build/standard_table" "$table" "$count"
+  "$build/tabulor-gen" standard "$table" "$count"
   echo "== $count records of 148 bytes ($(($(stat -c %s "$table") / 1048576)) MiB), $pairs pairs, medians"
   pair "export --format csv" nothing "$tabulor" export --quiet --format csv "$table" "$work/out.csv" \
-    -- "$build/standard_csv" "$table" "$work/yard.csv"
+    -- "$build/csv_yardstick" "$table" "$work/yard.csv"
   csv=$(cat "$work/last")
   if command -v pgdbf >/dev/null; then
     pair "export to stdout (against pgdbf)" nothing "$tabulor" export --quiet --format csv "$table" - \
