@@ -58,18 +58,55 @@ uint64_t Prefix(const uint8_t* entry, uint32_t size) {
   return __builtin_bswap64(x);
 }
 
+// Entries shorter than 8 bytes are wholly in their prefixes.
+uint32_t RestBytes(const SortRuns& s) { return s.entrySize > 8 ? s.entrySize - 8 : 0; }
+
+// Orders items of equal prefix by the bytes after it. The radix passes kept
+// them in the order they came, which callers adding entries in their order
+// (a record number after the key) make the right one: a group already in
+// order costs one comparison per item.
+void OrderEqualPrefixes(SortItem* items, uint32_t count, uint32_t rest) {
+  auto before = [rest](const SortItem& a, const SortItem& b) {
+    return std::memcmp(a.entry + 8, b.entry + 8, rest) < 0;
+  };
+  for (uint32_t first = 0; first < count;) {
+    uint32_t last = first + 1;
+    while (last < count && items[last].prefix == items[first].prefix) ++last;
+    if (last - first > 1 && !std::is_sorted(items + first, items + last, before))
+      std::sort(items + first, items + last, before);
+    first = last;
+  }
+}
+
+// Sorts the run by the prefixes, a byte at a time from the lowest (a stable
+// radix sort between s.order and s.scratch; a byte the same in every prefix
+// takes no pass), then by the rest of the entries where prefixes are equal.
 void SortRun(SortRuns& s) {
   const uint32_t size = s.entrySize;
-  for (uint32_t i = 0; i < s.used; ++i) {
+  const uint32_t count = s.used;
+  uint32_t counts[8][256] = {};
+  for (uint32_t i = 0; i < count; ++i) {
     uint8_t* entry = s.run + static_cast<size_t>(i) * size;
-    s.order[i] = {Prefix(entry, size), entry};
+    const uint64_t prefix = Prefix(entry, size);
+    s.order[i] = {prefix, entry};
+    for (int d = 0; d < 8; ++d) ++counts[d][(prefix >> (8 * d)) & 0xFF];
   }
-  // Entries shorter than 8 bytes are wholly in their prefixes.
-  const uint32_t rest = size > 8 ? size - 8 : 0;
-  std::sort(s.order, s.order + s.used, [rest](const SortItem& a, const SortItem& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return rest != 0 && std::memcmp(a.entry + 8, b.entry + 8, rest) < 0;
-  });
+  for (int d = 0; d < 8; ++d) {
+    uint32_t* bucket = counts[d];
+    if (count == 0 || bucket[(s.order[0].prefix >> (8 * d)) & 0xFF] == count) continue;
+    uint32_t at = 0;
+    for (int b = 0; b < 256; ++b) {
+      const uint32_t n = bucket[b];
+      bucket[b] = at;
+      at += n;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      const SortItem item = s.order[i];
+      s.scratch[bucket[(item.prefix >> (8 * d)) & 0xFF]++] = item;
+    }
+    std::swap(s.order, s.scratch);
+  }
+  if (RestBytes(s) != 0) OrderEqualPrefixes(s.order, count, RestBytes(s));
 }
 
 bool StartWriting(SortRuns& s, int file) {
@@ -102,20 +139,19 @@ const uint8_t* Current(const SortRuns& s, uint32_t input) {
 }
 
 // True when input a's current entry comes before input b's; a used-up input
-// comes after every other.
+// comes after every other. A used-up input's prefix is the highest, so that
+// the done flags are looked at only between equal prefixes.
 bool Beats(const SortRuns& s, uint32_t a, uint32_t b) {
   const MergeInput& x = s.inputs[a];
   const MergeInput& y = s.inputs[b];
-  if (x.done) return false;
-  if (y.done) return true;
   if (x.prefix != y.prefix) return x.prefix < y.prefix;
-  // Entries shorter than 8 bytes are wholly in their prefixes.
-  return s.entrySize > 8 && std::memcmp(Current(s, a) + 8, Current(s, b) + 8, s.entrySize - 8) < 0;
+  if (x.done || y.done) return !x.done;
+  return RestBytes(s) != 0 && std::memcmp(Current(s, a) + 8, Current(s, b) + 8, RestBytes(s)) < 0;
 }
 
 // The input's current entry became another one.
 void TakePrefix(const SortRuns& s, MergeInput& in) {
-  if (!in.done) in.prefix = Prefix(in.buffer + in.pos, s.entrySize);
+  in.prefix = in.done ? ~uint64_t{0} : Prefix(in.buffer + in.pos, s.entrySize);
 }
 
 // The merge is a tournament of losers: node n (1 ... leaves - 1) holds the
@@ -240,7 +276,8 @@ int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, uint64_t bu
   s.runCapacity = runCapacity > 0 ? runCapacity : 1;
   s.run = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.runCapacity) * entrySize));
   s.order = static_cast<SortItem*>(EngineAlloc(sizeof(SortItem) * s.runCapacity));
-  if (s.run == nullptr || s.order == nullptr) return Fail(s, kSortNoMemory), s.error;
+  s.scratch = static_cast<SortItem*>(EngineAlloc(sizeof(SortItem) * s.runCapacity));
+  if (s.run == nullptr || s.order == nullptr || s.scratch == nullptr) return Fail(s, kSortNoMemory), s.error;
   std::snprintf(s.besidePath, sizeof s.besidePath, "%s", besidePath);
   return kSortOk;
 }
@@ -270,8 +307,10 @@ int SortFinish(SortRuns& s, const JobProgress* progress, uint32_t stepEvery) {
   // The run's memory goes to the merge's buffers.
   EngineFree(s.run);
   EngineFree(s.order);
+  EngineFree(s.scratch);
   s.run = nullptr;
   s.order = nullptr;
+  s.scratch = nullptr;
   s.spillRunLength = s.runCapacity;
   s.fanIn = FanIn(RunCount(s), s.entrySize, s.mergeBytes);
   s.inputBytes = static_cast<uint32_t>(std::max<uint64_t>(s.mergeBytes / s.fanIn / s.entrySize, 2)) * s.entrySize;
@@ -300,6 +339,7 @@ void SortEnd(SortRuns& s) {
   }
   EngineFree(s.run);
   EngineFree(s.order);
+  EngineFree(s.scratch);
   EngineFree(s.inputs);
   EngineFree(s.inputArea);
   EngineFree(s.tree);
