@@ -155,13 +155,32 @@ void TakePrefix(const SortRuns& s, MergeInput& in) {
 }
 
 // The merge is a tournament of losers: node n (1 ... leaves - 1) holds the
-// input that lost there, node 0 the winner, and leaf j sits below node
-// (j + leaves) / 2. A new entry of the winner replays its path only: one
-// comparison per level.
+// input that lost there with its prefix beside it, node 0 the winner, and
+// leaf j sits below node (j + leaves) / 2. A new entry of the winner replays
+// its path only: one comparison per level, on the prefixes kept in the nodes
+// unless they are equal, and the node rewritten either way (no branch on
+// the outcome).
+// a when c holds, else b, through a mask: the outcome of a comparison of
+// prefixes is a coin toss that a branch would mispredict half the time.
+template <typename T>
+T Pick(bool c, T a, T b) {
+  const T mask = T{0} - static_cast<T>(c);
+  return (a & mask) | (b & ~mask);
+}
+
 void Replay(SortRuns& s, uint32_t input) {
   uint32_t winner = input;
-  for (uint32_t n = (input + s.leaves) / 2; n >= 1; n /= 2)
-    if (Beats(s, s.tree[n], winner)) std::swap(s.tree[n], winner);
+  uint64_t prefix = s.inputs[input].prefix;
+  for (uint32_t n = (input + s.leaves) / 2; n >= 1; n /= 2) {
+    const uint32_t node = s.tree[n];
+    const uint64_t nodePrefix = s.treePrefix[n];
+    bool nodeWins = nodePrefix < prefix;
+    if (nodePrefix == prefix) nodeWins = Beats(s, node, winner);
+    s.tree[n] = Pick(nodeWins, winner, node);
+    s.treePrefix[n] = Pick(nodeWins, prefix, nodePrefix);
+    winner = Pick(nodeWins, node, winner);
+    prefix = Pick(nodeWins, nodePrefix, prefix);
+  }
   s.tree[0] = winner;
 }
 
@@ -174,6 +193,7 @@ void BuildTree(SortRuns& s) {
     const bool leftWins = Beats(s, left, right);
     winners[n] = leftWins ? left : right;
     s.tree[n] = leftWins ? right : left;
+    s.treePrefix[n] = s.inputs[s.tree[n]].prefix;
   }
   s.tree[0] = k > 1 ? winners[1] : 0;
 }
@@ -317,7 +337,8 @@ int SortFinish(SortRuns& s, const JobProgress* progress, uint32_t stepEvery) {
   s.inputs = static_cast<MergeInput*>(EngineAlloc(sizeof(MergeInput) * s.fanIn));
   s.inputArea = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.inputBytes) * s.fanIn));
   s.tree = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * 3 * s.fanIn));
-  if (s.inputs == nullptr || s.inputArea == nullptr || s.tree == nullptr) return Fail(s, kSortNoMemory), s.error;
+  s.treePrefix = static_cast<uint64_t*>(EngineAlloc(sizeof(uint64_t) * s.fanIn));
+  if (s.inputs == nullptr || s.inputArea == nullptr || s.tree == nullptr || s.treePrefix == nullptr) return Fail(s, kSortNoMemory), s.error;
   while (RunCount(s) > s.fanIn)
     if (!MergePass(s)) return s.error;
   StartMerge(s, 0, RunCount(s));
@@ -343,6 +364,7 @@ void SortEnd(SortRuns& s) {
   EngineFree(s.inputs);
   EngineFree(s.inputArea);
   EngineFree(s.tree);
+  EngineFree(s.treePrefix);
   s = SortRuns{};
   s.spill[0] = s.spill[1] = kNoFile;
 }

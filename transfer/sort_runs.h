@@ -67,6 +67,7 @@ struct SortRuns {
   uint8_t* inputArea;       // their buffers, inputBytes each
   uint32_t inputBytes;
   uint32_t* tree;           // the merge's tournament: losers, winner at 0 (and scratch)
+  uint64_t* treePrefix;     // the prefix of each loser in tree
   uint32_t leaves;          // inputs of the running merge
   bool advancePending;      // the entry handed out last is still the tournament's winner
   uint32_t next;            // in-memory hand-out: next position in order
