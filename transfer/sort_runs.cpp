@@ -40,9 +40,10 @@ bool FailFile(SortRuns& s, const char* name, bool diskFull) {
 
 bool OpenSpillFiles(SortRuns& s) {
   for (int f = 0; f < 2; ++f) {
-    // Random access: the merge reads its inputs a few kilobytes at a time from
-    // many places, and a read-ahead window would fetch far more than that.
-    s.spill[f] = CreateTemporary(s.besidePath, "s", kFileRead | kFileWrite | kRandomAccess, s.spillName[f]);
+    // Random access: the merge reads its inputs tens of kilobytes at a time
+    // from many places, straight into their buffers; a read-ahead window would
+    // only copy every byte once more.
+    s.spill[f] = CreateTemporary(s.besidePath, "s", kFileRead | kFileWrite | kRandomAccess | kOwnBlocks, s.spillName[f]);
     // None made: the file it was to stand beside names the place.
     if (s.spill[f] == kNoFile) return FailFile(s, s.besidePath, false);
   }
