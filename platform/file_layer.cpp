@@ -10,7 +10,8 @@
 // cost one system call per large block and random reads stay cheap. The open
 // hints only choose the base fill: the table file is opened for random access
 // and still read from end to end by exports and pack. Reads of
-// kBypassSize or more go straight to the system. Every write through any
+// kBypassSize or more, and every read of a file opened with kOwnBlocks, go
+// straight to the system. Every write through any
 // handle of the same file is copied into the windows it overlaps, so reads
 // after writes see the new bytes. Positions are kept here; the system calls
 // are positional, so a seek is free.
@@ -46,6 +47,7 @@ struct OpenFile {
   PlatFileCalls calls;  // the calls it was opened with
   PlatSysFile sys;
   uint32_t access;  // kFileRead and kFileWrite as opened
+  bool ownBlocks;   // opened with kOwnBlocks: no read-ahead window
   int64_t position;
   ReadWindow window;
 };
@@ -175,6 +177,7 @@ PlatFile OpenThrough(const char* path, uint32_t flags, bool* taken) {
   file->calls = calls;
   file->sys = sys;
   file->access = flags & (kFileRead | kFileWrite);
+  file->ownBlocks = (flags & kOwnBlocks) != 0;
   file->window.baseFill = (flags & kRandomAccess)     ? kRandomFill
                           : (flags & kSequentialScan) ? kSequentialFill
                                                       : kBaseFill;
@@ -235,7 +238,7 @@ bool PlatFileRead(PlatFile handle, void* buffer, uint32_t size, uint32_t* done) 
   if (size == 0) return true;
 
   uint32_t got = 0;
-  if (size >= kBypassSize) {
+  if (size >= kBypassSize || file->ownBlocks) {
     if (!ReadFully(*file, file->position, buffer, size, &got)) return false;
   } else {
     ReadWindow& window = file->window;

@@ -38,6 +38,8 @@ enum PlatOpenFlag : uint32_t {
   kRandomAccess = 0x20,    // FILE_FLAG_RANDOM_ACCESS
   kSequentialScan = 0x40,  // FILE_FLAG_SEQUENTIAL_SCAN
   kHiddenFile = 0x80,      // FILE_ATTRIBUTE_HIDDEN (on POSIX: no effect)
+  kOwnBlocks = 0x100,      // no system flag: every read goes straight to the
+                           // system (the caller reads in blocks of its own)
 };
 // A file made with kCreateAlways never follows a link under its name (POSIX:
 // O_NOFOLLOW): whatever a link leads to is never created or emptied.

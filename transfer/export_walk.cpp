@@ -180,9 +180,9 @@ bool BeginSort(ExportRun& run, uint32_t candidates) {
   const uint32_t recordLength = run.table.header.recordLength;
   const uint64_t memory = run.job.sortMemory;
   w.keyBytes = w.entrySize;
-  w.carry = memory / (uint64_t{w.entrySize} + recordLength + sizeof(SortItem)) >= kCarryLeast;
+  w.carry = memory / (uint64_t{w.entrySize} + recordLength + kItemBytes) >= kCarryLeast;
   if (w.carry) w.entrySize += recordLength;
-  uint64_t capacity = memory / (w.entrySize + sizeof(SortItem));
+  uint64_t capacity = memory / (w.entrySize + kItemBytes);
   if (capacity > candidates) capacity = candidates;
   if (capacity < kRunLeast) capacity = kRunLeast;
   w.sorting = true;

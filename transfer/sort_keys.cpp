@@ -59,8 +59,11 @@ int64_t KeyNumber(const uint8_t* text, uint32_t length, uint8_t decimals) {
   uint64_t value = 0;
   bool fraction = false;
   uint32_t fractionDigits = 0;
+  // Fewer than 19 digits in all (those of the text and the decimals it
+  // lacks) stay below 10^18: no step needs the limit's test.
+  const bool small = length + decimals <= 18;
   auto scale = [&](uint64_t digit) {
-    value = value > (kLimit - digit) / 10 ? kLimit : value * 10 + digit;
+    value = small || value <= (kLimit - digit) / 10 ? value * 10 + digit : kLimit;
   };
   for (; i < length; ++i) {
     const uint8_t c = text[i];

@@ -40,9 +40,10 @@ bool FailFile(SortRuns& s, const char* name, bool diskFull) {
 
 bool OpenSpillFiles(SortRuns& s) {
   for (int f = 0; f < 2; ++f) {
-    // Random access: the merge reads its inputs a few kilobytes at a time from
-    // many places, and a read-ahead window would fetch far more than that.
-    s.spill[f] = CreateTemporary(s.besidePath, "s", kFileRead | kFileWrite | kRandomAccess, s.spillName[f]);
+    // Random access: the merge reads its inputs tens of kilobytes at a time
+    // from many places, straight into their buffers; a read-ahead window would
+    // only copy every byte once more.
+    s.spill[f] = CreateTemporary(s.besidePath, "s", kFileRead | kFileWrite | kRandomAccess | kOwnBlocks, s.spillName[f]);
     // None made: the file it was to stand beside names the place.
     if (s.spill[f] == kNoFile) return FailFile(s, s.besidePath, false);
   }
@@ -58,18 +59,55 @@ uint64_t Prefix(const uint8_t* entry, uint32_t size) {
   return __builtin_bswap64(x);
 }
 
+// Entries shorter than 8 bytes are wholly in their prefixes.
+uint32_t RestBytes(const SortRuns& s) { return s.entrySize > 8 ? s.entrySize - 8 : 0; }
+
+// Orders items of equal prefix by the bytes after it. The radix passes kept
+// them in the order they came, which callers adding entries in their order
+// (a record number after the key) make the right one: a group already in
+// order costs one comparison per item.
+void OrderEqualPrefixes(SortItem* items, uint32_t count, uint32_t rest) {
+  auto before = [rest](const SortItem& a, const SortItem& b) {
+    return std::memcmp(a.entry + 8, b.entry + 8, rest) < 0;
+  };
+  for (uint32_t first = 0; first < count;) {
+    uint32_t last = first + 1;
+    while (last < count && items[last].prefix == items[first].prefix) ++last;
+    if (last - first > 1 && !std::is_sorted(items + first, items + last, before))
+      std::sort(items + first, items + last, before);
+    first = last;
+  }
+}
+
+// Sorts the run by the prefixes, a byte at a time from the lowest (a stable
+// radix sort between s.order and s.scratch; a byte the same in every prefix
+// takes no pass), then by the rest of the entries where prefixes are equal.
 void SortRun(SortRuns& s) {
   const uint32_t size = s.entrySize;
-  for (uint32_t i = 0; i < s.used; ++i) {
+  const uint32_t count = s.used;
+  uint32_t counts[8][256] = {};
+  for (uint32_t i = 0; i < count; ++i) {
     uint8_t* entry = s.run + static_cast<size_t>(i) * size;
-    s.order[i] = {Prefix(entry, size), entry};
+    const uint64_t prefix = Prefix(entry, size);
+    s.order[i] = {prefix, entry};
+    for (int d = 0; d < 8; ++d) ++counts[d][(prefix >> (8 * d)) & 0xFF];
   }
-  // Entries shorter than 8 bytes are wholly in their prefixes.
-  const uint32_t rest = size > 8 ? size - 8 : 0;
-  std::sort(s.order, s.order + s.used, [rest](const SortItem& a, const SortItem& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return rest != 0 && std::memcmp(a.entry + 8, b.entry + 8, rest) < 0;
-  });
+  for (int d = 0; d < 8; ++d) {
+    uint32_t* bucket = counts[d];
+    if (count == 0 || bucket[(s.order[0].prefix >> (8 * d)) & 0xFF] == count) continue;
+    uint32_t at = 0;
+    for (int b = 0; b < 256; ++b) {
+      const uint32_t n = bucket[b];
+      bucket[b] = at;
+      at += n;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      const SortItem item = s.order[i];
+      s.scratch[bucket[(item.prefix >> (8 * d)) & 0xFF]++] = item;
+    }
+    std::swap(s.order, s.scratch);
+  }
+  if (RestBytes(s) != 0) OrderEqualPrefixes(s.order, count, RestBytes(s));
 }
 
 bool StartWriting(SortRuns& s, int file) {
@@ -102,30 +140,48 @@ const uint8_t* Current(const SortRuns& s, uint32_t input) {
 }
 
 // True when input a's current entry comes before input b's; a used-up input
-// comes after every other.
+// comes after every other. A used-up input's prefix is the highest, so that
+// the done flags are looked at only between equal prefixes.
 bool Beats(const SortRuns& s, uint32_t a, uint32_t b) {
   const MergeInput& x = s.inputs[a];
   const MergeInput& y = s.inputs[b];
-  if (x.done) return false;
-  if (y.done) return true;
   if (x.prefix != y.prefix) return x.prefix < y.prefix;
-  // Entries shorter than 8 bytes are wholly in their prefixes.
-  return s.entrySize > 8 && std::memcmp(Current(s, a) + 8, Current(s, b) + 8, s.entrySize - 8) < 0;
+  if (x.done || y.done) return !x.done;
+  return RestBytes(s) != 0 && std::memcmp(Current(s, a) + 8, Current(s, b) + 8, RestBytes(s)) < 0;
 }
 
 // The input's current entry became another one.
 void TakePrefix(const SortRuns& s, MergeInput& in) {
-  if (!in.done) in.prefix = Prefix(in.buffer + in.pos, s.entrySize);
+  in.prefix = in.done ? ~uint64_t{0} : Prefix(in.buffer + in.pos, s.entrySize);
 }
 
 // The merge is a tournament of losers: node n (1 ... leaves - 1) holds the
-// input that lost there, node 0 the winner, and leaf j sits below node
-// (j + leaves) / 2. A new entry of the winner replays its path only: one
-// comparison per level.
+// input that lost there with its prefix beside it, node 0 the winner, and
+// leaf j sits below node (j + leaves) / 2. A new entry of the winner replays
+// its path only: one comparison per level, on the prefixes kept in the nodes
+// unless they are equal, and the node rewritten either way (no branch on
+// the outcome).
+// a when c holds, else b, through a mask: the outcome of a comparison of
+// prefixes is a coin toss that a branch would mispredict half the time.
+template <typename T>
+T Pick(bool c, T a, T b) {
+  const T mask = T{0} - static_cast<T>(c);
+  return (a & mask) | (b & ~mask);
+}
+
 void Replay(SortRuns& s, uint32_t input) {
   uint32_t winner = input;
-  for (uint32_t n = (input + s.leaves) / 2; n >= 1; n /= 2)
-    if (Beats(s, s.tree[n], winner)) std::swap(s.tree[n], winner);
+  uint64_t prefix = s.inputs[input].prefix;
+  for (uint32_t n = (input + s.leaves) / 2; n >= 1; n /= 2) {
+    const uint32_t node = s.tree[n];
+    const uint64_t nodePrefix = s.treePrefix[n];
+    bool nodeWins = nodePrefix < prefix;
+    if (nodePrefix == prefix) nodeWins = Beats(s, node, winner);
+    s.tree[n] = Pick(nodeWins, winner, node);
+    s.treePrefix[n] = Pick(nodeWins, prefix, nodePrefix);
+    winner = Pick(nodeWins, node, winner);
+    prefix = Pick(nodeWins, nodePrefix, prefix);
+  }
   s.tree[0] = winner;
 }
 
@@ -138,6 +194,7 @@ void BuildTree(SortRuns& s) {
     const bool leftWins = Beats(s, left, right);
     winners[n] = leftWins ? left : right;
     s.tree[n] = leftWins ? right : left;
+    s.treePrefix[n] = s.inputs[s.tree[n]].prefix;
   }
   s.tree[0] = k > 1 ? winners[1] : 0;
 }
@@ -240,7 +297,8 @@ int SortBegin(SortRuns& s, uint32_t entrySize, uint32_t runCapacity, uint64_t bu
   s.runCapacity = runCapacity > 0 ? runCapacity : 1;
   s.run = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.runCapacity) * entrySize));
   s.order = static_cast<SortItem*>(EngineAlloc(sizeof(SortItem) * s.runCapacity));
-  if (s.run == nullptr || s.order == nullptr) return Fail(s, kSortNoMemory), s.error;
+  s.scratch = static_cast<SortItem*>(EngineAlloc(sizeof(SortItem) * s.runCapacity));
+  if (s.run == nullptr || s.order == nullptr || s.scratch == nullptr) return Fail(s, kSortNoMemory), s.error;
   std::snprintf(s.besidePath, sizeof s.besidePath, "%s", besidePath);
   return kSortOk;
 }
@@ -270,15 +328,18 @@ int SortFinish(SortRuns& s, const JobProgress* progress, uint32_t stepEvery) {
   // The run's memory goes to the merge's buffers.
   EngineFree(s.run);
   EngineFree(s.order);
+  EngineFree(s.scratch);
   s.run = nullptr;
   s.order = nullptr;
+  s.scratch = nullptr;
   s.spillRunLength = s.runCapacity;
   s.fanIn = FanIn(RunCount(s), s.entrySize, s.mergeBytes);
   s.inputBytes = static_cast<uint32_t>(std::max<uint64_t>(s.mergeBytes / s.fanIn / s.entrySize, 2)) * s.entrySize;
   s.inputs = static_cast<MergeInput*>(EngineAlloc(sizeof(MergeInput) * s.fanIn));
   s.inputArea = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(s.inputBytes) * s.fanIn));
   s.tree = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * 3 * s.fanIn));
-  if (s.inputs == nullptr || s.inputArea == nullptr || s.tree == nullptr) return Fail(s, kSortNoMemory), s.error;
+  s.treePrefix = static_cast<uint64_t*>(EngineAlloc(sizeof(uint64_t) * s.fanIn));
+  if (s.inputs == nullptr || s.inputArea == nullptr || s.tree == nullptr || s.treePrefix == nullptr) return Fail(s, kSortNoMemory), s.error;
   while (RunCount(s) > s.fanIn)
     if (!MergePass(s)) return s.error;
   StartMerge(s, 0, RunCount(s));
@@ -300,9 +361,11 @@ void SortEnd(SortRuns& s) {
   }
   EngineFree(s.run);
   EngineFree(s.order);
+  EngineFree(s.scratch);
   EngineFree(s.inputs);
   EngineFree(s.inputArea);
   EngineFree(s.tree);
+  EngineFree(s.treePrefix);
   s = SortRuns{};
   s.spill[0] = s.spill[1] = kNoFile;
 }

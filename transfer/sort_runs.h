@@ -7,8 +7,8 @@
 // square over those bytes (8 MiB: some 1,500 runs, over 100 million entries of
 // a hundred bytes) and reads each run in blocks of tens of kilobytes; more
 // runs than that are merged in groups through a second spill file first, a
-// pass at a time. Memory: the run (runCapacity entries and as many
-// SortItems) while entries come, then the merge buffers (the budget) and one
+// pass at a time. Memory: the run (runCapacity entries and kItemBytes for
+// each, the items that order them) while entries come, then the merge buffers (the budget) and one
 // writer buffer, whatever the number of entries. The spill files are
 // temporary files beside a given path and are removed by SortEnd, which
 // every user calls on every way out.
@@ -41,12 +41,16 @@ struct SortItem {
   uint8_t* entry;
 };
 
+// The memory a run needs for each entry besides the entry itself.
+inline constexpr uint32_t kItemBytes = 2 * sizeof(SortItem);
+
 struct SortRuns {
   uint32_t entrySize;
   uint32_t runCapacity;
   uint64_t mergeBytes;      // the budget of the merge's input buffers
   uint8_t* run;             // runCapacity entries
   SortItem* order;          // the run's entries in order once it is sorted
+  SortItem* scratch;        // as many items: the other side of each radix pass
   uint32_t used;            // entries in the run
   uint64_t total;           // entries added
   uint64_t spilled;         // entries in the spill file
@@ -63,6 +67,7 @@ struct SortRuns {
   uint8_t* inputArea;       // their buffers, inputBytes each
   uint32_t inputBytes;
   uint32_t* tree;           // the merge's tournament: losers, winner at 0 (and scratch)
+  uint64_t* treePrefix;     // the prefix of each loser in tree
   uint32_t leaves;          // inputs of the running merge
   bool advancePending;      // the entry handed out last is still the tournament's winner
   uint32_t next;            // in-memory hand-out: next position in order

@@ -65,21 +65,25 @@ TEST_F(FileTest, ReadsStopShortAtTheEndOfTheFile) {
   }
 }
 
-// Any mix of small and large reads, writes and seeks through two handles of
-// one file reads exactly what a plain byte array says the file holds.
+// Any mix of small and large reads, writes and seeks through three handles of
+// one file (one of them reading with no window of its own) reads exactly what
+// a plain byte array says the file holds.
 TEST_F(FileTest, ReadAheadStaysCoherentWithWritesThroughEveryHandle) {
   Bytes model = Pattern(300 * 1024, 7);
   Put(Path("t.bin"), model);
   Opened a(PlatFileOpen(Path("t.bin").c_str(), kFileRead | kFileWrite | kShareRead | kShareWrite));
   Opened b(PlatFileOpen(Path("t.bin").c_str(),
                         kFileRead | kFileWrite | kShareRead | kShareWrite | kSequentialScan));
+  Opened c(PlatFileOpen(Path("t.bin").c_str(),
+                        kFileRead | kFileWrite | kShareRead | kShareWrite | kRandomAccess | kOwnBlocks));
   ASSERT_NE(a.file, kNoFile);
   ASSERT_NE(b.file, kNoFile);
+  ASSERT_NE(c.file, kNoFile);
   std::mt19937 random(42);
-  int64_t position[2] = {0, 0};
-  for (int step = 0; step < 4000; ++step) {
-    int which = random() % 2;
-    PlatFile file = which ? b.file : a.file;
+  int64_t position[3] = {0, 0, 0};
+  for (int step = 0; step < 6000; ++step) {
+    const int which = random() % 3;
+    const PlatFile file = which == 0 ? a.file : which == 1 ? b.file : c.file;
     uint32_t size = random() % 8 == 0 ? 1 + random() % (150 * 1024) : 1 + random() % 300;
     if (random() % 4 == 0) {
       position[which] = random() % (model.size() + 1000);
