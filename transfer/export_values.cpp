@@ -68,27 +68,34 @@ uint32_t CurrencyText(int64_t value, char* out) {
   return n + 5;
 }
 
-bool Digits(const uint8_t* p, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
-    if (p[i] < '0' || p[i] > '9') return false;
-  return true;
-}
-
 uint16_t Number(const uint8_t* p, uint32_t n) {
   uint16_t v = 0;
   for (uint32_t i = 0; i < n; ++i) v = static_cast<uint16_t>(v * 10 + (p[i] - '0'));
   return v;
 }
 
+// True when all eight bytes are digits: the lowest byte that is none sets
+// its top bit in one of the three words (no borrow or carry reaches it from
+// the digits below it).
+bool EightDigits(const uint8_t* bytes) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101u;
+  uint64_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  return (((v - kEveryByte * '0') | (v + kEveryByte * (0x7F - '9')) | v) & (kEveryByte << 7)) == 0;
+}
+
 // Eight digits of a calendar date, as ParseDateTime reads the stored form;
 // false for anything it would read otherwise (the general way then).
 bool StoredDate(const uint8_t* bytes, DateTimeParts* st) {
-  if (!Digits(bytes, 8)) return false;
+  if (!EightDigits(bytes)) return false;
   st->year = Number(bytes, 4);
   st->month = Number(bytes + 4, 2);
   st->day = Number(bytes + 6, 2);
-  // Year 0 reads as 2000 there.
-  return st->year != 0 && !IsInvalidDateTime(*st);
+  // Year 0 reads as 2000 there. A day up to the 28th of a month is in every
+  // month; the others are looked up.
+  if (st->year == 0) return false;
+  if (st->month >= 1 && st->month <= 12 && st->day >= 1 && st->day <= 28) return true;
+  return !IsInvalidDateTime(*st);
 }
 
 const uint8_t* IsoMask(uint8_t kind) {
