@@ -47,6 +47,12 @@ uint8_t ReadingOf(const ExportRun& run, const RunColumn& c) {
 
 uint64_t LoadLe(const uint8_t* p, uint32_t width, uint32_t length) {
   uint64_t v = 0;
+  if (length >= width) {
+    // The whole width (at most 8 bytes): one load, the targets being
+    // little-endian.
+    std::memcpy(&v, p, width);
+    return v;
+  }
   const uint32_t n = width < length ? width : length;
   for (uint32_t i = n; i-- > 0;) v = (v << 8) | p[i];
   return v;

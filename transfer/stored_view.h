@@ -23,31 +23,53 @@ inline uint64_t Word(const uint8_t* p) {
 
 // The first i from `from` on where p[i] is NUL (n when none), eight bytes at
 // a time: a zero byte sets the top bit of its byte in (v - 1s) & ~v, and the
-// lowest such bit is exact (the targets are little-endian).
+// lowest such bit is exact (the targets are little-endian). The fewer than
+// eight bytes left are the top of the last eight (when there are eight),
+// each zero byte marked exactly by a sum that carries into no other byte,
+// those below i masked off.
 inline uint32_t NulFrom(const uint8_t* p, uint32_t i, uint32_t n) {
   for (; i + 8 <= n; i += 8) {
     const uint64_t v = Word(p + i);
     const uint64_t zero = (v - kEveryByte) & ~v & (kEveryByte << 7);
     if (zero != 0) return i + static_cast<uint32_t>(__builtin_ctzll(zero) >> 3);
   }
+  if (i < n && n >= 8) {
+    constexpr uint64_t kLow7 = kEveryByte * 0x7F;
+    const uint32_t base = n - 8;
+    const uint64_t v = Word(p + base);
+    const uint64_t zero = ~(((v & kLow7) + kLow7) | v) & (kEveryByte << 7) & (~uint64_t{0} << ((i - base) * 8));
+    return zero != 0 ? base + static_cast<uint32_t>(__builtin_ctzll(zero) >> 3) : n;
+  }
   while (i < n && p[i] != 0) ++i;
   return i;
 }
 
-// The first i where p[i] is no blank (n when none), eight bytes at a time.
+// The first i where p[i] is no blank (n when none), eight bytes at a time,
+// the last fewer than eight as the top of the last eight.
 inline uint32_t BlanksEnd(const uint8_t* p, uint32_t n) {
   uint32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const uint64_t other = Word(p + i) ^ (kEveryByte * ' ');
     if (other != 0) return i + static_cast<uint32_t>(__builtin_ctzll(other) >> 3);
   }
+  if (i < n && n >= 8) {
+    const uint32_t base = n - 8;
+    const uint64_t other = (Word(p + base) ^ (kEveryByte * ' ')) & (~uint64_t{0} << ((i - base) * 8));
+    return other != 0 ? base + static_cast<uint32_t>(__builtin_ctzll(other) >> 3) : n;
+  }
   while (i < n && p[i] == ' ') ++i;
   return i;
 }
 
-// The end of p[0, n) without the blanks and NULs that pad it.
+// The end of p[0, n) without the blanks and NULs that pad it, eight bytes
+// at a time: a byte is a blank or a NUL exactly when setting its 0x20 bit
+// makes it a blank, so the word's other bytes stay nonzero after that and
+// the highest of them is the last one kept.
 inline uint32_t PaddingStart(const uint8_t* p, uint32_t n) {
-  while (n >= 8 && Word(p + n - 8) == kEveryByte * ' ') n -= 8;
+  for (; n >= 8; n -= 8) {
+    const uint64_t kept = (Word(p + n - 8) | (kEveryByte * ' ')) ^ (kEveryByte * ' ');
+    if (kept != 0) return n - 8 + static_cast<uint32_t>((63 - __builtin_clzll(kept)) >> 3) + 1;
+  }
   while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0)) --n;
   return n;
 }
