@@ -78,10 +78,12 @@ inline uint32_t PaddingStart(const uint8_t* p, uint32_t n) {
 
 inline bool IsStoredView(const RunColumn& c) { return c.reading >= kReadCounted && c.reading <= kReadDigits; }
 
-// The value of a column of one of those readings (IsStoredView), not null:
-// the stored bytes themselves, copied into run.text only for a padded C
-// value that holds a NUL (shown as a blank).
-inline std::string_view StoredView(ExportRun& run, const RunColumn& c) {
+// The stored bytes a column of one of those readings (IsStoredView), not
+// null, shows when they hold no NUL: a C value without the blanks and NULs
+// that pad it (a counted one as its count says, a text line dropping the
+// blanks at its end), an N value without the blanks around it. When they
+// hold none, this is StoredView's answer.
+inline std::string_view StoredSpan(const ExportRun& run, const RunColumn& c) {
   using namespace stored_view;
   const FieldDesc* f = c.field;
   const uint8_t* bytes = run.table.recordBuffer + f->offset;
@@ -90,28 +92,40 @@ inline std::string_view StoredView(ExportRun& run, const RunColumn& c) {
   const uint32_t w = f->length < kLimit ? f->length : kLimit;
   switch (c.reading) {
     case kReadCounted: {
-      // The characters its count says, up to a NUL; a CSV value keeps its
-      // blanks, a text line drops those at its end.
       uint32_t n = (uint32_t{bytes[0]} << 8) | bytes[1];
       if (n > f->length - 2u) n = f->length - 2u;
       if (n > kLimit) n = kLimit;
-      n = NulFrom(bytes + 2, 0, n);
       if (run.job.format != kExportCsv)
         while (n > 0 && bytes[1 + n] == ' ') --n;
       return {chars + 2, n};
     }
-    case kReadPadded: {
-      const uint32_t end = PaddingStart(bytes, w);
-      if (NulFrom(bytes, 0, end) == end) return {chars, end};
-      for (uint32_t i = 0; i < end; ++i) run.text[i] = bytes[i] != 0 ? chars[i] : ' ';
-      return {run.text, end};
-    }
+    case kReadPadded: return {chars, PaddingStart(bytes, w)};
     default: {
-      // The digits before the first NUL without the blanks around them.
       const uint32_t from = BlanksEnd(bytes, w);
-      uint32_t end = NulFrom(bytes, from, w);
+      uint32_t end = w;
       while (end > from && bytes[end - 1] == ' ') --end;
       return {chars + from, end - from};
     }
   }
+}
+
+// The value of such a column: the stored bytes themselves, a counted C
+// value and an N value up to their first NUL, a padded C value with each
+// NUL shown as a blank (copied into run.text only then).
+inline std::string_view StoredView(ExportRun& run, const RunColumn& c) {
+  using namespace stored_view;
+  const std::string_view span = StoredSpan(run, c);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(span.data());
+  const uint32_t size = static_cast<uint32_t>(span.size());
+  uint32_t end = NulFrom(bytes, 0, size);
+  if (end == size) return span;
+  if (c.reading == kReadPadded) {
+    for (uint32_t i = 0; i < size; ++i) run.text[i] = bytes[i] != 0 ? span[i] : ' ';
+    return {run.text, size};
+  }
+  // Blanks before the NUL end a digits value, and a counted one's in a
+  // text line.
+  if (c.reading != kReadCounted || run.job.format != kExportCsv)
+    while (end > 0 && bytes[end - 1] == ' ') --end;
+  return {span.data(), end};
 }

@@ -100,6 +100,22 @@ class CsvTest : public JobUnit {
     return job;
   }
 
+  // The table of spec (in the layout given) exported without titles, as
+  // stored, to CSV and to text lines joined by ';'.
+  void ExpectCsvAndTextLines(const TableSpec& spec, uint8_t layout, const std::string& csv, const std::string& text) {
+    CloseTable(table);
+    ASSERT_EQ(OpenSpec(spec).layout, layout);
+    ExportJob job = Job(kEncodeAsStored, ',');
+    job.header = false;
+    ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+    EXPECT_EQ(Text(Contents(job.target)), csv);
+    job.format = kExportText;
+    job.separator = ';';
+    job.fixedWidth = false;
+    ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+    EXPECT_EQ(Text(Contents(job.target)), text);
+  }
+
   uint32_t page1251[256];
   std::vector<ExportColumn> shown;
 };
@@ -275,17 +291,30 @@ TEST_F(CsvTest, StandardTextsAndNumbersWithBlanksAndNuls) {
     csv.append(r.csv).append("\r\n");
     text.append(r.text).append("\r\n");
   }
-  CloseTable(table);
-  ASSERT_EQ(OpenSpec(spec).layout, kLayoutStandard);
-  ExportJob job = Job(kEncodeAsStored, ',');
-  job.header = false;
-  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
-  EXPECT_EQ(Text(Contents(job.target)), csv);
-  job.format = kExportText;
-  job.separator = ';';
-  job.fixedWidth = false;
-  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
-  EXPECT_EQ(Text(Contents(job.target)), text);
+  ExpectCsvAndTextLines(spec, kLayoutStandard, csv, text);
+}
+
+// A counted C value of this system's layout ends at its first NUL, in
+// either eight bytes of it; the blanks before the NUL stay in CSV (and
+// quote it) and leave a text line.
+TEST_F(CsvTest, CountedTextsEndAtTheirFirstNul) {
+  using namespace std::string_view_literals;
+  const struct { std::string_view text; const char* csv; const char* line; } rows[] = {
+      {"plain text 12345", "plain text 12345", "plain text 12345"},
+      {"abcdefghijkl\0mn"sv, "abcdefghijkl", "abcdefghijkl"},
+      {"ab \0cd"sv, "\"ab \"", "ab"},
+      {"x,y\0"sv, "\"x,y\"", "x,y"},
+      {"\0abc"sv, "", ""},
+  };
+  TableSpec spec;
+  spec.fields = {{"NAME", 'C', 20}};
+  std::string csv, text;
+  for (const auto& r : rows) {
+    spec.records.push_back(RecordBytes().CText(r.text, 20));
+    csv.append(r.csv).append("\r\n");
+    text.append(r.line).append("\r\n");
+  }
+  ExpectCsvAndTextLines(spec, kLayoutSystem, csv, text);
 }
 
 // The reader: the records RFC 4180 writes, and what python's csv module
