@@ -155,9 +155,34 @@ uint32_t FormatInt64(char* out, int64_t value, uint32_t width) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
+  static constexpr uint64_t kPowers[20] = {1u,
+                                           10u,
+                                           100u,
+                                           1000u,
+                                           10000u,
+                                           100000u,
+                                           1000000u,
+                                           10000000u,
+                                           100000000u,
+                                           1000000000u,
+                                           10000000000u,
+                                           100000000000u,
+                                           1000000000000u,
+                                           10000000000000u,
+                                           100000000000000u,
+                                           1000000000000000u,
+                                           10000000000000000u,
+                                           100000000000000000u,
+                                           1000000000000000000u,
+                                           10000000000000000000u};
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  uint32_t digits = 1;
-  for (uint64_t least = 10; digits < 20 && magnitude >= least; least *= 10) ++digits;
+  // The digits from the bits: 1233 / 4096 is just above log10(2), so this
+  // is the count of a number of that many bits or one more.
+  // (Zero counts as one, which has the one digit.)
+  const uint64_t counted = magnitude | 1;
+  const uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(counted));
+  const uint32_t guess = (bits * 1233) >> 12;
+  const uint32_t digits = guess + (counted >= kPowers[guess] ? 1 : 0);
   const uint32_t count = digits + (value < 0 ? 1 : 0);
   uint32_t length = 0;
   for (uint32_t pad = count; pad < width; ++pad) out[length++] = ' ';
