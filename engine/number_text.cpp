@@ -148,13 +148,14 @@ bool ScanPlainDecimal(const char* p, PlainDecimal* d) {
   return *p == '\0';
 }
 
+const char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 uint32_t FormatInt64(char* out, int64_t value, uint32_t width) {
   // Digits two at a time from a table, straight into place: this runs for
   // every I and N field of every record the grid or an export shows.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   static constexpr uint64_t kPowers[20] = {1u,
                                            10u,
                                            100u,
@@ -192,13 +193,13 @@ uint32_t FormatInt64(char* out, int64_t value, uint32_t width) {
   while (magnitude >= 100) {
     const uint32_t pair = static_cast<uint32_t>(magnitude % 100) * 2;
     magnitude /= 100;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
   }
   if (magnitude >= 10) {
     const uint32_t pair = static_cast<uint32_t>(magnitude) * 2;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
   } else {
     *--at = static_cast<char>('0' + magnitude);
   }

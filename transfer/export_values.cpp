@@ -58,6 +58,11 @@ uint64_t LoadLe(const uint8_t* p, uint32_t width, uint32_t length) {
   return v;
 }
 
+// v (0-99) as two digits at out.
+inline void PutTwoDigits(char* out, int v) {
+  std::memcpy(out, kDigitPairs + 2 * v, 2);
+}
+
 // Currency in ten-thousandths as FormatScaledNumber writes it without
 // blanks: [-]digits.dddd.
 uint32_t CurrencyText(int64_t value, char* out) {
@@ -65,12 +70,10 @@ uint32_t CurrencyText(int64_t value, char* out) {
   uint32_t n = 0;
   if (value < 0) out[n++] = '-';
   n += FormatInt64(out + n, static_cast<int64_t>(magnitude / 10000), 0);
-  uint32_t fraction = static_cast<uint32_t>(magnitude % 10000);
-  out[n + 4] = static_cast<char>('0' + fraction % 10);
-  out[n + 3] = static_cast<char>('0' + (fraction /= 10) % 10);
-  out[n + 2] = static_cast<char>('0' + (fraction /= 10) % 10);
-  out[n + 1] = static_cast<char>('0' + fraction / 10);
+  const int fraction = static_cast<int>(magnitude % 10000);
   out[n] = '.';
+  PutTwoDigits(out + n + 1, fraction / 100);
+  PutTwoDigits(out + n + 3, fraction % 100);
   return n + 5;
 }
 
@@ -283,12 +286,14 @@ int DirectValue(ExportRun& run, const RunColumn& c, char* out) {
       if (!(seconds >= 0 && seconds < kLastDirectTime) || !LocalTimeOf(static_cast<int64_t>(seconds), &lt) ||
           lt.year < 0 || lt.year > 9999)
         return -1;
-      const int parts[6] = {lt.year, lt.month, lt.day, lt.hour, lt.minute, lt.second};
       std::memcpy(out, "0000-00-00 00:00:00", 19);
-      for (int i = 0, at = 0; i < 6; at += i == 0 ? 5 : 3, ++i) {
-        int v = parts[i];
-        for (int k = i == 0 ? 3 : 1; k >= 0; --k, v /= 10) out[at + k] = static_cast<char>('0' + v % 10);
-      }
+      PutTwoDigits(out, lt.year / 100);
+      PutTwoDigits(out + 2, lt.year % 100);
+      PutTwoDigits(out + 5, lt.month);
+      PutTwoDigits(out + 8, lt.day);
+      PutTwoDigits(out + 11, lt.hour);
+      PutTwoDigits(out + 14, lt.minute);
+      PutTwoDigits(out + 17, lt.second);
       return 19;
     }
     default: return -1;
