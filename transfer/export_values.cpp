@@ -318,7 +318,10 @@ std::string_view ColumnValue(ExportRun& run, const RunColumn& c) {
       return {out, static_cast<uint32_t>(std::strlen(out))};
     }
     case kReadLogical:
-      if (!IsCsv(run)) break;
+      // A text line shows the stored byte, nothing for a blank or a NUL.
+      if (!IsCsv(run))
+        return bytes[0] == ' ' || bytes[0] == 0 ? std::string_view{}
+                                                 : std::string_view{reinterpret_cast<const char*>(bytes), 1};
       [[fallthrough]];
     default: {
       const int n = DirectValue(run, c, out);

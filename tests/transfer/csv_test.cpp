@@ -267,27 +267,28 @@ TEST_F(CsvTest, ValuesWrittenStraightAreTheFieldTexts) {
 // blanks and NULs that pad it, a NUL inside shown as a blank; an N value up
 // to its first NUL, an F value with a NUL as a blank; in CSV and in a text
 // line with a separator. The longer fields put the padding, the blanks and
-// the NULs in the first eight bytes and in the few after the last eight.
+// the NULs in the first eight bytes and in the few after the last eight. A
+// logical is T, F or empty in CSV, its stored byte in a text line.
 TEST_F(CsvTest, StandardTextsAndNumbersWithBlanksAndNuls) {
   TableSpec spec;
   spec.version = 0x03;
   spec.standard = true;
-  spec.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 6, 1}, {"RATE", 'F', 6, 1}, {"NOTE", 'C', 20}, {"SUM", 'N', 12, 1}};
+  spec.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 6, 1}, {"RATE", 'F', 6, 1}, {"NOTE", 'C', 20}, {"SUM", 'N', 12, 1}, {"OK", 'L', 1}};
   using namespace std::string_view_literals;
-  const struct { std::string_view name, qty, rate, note, sum; const char* csv; const char* text; } rows[] = {
-      {"abcdefghij", "  12.5", "  2.5 ", "abcdefghijklmnopqrs ", "         1.5",
-       "abcdefghij,12.5,2.5,abcdefghijklmnopqrs,1.5", "abcdefghij;12.5;2.5;abcdefghijklmnopqrs;1.5"},
-      {"  ab      ", " 1\0 .5"sv, "1\0 5  "sv, "a       b\0\0\0\0\0\0\0\0\0\0\0"sv, "123456789\0 5"sv,
-       "\"  ab\",1,1  5,a       b,123456789", "  ab;1;1  5;a       b;123456789"},
-      {"a\0b       "sv, "\0\0\0\0\0\0"sv, "\0\0\0\0\0\0"sv, "                    ", "  12\0      7"sv, "a b,,,,12",
-       "a b;;;;12"},
-      {"ab\0\0\0\0\0\0\0\0"sv, "  -1.0", " 2.5\0\0"sv, "ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 "sv, "12345678901\0"sv,
-       "ab,-1.0,2.5,ab,12345678901", "ab;-1.0;2.5;ab;12345678901"},
-      {"x,y       ", "      ", "      ", "x                  \0"sv, "            ", "\"x,y\",,,x,", "x,y;;;x;"},
+  const struct { std::string_view name, qty, rate, note, sum, ok; const char* csv; const char* text; } rows[] = {
+      {"abcdefghij", "  12.5", "  2.5 ", "abcdefghijklmnopqrs ", "         1.5", "T",
+       "abcdefghij,12.5,2.5,abcdefghijklmnopqrs,1.5,T", "abcdefghij;12.5;2.5;abcdefghijklmnopqrs;1.5;T"},
+      {"  ab      ", " 1\0 .5"sv, "1\0 5  "sv, "a       b\0\0\0\0\0\0\0\0\0\0\0"sv, "123456789\0 5"sv, "y",
+       "\"  ab\",1,1  5,a       b,123456789,T", "  ab;1;1  5;a       b;123456789;y"},
+      {"a\0b       "sv, "\0\0\0\0\0\0"sv, "\0\0\0\0\0\0"sv, "                    ", "  12\0      7"sv, " ", "a b,,,,12,",
+       "a b;;;;12;"},
+      {"ab\0\0\0\0\0\0\0\0"sv, "  -1.0", " 2.5\0\0"sv, "ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 "sv, "12345678901\0"sv, "\0"sv,
+       "ab,-1.0,2.5,ab,12345678901,", "ab;-1.0;2.5;ab;12345678901;"},
+      {"x,y       ", "      ", "      ", "x                  \0"sv, "            ", "?", "\"x,y\",,,x,,", "x,y;;;x;;?"},
   };
   std::string csv, text;
   for (const auto& r : rows) {
-    spec.records.push_back(RecordBytes().Text(r.name, 10).Text(r.qty, 6).Text(r.rate, 6).Text(r.note, 20).Text(r.sum, 12));
+    spec.records.push_back(RecordBytes().Text(r.name, 10).Text(r.qty, 6).Text(r.rate, 6).Text(r.note, 20).Text(r.sum, 12).Text(r.ok, 1));
     csv.append(r.csv).append("\r\n");
     text.append(r.text).append("\r\n");
   }
