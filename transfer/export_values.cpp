@@ -320,7 +320,7 @@ std::string_view ColumnValue(ExportRun& run, const RunColumn& c) {
     case kReadLogical:
       // A text line shows the stored byte, nothing for a blank or a NUL.
       if (!IsCsv(run))
-        return bytes[0] == ' ' || bytes[0] == 0 ? std::string_view{}
+        return bytes[0] == ' ' || bytes[0] == 0 ? std::string_view("")
                                                  : std::string_view{reinterpret_cast<const char*>(bytes), 1};
       [[fallthrough]];
     default: {
