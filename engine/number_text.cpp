@@ -148,34 +148,61 @@ bool ScanPlainDecimal(const char* p, PlainDecimal* d) {
   return *p == '\0';
 }
 
+const char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 uint32_t FormatInt64(char* out, int64_t value, uint32_t width) {
-  // Digits two at a time from a table: this runs for every I and N field of
-  // every record the grid or an export shows.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char digits[24];
-  uint32_t n = sizeof digits;
+  // Digits two at a time from a table, straight into place: this runs for
+  // every I and N field of every record the grid or an export shows.
+  static constexpr uint64_t kPowers[20] = {1u,
+                                           10u,
+                                           100u,
+                                           1000u,
+                                           10000u,
+                                           100000u,
+                                           1000000u,
+                                           10000000u,
+                                           100000000u,
+                                           1000000000u,
+                                           10000000000u,
+                                           100000000000u,
+                                           1000000000000u,
+                                           10000000000000u,
+                                           100000000000000u,
+                                           1000000000000000u,
+                                           10000000000000000u,
+                                           100000000000000000u,
+                                           1000000000000000000u,
+                                           10000000000000000000u};
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  while (magnitude >= 100) {
-    uint32_t pair = static_cast<uint32_t>(magnitude % 100) * 2;
-    magnitude /= 100;
-    digits[--n] = kPairs[pair + 1];
-    digits[--n] = kPairs[pair];
-  }
-  if (magnitude >= 10) {
-    uint32_t pair = static_cast<uint32_t>(magnitude) * 2;
-    digits[--n] = kPairs[pair + 1];
-    digits[--n] = kPairs[pair];
-  } else {
-    digits[--n] = static_cast<char>('0' + magnitude);
-  }
-  if (value < 0) digits[--n] = '-';
-  uint32_t count = sizeof digits - n;
+  // The digits from the bits: 1233 / 4096 is just above log10(2), so this
+  // is the count of a number of that many bits or one more.
+  // (Zero counts as one, which has the one digit.)
+  const uint64_t counted = magnitude | 1;
+  const uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(counted));
+  const uint32_t guess = (bits * 1233) >> 12;
+  const uint32_t digits = guess + (counted >= kPowers[guess] ? 1 : 0);
+  const uint32_t count = digits + (value < 0 ? 1 : 0);
   uint32_t length = 0;
   for (uint32_t pad = count; pad < width; ++pad) out[length++] = ' ';
-  while (n < sizeof digits) out[length++] = digits[n++];
+  if (value < 0) out[length++] = '-';
+  length += digits;
+  char* at = out + length;
+  while (magnitude >= 100) {
+    const uint32_t pair = static_cast<uint32_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const uint32_t pair = static_cast<uint32_t>(magnitude) * 2;
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
   out[length] = '\0';
   return length;
 }

@@ -40,6 +40,8 @@ const char* ScanInt32(const char* text, int32_t* value);
 // Like printf's "%*lld": value right-aligned in width characters (more when
 // needed). Answers the number of characters written (terminator not counted).
 uint32_t FormatInt64(char* out, int64_t value, uint32_t width);
+// "00" to "99", two characters each: the digits of n at 2 * n.
+extern const char kDigitPairs[201];
 
 // The parts of a plain decimal number: an optional sign, digits, and an
 // optional point with digits after it, at least one digit in all, then only

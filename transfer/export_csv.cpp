@@ -37,6 +37,7 @@ enum ByteClass : uint8_t {
   kQuoteIt = 1,  // the value is quoted (separator, CR, LF)
   kDouble = 2,   // a quote: doubled, and the value quoted
   kEncode = 4,   // written as its UTF-8 sequence
+  kNul = 8,      // a NUL: written as it is, but a stored value is looked at again
 };
 
 struct CsvOutput {
@@ -44,8 +45,8 @@ struct CsvOutput {
   uint8_t length[256];    // bytes of each byte's sequence
   uint8_t bytes[256][4];  // the sequence
   // The test eight bytes at a time holds: no byte but the separator, a
-  // quote, CR and LF asks for more than a copy, besides every byte from
-  // 0x80 on when highBytes.
+  // quote, CR, LF and NUL asks for more than a copy, besides every byte
+  // from 0x80 on when highBytes.
   bool wordTest;
   bool highBytes;
   uint64_t separators;  // the separator in every byte
@@ -59,7 +60,7 @@ constexpr uint64_t kTopBits = kEveryByte << 7;
 inline bool PlainWord(const CsvOutput& o, uint64_t v) {
   auto zeroByte = [](uint64_t x) { return (x - kEveryByte) & ~x & kTopBits; };
   uint64_t hit = zeroByte(v ^ o.separators) | zeroByte(v ^ (kEveryByte * '"')) | zeroByte(v ^ (kEveryByte * '\r')) |
-                 zeroByte(v ^ (kEveryByte * '\n'));
+                 zeroByte(v ^ (kEveryByte * '\n')) | zeroByte(v);
   if (o.highBytes) hit |= v & kTopBits;
   return hit == 0;
 }
@@ -80,11 +81,12 @@ void PrepareOutput(const ExportJob& job, uint8_t separator, CsvOutput& o) {
   o.classOf[static_cast<uint8_t>('\r')] |= kQuoteIt;
   o.classOf[static_cast<uint8_t>('\n')] |= kQuoteIt;
   o.classOf[static_cast<uint8_t>('"')] |= kDouble;
+  o.classOf[0] |= kNul;
   o.highBytes = utf8;
   o.separators = kEveryByte * separator;
   o.wordTest = true;
   for (uint32_t b = 0; b < 256; ++b) {
-    const bool listed = b == separator || b == '"' || b == '\r' || b == '\n' || (b >= 0x80 && o.highBytes);
+    const bool listed = b == separator || b == '"' || b == '\r' || b == '\n' || b == 0 || (b >= 0x80 && o.highBytes);
     if ((o.classOf[b] != kPlain) != listed) o.wordTest = false;
   }
 }
@@ -112,9 +114,9 @@ uint8_t ClassesOf(const CsvOutput& o, std::string_view text) {
   return classes;
 }
 
-void PutValue(BufferedWriter& w, const CsvOutput& o, std::string_view text) {
-  // Most values need no quotes and no encoding: they are copied while they
-  // are looked at, and only a value that needs more is written again.
+// Most values need no quotes, no encoding and hold no NUL: they are copied
+// while they are looked at. False for any other, the writer as it was.
+bool PutPlain(BufferedWriter& w, const CsvOutput& o, std::string_view text) {
   const size_t n = text.size();
   if (w.error == kWriterOk && n <= w.capacity - w.used) {
     const auto* from = reinterpret_cast<const uint8_t*>(text.data());
@@ -139,9 +141,14 @@ void PutValue(BufferedWriter& w, const CsvOutput& o, std::string_view text) {
     }
     if (seen == 0 && (n == 0 || (from[0] != ' ' && from[n - 1] != ' '))) {
       w.used += static_cast<uint32_t>(n);
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+void PutValue(BufferedWriter& w, const CsvOutput& o, std::string_view text) {
+  if (PutPlain(w, o, text)) return;
   const uint8_t classes = ClassesOf(o, text);
   const bool quoted = (classes & (kQuoteIt | kDouble)) != 0;
   if (quoted) Put(w, "\"", 1);
@@ -202,8 +209,12 @@ void WriteCsvExport(ExportRun& run) {
             continue;
           }
         }
-        const bool stored = IsStoredView(c) && !IsNullValue(run.table, *c.field);
-        PutValue(w, output, stored ? StoredView(run, c) : ColumnValue(run, c));
+        if (IsStoredView(c) && !IsNullValue(run.table, *c.field)) {
+          // The stored bytes are looked at for a NUL while they are copied.
+          if (!PutPlain(w, output, StoredSpan(run, c))) PutValue(w, output, StoredView(run, c));
+          continue;
+        }
+        PutValue(w, output, ColumnValue(run, c));
       }
       if (run.outcome.code == kJobFailed) break;
       Put(w, "\r\n", 2);

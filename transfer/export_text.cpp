@@ -54,6 +54,15 @@ void FixWidths(ExportRun& run) {
   }
 }
 
+constexpr uint32_t kBlankWord = 8;
+
+// n blanks at to, eight at a time: up to seven more beyond them, in the
+// writer's room (the bytes that follow are written over them).
+inline void Blanks(uint8_t* to, uint32_t n) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+  for (uint32_t i = 0; i < n; i += kBlankWord) std::memcpy(to + i, &kEightBlanks, kBlankWord);
+}
+
 // A fixed-width piece: a number right-aligned and never cut (a value wider
 // than its column widens its own piece), anything else cut or padded on the
 // right; a D or T value is never cut either. The piece goes straight into the
@@ -67,7 +76,7 @@ void PutFixed(BufferedWriter& w, std::string_view text, const RunColumn& c) {
   }
   const uint32_t pad = width - length;
   const bool right = IsRightAligned(c.kind);
-  if (w.error != kWriterOk || width > w.capacity - w.used) {
+  if (w.error != kWriterOk || width + kBlankWord > w.capacity - w.used) {
     if (right) PutFill(w, ' ', pad);
     Put(w, text);
     if (!right) PutFill(w, ' ', pad);
@@ -76,11 +85,11 @@ void PutFixed(BufferedWriter& w, std::string_view text, const RunColumn& c) {
   uint8_t* to = w.buffer + w.used;
   w.used += width;
   if (right) {
-    std::memset(to, ' ', pad);
+    Blanks(to, pad);
     std::memcpy(to + pad, text.data(), length);
   } else {
     std::memcpy(to, text.data(), length);
-    std::memset(to + length, ' ', pad);
+    Blanks(to + length, pad);
   }
 }
 

@@ -47,9 +47,20 @@ uint8_t ReadingOf(const ExportRun& run, const RunColumn& c) {
 
 uint64_t LoadLe(const uint8_t* p, uint32_t width, uint32_t length) {
   uint64_t v = 0;
+  if (length >= width) {
+    // The whole width (at most 8 bytes): one load, the targets being
+    // little-endian.
+    std::memcpy(&v, p, width);
+    return v;
+  }
   const uint32_t n = width < length ? width : length;
   for (uint32_t i = n; i-- > 0;) v = (v << 8) | p[i];
   return v;
+}
+
+// v (0-99) as two digits at out.
+inline void PutTwoDigits(char* out, int v) {
+  std::memcpy(out, kDigitPairs + 2 * v, 2);
 }
 
 // Currency in ten-thousandths as FormatScaledNumber writes it without
@@ -59,19 +70,11 @@ uint32_t CurrencyText(int64_t value, char* out) {
   uint32_t n = 0;
   if (value < 0) out[n++] = '-';
   n += FormatInt64(out + n, static_cast<int64_t>(magnitude / 10000), 0);
-  uint32_t fraction = static_cast<uint32_t>(magnitude % 10000);
-  out[n + 4] = static_cast<char>('0' + fraction % 10);
-  out[n + 3] = static_cast<char>('0' + (fraction /= 10) % 10);
-  out[n + 2] = static_cast<char>('0' + (fraction /= 10) % 10);
-  out[n + 1] = static_cast<char>('0' + fraction / 10);
+  const int fraction = static_cast<int>(magnitude % 10000);
   out[n] = '.';
+  PutTwoDigits(out + n + 1, fraction / 100);
+  PutTwoDigits(out + n + 3, fraction % 100);
   return n + 5;
-}
-
-bool Digits(const uint8_t* p, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
-    if (p[i] < '0' || p[i] > '9') return false;
-  return true;
 }
 
 uint16_t Number(const uint8_t* p, uint32_t n) {
@@ -80,15 +83,28 @@ uint16_t Number(const uint8_t* p, uint32_t n) {
   return v;
 }
 
+// True when all eight bytes are digits: the lowest byte that is none sets
+// its top bit in one of the three words (no borrow or carry reaches it from
+// the digits below it).
+bool EightDigits(const uint8_t* bytes) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101u;
+  uint64_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  return (((v - kEveryByte * '0') | (v + kEveryByte * (0x7F - '9')) | v) & (kEveryByte << 7)) == 0;
+}
+
 // Eight digits of a calendar date, as ParseDateTime reads the stored form;
 // false for anything it would read otherwise (the general way then).
 bool StoredDate(const uint8_t* bytes, DateTimeParts* st) {
-  if (!Digits(bytes, 8)) return false;
+  if (!EightDigits(bytes)) return false;
   st->year = Number(bytes, 4);
   st->month = Number(bytes + 4, 2);
   st->day = Number(bytes + 6, 2);
-  // Year 0 reads as 2000 there.
-  return st->year != 0 && !IsInvalidDateTime(*st);
+  // Year 0 reads as 2000 there. A day up to the 28th of a month is in every
+  // month; the others are looked up.
+  if (st->year == 0) return false;
+  if (st->month >= 1 && st->month <= 12 && st->day >= 1 && st->day <= 28) return true;
+  return !IsInvalidDateTime(*st);
 }
 
 const uint8_t* IsoMask(uint8_t kind) {
@@ -270,12 +286,14 @@ int DirectValue(ExportRun& run, const RunColumn& c, char* out) {
       if (!(seconds >= 0 && seconds < kLastDirectTime) || !LocalTimeOf(static_cast<int64_t>(seconds), &lt) ||
           lt.year < 0 || lt.year > 9999)
         return -1;
-      const int parts[6] = {lt.year, lt.month, lt.day, lt.hour, lt.minute, lt.second};
       std::memcpy(out, "0000-00-00 00:00:00", 19);
-      for (int i = 0, at = 0; i < 6; at += i == 0 ? 5 : 3, ++i) {
-        int v = parts[i];
-        for (int k = i == 0 ? 3 : 1; k >= 0; --k, v /= 10) out[at + k] = static_cast<char>('0' + v % 10);
-      }
+      PutTwoDigits(out, lt.year / 100);
+      PutTwoDigits(out + 2, lt.year % 100);
+      PutTwoDigits(out + 5, lt.month);
+      PutTwoDigits(out + 8, lt.day);
+      PutTwoDigits(out + 11, lt.hour);
+      PutTwoDigits(out + 14, lt.minute);
+      PutTwoDigits(out + 17, lt.second);
       return 19;
     }
     default: return -1;
@@ -300,7 +318,10 @@ std::string_view ColumnValue(ExportRun& run, const RunColumn& c) {
       return {out, static_cast<uint32_t>(std::strlen(out))};
     }
     case kReadLogical:
-      if (!IsCsv(run)) break;
+      // A text line shows the stored byte, nothing for a blank or a NUL.
+      if (!IsCsv(run))
+        return bytes[0] == ' ' || bytes[0] == 0 ? std::string_view("")
+                                                 : std::string_view{reinterpret_cast<const char*>(bytes), 1};
       [[fallthrough]];
     default: {
       const int n = DirectValue(run, c, out);

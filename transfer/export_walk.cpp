@@ -21,10 +21,10 @@ constexpr uint32_t kCarryLeast = 64;
 // A run holds at least this many entries, whatever memory the job allows.
 constexpr uint32_t kRunLeast = 2;
 // The progress is asked to stop about 256 times over an export, and at
-// least every 256 records: on the screen each question costs a console
-// query and a yield.
+// least every 65536 records (a few milliseconds): on the screen each
+// question costs a console query and a yield.
 constexpr uint32_t kStepsPerExport = 256;
-constexpr uint32_t kStepEveryMax = 256;
+constexpr uint32_t kStepEveryMax = 65536;
 
 // Reports units to the progress every stepEvery records; true when it asks
 // to stop (the outcome is then kJobCancelled).

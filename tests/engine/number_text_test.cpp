@@ -2,7 +2,10 @@
 // that stand in for scanf and printf.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/number_text.h"
 
@@ -113,6 +116,20 @@ TEST(FormatInt64, RightAligned) {
   EXPECT_STREQ(out, "-9223372036854775808");
   EXPECT_EQ(FormatInt64(out, 0, 0), 1u);
   EXPECT_STREQ(out, "0");
+}
+
+// The count of digits at every power of ten and either side of it, both
+// signs, against the C library's own decimal text.
+TEST(FormatInt64, EveryDigitCount) {
+  char out[32], expected[32];
+  std::vector<int64_t> values = {INT64_MAX, INT64_MIN, 1000000000000000000, -1000000000000000000};
+  for (int64_t power = 1; power <= INT64_MAX / 10; power *= 10)
+    for (const int64_t v : {power - 1, power, power + 1, power * 10 - 1}) values.insert(values.end(), {v, -v});
+  for (const int64_t v : values) {
+    std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(v));
+    EXPECT_EQ(FormatInt64(out, v, 0), std::strlen(expected)) << expected;
+    EXPECT_STREQ(out, expected);
+  }
 }
 
 }  // namespace

@@ -100,6 +100,22 @@ class CsvTest : public JobUnit {
     return job;
   }
 
+  // The table of spec (in the layout given) exported without titles, as
+  // stored, to CSV and to text lines joined by ';'.
+  void ExpectCsvAndTextLines(const TableSpec& spec, uint8_t layout, const std::string& csv, const std::string& text) {
+    CloseTable(table);
+    ASSERT_EQ(OpenSpec(spec).layout, layout);
+    ExportJob job = Job(kEncodeAsStored, ',');
+    job.header = false;
+    ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+    EXPECT_EQ(Text(Contents(job.target)), csv);
+    job.format = kExportText;
+    job.separator = ';';
+    job.fixedWidth = false;
+    ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
+    EXPECT_EQ(Text(Contents(job.target)), text);
+  }
+
   uint32_t page1251[256];
   std::vector<ExportColumn> shown;
 };
@@ -250,36 +266,56 @@ TEST_F(CsvTest, ValuesWrittenStraightAreTheFieldTexts) {
 // The values read straight from a dBase III record: a C value without the
 // blanks and NULs that pad it, a NUL inside shown as a blank; an N value up
 // to its first NUL, an F value with a NUL as a blank; in CSV and in a text
-// line with a separator.
+// line with a separator. The longer fields put the padding, the blanks and
+// the NULs in the first eight bytes and in the few after the last eight. A
+// logical is T, F or empty in CSV, its stored byte in a text line.
 TEST_F(CsvTest, StandardTextsAndNumbersWithBlanksAndNuls) {
   TableSpec spec;
   spec.version = 0x03;
   spec.standard = true;
-  spec.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 6, 1}, {"RATE", 'F', 6, 1}};
-  const struct { std::string_view name, qty, rate; const char* csv; const char* text; } rows[] = {
-      {"abcdefghij", "  12.5", "  2.5 ", "abcdefghij,12.5,2.5", "abcdefghij;12.5;2.5"},
-      {"  ab      ", {" 1\0 .5", 6}, {"1\0 5  ", 6}, "\"  ab\",1,1  5", "  ab;1;1  5"},
-      {{"a\0b       ", 10}, {"\0\0\0\0\0\0", 6}, {"\0\0\0\0\0\0", 6}, "a b,,", "a b;;"},
-      {{"ab\0\0\0\0\0\0\0\0", 10}, "  -1.0", {" 2.5\0\0", 6}, "ab,-1.0,2.5", "ab;-1.0;2.5"},
-      {"x,y       ", "      ", "      ", "\"x,y\",,", "x,y;;"},
+  spec.fields = {{"NAME", 'C', 10}, {"QTY", 'N', 6, 1}, {"RATE", 'F', 6, 1}, {"NOTE", 'C', 20}, {"SUM", 'N', 12, 1}, {"OK", 'L', 1}};
+  using namespace std::string_view_literals;
+  const struct { std::string_view name, qty, rate, note, sum, ok; const char* csv; const char* text; } rows[] = {
+      {"abcdefghij", "  12.5", "  2.5 ", "abcdefghijklmnopqrs ", "         1.5", "T",
+       "abcdefghij,12.5,2.5,abcdefghijklmnopqrs,1.5,T", "abcdefghij;12.5;2.5;abcdefghijklmnopqrs;1.5;T"},
+      {"  ab      ", " 1\0 .5"sv, "1\0 5  "sv, "a       b\0\0\0\0\0\0\0\0\0\0\0"sv, "123456789\0 5"sv, "y",
+       "\"  ab\",1,1  5,a       b,123456789,T", "  ab;1;1  5;a       b;123456789;y"},
+      {"a\0b       "sv, "\0\0\0\0\0\0"sv, "\0\0\0\0\0\0"sv, "                    ", "  12\0      7"sv, " ", "a b,,,,12,",
+       "a b;;;;12;"},
+      {"ab\0\0\0\0\0\0\0\0"sv, "  -1.0", " 2.5\0\0"sv, "ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 "sv, "12345678901\0"sv, "\0"sv,
+       "ab,-1.0,2.5,ab,12345678901,", "ab;-1.0;2.5;ab;12345678901;"},
+      {"x,y       ", "      ", "      ", "x                  \0"sv, "            ", "?", "\"x,y\",,,x,,", "x,y;;;x;;?"},
   };
   std::string csv, text;
   for (const auto& r : rows) {
-    spec.records.push_back(RecordBytes().Text(r.name, 10).Text(r.qty, 6).Text(r.rate, 6));
+    spec.records.push_back(RecordBytes().Text(r.name, 10).Text(r.qty, 6).Text(r.rate, 6).Text(r.note, 20).Text(r.sum, 12).Text(r.ok, 1));
     csv.append(r.csv).append("\r\n");
     text.append(r.text).append("\r\n");
   }
-  CloseTable(table);
-  ASSERT_EQ(OpenSpec(spec).layout, kLayoutStandard);
-  ExportJob job = Job(kEncodeAsStored, ',');
-  job.header = false;
-  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
-  EXPECT_EQ(Text(Contents(job.target)), csv);
-  job.format = kExportText;
-  job.separator = ';';
-  job.fixedWidth = false;
-  ASSERT_EQ(RunExport(table, job, nullptr, nullptr).code, kJobDone);
-  EXPECT_EQ(Text(Contents(job.target)), text);
+  ExpectCsvAndTextLines(spec, kLayoutStandard, csv, text);
+}
+
+// A counted C value of this system's layout ends at its first NUL, in
+// either eight bytes of it; the blanks before the NUL stay in CSV (and
+// quote it) and leave a text line.
+TEST_F(CsvTest, CountedTextsEndAtTheirFirstNul) {
+  using namespace std::string_view_literals;
+  const struct { std::string_view text; const char* csv; const char* line; } rows[] = {
+      {"plain text 12345", "plain text 12345", "plain text 12345"},
+      {"abcdefghijkl\0mn"sv, "abcdefghijkl", "abcdefghijkl"},
+      {"ab \0cd"sv, "\"ab \"", "ab"},
+      {"x,y\0"sv, "\"x,y\"", "x,y"},
+      {"\0abc"sv, "", ""},
+  };
+  TableSpec spec;
+  spec.fields = {{"NAME", 'C', 20}};
+  std::string csv, text;
+  for (const auto& r : rows) {
+    spec.records.push_back(RecordBytes().CText(r.text, 20));
+    csv.append(r.csv).append("\r\n");
+    text.append(r.line).append("\r\n");
+  }
+  ExpectCsvAndTextLines(spec, kLayoutSystem, csv, text);
 }
 
 // The reader: the records RFC 4180 writes, and what python's csv module
