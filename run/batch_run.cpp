@@ -264,9 +264,11 @@ bool BatchOpenTable(Browser& b, const BatchOptions& o, bool forWriting) {
   }
   // A table that is changed keeps its index files current, as on the screen,
   // and after the recovery of a run that did not end they are written again.
-  if (forWriting) OpenBrowseIndexes(b);
-  if (forWriting && interrupted) RebuildAfterInterruptedRun(b);
-  return true;
+  if (!forWriting) return true;
+  OpenBrowseIndexes(b);
+  if (interrupted) RebuildAfterInterruptedRun(b);
+  // A change the kept indexes cannot follow is refused before the job.
+  return !RefuseIndexChange(b);
 }
 
 int BatchFieldNamed(const Browser& b, const char* name, size_t length) {

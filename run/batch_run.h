@@ -70,7 +70,9 @@ bool BatchInterrupted();
 int BatchStatusOf(const JobOutcome& outcome);
 
 // Opens o.table in b for reading (or writing), as a browse run opens it:
-// failures and notices said on standard error. False when it does not open.
+// failures and notices said on standard error. For writing its kept index
+// files follow (rebuilt after a recovered run). False when it does not open,
+// or for writing when a change the indexes cannot follow would be refused.
 bool BatchOpenTable(Browser& b, const BatchOptions& o, bool forWriting);
 // The 0-based number of the field named name (any letter case), -1 for none.
 int BatchFieldNamed(const Browser& b, const char* name, size_t length);

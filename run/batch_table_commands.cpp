@@ -83,7 +83,6 @@ bool KeepStandardInput(Browser& b, FileRewrite& r) {
 
 int BatchPack(Browser& b, const BatchOptions& o) {
   if (!BatchOpenTable(b, o, true)) return kBatchRefused;
-  if (RefuseIndexChange(b)) return kBatchRefused;
   // The kept index files are written again with the table, as on the screen.
   IndexChoice choice;
   SuspendBrowseIndexes(b, &choice);
@@ -114,7 +113,6 @@ int BatchPack(Browser& b, const BatchOptions& o) {
 
 int BatchImport(Browser& b, const BatchOptions& o) {
   if (!BatchOpenTable(b, o, true)) return kBatchRefused;
-  if (RefuseIndexChange(b)) return kBatchRefused;
   const bool standardInput = !o.from || std::strcmp(o.from, "-") == 0;
   FileRewrite scratch{};
   if (standardInput && !KeepStandardInput(b, scratch)) return kBatchFailed;
